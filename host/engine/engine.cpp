@@ -1,0 +1,111 @@
+#include "engine.h"
+
+#include "plugin_registrar.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QImage>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <iostream>
+
+namespace quillora::engine {
+
+std::unique_ptr<Engine> Engine::create(const EngineProject& project)
+{
+    auto library = std::make_unique<QLibrary>(project.applicationLibraryPath);
+    if (!library->load()) {
+        qWarning("Cannot load the application library: %s", qPrintable(library->errorString()));
+        return nullptr;
+    }
+    const QByteArray symbol = project.entrypointName.toUtf8();
+    const auto entryPoint = reinterpret_cast<AppEntryPoint>(library->resolve(symbol.constData()));
+    if (!entryPoint) {
+        qWarning("The application library has no entry point %s", symbol.constData());
+        return nullptr;
+    }
+    return std::unique_ptr<Engine>(new Engine(project, entryPoint, std::move(library)));
+}
+
+Engine::Engine(EngineProject project, AppEntryPoint entryPoint, std::unique_ptr<QLibrary> library)
+    : m_project(std::move(project))
+    , m_entryPoint(entryPoint)
+    , m_library(std::move(library))
+{
+}
+
+// The library stays loaded until the process ends: objects it created may outlive the engine.
+Engine::~Engine() = default;
+
+bool Engine::run(QWidget* view)
+{
+    m_view = view;
+    return m_entryPoint(this);
+}
+
+void Engine::scheduleFrame()
+{
+    if (m_frameScheduled)
+        return;
+    m_frameScheduled = true;
+    QTimer::singleShot(0, this, &Engine::drawFrame);
+}
+
+void Engine::drawFrame()
+{
+    m_frameScheduled = false;
+    if (m_view) {
+        // The first frame is drawn off screen, so the window can appear with its content ready.
+        QImage frame(m_view->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        m_view->render(&frame);
+        if (m_view->isVisible())
+            m_view->update();
+    }
+    auto callbacks = std::exchange(m_nextFrameCallbacks, {});
+    for (auto& callback : callbacks)
+        callback();
+}
+
+PluginRegistrar Engine::registrarFor(const QString& pluginName)
+{
+    m_registeredPlugins.append(pluginName);
+    return PluginRegistrar(*this, pluginName);
+}
+
+void Engine::keepPlugin(std::unique_ptr<QObject> plugin)
+{
+    m_plugins.push_back(std::move(plugin));
+}
+
+void Engine::setNextFrameCallback(std::function<void()> callback)
+{
+    m_nextFrameCallbacks.push_back(std::move(callback));
+}
+
+void Engine::reloadSystemFonts()
+{
+    if (!m_view)
+        return;
+    QEvent change(QEvent::FontChange);
+    QApplication::sendEvent(m_view, &change);
+    m_view->update();
+}
+
+void Engine::resyncOutputStreams()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::ios::sync_with_stdio(true);
+}
+
+int Engine::monitorDpi(const QScreen* screen)
+{
+    if (!screen)
+        return 96;
+    return qRound(screen->devicePixelRatio() * 96.0);
+}
+
+} // namespace quillora::engine

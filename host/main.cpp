@@ -1,0 +1,34 @@
+#include "engine/engine_project.h"
+#include "platform/system_theme.h"
+#include "window/command_line.h"
+#include "window/engine_host_window.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    // The arguments belong to the application: read them before Qt sees any, and give Qt none.
+    std::vector<std::string> arguments = quillora::host::processArguments(argc, argv);
+    quillora::host::attachConsole();
+    quillora::host::initializeCom();
+
+    static int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto project = quillora::engine::EngineProject::fromDataFolder(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
+    project.entrypointArguments = std::move(arguments);
+
+    auto window = std::make_unique<quillora::host::EngineHostWindow>(project);
+    if (!window->open(QStringLiteral("Quillora"), QPoint(10, 10), QSize(1280, 720)))
+        return 1;
+    window->setQuitWhenClosed(true);
+    const int result = QApplication::exec();
+    quillora::host::uninitializeCom();
+    window.reset();
+    return result;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace quillora::engine {
+class PluginRegistrar;
+}
+
+namespace quillora::host {
+
+void registerFileSelectorPlugin(engine::PluginRegistrar& registrar);
+
+} // namespace quillora::host

@@ -1,0 +1,56 @@
+#include "keychain_secret_store.h"
+
+#include <qt6keychain/keychain.h>
+
+namespace quillora::host {
+
+KeychainSecretStore::KeychainSecretStore(QString service)
+    : m_service(std::move(service))
+{
+}
+
+void KeychainSecretStore::write(const QString& key, const QString& value, Done done)
+{
+    auto* job = new QKeychain::WritePasswordJob(m_service);
+    job->setAutoDelete(true);
+    job->setKey(key);
+    job->setTextData(value);
+    QObject::connect(job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job* finished) {
+        done(finished->error() == QKeychain::NoError ? QString() : finished->errorString());
+    });
+    job->start();
+}
+
+void KeychainSecretStore::read(const QString& key, ReadDone done)
+{
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
+    job->setAutoDelete(true);
+    job->setKey(key);
+    QObject::connect(job, &QKeychain::Job::finished, [job, done = std::move(done)](QKeychain::Job* finished) {
+        switch (finished->error()) {
+        case QKeychain::NoError:
+            done(job->textData(), {});
+            break;
+        case QKeychain::EntryNotFound:
+            done(std::nullopt, {});
+            break;
+        default:
+            done(std::nullopt, finished->errorString());
+        }
+    });
+    job->start();
+}
+
+void KeychainSecretStore::remove(const QString& key, Done done)
+{
+    auto* job = new QKeychain::DeletePasswordJob(m_service);
+    job->setAutoDelete(true);
+    job->setKey(key);
+    QObject::connect(job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job* finished) {
+        const bool removed = finished->error() == QKeychain::NoError || finished->error() == QKeychain::EntryNotFound;
+        done(removed ? QString() : finished->errorString());
+    });
+    job->start();
+}
+
+} // namespace quillora::host

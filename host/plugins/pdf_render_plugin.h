@@ -1,0 +1,11 @@
+#pragma once
+
+namespace quillora::engine {
+class PluginRegistrar;
+}
+
+namespace quillora::host {
+
+void registerPdfRenderPlugin(engine::PluginRegistrar& registrar);
+
+} // namespace quillora::host

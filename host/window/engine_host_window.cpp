@@ -1,0 +1,99 @@
+#include "engine_host_window.h"
+
+#include "platform/system_theme.h"
+#include "plugins/native_plugins.h"
+#include "window_geometry.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace quillora::host {
+
+EngineHostWindow::EngineHostWindow(engine::EngineProject project)
+    : m_project(std::move(project))
+{
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+}
+
+EngineHostWindow::~EngineHostWindow()
+{
+    beforeDestroy();
+}
+
+bool EngineHostWindow::open(const QString& title, QPoint origin, QSize size)
+{
+    beforeDestroy();
+    setWindowTitle(title);
+
+    QScreen* screen = QGuiApplication::screenAt(origin);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect physical = scaledWindowRect(origin, size, engine::Engine::monitorDpi(screen));
+    // Qt positions in device-independent pixels: divide by its own scale so the physical rectangle is exact.
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    setGeometry(qRound(physical.x() / ratio), qRound(physical.y() / ratio), qRound(physical.width() / ratio),
+                qRound(physical.height() / ratio));
+    applySystemTheme(this);
+    return afterCreate();
+}
+
+bool EngineHostWindow::afterCreate()
+{
+    m_viewController = engine::ViewController::create(size(), engine::Engine::create(m_project));
+    engine::Engine* engine = m_viewController->engine();
+    if (!engine || !m_viewController->view())
+        return false;
+
+    m_content = m_viewController->view();
+    m_content->setParent(this);
+    m_content->setGeometry(rect());
+    registerNativePlugins(*engine);
+
+    engine->setNextFrameCallback([this] { showOnFirstFrame(); });
+    m_viewController->forceRedraw();
+    m_content->setFocus();
+    return true;
+}
+
+void EngineHostWindow::showOnFirstFrame()
+{
+    if (m_timesShown > 0)
+        return;
+    ++m_timesShown;
+    showNormal();
+}
+
+void EngineHostWindow::beforeDestroy()
+{
+    m_content = nullptr;
+    auto controller = std::move(m_viewController);
+    controller.reset();
+}
+
+void EngineHostWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    beforeDestroy();
+    if (m_quitWhenClosed)
+        QCoreApplication::quit();
+}
+
+void EngineHostWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_content)
+        m_content->setGeometry(rect());
+}
+
+void EngineHostWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_viewController && m_viewController->engine())
+        m_viewController->engine()->reloadSystemFonts();
+    if (event->type() == QEvent::ThemeChange || event->type() == QEvent::PaletteChange)
+        applySystemTheme(this);
+}
+
+} // namespace quillora::host
