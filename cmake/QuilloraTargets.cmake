@@ -33,3 +33,16 @@ macro(quillora_add_subfolders)
     endif()
   endforeach()
 endmacro()
+
+# quillora_add_app_library(NAME <target> [LIBS <targets...>])
+# One area of the application (src/<area>/CMakeLists.txt): a static library of every .cpp and .h below the
+# area's folder, linked into app.so. Areas see each other through `src/` include paths.
+function(quillora_add_app_library)
+  cmake_parse_arguments(L "" "NAME" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${L_NAME} STATIC ${sources})
+  quillora_target_defaults(${L_NAME})
+  target_include_directories(${L_NAME} PUBLIC ${QUILLORA_SRC_DIR})
+  target_link_libraries(${L_NAME} PUBLIC quillora_engine_api Qt6::Core Qt6::Gui QCoro6::Core ${L_LIBS})
+  set_property(GLOBAL APPEND PROPERTY QUILLORA_APP_LIBRARIES ${L_NAME})
+endfunction()
