@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <dwmapi.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <io.h>
@@ -21,8 +21,9 @@ void applySystemTheme(QWidget* window)
 {
     DWORD lightTheme = 1;
     DWORD size = sizeof(lightTheme);
-    const LSTATUS read = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                      L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &lightTheme, &size);
+    const LSTATUS read
+        = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+            L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &lightTheme, &size);
     if (read != ERROR_SUCCESS)
         return;
     const BOOL dark = lightTheme == 0;
@@ -56,10 +57,18 @@ void uninitializeCom()
 
 #else
 
-void applySystemTheme(QWidget*) {}
-void attachConsole() {}
-void initializeCom() {}
-void uninitializeCom() {}
+void applySystemTheme(QWidget*)
+{
+}
+void attachConsole()
+{
+}
+void initializeCom()
+{
+}
+void uninitializeCom()
+{
+}
 
 #endif
 

@@ -32,7 +32,8 @@ void registerFileSelectorPlugin(engine::PluginRegistrar& registrar)
                 const QString path = QFileDialog::getOpenFileName(registrar.window(), {}, directory, nameFilter(call));
                 reply(engine::MethodResult::success(path.isEmpty() ? QVariant() : QVariant(path)));
             } else if (call.method == QLatin1String("openFiles")) {
-                const QStringList paths = QFileDialog::getOpenFileNames(registrar.window(), {}, directory, nameFilter(call));
+                const QStringList paths
+                    = QFileDialog::getOpenFileNames(registrar.window(), {}, directory, nameFilter(call));
                 reply(engine::MethodResult::success(paths));
             } else {
                 reply(engine::MethodResult::notImplemented());

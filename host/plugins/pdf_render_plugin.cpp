@@ -18,7 +18,8 @@ engine::MethodResult renderPdf(const engine::MethodCall& call)
     QPdfDocument document;
     document.load(&buffer);
     if (document.status() != QPdfDocument::Status::Ready)
-        return engine::MethodResult::error(QStringLiteral("invalid_pdf"), QStringLiteral("The document cannot be read"));
+        return engine::MethodResult::error(
+            QStringLiteral("invalid_pdf"), QStringLiteral("The document cannot be read"));
     if (call.method == QLatin1String("pageCount"))
         return engine::MethodResult::success(document.pageCount());
 
@@ -40,14 +41,13 @@ engine::MethodResult renderPdf(const engine::MethodCall& call)
 
 void registerPdfRenderPlugin(engine::PluginRegistrar& registrar)
 {
-    registrar.messenger().setMethodHandler(engine::channels::pdfRender,
-                                           [](const engine::MethodCall& call, engine::MethodReply reply) {
-                                               if (call.method == QLatin1String("pageCount")
-                                                   || call.method == QLatin1String("renderPage"))
-                                                   reply(renderPdf(call));
-                                               else
-                                                   reply(engine::MethodResult::notImplemented());
-                                           });
+    registrar.messenger().setMethodHandler(
+        engine::channels::pdfRender, [](const engine::MethodCall& call, engine::MethodReply reply) {
+            if (call.method == QLatin1String("pageCount") || call.method == QLatin1String("renderPage"))
+                reply(renderPdf(call));
+            else
+                reply(engine::MethodResult::notImplemented());
+        });
 }
 
 } // namespace quillora::host

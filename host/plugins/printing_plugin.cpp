@@ -41,7 +41,8 @@ engine::MethodResult print(QWidget* parent, const QString& name, QByteArray data
     QPdfDocument document;
     document.load(&buffer);
     if (document.status() != QPdfDocument::Status::Ready)
-        return engine::MethodResult::error(QStringLiteral("invalid_pdf"), QStringLiteral("The document cannot be read"));
+        return engine::MethodResult::error(
+            QStringLiteral("invalid_pdf"), QStringLiteral("The document cannot be read"));
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(name);

@@ -21,14 +21,15 @@ void installSecureStorageChannel(engine::Messenger& messenger, std::shared_ptr<S
     messenger.setMethodHandler(
         engine::channels::secureStorage, [store](const engine::MethodCall& call, engine::MethodReply reply) {
             const QString key = call.argument(QStringLiteral("key")).toString();
-            static const QStringList methods{QStringLiteral("write"), QStringLiteral("read"), QStringLiteral("delete"),
-                                             QStringLiteral("containsKey")};
+            static const QStringList methods {QStringLiteral("write"), QStringLiteral("read"), QStringLiteral("delete"),
+                QStringLiteral("containsKey")};
             if (!methods.contains(call.method)) {
                 reply(engine::MethodResult::notImplemented());
                 return;
             }
             if (key.isEmpty()) {
-                reply(engine::MethodResult::error(QStringLiteral("invalid_argument"), QStringLiteral("A key is required")));
+                reply(engine::MethodResult::error(
+                    QStringLiteral("invalid_argument"), QStringLiteral("A key is required")));
                 return;
             }
             if (call.method == QLatin1String("write")) {

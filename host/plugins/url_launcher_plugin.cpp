@@ -27,8 +27,8 @@ void registerUrlLauncherPlugin(engine::PluginRegistrar& registrar)
             }
             const QUrl url(call.argument(QStringLiteral("url")).toString(), QUrl::StrictMode);
             if (!isLaunchableUrl(url)) {
-                reply(engine::MethodResult::error(QStringLiteral("unsupported_scheme"),
-                                                  QStringLiteral("Only web and mail addresses can be opened")));
+                reply(engine::MethodResult::error(
+                    QStringLiteral("unsupported_scheme"), QStringLiteral("Only web and mail addresses can be opened")));
                 return;
             }
             reply(engine::MethodResult::success(QDesktopServices::openUrl(url)));

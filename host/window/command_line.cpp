@@ -3,8 +3,8 @@
 #include <QStringDecoder>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 namespace quillora::host {
@@ -39,7 +39,8 @@ std::string utf8FromUtf16(const wchar_t* argument)
     if (size == 0)
         return {};
     std::string text(static_cast<size_t>(size), '\0');
-    const int written = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, argument, length, text.data(), size, nullptr, nullptr);
+    const int written
+        = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, argument, length, text.data(), size, nullptr, nullptr);
     return written == 0 ? std::string() : text;
 }
 

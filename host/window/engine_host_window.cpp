@@ -34,7 +34,7 @@ bool EngineHostWindow::open(const QString& title, QPoint origin, QSize size)
     // Qt positions in device-independent pixels: divide by its own scale so the physical rectangle is exact.
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     setGeometry(qRound(physical.x() / ratio), qRound(physical.y() / ratio), qRound(physical.width() / ratio),
-                qRound(physical.height() / ratio));
+        qRound(physical.height() / ratio));
     applySystemTheme(this);
     return afterCreate();
 }
