@@ -1,5 +1,8 @@
 #pragma once
 
+// Qt's moc reads <concepts> correctly only after a Qt header: keep this one first.
+#include <QtGlobal>
+
 #include <coroutine>
 #include <exception>
 #include <memory>
