@@ -31,10 +31,16 @@ QUrl checkedUrl(const QString& text)
     QUrl url(text, QUrl::StrictMode);
     const bool usable = url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s)
         && !url.host().isEmpty() && !url.hasQuery() && !url.hasFragment();
-    if (usable)
-        return url.adjusted(QUrl::StripTrailingSlash);
-    qCWarning(lcBackend) << "Ignoring the backend address" << text << "(an http or https address is needed)";
-    return QUrl(BackendConfig::buildUrl()).adjusted(QUrl::StripTrailingSlash);
+    if (!usable) {
+        qCWarning(lcBackend) << "Ignoring the backend address" << text << "(an http or https address is needed)";
+        url = QUrl(BackendConfig::buildUrl());
+    }
+    // Service paths are appended to it: no trailing slash, not even a lone one.
+    QString path = url.path(QUrl::FullyEncoded);
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    url.setPath(path, QUrl::TolerantMode);
+    return url;
 }
 
 QString localServerProgram(const QProcessEnvironment& env)
