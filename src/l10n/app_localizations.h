@@ -1,0 +1,119 @@
+#pragma once
+
+#include "l10n/app_localization_messages.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace quillora::l10n {
+
+namespace detail {
+class Rendering;
+}
+
+// A value put into a message: its ordinary text form is used, so numbers, dates and amounts appear exactly as
+// the caller formatted them; an empty QVariant prints as "null".
+using MessageValue = QVariant;
+
+// The message catalogue: every text a screen shows or a document prints. The plain messages are the getters
+// of AppLocalizationMessages, one per key of the message table; the messages with values are below. A
+// catalogue is English, French, or bilingual (both joined, for printed documents), and is immutable.
+class AppLocalizations : public AppLocalizationMessages {
+public:
+    // "en" for the English and the bilingual catalogue, "fr" for the French one.
+    [[nodiscard]] virtual QString localeName() const = 0;
+
+    // Values filled into each language's template; the bilingual catalogue merges the two templates.
+    [[nodiscard]] QString acLoading(const MessageValue& classesDone, const MessageValue& classesInAll) const;
+    [[nodiscard]] QString admissionsBulkDone(const MessageValue& admitted, const MessageValue& failed) const;
+    [[nodiscard]] QString admissionsLetterBody(
+        const MessageValue& student, const MessageValue& className, const MessageValue& school) const;
+    [[nodiscard]] QString assignUnassignedWarning(
+        const MessageValue& withoutTeacher, const MessageValue& classSubjects) const;
+    [[nodiscard]] QString attendanceClassMarkedLine(const MessageValue& absent, const MessageValue& late,
+        const MessageValue& marked, const MessageValue& classSize) const;
+    [[nodiscard]] QString attendanceSchoolDayTotals(
+        const MessageValue& absent, const MessageValue& classesNotFullyMarked, const MessageValue& late) const;
+    [[nodiscard]] QString attendanceStudentTotals(const MessageValue& absent, const MessageValue& days,
+        const MessageValue& excused, const MessageValue& late, const MessageValue& present) const;
+    [[nodiscard]] QString binDeletedBy(const MessageValue& who, const MessageValue& when) const;
+    [[nodiscard]] QString binRestorePartial(const MessageValue& restored, const MessageValue& notRestored) const;
+    [[nodiscard]] QString calendarDaysLeft(const MessageValue& name, const MessageValue& days) const;
+    [[nodiscard]] QString feeSetupCharged(const MessageValue& students, const MessageValue& period) const;
+    [[nodiscard]] QString gradesMarkFieldLabel(const MessageValue& maximum, const MessageValue& label) const;
+    [[nodiscard]] QString groupSummary(const MessageValue& compulsory, const MessageValue& electives) const;
+    [[nodiscard]] QString guidanceNoteMeta(const MessageValue& firstPart, const MessageValue& secondPart) const;
+    [[nodiscard]] QString messagesReachable(const MessageValue& reachable, const MessageValue& members) const;
+    [[nodiscard]] QString messagesStatusReadBySome(const MessageValue& readers, const MessageValue& recipients) const;
+    [[nodiscard]] QString missingMarkedOf(const MessageValue& marked, const MessageValue& expected) const;
+    [[nodiscard]] QString myElectivesChosen(const MessageValue& name, const MessageValue& chosen) const;
+    [[nodiscard]] QString parentChildAttendanceSummary(
+        const MessageValue& present, const MessageValue& rate, const MessageValue& sessions) const;
+    [[nodiscard]] QString parentChildReportRow(const MessageValue& average, const MessageValue& label) const;
+    [[nodiscard]] QString parentChildrenConnectedSuccess(const MessageValue& school, const MessageValue& child) const;
+    [[nodiscard]] QString parentFeesPaidOf(const MessageValue& due, const MessageValue& paid) const;
+    [[nodiscard]] QString printLetterheadCode(const MessageValue& schoolCode) const;
+    [[nodiscard]] QString printPageOf(const MessageValue& page, const MessageValue& pages) const;
+    [[nodiscard]] QString printPrintedByOn(const MessageValue& who, const MessageValue& when) const;
+    [[nodiscard]] QString pwResetCodeSteps(const MessageValue& person, const MessageValue& login) const;
+    [[nodiscard]] QString reportCardsPageDialogPosition(
+        const MessageValue& name, const MessageValue& position, const MessageValue& classSize) const;
+    [[nodiscard]] QString reportCardsPageStudentSummary(
+        const MessageValue& average, const MessageValue& passed, const MessageValue& subjects) const;
+    [[nodiscard]] QString reportCardsViewerTitle(const MessageValue& firstPart, const MessageValue& secondPart) const;
+    [[nodiscard]] QString seqWindowLine(
+        const MessageValue& opens, const MessageValue& closes, const MessageValue& locks) const;
+    [[nodiscard]] QString settingsSubjectChip(const MessageValue& coefficient, const MessageValue& subject) const;
+    [[nodiscard]] QString staffImportPartialFailure(const MessageValue& imported, const MessageValue& error) const;
+    [[nodiscard]] QString staffImportReadySummary(const MessageValue& ready, const MessageValue& withProblems) const;
+    [[nodiscard]] QString studentDetailAttendanceValue(const MessageValue& present, const MessageValue& sessions) const;
+    [[nodiscard]] QString studentImportRowSummary(const MessageValue& ready, const MessageValue& withProblems) const;
+    [[nodiscard]] QString subClassAppBarTitle(const MessageValue& secondPart, const MessageValue& firstPart) const;
+    [[nodiscard]] QString subjectChoiceSummary(const MessageValue& name, const MessageValue& subjects) const;
+    [[nodiscard]] QString syncPanelRowsSyncedLocally(const MessageValue& table, const MessageValue& rows) const;
+    [[nodiscard]] QString tableRangeOfTotal(
+        const MessageValue& firstRow, const MessageValue& lastRow, const MessageValue& rows) const;
+    [[nodiscard]] QString timetableCellDialogTitle(const MessageValue& day, const MessageValue& period) const;
+    [[nodiscard]] QString tplBornAt(const MessageValue& date, const MessageValue& place) const;
+    [[nodiscard]] QString tplPositionValue(const MessageValue& position, const MessageValue& classSize) const;
+
+    // Values filled into each language's text; the bilingual catalogue joins the two texts.
+    [[nodiscard]] QString attendanceMarkRestPresent(const MessageValue& pupilsLeft) const;
+    [[nodiscard]] QString attendanceUnmarkedCount(const MessageValue& pupils) const;
+    [[nodiscard]] QString financeOwedTotal(const MessageValue& amount) const;
+    [[nodiscard]] QString platformTenantLine(const MessageValue& code, const MessageValue& secondDetail) const;
+    [[nodiscard]] QString subjectsLevelsKept(const MessageValue& levels) const;
+
+    // Counted messages: each language chooses its form for the count; the bilingual catalogue joins the two.
+    [[nodiscard]] QString analyticsFlaggedCount(int count) const;
+    [[nodiscard]] QString classesSubClassCountTapToOpen(int count) const;
+    [[nodiscard]] QString dashboardCasesAwaitingAction(int count) const;
+    [[nodiscard]] QString dashboardGuidedClassesCount(int count) const;
+    [[nodiscard]] QString dashboardOpenScholarshipsAvailable(int count) const;
+    [[nodiscard]] QString departmentsSubjectCount(int count) const;
+    [[nodiscard]] QString financePaymentSettled(int count) const;
+    [[nodiscard]] QString guidanceCaseloadSummary(int classes, const MessageValue& students) const;
+    [[nodiscard]] QString platformOrgsAwaitingApproval(int count) const;
+    [[nodiscard]] QString platformSchoolsAwaitingVerification(int count) const;
+    [[nodiscard]] QString printHeldOmitted(int count, const MessageValue& names) const;
+    [[nodiscard]] QString staffImportSuccess(int count) const;
+    [[nodiscard]] QString staffPayPaymentCount(int count) const;
+    [[nodiscard]] QString studentImportImportedCount(int count) const;
+    [[nodiscard]] QString studentImportPartialFailure(int count, const MessageValue& error) const;
+    [[nodiscard]] QString studentsPageEnrolledCount(int count) const;
+    [[nodiscard]] QString timetableAdminPlacedSummary(int classes, int periods) const;
+    [[nodiscard]] QString timetableAdminUnplaced(int count) const;
+    [[nodiscard]] QString timetableClashCount(int count) const;
+    [[nodiscard]] QString ttGridMoreCount(int count) const;
+
+protected:
+    AppLocalizations() = default;
+    AppLocalizations(const AppLocalizations&) = default;
+    AppLocalizations& operator=(const AppLocalizations&) = default;
+
+    // The message in this catalogue's language: the rendering's English text, its French text, or its
+    // bilingual form.
+    [[nodiscard]] virtual QString render(const detail::Rendering& rendering) const = 0;
+};
+
+} // namespace quillora::l10n
