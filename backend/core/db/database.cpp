@@ -1,0 +1,249 @@
+#include "db/database.h"
+
+#include "db/sql_functions.h"
+
+namespace quillora::backend {
+
+Statement::Statement(Statement&& other) noexcept
+    : m_connection(other.m_connection)
+    , m_statement(other.m_statement)
+{
+    other.m_statement = nullptr;
+}
+
+Statement::~Statement()
+{
+    if (m_statement)
+        m_connection->giveBack(m_statement);
+}
+
+Statement& Statement::bind(int index, const SqlValue& value)
+{
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::monostate>(value))
+        rc = sqlite3_bind_null(m_statement, index);
+    else if (const auto* integer = std::get_if<std::int64_t>(&value))
+        rc = sqlite3_bind_int64(m_statement, index, *integer);
+    else if (const auto* real = std::get_if<double>(&value))
+        rc = sqlite3_bind_double(m_statement, index, *real);
+    else {
+        const auto& text = std::get<std::string>(value);
+        rc = sqlite3_bind_text64(m_statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    if (rc != SQLITE_OK)
+        m_connection->fail(rc);
+    return *this;
+}
+
+Statement& Statement::bindAll(const std::vector<SqlValue>& values)
+{
+    // A statement may use only the first of a shared list of numbered values.
+    const std::size_t used = std::size_t(sqlite3_bind_parameter_count(m_statement));
+    for (std::size_t i = 0; i < values.size() && i < used; ++i)
+        bind(int(i + 1), values[i]);
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_connection->fail(rc);
+}
+
+void Statement::run()
+{
+    while (step()) { }
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+std::int64_t Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+std::string Statement::text(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return text ? std::string(text, std::size_t(sqlite3_column_bytes(m_statement, column))) : std::string();
+}
+
+SqlValue Statement::value(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        return std::monostate {};
+    case SQLITE_INTEGER:
+        return integer(column);
+    case SQLITE_FLOAT:
+        return real(column);
+    default:
+        return text(column);
+    }
+}
+
+Connection::Connection(const std::filesystem::path& file)
+{
+    const int rc = sqlite3_open_v2(
+        file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        throw SqlError(rc, "cannot open " + file.string() + ": " + message);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 10000);
+    exec("PRAGMA journal_mode = WAL");
+    exec("PRAGMA synchronous = NORMAL");
+    exec("PRAGMA foreign_keys = OFF");
+    exec("PRAGMA case_sensitive_like = ON");
+    registerSqlFunctions(m_db);
+    sqlite3_update_hook(m_db, &Connection::onUpdate, this);
+}
+
+Connection::~Connection()
+{
+    for (auto& [sql, statement] : m_cache)
+        sqlite3_finalize(statement);
+    for (auto& [statement, sql] : m_borrowed)
+        sqlite3_finalize(statement);
+    sqlite3_close(m_db);
+}
+
+Statement Connection::prepare(const std::string& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (const auto cached = m_cache.find(sql); cached != m_cache.end()) {
+        statement = cached->second;
+        m_cache.erase(cached);
+    } else {
+        const int rc
+            = sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+    m_borrowed.emplace(statement, sql);
+    return Statement(*this, statement);
+}
+
+void Connection::giveBack(sqlite3_stmt* statement)
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    auto borrowed = m_borrowed.extract(statement);
+    constexpr std::size_t cacheSize = 256;
+    if (borrowed.empty() || m_cache.size() >= cacheSize || m_cache.count(borrowed.mapped())) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    m_cache.emplace(std::move(borrowed.mapped()), statement);
+}
+
+void Connection::exec(const std::string& sql)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const std::string text = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        throw SqlError(sqlite3_extended_errcode(m_db), text);
+    }
+}
+
+std::optional<SqlValue> Connection::scalar(const std::string& sql, const std::vector<SqlValue>& values)
+{
+    Statement statement = prepare(sql);
+    statement.bindAll(values);
+    if (!statement.step())
+        return std::nullopt;
+    return statement.value(0);
+}
+
+std::int64_t Connection::changes() const
+{
+    return sqlite3_changes64(m_db);
+}
+
+void Connection::fail(int code) const
+{
+    throw SqlError(sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : code, sqlite3_errmsg(m_db));
+}
+
+void Connection::onUpdate(void* self, int op, const char*, const char* table, sqlite3_int64 rowid)
+{
+    auto* connection = static_cast<Connection*>(self);
+    if (!connection->m_tracking)
+        return;
+    const ChangeKind kind = op == SQLITE_INSERT ? ChangeKind::insert
+        : op == SQLITE_DELETE                   ? ChangeKind::remove
+                                                : ChangeKind::update;
+    connection->m_changes.push_back({kind, table, rowid});
+}
+
+Database::Database(std::filesystem::path file)
+    : m_file(std::move(file))
+{
+    release(acquire()); // opens the file and switches it to WAL once, before any concurrent use
+}
+
+Database::~Database() = default;
+
+void Database::addObserver(std::shared_ptr<ChangeObserver> observer)
+{
+    std::lock_guard writer(m_writeLock);
+    m_observers.push_back(std::move(observer));
+}
+
+void Database::finish(Connection& connection, bool writing)
+{
+    if (writing) {
+        connection.m_tracking = false;
+        const std::vector<RowChange> changes = std::move(connection.m_changes);
+        connection.m_changes.clear();
+        if (!changes.empty()) {
+            for (const auto& observer : m_observers)
+                observer->rowsChanged(connection, changes);
+        }
+    }
+    connection.exec("COMMIT");
+}
+
+std::unique_ptr<Connection> Database::acquire()
+{
+    {
+        std::lock_guard lock(m_poolLock);
+        if (!m_idle.empty()) {
+            auto connection = std::move(m_idle.back());
+            m_idle.pop_back();
+            return connection;
+        }
+    }
+    return std::make_unique<Connection>(m_file);
+}
+
+void Database::release(std::unique_ptr<Connection> connection)
+{
+    if (!connection)
+        return;
+    std::lock_guard lock(m_poolLock);
+    m_idle.push_back(std::move(connection));
+}
+
+} // namespace quillora::backend

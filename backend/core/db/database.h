@@ -1,0 +1,191 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace quillora::backend {
+
+// One SQL value: NULL, an integer, a real or a text.
+using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+// A failing SQLite call, with its extended result code.
+class SqlError : public std::runtime_error {
+public:
+    SqlError(int code, const std::string& message)
+        : std::runtime_error(message)
+        , m_code(code)
+    {
+    }
+    int code() const { return m_code; }
+    int primaryCode() const { return m_code & 0xff; }
+
+private:
+    int m_code;
+};
+
+class Connection;
+
+// A prepared statement borrowed from its connection's cache; reset and handed back when it goes.
+class Statement {
+public:
+    Statement(Connection& connection, sqlite3_stmt* statement)
+        : m_connection(&connection)
+        , m_statement(statement)
+    {
+    }
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    ~Statement();
+
+    Statement& bind(int index, const SqlValue& value);
+    // Binds values[i] to ?(i+1), as far as the statement has parameters.
+    Statement& bindAll(const std::vector<SqlValue>& values);
+    // Steps once: true while a row is there.
+    bool step();
+    // Steps to the end.
+    void run();
+
+    int columnCount() const;
+    bool isNull(int column) const;
+    std::int64_t integer(int column) const;
+    double real(int column) const;
+    std::string text(int column) const;
+    SqlValue value(int column) const;
+
+private:
+    Connection* m_connection;
+    sqlite3_stmt* m_statement;
+};
+
+enum class ChangeKind { insert, update, remove };
+
+// One row changed by a write transaction, as SQLite reports it.
+struct RowChange {
+    ChangeKind kind;
+    std::string table;
+    std::int64_t rowid;
+};
+
+class Connection {
+public:
+    explicit Connection(const std::filesystem::path& file);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Statement prepare(const std::string& sql);
+    void exec(const std::string& sql);
+    // Runs a statement with values and answers the first column of its first row, or nullopt.
+    std::optional<SqlValue> scalar(const std::string& sql, const std::vector<SqlValue>& values = {});
+    std::int64_t changes() const;
+    sqlite3* handle() const { return m_db; }
+
+    [[noreturn]] void fail(int code) const;
+
+private:
+    friend class Database;
+    friend class Statement;
+    void giveBack(sqlite3_stmt* statement);
+    static void onUpdate(void* self, int op, const char* database, const char* table, sqlite3_int64 rowid);
+
+    sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+    std::unordered_map<sqlite3_stmt*, std::string> m_borrowed;
+    bool m_tracking = false;
+    std::vector<RowChange> m_changes;
+};
+
+// Told, inside each write transaction and before it commits, which rows it changed; it may write through the
+// connection it is given (its own writes are not reported again). The sync service's op log hangs here.
+class ChangeObserver {
+public:
+    virtual ~ChangeObserver() = default;
+    virtual void rowsChanged(Connection& connection, const std::vector<RowChange>& changes) = 0;
+};
+
+// The server's SQLite file: a pool of connections in WAL mode, reads on any of them at once, writes one at a
+// time (BEGIN IMMEDIATE behind an in-process lock, so writers queue instead of failing busy).
+class Database {
+public:
+    explicit Database(std::filesystem::path file);
+    ~Database();
+
+    template <typename F> auto read(F&& body) -> decltype(body(std::declval<Connection&>()))
+    {
+        Lease lease(*this);
+        return transaction(lease.connection(), "BEGIN", std::forward<F>(body), false);
+    }
+
+    template <typename F> auto write(F&& body) -> decltype(body(std::declval<Connection&>()))
+    {
+        std::lock_guard writer(m_writeLock);
+        Lease lease(*this);
+        return transaction(lease.connection(), "BEGIN IMMEDIATE", std::forward<F>(body), true);
+    }
+
+    void addObserver(std::shared_ptr<ChangeObserver> observer);
+
+private:
+    class Lease {
+    public:
+        explicit Lease(Database& database)
+            : m_database(database)
+            , m_connection(database.acquire())
+        {
+        }
+        ~Lease() { m_database.release(std::move(m_connection)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Connection& connection() { return *m_connection; }
+
+    private:
+        Database& m_database;
+        std::unique_ptr<Connection> m_connection;
+    };
+
+    template <typename F>
+    auto transaction(Connection& connection, const char* begin, F&& body, bool writing) -> decltype(body(connection))
+    {
+        connection.exec(begin);
+        connection.m_tracking = writing;
+        connection.m_changes.clear();
+        try {
+            if constexpr (std::is_void_v<decltype(body(connection))>) {
+                body(connection);
+                finish(connection, writing);
+            } else {
+                auto result = body(connection);
+                finish(connection, writing);
+                return result;
+            }
+        } catch (...) {
+            connection.m_tracking = false;
+            connection.m_changes.clear();
+            sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    void finish(Connection& connection, bool writing);
+    std::unique_ptr<Connection> acquire();
+    void release(std::unique_ptr<Connection> connection);
+
+    std::filesystem::path m_file;
+    std::mutex m_poolLock;
+    std::vector<std::unique_ptr<Connection>> m_idle;
+    std::mutex m_writeLock;
+    std::vector<std::shared_ptr<ChangeObserver>> m_observers;
+};
+
+} // namespace quillora::backend

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <sqlite3.h>
+
+namespace quillora::backend {
+
+// The SQL functions the server's statements use besides SQLite's own:
+// regexp_match(text, pattern, case_insensitive) for the `match` and `imatch` filters.
+void registerSqlFunctions(sqlite3* db);
+
+} // namespace quillora::backend

@@ -1,0 +1,211 @@
+#include "policy/access_rules.h"
+
+#include "catalog/catalog.h"
+
+#include <functional>
+#include <set>
+
+namespace quillora::backend {
+
+namespace {
+
+using Kind = AccessTerm::Kind;
+
+AccessTerm make(Kind kind, const std::string& column, unsigned access)
+{
+    AccessTerm term;
+    term.kind = kind;
+    term.column = column;
+    term.access = access;
+    return term;
+}
+
+AccessTerm staff(const std::string& column, unsigned access = fullAccess)
+{
+    return make(Kind::staffSchool, column, access);
+}
+
+AccessTerm member(const std::string& column, unsigned access = readAccess)
+{
+    return make(Kind::memberSchool, column, access);
+}
+
+AccessTerm pupil(const std::string& column, unsigned access = readAccess)
+{
+    return make(Kind::linkedStudent, column, access);
+}
+
+AccessTerm ownUser(const std::string& column, unsigned access = readAccess)
+{
+    return make(Kind::ownUser, column, access);
+}
+
+AccessTerm ownPerson(const std::string& column, unsigned access = readAccess)
+{
+    return make(Kind::ownPerson, column, access);
+}
+
+AccessTerm signedIn(unsigned access = readAccess)
+{
+    return make(Kind::signedIn, {}, access);
+}
+
+AccessTerm when(AccessTerm term, const std::string& column, std::optional<std::string> value)
+{
+    term.whenColumn = column;
+    term.whenValue = std::move(value);
+    return term;
+}
+
+// `column` points at a row of `table` reached by `inner`.
+AccessTerm via(const std::string& column, const std::string& table, const AccessTerm& inner, unsigned access)
+{
+    AccessTerm term = make(Kind::via, column, access);
+    term.table = table;
+    term.inner = std::make_shared<AccessTerm>(inner);
+    return term;
+}
+
+// A row of `table` whose `targetColumn` holds this row's id is reached by `inner`.
+AccessTerm referencedBy(
+    const std::string& table, const std::string& targetColumn, const AccessTerm& inner, unsigned access)
+{
+    AccessTerm term = make(Kind::referencedBy, {}, access);
+    term.table = table;
+    term.targetColumn = targetColumn;
+    term.inner = std::make_shared<AccessTerm>(inner);
+    return term;
+}
+
+// Rows every member of the school reads, parents and pupils included.
+const std::set<std::string>& structuralTables()
+{
+    static const std::set<std::string> tables = {"school", "level", "sub_class", "subject", "academic_year", "term",
+        "sequence", "sequence_window", "timetable_slot", "announcement"};
+    return tables;
+}
+
+const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules()
+{
+    const auto orgOwner = ownUser("auth_user_id");
+    static const std::map<std::string, std::function<std::vector<AccessTerm>()>> rules = {
+        {"school",
+            [] {
+                return std::vector {staff("id", readAccess | updateAccess), member("id")};
+            }},
+        {"student",
+            [] {
+                return std::vector {staff("school_id"), pupil("id"), ownUser("auth_user_id")};
+            }},
+        {"person",
+            [] {
+                return std::vector {
+                    ownUser("auth_user_id", readAccess | insertAccess | updateAccess),
+                    referencedBy("role_assignment", "person_id", staff("school_id"), readAccess | updateAccess),
+                    referencedBy("guardian_link", "guardian_person_id", staff("school_id"), readAccess | updateAccess),
+                    make(Kind::staffSomewhere, {}, insertAccess),
+                };
+            }},
+        {"fee_target",
+            [] { return std::vector {via("fee_structure_id", "fee_structure", staff("school_id"), fullAccess)}; }},
+        {"conversation_member",
+            [] {
+                return std::vector {via("conversation_id", "conversation", staff("school_id"), fullAccess),
+                    ownPerson("person_id"), pupil("student_id")};
+            }},
+        {"conversation_invite",
+            [] {
+                return std::vector {via("conversation_id", "conversation", staff("school_id"), fullAccess),
+                    ownPerson("person_id"), pupil("student_id")};
+            }},
+        {"conversation",
+            [] {
+                return std::vector {staff("school_id"),
+                    referencedBy("conversation_member", "conversation_id", ownPerson("person_id"), readAccess)};
+            }},
+        {"message",
+            [] {
+                return std::vector {staff("school_id"),
+                    via("conversation_id", "conversation",
+                        referencedBy("conversation_member", "conversation_id", ownPerson("person_id"), readAccess),
+                        readAccess)};
+            }},
+        {"library_category",
+            [] {
+                return std::vector {
+                    staff("school_id"), member("school_id"), when(signedIn(), "school_id", std::nullopt)};
+            }},
+        {"library_material",
+            [] {
+                return std::vector {
+                    staff("school_id"), member("school_id"), when(signedIn(), "school_id", std::nullopt)};
+            }},
+        {"audit_log",
+            [] {
+                return std::vector {staff("school_id", readAccess | insertAccess),
+                    ownUser("actor_auth_uid", readAccess | insertAccess)};
+            }},
+        {"school_verification_event", [] { return std::vector {staff("school_id", readAccess | insertAccess)}; }},
+        {"platform_user", [] { return std::vector {ownPerson("person_id")}; }},
+        {"legal_consent",
+            [] { return std::vector {ownUser("auth_user_id", readAccess | insertAccess | updateAccess)}; }},
+        {"client_error_log", [] { return std::vector {make(Kind::anyone, {}, insertAccess)}; }},
+        {"deleted_record", [] { return std::vector {staff("school_id", readAccess)}; }},
+        {"signature_profile",
+            [] {
+                return std::vector {ownPerson("person_id", fullAccess), staff("school_id", readAccess)};
+            }},
+        {"notification", [] { return std::vector {ownUser("recipient_auth_uid", readAccess | updateAccess)}; }},
+        {"organization",
+            [] {
+                return std::vector {ownUser("auth_user_id"), when(signedIn(), "status", std::string("approved"))};
+            }},
+        {"org_offer",
+            [orgOwner] {
+                return std::vector {via("organization_id", "organization", orgOwner, fullAccess),
+                    staff("target_school_id", readAccess)};
+            }},
+        {"scholarship",
+            [orgOwner] {
+                return std::vector {when(signedIn(), "status", std::string("open")), staff("school_id"),
+                    via("organization_id", "organization", orgOwner, fullAccess)};
+            }},
+        {"scholarship_application",
+            [orgOwner] {
+                return std::vector {
+                    staff("school_id"),
+                    pupil("student_id", readAccess | insertAccess),
+                    via("scholarship_id", "scholarship", via("organization_id", "organization", orgOwner, readAccess),
+                        readAccess | updateAccess),
+                };
+            }},
+    };
+    return rules;
+}
+
+} // namespace
+
+std::vector<AccessTerm> accessRulesFor(const TableDef& table)
+{
+    if (const auto own = ownRules().find(table.name); own != ownRules().end())
+        return own->second();
+    std::vector<AccessTerm> terms;
+    if (table.column("school_id")) {
+        terms.push_back(staff("school_id"));
+        if (structuralTables().count(table.name))
+            terms.push_back(member("school_id"));
+    }
+    if (table.column("student_id"))
+        terms.push_back(pupil("student_id"));
+    for (const char* column : {"auth_user_id", "recipient_auth_uid", "actor_auth_uid"}) {
+        if (table.column(column))
+            terms.push_back(ownUser(column));
+    }
+    for (const char* column : {"person_id", "guardian_person_id"}) {
+        if (table.column(column))
+            terms.push_back(ownPerson(column));
+    }
+    return terms;
+}
+
+} // namespace quillora::backend

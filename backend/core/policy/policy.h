@@ -1,0 +1,93 @@
+#pragma once
+
+#include "http/caller.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quillora::backend {
+
+class Catalog;
+class Connection;
+class SqlParams;
+struct TableDef;
+
+enum Access : unsigned {
+    readAccess = 1,
+    insertAccess = 2,
+    updateAccess = 4,
+    deleteAccess = 8,
+    writeAccess = insertAccess | updateAccess | deleteAccess,
+    fullAccess = readAccess | writeAccess,
+};
+
+// What the access rules need to know of a caller, read once per request inside its transaction.
+struct AccessContext {
+    std::string uid; // empty: anonymous
+    std::string platformRole; // super_admin, platform_admin, monitor, or empty
+    std::set<std::string> personIds; // the caller's person rows
+    std::set<std::string> staffSchools; // schools where the caller holds an active staff role
+    std::set<std::string> memberSchools; // schools the caller belongs to in any role (staff, parent, pupil)
+    std::set<std::string> studentIds; // the caller's linked children and own pupil records
+
+    bool platformReader() const { return !platformRole.empty(); }
+    bool platformWriter() const { return platformRole == "super_admin" || platformRole == "platform_admin"; }
+};
+
+// One way a row may be reached: through its school, a linked pupil, the caller's own ids, or another table.
+struct AccessTerm {
+    enum class Kind {
+        staffSchool, // column holds a school where the caller is staff
+        memberSchool, // column holds a school the caller belongs to
+        linkedStudent, // column holds one of the caller's children or own pupil records
+        ownUser, // column holds the caller's user id
+        ownPerson, // column holds one of the caller's person ids
+        staffSomewhere, // the caller is staff of some school
+        signedIn, // any signed-in caller
+        anyone, // also anonymous callers
+        via, // column points at a row of `table` that `inner` reaches
+        referencedBy, // a row of `table` whose `targetColumn` points here is reached by `inner`
+    };
+    Kind kind = Kind::anyone;
+    std::string column;
+    unsigned access = readAccess;
+    std::string table;
+    std::string targetColumn;
+    std::shared_ptr<const AccessTerm> inner;
+    // Also required: `whenColumn` equals `whenValue` (or IS NULL when it has none).
+    std::string whenColumn;
+    std::optional<std::string> whenValue;
+};
+
+// The access rules, in one place, standing for the hosted row-level security (and, later, deciding which
+// rows each device receives). Reads outside the rules are filtered out; writes outside them answer 42501.
+class Policy {
+public:
+    explicit Policy(const Catalog& catalog);
+
+    AccessContext context(Connection& connection, const Caller& caller) const;
+
+    // An SQL truth expression: may the caller have `access` to the row of `table` named `alias`?
+    std::string predicate(const TableDef& table, const std::string& alias, unsigned access,
+        const AccessContext& context, SqlParams& params) const;
+
+    // Storage objects: a bucket and an object path (already checked for form).
+    bool storageAllowed(Connection& connection, const AccessContext& context, const std::string& bucket,
+        const std::string& path, unsigned access) const;
+
+    const std::vector<AccessTerm>& termsOf(const std::string& table) const;
+
+    static const std::vector<std::string>& staffRoles();
+
+private:
+    std::string term(
+        const AccessTerm& term, const std::string& alias, const AccessContext& context, SqlParams& params) const;
+
+    std::map<std::string, std::vector<AccessTerm>> m_terms;
+};
+
+} // namespace quillora::backend

@@ -1,0 +1,197 @@
+#include "rest/pg_error.h"
+
+#include "catalog/catalog.h"
+#include "db/database.h"
+
+#include <QJsonValue>
+
+#include <sqlite3.h>
+
+namespace quillora::backend {
+
+namespace {
+
+QJsonValue optionalText(const std::optional<std::string>& text)
+{
+    return text ? QJsonValue(QString::fromStdString(*text)) : QJsonValue(QJsonValue::Null);
+}
+
+std::string valueText(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString().toStdString();
+    if (value.isNull() || value.isUndefined())
+        return "null";
+    if (value.isBool())
+        return value.toBool() ? "t" : "f";
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        return number == double(qint64(number)) ? std::to_string(qint64(number))
+                                                : QString::number(number).toStdString();
+    }
+    return "?";
+}
+
+// "UNIQUE constraint failed: t.a, t.b" gives {a, b}.
+std::vector<std::string> constraintColumns(const std::string& message)
+{
+    std::vector<std::string> columns;
+    const auto colon = message.find(": ");
+    if (colon == std::string::npos)
+        return columns;
+    std::string rest = message.substr(colon + 2);
+    std::size_t start = 0;
+    while (start < rest.size()) {
+        auto end = rest.find(", ", start);
+        if (end == std::string::npos)
+            end = rest.size();
+        std::string item = rest.substr(start, end - start);
+        if (const auto dot = item.find('.'); dot != std::string::npos)
+            item = item.substr(dot + 1);
+        columns.push_back(item);
+        start = end + 2;
+    }
+    return columns;
+}
+
+} // namespace
+
+PgError::PgError(std::string code, const std::string& message, std::optional<std::string> details,
+    std::optional<std::string> hint, std::optional<int> status)
+    : std::runtime_error(message)
+    , m_code(std::move(code))
+    , m_details(std::move(details))
+    , m_hint(std::move(hint))
+    , m_status(status)
+{
+}
+
+int PgError::httpStatus(bool authenticated) const
+{
+    return m_status ? *m_status : httpStatusForCode(m_code, authenticated);
+}
+
+QJsonObject PgError::body() const
+{
+    return {{QLatin1String("code"), QString::fromStdString(m_code)},
+        {QLatin1String("message"), QString::fromUtf8(what())}, {QLatin1String("details"), optionalText(m_details)},
+        {QLatin1String("hint"), optionalText(m_hint)}};
+}
+
+int httpStatusForCode(const std::string& code, bool authenticated)
+{
+    static const std::map<std::string, int> exact = {
+        {"23505", 409},
+        {"23503", 409},
+        {"23502", 400},
+        {"23514", 400},
+        {"42P01", 404},
+        {"42883", 404},
+        {"25006", 405},
+        {"P0001", 400},
+        {"PGRST100", 400},
+        {"PGRST102", 400},
+        {"PGRST103", 416},
+        {"PGRST116", 406},
+        {"PGRST200", 400},
+        {"PGRST201", 300},
+        {"PGRST202", 404},
+        {"PGRST204", 400},
+        {"PGRST205", 404},
+        {"PGRST301", 401},
+        {"PGRST302", 401},
+        {"PGRST303", 401},
+        {"PGRST105", 405},
+    };
+    if (code == "42501")
+        return authenticated ? 403 : 401;
+    if (const auto found = exact.find(code); found != exact.end())
+        return found->second;
+    if (code.rfind("08", 0) == 0 || code.rfind("53", 0) == 0)
+        return 503;
+    if (code.rfind("40", 0) == 0 || code.rfind("XX", 0) == 0)
+        return 500;
+    return 400;
+}
+
+PgError translateSqlError(const SqlError& error, const TableDef* table, const QJsonObject& row)
+{
+    const std::string tableName = table ? table->name : std::string("?");
+    const std::string message = error.what();
+    switch (error.code()) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE: {
+        const auto columns = constraintColumns(message);
+        const UniqueKey* key = table ? table->uniqueKeyOn(columns) : nullptr;
+        const std::string name = key ? key->name : tableName + "_key";
+        std::string names;
+        std::string values;
+        for (const auto& column : key ? key->columns : columns) {
+            names += (names.empty() ? "" : ", ") + column;
+            values += (values.empty() ? "" : ", ") + valueText(row.value(QString::fromStdString(column)));
+        }
+        return PgError("23505", "duplicate key value violates unique constraint \"" + name + "\"",
+            "Key (" + names + ")=(" + values + ") already exists.");
+    }
+    case SQLITE_CONSTRAINT_NOTNULL: {
+        const auto columns = constraintColumns(message);
+        const std::string column = columns.empty() ? std::string("?") : columns.front();
+        return PgError("23502",
+            "null value in column \"" + column + "\" of relation \"" + tableName + "\" violates not-null constraint");
+    }
+    case SQLITE_CONSTRAINT_CHECK:
+        return PgError("23514", "new row for relation \"" + tableName + "\" violates check constraint");
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return PgError("23503", "insert or update on table \"" + tableName + "\" violates foreign key constraint");
+    default:
+        break;
+    }
+    switch (error.primaryCode()) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return PgError("55P03", "the database is busy, try again", std::nullopt, std::nullopt, 503);
+    case SQLITE_FULL:
+        return PgError("53100", "could not extend file: no space left on device");
+    case SQLITE_READONLY:
+        return PgError("25006", "cannot execute the statement in a read-only transaction");
+    case SQLITE_ERROR:
+        if (message.find("invalid regular expression") != std::string::npos)
+            return PgError("2201B", "invalid regular expression");
+        break;
+    default:
+        break;
+    }
+    return PgError("XX000", "internal database error", message);
+}
+
+namespace pg {
+
+PgError parseError(const std::string& what, const std::string& input, const std::string& details)
+{
+    return PgError("PGRST100", "\"failed to parse " + what + " (" + input + ")\"",
+        details.empty() ? std::optional<std::string>() : details);
+}
+
+PgError unknownColumn(const std::string& table, const std::string& column)
+{
+    return PgError("42703", "column " + table + "." + column + " does not exist");
+}
+
+PgError unknownTable(const std::string& table)
+{
+    return PgError("PGRST205", "Could not find the table 'public." + table + "' in the schema cache");
+}
+
+PgError invalidBody(const std::string& message)
+{
+    return PgError("PGRST102", message);
+}
+
+PgError rowSecurity(const std::string& table)
+{
+    return PgError("42501", "new row violates row-level security policy for table \"" + table + "\"");
+}
+
+} // namespace pg
+
+} // namespace quillora::backend

@@ -1,0 +1,616 @@
+#include "rest/rest_service.h"
+
+#include "catalog/catalog.h"
+#include "db/database.h"
+#include "http/gateway.h"
+#include "http/http_util.h"
+#include "policy/policy.h"
+#include "rest/pg_error.h"
+#include "rest/query_compiler.h"
+#include "rest/query_parser.h"
+#include "rest/values.h"
+#include "rpc/rpc_registry.h"
+#include "settings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace quillora::backend {
+
+namespace {
+
+constexpr const char* objectType = "application/vnd.pgrst.object+json";
+constexpr const char* nowSql = "strftime('%Y-%m-%dT%H:%M:%f+00:00', 'now')";
+
+std::string idList(const std::vector<std::int64_t>& rowids)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < rowids.size(); ++i)
+        out += (i ? "," : "") + std::to_string(rowids[i]);
+    return out + "]";
+}
+
+std::string joinRows(const std::vector<std::string>& rows)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i)
+            out += ',';
+        out += rows[i];
+    }
+    return out + "]";
+}
+
+PgError singularError(std::size_t rows)
+{
+    return PgError("PGRST116", "Cannot coerce the result to a single JSON object",
+        "The result contains " + std::to_string(rows) + " rows");
+}
+
+// One row of a write body: its values by column, in the order of the columns written.
+struct BodyRow {
+    std::vector<std::pair<const ColumnDef*, SqlValue>> values;
+    QJsonObject source;
+};
+
+QJsonDocument parseBody(const httplib::Request& request, std::int64_t limit)
+{
+    if (std::int64_t(request.body.size()) > limit)
+        throw PgError("54000", "Request body too large",
+            "The body has " + std::to_string(request.body.size()) + " bytes; at most " + std::to_string(limit)
+                + " are accepted.",
+            std::nullopt, 413);
+    if (request.body.empty())
+        return {};
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw pg::invalidBody("Empty or invalid json");
+    return document;
+}
+
+const ColumnDef& bodyColumn(const TableDef& table, const std::string& name)
+{
+    const ColumnDef* column = table.column(name);
+    if (!column)
+        throw PgError(
+            "PGRST204", "Could not find the '" + name + "' column of '" + table.name + "' in the schema cache");
+    return *column;
+}
+
+std::vector<BodyRow> bodyRows(const TableDef& table, const QJsonDocument& document,
+    const std::optional<std::vector<std::string>>& columns, bool missingDefault)
+{
+    QJsonArray objects;
+    if (document.isObject())
+        objects.append(document.object());
+    else if (document.isArray())
+        objects = document.array();
+    else
+        throw pg::invalidBody("Empty or invalid json");
+    std::vector<std::string> keys;
+    if (columns) {
+        keys = *columns;
+    } else if (!objects.isEmpty() && objects.first().isObject()) {
+        for (const auto& key : objects.first().toObject().keys())
+            keys.push_back(key.toStdString());
+    }
+    std::vector<const ColumnDef*> written;
+    for (const auto& key : keys)
+        written.push_back(&bodyColumn(table, key));
+    std::vector<BodyRow> rows;
+    for (const auto& value : objects) {
+        if (!value.isObject())
+            throw pg::invalidBody("All object keys must match");
+        const QJsonObject object = value.toObject();
+        if (!columns) {
+            if (std::size_t(object.size()) != keys.size())
+                throw pg::invalidBody("All object keys must match");
+            for (const auto& key : object.keys())
+                bodyColumn(table, key.toStdString());
+            for (const auto& key : keys) {
+                if (!object.contains(QString::fromStdString(key)))
+                    throw pg::invalidBody("All object keys must match");
+            }
+        }
+        BodyRow row;
+        row.source = object;
+        for (const ColumnDef* column : written) {
+            const QString key = QString::fromStdString(column->name);
+            if (!object.contains(key) && missingDefault)
+                continue;
+            row.values.emplace_back(column, bodyValue(*column, object.value(key)));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace
+
+struct RestService::Request {
+    const httplib::Request& http;
+    const TableDef& table;
+    RestQuery query;
+    Preferences prefer;
+    Caller caller;
+    bool single = false;
+
+    const ResourceQuery& top() const
+    {
+        static const ResourceQuery none;
+        const auto found = query.resources.find("");
+        return found == query.resources.end() ? none : found->second;
+    }
+};
+
+struct RestService::WriteResult {
+    std::vector<std::int64_t> rowids;
+    bool allUpdates = false;
+};
+
+RestService::RestService(Database& database, const Catalog& catalog, const Policy& policy,
+    const RpcRegistry& procedures, const Gateway& gateway, const Settings& settings)
+    : m_database(database)
+    , m_catalog(catalog)
+    , m_policy(policy)
+    , m_procedures(procedures)
+    , m_gateway(gateway)
+    , m_settings(settings)
+{
+}
+
+void RestService::mount(httplib::Server& server)
+{
+    const auto procedure
+        = [this](const httplib::Request& request, httplib::Response& response) { serveProcedure(request, response); };
+    const auto table
+        = [this](const httplib::Request& request, httplib::Response& response) { serveTable(request, response); };
+    server.Post(R"(/rest/v1/rpc/([^/]+))", procedure);
+    server.Get(R"(/rest/v1/rpc/([^/]+))", procedure);
+    server.Get(R"(/rest/v1/([^/]+))", table);
+    server.Post(R"(/rest/v1/([^/]+))", table);
+    server.Patch(R"(/rest/v1/([^/]+))", table);
+    server.Delete(R"(/rest/v1/([^/]+))", table);
+    server.Put(R"(/rest/v1/([^/]+))", table);
+}
+
+namespace {
+
+// Runs a handler and answers what it throws as the REST error JSON.
+template <typename Handler> void answeringErrors(httplib::Response& response, const Caller* caller, Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const PgError& error) {
+        response.headers.clear();
+        const bool signedIn = caller && caller->signedIn();
+        const int status = error.httpStatus(signedIn);
+        if (status == 401)
+            response.set_header("WWW-Authenticate",
+                std::string("Bearer error=\"invalid_token\", error_description=\"") + error.what() + "\"");
+        sendJson(response, status, error.body());
+    } catch (const SqlError& error) {
+        response.headers.clear();
+        const PgError translated = translateSqlError(error);
+        sendJson(response, translated.httpStatus(caller && caller->signedIn()), translated.body());
+    }
+}
+
+Caller requireCaller(const Gateway& gateway, const httplib::Request& request)
+{
+    const Gateway::Bearer bearer = gateway.bearer(request);
+    switch (bearer.status) {
+    case Gateway::TokenStatus::malformed:
+        throw PgError("PGRST301", "JWT could not be decoded", "Expected a token of three parts");
+    case Gateway::TokenStatus::badSignature:
+        throw PgError("PGRST301", "JWT could not be decoded", "The token's signature does not match");
+    case Gateway::TokenStatus::expired:
+        throw PgError("PGRST303", "JWT expired");
+    case Gateway::TokenStatus::none:
+    case Gateway::TokenStatus::valid:
+        break;
+    }
+    return bearer.caller;
+}
+
+// Checks the key and the token, then runs `body` with the caller and the name in the path; errors become JSON.
+template <typename Body>
+void serving(const Gateway& gateway, const httplib::Request& http, httplib::Response& response, Body&& body)
+{
+    if (gateway.refuseWithoutKey(http, response))
+        return;
+    Caller caller;
+    answeringErrors(response, &caller, [&] {
+        caller = requireCaller(gateway, http);
+        body(caller, std::string(http.matches[1]));
+    });
+}
+
+} // namespace
+
+void RestService::serveTable(const httplib::Request& http, httplib::Response& response)
+{
+    serving(m_gateway, http, response, [&](const Caller& caller, const std::string& name) {
+        const TableDef* table = m_catalog.table(name);
+        if (!table)
+            throw pg::unknownTable(name);
+        Request request {http, *table, parseRestQuery(queryParameters(http)),
+            parsePrefer(allHeaderValues(http, "Prefer")), caller,
+            http.get_header_value("Accept").find(objectType) != std::string::npos};
+        if (http.method == "GET" || http.method == "HEAD")
+            read(request, response);
+        else if (http.method == "POST")
+            insert(request, response);
+        else if (http.method == "PATCH")
+            update(request, response);
+        else if (http.method == "DELETE")
+            remove(request, response);
+        else
+            throw PgError("PGRST105", "Filters must include all and only primary key columns with 'eq' operators");
+    });
+}
+
+void RestService::read(const Request& request, httplib::Response& response)
+{
+    const ResourceQuery& top = request.top();
+    // Paging comes from limit and offset; the HTTP library answers a Range header itself (416) before this runs.
+    const long long offset = top.offset.value_or(0);
+    const std::optional<long long> limit = top.limit;
+    const long long effectiveLimit = std::min<long long>(limit.value_or(m_settings.maxRows), m_settings.maxRows);
+
+    struct Result {
+        std::vector<std::string> rows;
+        std::optional<long long> total;
+    };
+    const Result result = m_database.read([&](Connection& connection) {
+        const AccessContext context = m_policy.context(connection, request.caller);
+        SqlParams params;
+        QueryCompiler compiler(m_catalog, m_policy, context, request.query, params);
+        const std::string from = " FROM " + quoted(request.table.name) + " AS t0 WHERE "
+            + m_policy.predicate(request.table, "t0", readAccess, context, params) + " AND "
+            + compiler.where(request.table, "t0", request.query.select);
+        Result out;
+        if (request.prefer.countExact) {
+            Statement count = connection.prepare("SELECT count(*)" + from);
+            count.bindAll(params.values());
+            count.step();
+            out.total = count.integer(0);
+        }
+        const std::string sql = "SELECT " + compiler.rowJson(request.table, "t0", request.query.select) + from
+            + compiler.orderBy(request.table, "t0") + " LIMIT " + params.add(std::int64_t(effectiveLimit)) + " OFFSET "
+            + params.add(std::int64_t(offset));
+        Statement rows = connection.prepare(sql);
+        rows.bindAll(params.values());
+        while (rows.step())
+            out.rows.push_back(rows.text(0));
+        return out;
+    });
+
+    const std::size_t count = result.rows.size();
+    if (result.total && offset > *result.total)
+        throw PgError("PGRST103", "Requested range not satisfiable",
+            "An offset of " + std::to_string(offset) + " was requested, but there are only "
+                + std::to_string(*result.total) + " rows.");
+    const std::string total = result.total ? std::to_string(*result.total) : "*";
+    response.set_header("Content-Range",
+        count == 0
+            ? "*/" + total
+            : std::to_string(offset) + "-" + std::to_string(offset + static_cast<long long>(count) - 1) + "/" + total);
+    const int status = result.total && (long long)count < *result.total ? 206 : 200;
+    if (request.single) {
+        if (count != 1)
+            throw singularError(count);
+        sendJson(response, 200, result.rows.front(), "application/vnd.pgrst.object+json; charset=utf-8");
+        return;
+    }
+    sendJson(response, status, joinRows(result.rows));
+}
+
+template <typename Body>
+void RestService::answerWrite(const Request& request, httplib::Response& response, int minimalStatus, Body&& body)
+{
+    const bool representation = request.prefer.returning == Preferences::Return::representation;
+    struct Outcome {
+        WriteResult result;
+        std::vector<std::string> rows;
+    };
+    const Outcome outcome = m_database.write([&](Connection& connection) {
+        const AccessContext context = m_policy.context(connection, request.caller);
+        Outcome out;
+        out.result = body(connection, context, out.rows);
+        if (representation && out.rows.empty() && !out.result.rowids.empty())
+            out.rows = rowsById(connection, request, context, out.result.rowids);
+        if (representation && request.single && out.rows.size() != 1)
+            throw singularError(out.rows.size());
+        return out;
+    });
+    if (request.prefer.countExact)
+        response.set_header("Content-Range", "*/" + std::to_string(outcome.result.rowids.size()));
+    if (request.prefer.returnGiven)
+        response.set_header("Preference-Applied", representation ? "return=representation" : "return=minimal");
+    int status = minimalStatus;
+    if (request.http.method == "POST")
+        status = outcome.result.allUpdates ? 200 : 201;
+    else if (representation)
+        status = 200;
+    if (!representation) {
+        sendEmpty(response, status);
+        return;
+    }
+    if (request.single)
+        sendJson(response, status, outcome.rows.front(), "application/vnd.pgrst.object+json; charset=utf-8");
+    else
+        sendJson(response, status, joinRows(outcome.rows));
+}
+
+void RestService::insert(const Request& request, httplib::Response& response)
+{
+    const TableDef& table = request.table;
+    const QJsonDocument document = parseBody(request.http, m_settings.jsonMaxBytes);
+    const std::vector<BodyRow> rows = bodyRows(table, document, request.query.columns, request.prefer.missingDefault);
+    const auto resolution = request.prefer.resolution;
+    std::vector<std::string> target
+        = request.query.onConflict.empty() ? std::vector<std::string> {"id"} : request.query.onConflict;
+    if (resolution != Preferences::Resolution::none) {
+        for (const auto& column : target)
+            bodyColumn(table, column);
+        if (!table.uniqueKeyOn(target))
+            throw PgError("42P10", "there is no unique or exclusion constraint matching the ON CONFLICT specification");
+    }
+
+    answerWrite(
+        request, response, 201, [&](Connection& connection, const AccessContext& context, std::vector<std::string>&) {
+            WriteResult result;
+            std::vector<std::int64_t> inserted;
+            std::vector<std::int64_t> updated;
+            for (const BodyRow& row : rows) {
+                std::optional<std::int64_t> existing;
+                if (resolution != Preferences::Resolution::none) {
+                    std::string sql = "SELECT rowid FROM " + quoted(table.name) + " WHERE ";
+                    std::vector<SqlValue> key;
+                    for (const auto& column : target) {
+                        const auto found = std::find_if(row.values.begin(), row.values.end(),
+                            [&](const auto& value) { return value.first->name == column; });
+                        if (found == row.values.end() || std::holds_alternative<std::monostate>(found->second)) {
+                            key.clear();
+                            break;
+                        }
+                        sql += (key.empty() ? "" : " AND ") + quoted(column) + " = ?" + std::to_string(key.size() + 1);
+                        key.push_back(found->second);
+                    }
+                    if (!key.empty()) {
+                        if (const auto rowid = connection.scalar(sql, key))
+                            existing = std::get<std::int64_t>(*rowid);
+                    }
+                }
+                try {
+                    if (existing) {
+                        if (resolution == Preferences::Resolution::ignoreDuplicates)
+                            continue;
+                        requireAllowed(connection, table, {*existing}, updateAccess, context);
+                        if (!row.values.empty()) {
+                            std::string sql = "UPDATE " + quoted(table.name) + " SET ";
+                            std::vector<SqlValue> values;
+                            for (const auto& [column, value] : row.values) {
+                                sql += (values.empty() ? "" : ", ") + quoted(column->name) + " = ?"
+                                    + std::to_string(values.size() + 1);
+                                values.push_back(value);
+                            }
+                            values.emplace_back(*existing);
+                            sql += " WHERE rowid = ?" + std::to_string(values.size());
+                            connection.prepare(sql).bindAll(values).run();
+                        }
+                        updated.push_back(*existing);
+                        continue;
+                    }
+                    std::string columns;
+                    std::string placeholders;
+                    std::vector<SqlValue> values;
+                    for (const auto& [column, value] : row.values) {
+                        columns += (values.empty() ? "" : ", ") + quoted(column->name);
+                        values.push_back(value);
+                        placeholders += (values.size() > 1 ? ", ?" : "?") + std::to_string(values.size());
+                    }
+                    const std::string sql = values.empty()
+                        ? "INSERT INTO " + quoted(table.name) + " DEFAULT VALUES RETURNING rowid"
+                        : "INSERT INTO " + quoted(table.name) + " (" + columns + ") VALUES (" + placeholders
+                            + ") RETURNING rowid";
+                    Statement statement = connection.prepare(sql);
+                    statement.bindAll(values);
+                    statement.step();
+                    inserted.push_back(statement.integer(0));
+                } catch (const SqlError& error) {
+                    throw translateSqlError(error, &table, row.source);
+                }
+            }
+            requireAllowed(connection, table, inserted, insertAccess, context);
+            requireAllowed(connection, table, updated, updateAccess, context);
+            result.rowids = inserted;
+            result.rowids.insert(result.rowids.end(), updated.begin(), updated.end());
+            result.allUpdates = inserted.empty() && !updated.empty();
+            return result;
+        });
+}
+
+void RestService::update(const Request& request, httplib::Response& response)
+{
+    const TableDef& table = request.table;
+    const QJsonDocument document = parseBody(request.http, m_settings.jsonMaxBytes);
+    if (!document.isObject())
+        throw pg::invalidBody("Empty or invalid json");
+    const QJsonObject object = document.object();
+    std::vector<std::pair<const ColumnDef*, SqlValue>> values;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const ColumnDef& column = bodyColumn(table, it.key().toStdString());
+        values.emplace_back(&column, bodyValue(column, it.value()));
+    }
+    answerWrite(
+        request, response, 204, [&](Connection& connection, const AccessContext& context, std::vector<std::string>&) {
+            WriteResult result;
+            result.rowids = targets(connection, request, context, updateAccess);
+            if (result.rowids.empty() || values.empty())
+                return result;
+            std::string sql = "UPDATE " + quoted(table.name) + " SET ";
+            std::vector<SqlValue> bound;
+            for (const auto& [column, value] : values) {
+                sql += (bound.empty() ? "" : ", ") + quoted(column->name) + " = ?" + std::to_string(bound.size() + 1);
+                bound.push_back(value);
+            }
+            bound.emplace_back(idList(result.rowids));
+            sql += " WHERE rowid IN (SELECT value FROM json_each(?" + std::to_string(bound.size()) + "))";
+            try {
+                connection.prepare(sql).bindAll(bound).run();
+            } catch (const SqlError& error) {
+                throw translateSqlError(error, &table, object);
+            }
+            requireAllowed(connection, table, result.rowids, updateAccess, context);
+            return result;
+        });
+}
+
+void RestService::remove(const Request& request, httplib::Response& response)
+{
+    const TableDef& table = request.table;
+    const bool representation = request.prefer.returning == Preferences::Return::representation;
+    answerWrite(request, response, 204,
+        [&](Connection& connection, const AccessContext& context, std::vector<std::string>& rows) {
+            WriteResult result;
+            result.rowids = targets(connection, request, context, deleteAccess);
+            if (result.rowids.empty())
+                return result;
+            if (representation)
+                rows = rowsById(connection, request, context, result.rowids);
+            if (table.synced)
+                keepDeletedCopies(connection, request, result.rowids);
+            Statement statement = connection.prepare(
+                "DELETE FROM " + quoted(table.name) + " WHERE rowid IN (SELECT value FROM json_each(?1))");
+            statement.bind(1, idList(result.rowids)).run();
+            return result;
+        });
+}
+
+std::vector<std::int64_t> RestService::targets(
+    Connection& connection, const Request& request, const AccessContext& context, unsigned access) const
+{
+    SqlParams params;
+    QueryCompiler compiler(m_catalog, m_policy, context, request.query, params);
+    const std::string sql = "SELECT t0.rowid FROM " + quoted(request.table.name) + " AS t0 WHERE "
+        + compiler.where(request.table, "t0", {});
+    Statement statement = connection.prepare(sql);
+    statement.bindAll(params.values());
+    std::vector<std::int64_t> rowids;
+    while (statement.step())
+        rowids.push_back(statement.integer(0));
+    requireAllowed(connection, request.table, rowids, access, context);
+    return rowids;
+}
+
+void RestService::requireAllowed(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
+    unsigned access, const AccessContext& context) const
+{
+    if (rowids.empty())
+        return;
+    SqlParams params;
+    const std::string ids = params.add(idList(rowids));
+    const std::string allowed = m_policy.predicate(table, "t0", access, context, params);
+    if (allowed == "1")
+        return;
+    const auto refused = connection.scalar("SELECT count(*) FROM " + quoted(table.name)
+            + " AS t0 WHERE t0.rowid IN (SELECT value FROM json_each(" + ids + ")) AND NOT coalesce(" + allowed
+            + ", 0)",
+        params.values());
+    if (refused && std::get<std::int64_t>(*refused) > 0)
+        throw pg::rowSecurity(table.name);
+}
+
+std::vector<std::string> RestService::rowsById(Connection& connection, const Request& request,
+    const AccessContext& context, const std::vector<std::int64_t>& rowids) const
+{
+    SqlParams params;
+    const std::string ids = params.add(idList(rowids));
+    QueryCompiler compiler(m_catalog, m_policy, context, request.query, params);
+    const std::string sql = "SELECT " + compiler.rowJson(request.table, "t0", request.query.select) + " FROM json_each("
+        + ids + ") AS j JOIN " + quoted(request.table.name) + " AS t0 ON t0.rowid = j.value WHERE "
+        + m_policy.predicate(request.table, "t0", readAccess, context, params) + " ORDER BY j.key";
+    Statement statement = connection.prepare(sql);
+    statement.bindAll(params.values());
+    std::vector<std::string> rows;
+    while (statement.step())
+        rows.push_back(statement.text(0));
+    return rows;
+}
+
+void RestService::keepDeletedCopies(
+    Connection& connection, const Request& request, const std::vector<std::int64_t>& rowids) const
+{
+    const TableDef& table = request.table;
+    const auto batch = connection.scalar("SELECT coalesce(max(batch_id), 0) + 1 FROM deleted_record");
+    SqlParams params;
+    const std::string batchId = params.add(batch ? *batch : SqlValue(std::int64_t(1)));
+    const std::string tableName = params.add(table.name);
+    const std::string deletedBy = params.add(request.caller.signedIn() ? SqlValue(request.caller.uid) : SqlValue());
+    const std::string ids = params.add(idList(rowids));
+    std::string rowData;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        const auto& column = table.columns[i];
+        rowData += (i ? " || " : "") + params.add((i ? "," : "{") + jsonString(column.name) + ":") + " || "
+            + columnJson(column, "t0." + quoted(column.name));
+    }
+    rowData += " || '}'";
+    const std::string school = table.name == "school" ? "t0.\"id\""
+        : table.column("school_id")                   ? "t0.\"school_id\""
+                                                      : "NULL";
+    const std::string sql
+        = "INSERT INTO deleted_record (batch_id, school_id, table_name, row_id, row_data, deleted_at, "
+          "deleted_by) SELECT "
+        + batchId + ", " + school + ", " + tableName + ", t0.\"id\", " + rowData + ", " + nowSql + ", " + deletedBy
+        + " FROM " + quoted(table.name) + " AS t0 WHERE t0.rowid IN (SELECT value FROM json_each(" + ids + "))";
+    connection.prepare(sql).bindAll(params.values()).run();
+}
+
+void RestService::serveProcedure(const httplib::Request& http, httplib::Response& response)
+{
+    serving(m_gateway, http, response, [&](const Caller& caller, const std::string& name) {
+        QJsonObject arguments;
+        if (http.method == "POST") {
+            const QJsonDocument document = parseBody(http, m_settings.jsonMaxBytes);
+            if (!document.isNull() && !document.isObject())
+                throw pg::invalidBody("Empty or invalid json");
+            arguments = document.object();
+        } else {
+            for (const auto& [key, value] : queryParameters(http)) {
+                if (key != "apikey")
+                    arguments.insert(QString::fromStdString(key), QString::fromStdString(value));
+            }
+        }
+        std::vector<std::string> names;
+        for (const auto& key : arguments.keys())
+            names.push_back(key.toStdString());
+        const RpcFunction* function = m_procedures.find(name, names);
+        if (!function) {
+            std::string list;
+            for (const auto& argument : names)
+                list += (list.empty() ? "" : ", ") + argument;
+            throw PgError("PGRST202",
+                "Could not find the function public." + name + "(" + list + ") in the schema cache",
+                "Searched for the function public." + name
+                    + " with the given parameter names, but no matches were found in the schema cache.");
+        }
+        const auto run = [&](Connection& connection) {
+            const AccessContext context = m_policy.context(connection, caller);
+            RpcCall call {connection, caller, context, m_policy, m_catalog, arguments};
+            return function->body(call);
+        };
+        const RpcResult result = function->writes ? m_database.write(run) : m_database.read(run);
+        if (!result) {
+            sendEmpty(response, 204);
+            return;
+        }
+        sendJson(response, 200, compactJson(*result));
+    });
+}
+
+} // namespace quillora::backend

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "http/caller.h"
+#include "rest/query.h"
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillora::backend {
+
+class Catalog;
+class Connection;
+class Database;
+class Gateway;
+class Policy;
+class RpcRegistry;
+struct AccessContext;
+struct Settings;
+struct TableDef;
+
+// /rest/v1: reads, inserts, upserts, updates and deletes on the catalogue's tables, and remote procedures.
+class RestService {
+public:
+    RestService(Database& database, const Catalog& catalog, const Policy& policy, const RpcRegistry& procedures,
+        const Gateway& gateway, const Settings& settings);
+
+    void mount(httplib::Server& server);
+
+private:
+    struct Request;
+    struct WriteResult;
+
+    void serveTable(const httplib::Request& request, httplib::Response& response);
+    void serveProcedure(const httplib::Request& request, httplib::Response& response);
+
+    void read(const Request& request, httplib::Response& response);
+    void insert(const Request& request, httplib::Response& response);
+    void update(const Request& request, httplib::Response& response);
+    void remove(const Request& request, httplib::Response& response);
+
+    // Runs a write in one transaction and answers it: the rows it touched, by representation or not.
+    template <typename Body>
+    void answerWrite(const Request& request, httplib::Response& response, int minimalStatus, Body&& body);
+
+    std::vector<std::int64_t> targets(
+        Connection& connection, const Request& request, const AccessContext& context, unsigned access) const;
+    void requireAllowed(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
+        unsigned access, const AccessContext& context) const;
+    std::vector<std::string> rowsById(Connection& connection, const Request& request, const AccessContext& context,
+        const std::vector<std::int64_t>& rowids) const;
+    void keepDeletedCopies(
+        Connection& connection, const Request& request, const std::vector<std::int64_t>& rowids) const;
+
+    Database& m_database;
+    const Catalog& m_catalog;
+    const Policy& m_policy;
+    const RpcRegistry& m_procedures;
+    const Gateway& m_gateway;
+    const Settings& m_settings;
+};
+
+} // namespace quillora::backend

@@ -1,0 +1,54 @@
+#include "schema_setup.h"
+
+#include "catalog/catalog.h"
+#include "db/database.h"
+
+namespace quillora::backend {
+
+namespace {
+
+const char* const internalTables[] = {
+    "CREATE TABLE IF NOT EXISTS auth_user (id TEXT PRIMARY KEY NOT NULL, email TEXT NOT NULL UNIQUE, "
+    "password_hash TEXT NOT NULL, user_metadata TEXT NOT NULL DEFAULT '{}', app_metadata TEXT NOT NULL DEFAULT '{}', "
+    "email_confirmed_at TEXT, last_sign_in_at TEXT, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS auth_session (id TEXT PRIMARY KEY NOT NULL, user_id TEXT NOT NULL, "
+    "aal TEXT NOT NULL DEFAULT 'aal1', factor_id TEXT, amr TEXT NOT NULL DEFAULT '[]', created_at TEXT NOT NULL, "
+    "refreshed_at TEXT)",
+    "CREATE INDEX IF NOT EXISTS auth_session_user_idx ON auth_session (user_id)",
+    "CREATE TABLE IF NOT EXISTS auth_refresh_token (token_hash TEXT PRIMARY KEY NOT NULL, session_id TEXT NOT NULL, "
+    "revoked INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS auth_refresh_token_session_idx ON auth_refresh_token (session_id)",
+    "CREATE TABLE IF NOT EXISTS auth_factor (id TEXT PRIMARY KEY NOT NULL, user_id TEXT NOT NULL, "
+    "friendly_name TEXT NOT NULL DEFAULT '', factor_type TEXT NOT NULL, status TEXT NOT NULL, secret TEXT NOT NULL, "
+    "created_at TEXT NOT NULL, created_unix INTEGER NOT NULL, updated_at TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS auth_factor_user_idx ON auth_factor (user_id)",
+    "CREATE TABLE IF NOT EXISTS auth_challenge (id TEXT PRIMARY KEY NOT NULL, factor_id TEXT NOT NULL, "
+    "created_unix INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS storage_object (id TEXT PRIMARY KEY NOT NULL, bucket TEXT NOT NULL, "
+    "name TEXT NOT NULL, content_type TEXT, cache_control TEXT, size INTEGER NOT NULL, etag TEXT NOT NULL, "
+    "owner TEXT, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, UNIQUE (bucket, name))",
+};
+
+} // namespace
+
+void setUpSchema(Connection& connection, const Catalog& catalog)
+{
+    std::map<std::string, std::vector<std::string>> existing;
+    {
+        Statement tables = connection.prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (tables.step())
+            existing[tables.text(0)];
+    }
+    for (auto& [table, columns] : existing) {
+        Statement info = connection.prepare("SELECT name FROM pragma_table_info(?1)");
+        info.bind(1, table);
+        while (info.step())
+            columns.push_back(info.text(0));
+    }
+    for (const auto& statement : catalog.migration(existing))
+        connection.exec(statement);
+    for (const char* statement : internalTables)
+        connection.exec(statement);
+}
+
+} // namespace quillora::backend

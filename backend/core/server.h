@@ -1,0 +1,63 @@
+#pragma once
+
+#include "settings.h"
+
+#include <memory>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace quillora::backend {
+
+class AuthService;
+class Catalog;
+class Database;
+class Keys;
+class Policy;
+class RpcRegistry;
+
+// The whole stand-in: its data folder, its database and the HTTP services under one address.
+class Backend {
+public:
+    explicit Backend(Settings settings);
+    ~Backend();
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    // Binds the address (port 0 picks a free one); throws std::runtime_error when it cannot.
+    void bind();
+    // Serves until stop(); bind() first.
+    void serve();
+    // bind() and serve() on a thread of its own.
+    void start();
+    // Stops serving; open requests finish first. Safe from any thread, also more than once.
+    void stop();
+
+    int port() const { return m_settings.port; }
+    std::string baseUrl() const { return m_settings.baseUrl(); }
+    const Settings& settings() const { return m_settings; }
+    const Keys& keys() const { return *m_keys; }
+    Database& database() { return *m_database; }
+    const Catalog& catalog() const;
+    const Policy& policy() const { return *m_policy; }
+    RpcRegistry& procedures() { return *m_procedures; }
+    AuthService& auth();
+    httplib::Server& http() { return *m_http; }
+
+private:
+    struct Services;
+
+    Settings m_settings;
+    std::unique_ptr<Keys> m_keys;
+    std::unique_ptr<Database> m_database;
+    std::unique_ptr<Policy> m_policy;
+    std::unique_ptr<RpcRegistry> m_procedures;
+    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<Services> m_services;
+    std::thread m_thread;
+    bool m_bound = false;
+};
+
+} // namespace quillora::backend

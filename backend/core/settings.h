@@ -1,0 +1,47 @@
+#pragma once
+
+#include "crypto/password.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace quillora::backend {
+
+// Everything the server can be told. Read, each later source overriding the earlier ones, from the defaults
+// below, the file `backend.conf` in the data folder (lines `key = value`, `#` comments), the environment
+// (`QUILLORA_` and the key in upper case, e.g. QUILLORA_TOKEN_LIFETIME) and the command line.
+struct Settings {
+    std::filesystem::path dataDir;
+    std::string host = "127.0.0.1";
+    int port = 54321; // 0 picks a free port
+    int tokenLifetime = 3600; // seconds an access token lives
+    std::int64_t storageMaxBytes = 50ll * 1024 * 1024; // largest stored object
+    std::int64_t jsonMaxBytes = 4ll * 1024 * 1024; // largest JSON request body
+    int maxRows = 1000; // rows a read answers at most
+    bool autoConfirm = true; // sign-up signs the user in at once
+    int minPasswordLength = 6;
+    int threads = 64; // request threads (one per open connection)
+    int mfaChallengeLifetime = 300;
+    PasswordCost passwordCost;
+
+    // The address the server answers on, as clients reach it.
+    std::string baseUrl() const;
+
+    // The settings file inside a data folder.
+    static std::filesystem::path fileIn(const std::filesystem::path& dataDir);
+    // The per-user data folder used when neither --data nor QUILLORA_DATA_DIR names one.
+    static std::filesystem::path defaultDataDir();
+
+    // Reads the file of `dataDir` (when it exists) and the environment over the defaults, then applies
+    // `overrides` (keys as in the file; "data" and "port" come from the command line). Throws
+    // std::invalid_argument naming the key of a value that does not parse.
+    static Settings load(const std::map<std::string, std::string>& overrides = {});
+
+    // Applies one `key = value` setting; false for an unknown key.
+    bool apply(const std::string& key, const std::string& value);
+};
+
+} // namespace quillora::backend

@@ -1,0 +1,129 @@
+// quillora-backend: the local stand-in for the hosted backend (auth, table REST, remote procedures, storage).
+#include "admin/administration.h"
+#include "keys.h"
+#include "server.h"
+#include "settings.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <iostream>
+#include <map>
+#include <pthread.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace quillora::backend;
+
+namespace {
+
+const char* const usage = R"(Usage: quillora-backend [options]
+  --data DIR               data folder (also QUILLORA_DATA_DIR; default: a per-user folder)
+  --port PORT              port on 127.0.0.1 (also QUILLORA_PORT; default 54321)
+  --print-public-key       print the public client key of the data folder and exit
+  --create-operator EMAIL  create a platform operator (role super_admin); the password is read from standard input
+  --init-demo              fill an empty store with a verified demo school and print its passwords once
+  --help                   show this text
+Further settings come from DIR/backend.conf (key = value) and QUILLORA_<KEY> variables:
+  token_lifetime, storage_max_bytes, json_max_bytes, max_rows, auto_confirm, min_password_length, threads,
+  mfa_challenge_lifetime, password_ops_limit, password_mem_limit
+)";
+
+std::string readPassword()
+{
+    const bool terminal = ::isatty(STDIN_FILENO);
+    termios saved {};
+    if (terminal) {
+        std::cerr << "Password: " << std::flush;
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios hidden = saved;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
+    }
+    std::string password;
+    std::getline(std::cin, password);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << std::endl;
+    }
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    return password;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("quillora-backend"));
+    std::map<std::string, std::string> overrides;
+    bool printKey = false;
+    bool demo = false;
+    std::string operatorEmail;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if ((argument == "--data" || argument == "--port") && hasValue)
+            overrides[argument.substr(2)] = argv[++i];
+        else if (argument == "--create-operator" && hasValue)
+            operatorEmail = argv[++i];
+        else if (argument == "--print-public-key")
+            printKey = true;
+        else if (argument == "--init-demo")
+            demo = true;
+        else if (argument == "--help" || argument == "-h") {
+            std::cout << usage;
+            return 0;
+        } else {
+            std::cerr << "quillora-backend: unknown or incomplete option " << argument << "\n" << usage;
+            return 2;
+        }
+    }
+    try {
+        const Settings settings = Settings::load(overrides);
+        if (printKey) {
+            std::cout << Keys::loadOrCreate(settings.dataDir).publicKey() << std::endl;
+            return 0;
+        }
+        // Signals are taken by one thread that stops the server, so requests in flight can finish.
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+        Backend backend(settings);
+        if (!operatorEmail.empty()) {
+            const std::string password = readPassword();
+            std::cout << createOperator(backend, operatorEmail, password) << std::endl;
+            return 0;
+        }
+        if (demo) {
+            const auto accounts = initDemo(backend);
+            if (!accounts) {
+                std::cout << "The store already holds a school; nothing was added." << std::endl;
+                return 0;
+            }
+            std::cout << "Demo school created. Sign-in accounts (the passwords are shown only now):\n";
+            for (const auto& account : *accounts)
+                std::cout << "  " << account.role << "  " << account.email << "  " << account.password << "\n";
+            std::cout << std::flush;
+            return 0;
+        }
+        backend.bind();
+        std::thread([&backend, signals] {
+            int received = 0;
+            sigwait(&signals, &received);
+            std::cerr << "quillora-backend: stopping" << std::endl;
+            backend.stop();
+        }).detach();
+        std::cerr << "quillora-backend: listening on " << backend.baseUrl() << " (data: " << settings.dataDir.string()
+                  << ")" << std::endl;
+        backend.serve();
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "quillora-backend: " << error.what() << std::endl;
+        return 1;
+    }
+}

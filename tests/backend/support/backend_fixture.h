@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <httplib.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace quillora::backend {
+class Backend;
+struct Settings;
+} // namespace quillora::backend
+
+namespace quillora::backend::testing {
+
+// An answer of the server: status, headers and the body (also parsed as JSON when it is JSON).
+struct Reply {
+    int status = 0;
+    httplib::Headers headers;
+    std::string body;
+
+    QJsonDocument json() const { return QJsonDocument::fromJson(QByteArray::fromStdString(body)); }
+    QJsonObject object() const { return json().object(); }
+    QJsonArray array() const { return json().array(); }
+    std::string header(const std::string& name) const;
+};
+
+// The server running in-process on a free port over a temporary data folder, and a plain HTTP client for it.
+class BackendFixture {
+public:
+    // `adjust` may change the settings before the server starts.
+    explicit BackendFixture(const std::function<void(Settings&)>& adjust = {});
+    ~BackendFixture();
+
+    Backend& backend() { return *m_backend; }
+    const std::string& publicKey() const { return m_publicKey; }
+
+    // A request with the public key; `token` (when not empty) as the bearer token.
+    Reply send(const std::string& method, const std::string& path, const std::string& body = {},
+        const std::string& token = {}, const httplib::Headers& headers = {});
+
+    // Sign-up (auto-confirmed) and sign-in; the session JSON.
+    QJsonObject signUp(
+        const std::string& email, const std::string& password = "secret-pass", const QJsonObject& metadata = {});
+    QJsonObject signIn(const std::string& email, const std::string& password = "secret-pass");
+
+    // Runs SQL on the server's database directly (fixtures that the REST interface would refuse).
+    void sql(const std::string& statement);
+    // The user id of a session JSON, and its access token.
+    static std::string uid(const QJsonObject& session);
+    static std::string token(const QJsonObject& session);
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Backend> m_backend;
+    std::string m_publicKey;
+    std::unique_ptr<httplib::Client> m_client;
+};
+
+std::string text(const QJsonObject& object);
+std::string text(const QJsonArray& array);
+
+} // namespace quillora::backend::testing
