@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include "event_names.h"
 #include "task_wait.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -42,14 +43,6 @@ QByteArray sessionBody(const QString& access, const QString& refresh, const QJso
     return QJsonDocument(QJsonObject {{u"access_token"_s, access}, {u"token_type"_s, u"bearer"_s},
                              {u"expires_in"_s, 3600}, {u"refresh_token"_s, refresh}, {u"user"_s, owner}})
         .toJson(QJsonDocument::Compact);
-}
-
-QStringList names(const QList<AuthChangeEvent>& events)
-{
-    QStringList out;
-    for (AuthChangeEvent event : events)
-        out.append(toString(event));
-    return out;
 }
 
 // The secure-storage plug-in as the host offers it, or failing as it does without a keyring.
