@@ -76,99 +76,56 @@ void TestBackendRest::initTestCase()
 
 void TestBackendRest::reads_data()
 {
+
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("prefer");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("expected"); // ids in order
     QTest::addColumn<QString>("range"); // Content-Range, when checked
-
-    QTest::newRow("eq") << "first_name=eq.Bruno"
-                        << "" << 200 << "st2"
-                        << "0-0/*";
-    QTest::newRow("neq leaves nulls out") << "status=neq.enrolled"
-                                          << "" << 200 << "st3"
-                                          << "";
-    QTest::newRow("gt on an integer") << "enrolment_year=gt.2021"
-                                      << "" << 200 << "st4,st5"
-                                      << "";
-    QTest::newRow("gte") << "enrolment_year=gte.2021"
-                         << "" << 200 << "st2,st3,st4,st5"
-                         << "";
-    QTest::newRow("lt") << "enrolment_year=lt.2021"
-                        << "" << 200 << "st1"
-                        << "";
-    QTest::newRow("lte") << "enrolment_year=lte.2021"
-                         << "" << 200 << "st1,st2,st3"
-                         << "";
-    QTest::newRow("like is case-sensitive") << "first_name=like.c*"
-                                            << "" << 200 << "st3"
-                                            << "";
-    QTest::newRow("like in the middle") << "last_name=like.*o*"
-                                        << "" << 200 << "st1,st4,st5"
-                                        << "";
-    QTest::newRow("ilike") << "first_name=ilike.CARLA"
-                           << "" << 200 << "st3"
-                           << "";
-    QTest::newRow("match") << "first_name=match.^[A-C]"
-                           << "" << 200 << "st1,st2"
-                           << "";
-    QTest::newRow("imatch") << "first_name=imatch.^c"
-                            << "" << 200 << "st3"
-                            << "";
-    QTest::newRow("is null") << "status=is.null"
-                             << "" << 200 << "st5"
-                             << "";
-    QTest::newRow("not is null") << "guardian_phone=not.is.null"
-                                 << "" << 200 << "st2,st4"
-                                 << "";
-    QTest::newRow("in") << "first_name=in.(Amina,\"Dan\")"
-                        << "" << 200 << "st1,st4"
-                        << "";
-    QTest::newRow("in with a quoted comma") << "guardian_phone=in.(\"x,y\")"
-                                            << "" << 200 << "st4"
-                                            << "";
-    QTest::newRow("not in") << "first_name=not.in.(Amina,Bruno)"
-                            << "" << 200 << "st3,st4,st5"
-                            << "";
-    QTest::newRow("two filters on one column") << "enrolment_year=gte.2021&enrolment_year=lte.2022"
-                                               << "" << 200 << "st2,st3,st4"
-                                               << "";
-    QTest::newRow("or") << "or=(first_name.eq.Amina,enrolment_year.gte.2023)"
-                        << "" << 200 << "st1,st5"
-                        << "";
-    QTest::newRow("nested and in or") << "or=(first_name.eq.Amina,and(status.eq.enrolled,enrolment_year.eq.2022))"
-                                      << "" << 200 << "st1,st4"
-                                      << "";
-    QTest::newRow("not.or") << "not.or=(status.eq.enrolled,status.is.null)"
-                            << "" << 200 << "st3"
-                            << "";
-    QTest::newRow("text search") << "last_name=plfts.diaz"
-                                 << "" << 200 << "st3"
-                                 << "";
-    QTest::newRow("order desc then asc") << "order=enrolment_year.desc,id.asc"
-                                         << "" << 200 << "st5,st4,st2,st3,st1"
-                                         << "";
-    QTest::newRow("order nulls first") << "order=status.asc.nullsfirst,id"
-                                       << "" << 200 << "st5,st1,st2,st4,st3"
-                                       << "";
-    QTest::newRow("desc puts nulls first") << "order=current_sub_class_id.desc,id"
-                                           << "" << 200 << "st5,st4,st3,st1,st2"
-                                           << "";
-    QTest::newRow("limit and offset") << "limit=2&offset=1"
-                                      << "" << 200 << "st2,st3"
-                                      << "1-2/*";
-    QTest::newRow("exact count of a page") << "limit=2&offset=1"
-                                           << "count=exact" << 206 << "st2,st3"
-                                           << "1-2/5";
-    QTest::newRow("exact count of everything") << ""
-                                               << "count=exact" << 200 << "st1,st2,st3,st4,st5"
-                                               << "0-4/5";
-    QTest::newRow("empty with count") << "first_name=eq.Nobody"
-                                      << "count=exact" << 200 << ""
-                                      << "*/0";
-    QTest::newRow("offset past the end") << "offset=10"
-                                         << "count=exact" << 416 << ""
-                                         << "";
+    struct Case {
+        const char* name;
+        const char* query;
+        const char* prefer;
+        int status;
+        const char* expected;
+        const char* range;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"eq", "first_name=eq.Bruno", "", 200, "st2", "0-0/*"},
+        {"neq leaves nulls out", "status=neq.enrolled", "", 200, "st3", ""},
+        {"gt on an integer", "enrolment_year=gt.2021", "", 200, "st4,st5", ""},
+        {"gte", "enrolment_year=gte.2021", "", 200, "st2,st3,st4,st5", ""},
+        {"lt", "enrolment_year=lt.2021", "", 200, "st1", ""},
+        {"lte", "enrolment_year=lte.2021", "", 200, "st1,st2,st3", ""},
+        {"like is case-sensitive", "first_name=like.c*", "", 200, "st3", ""},
+        {"like in the middle", "last_name=like.*o*", "", 200, "st1,st4,st5", ""},
+        {"ilike", "first_name=ilike.CARLA", "", 200, "st3", ""},
+        {"match", "first_name=match.^[A-C]", "", 200, "st1,st2", ""},
+        {"imatch", "first_name=imatch.^c", "", 200, "st3", ""},
+        {"is null", "status=is.null", "", 200, "st5", ""},
+        {"not is null", "guardian_phone=not.is.null", "", 200, "st2,st4", ""},
+        {"in", "first_name=in.(Amina,\"Dan\")", "", 200, "st1,st4", ""},
+        {"in with a quoted comma", "guardian_phone=in.(\"x,y\")", "", 200, "st4", ""},
+        {"not in", "first_name=not.in.(Amina,Bruno)", "", 200, "st3,st4,st5", ""},
+        {"two filters on one column", "enrolment_year=gte.2021&enrolment_year=lte.2022", "", 200, "st2,st3,st4", ""},
+        {"or", "or=(first_name.eq.Amina,enrolment_year.gte.2023)", "", 200, "st1,st5", ""},
+        {"nested and in or", "or=(first_name.eq.Amina,and(status.eq.enrolled,enrolment_year.eq.2022))", "", 200, "st1,st4", ""},
+        {"not.or", "not.or=(status.eq.enrolled,status.is.null)", "", 200, "st3", ""},
+        {"text search", "last_name=plfts.diaz", "", 200, "st3", ""},
+        {"order desc then asc", "order=enrolment_year.desc,id.asc", "", 200, "st5,st4,st2,st3,st1", ""},
+        {"order nulls first", "order=status.asc.nullsfirst,id", "", 200, "st5,st1,st2,st4,st3", ""},
+        {"desc puts nulls first", "order=current_sub_class_id.desc,id", "", 200, "st5,st4,st3,st1,st2", ""},
+        {"limit and offset", "limit=2&offset=1", "", 200, "st2,st3", "1-2/*"},
+        {"exact count of a page", "limit=2&offset=1", "count=exact", 206, "st2,st3", "1-2/5"},
+        {"exact count of everything", "", "count=exact", 200, "st1,st2,st3,st4,st5", "0-4/5"},
+        {"empty with count", "first_name=eq.Nobody", "count=exact", 200, "", "*/0"},
+        {"offset past the end", "offset=10", "count=exact", 416, "", ""},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << QString::fromUtf8(c.query) << QString::fromLatin1(c.prefer) << c.status
+                              << QString::fromLatin1(c.expected) << QString::fromLatin1(c.range);
 }
 
 void TestBackendRest::reads()
@@ -347,51 +304,39 @@ void TestBackendRest::updateAndDeleteReturnRows()
 
 void TestBackendRest::writeErrors_data()
 {
+
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("body");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
-
-    QTest::newRow("unique violation") << "POST"
-                                      << "/rest/v1/student"
-                                      << R"({"id":"st1","school_id":"S1"})" << 409 << "23505"
-                                      << "duplicate key value violates unique constraint \"student_pkey\"";
-    QTest::newRow("unique key of several columns")
-        << "POST"
-        << "/rest/v1/legal_consent"
-        << R"({"auth_user_id":"u9","document":"terms","version":"1"})" << 409 << "23505"
-        << "duplicate key value violates unique constraint \"legal_consent_auth_user_id_document_version_key\"";
-    QTest::newRow("unknown column in the body")
-        << "POST"
-        << "/rest/v1/student"
-        << R"({"id":"x","shoe_size":44})" << 400 << "PGRST204"
-        << "Could not find the 'shoe_size' column of 'student' in the schema cache";
-    QTest::newRow("unknown column in a patch") << "PATCH"
-                                               << "/rest/v1/student?id=eq.st1"
-                                               << R"({"shoe_size":44})" << 400 << "PGRST204"
-                                               << "";
-    QTest::newRow("unknown table") << "GET"
-                                   << "/rest/v1/pg_user"
-                                   << "" << 404 << "PGRST205"
-                                   << "Could not find the table 'public.pg_user' in the schema cache";
-    QTest::newRow("unknown column in select") << "GET"
-                                              << "/rest/v1/student?select=id,shoe_size"
-                                              << "" << 400 << "42703"
-                                              << "column student.shoe_size does not exist";
-    QTest::newRow("wrong type") << "GET"
-                                << "/rest/v1/student?enrolment_year=eq.abc"
-                                << "" << 400 << "22P02"
-                                << "";
-    QTest::newRow("null id") << "POST"
-                             << "/rest/v1/student"
-                             << R"({"id":null})" << 400 << "23502"
-                             << "";
-    QTest::newRow("keys that differ") << "POST"
-                                      << "/rest/v1/mark"
-                                      << R"([{"id":"a"},{"remark":"b"}])" << 400 << "PGRST102"
-                                      << "All object keys must match";
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* path;
+        const char* body;
+        int status;
+        const char* code;
+        const char* message;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"unique violation", "POST", "/rest/v1/student", R"({"id":"st1","school_id":"S1"})", 409, "23505", "duplicate key value violates unique constraint \"student_pkey\""},
+        {"unique key of several columns", "POST", "/rest/v1/legal_consent", R"({"auth_user_id":"u9","document":"terms","version":"1"})", 409, "23505", "duplicate key value violates unique constraint \"legal_consent_auth_user_id_document_version_key\""},
+        {"unknown column in the body", "POST", "/rest/v1/student", R"({"id":"x","shoe_size":44})", 400, "PGRST204", "Could not find the 'shoe_size' column of 'student' in the schema cache"},
+        {"unknown column in a patch", "PATCH", "/rest/v1/student?id=eq.st1", R"({"shoe_size":44})", 400, "PGRST204", ""},
+        {"unknown table", "GET", "/rest/v1/pg_user", "", 404, "PGRST205", "Could not find the table 'public.pg_user' in the schema cache"},
+        {"unknown column in select", "GET", "/rest/v1/student?select=id,shoe_size", "", 400, "42703", "column student.shoe_size does not exist"},
+        {"wrong type", "GET", "/rest/v1/student?enrolment_year=eq.abc", "", 400, "22P02", ""},
+        {"null id", "POST", "/rest/v1/student", R"({"id":null})", 400, "23502", ""},
+        {"keys that differ", "POST", "/rest/v1/mark", R"([{"id":"a"},{"remark":"b"}])", 400, "PGRST102", "All object keys must match"},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << QString::fromLatin1(c.method) << QString::fromLatin1(c.path)
+                              << QString::fromLatin1(c.body) << c.status << QString::fromLatin1(c.code)
+                              << QString::fromLatin1(c.message);
 }
 
 void TestBackendRest::writeErrors()
@@ -421,34 +366,37 @@ void TestBackendRest::badInputKeepsServing_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("code");
 
-    QTest::newRow("SQL in select") << "GET"
-                                   << "/rest/v1/student?select=id;drop%20table%20student" << QByteArray() << 400
-                                   << "PGRST100";
-    QTest::newRow("SQL in a quoted column name")
-        << "GET"
-        << "/rest/v1/student?select=%22id;%20drop%20table%20student;--%22" << QByteArray() << 400 << "42703";
-    QTest::newRow("SQL in a filter column") << "GET"
-                                            << "/rest/v1/student?id%3B--=eq.1" << QByteArray() << 400 << "PGRST100";
-    QTest::newRow("SQL in a filter value") << "GET"
-                                           << "/rest/v1/student?id=eq.x'%20OR%20'1'%3D'1" << QByteArray() << 200 << "";
-    QTest::newRow("SQL in order") << "GET"
-                                  << "/rest/v1/student?order=id;delete" << QByteArray() << 400 << "PGRST100";
-    QTest::newRow("filter without operator")
-        << "GET"
-        << "/rest/v1/student?first_name=Bruno" << QByteArray() << 400 << "PGRST100";
-    QTest::newRow("unknown operator") << "GET"
-                                      << "/rest/v1/student?first_name=near.Bruno" << QByteArray() << 400 << "PGRST100";
-    QTest::newRow("unbalanced logic tree") << "GET"
-                                           << "/rest/v1/student?or=(id.eq.1" << QByteArray() << 400 << "PGRST100";
-    QTest::newRow("body that is not JSON") << "POST"
-                                           << "/rest/v1/mark" << QByteArray("{\"id\": ") << 400 << "PGRST102";
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* path;
+        const char* body;
+        int status;
+        const char* code; // empty: an empty answer is expected
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"SQL in select", "GET", "student?select=id;drop%20table%20student", "", 400, "PGRST100"},
+        {"SQL in a quoted column name", "GET", "student?select=%22id;%20drop%20table%20student;--%22", "", 400, "42703"},
+        {"SQL in a filter column", "GET", "student?id%3B--=eq.1", "", 400, "PGRST100"},
+        {"SQL in a filter value", "GET", "student?id=eq.x'%20OR%20'1'%3D'1", "", 200, ""},
+        {"SQL in order", "GET", "student?order=id;delete", "", 400, "PGRST100"},
+        {"filter without operator", "GET", "student?first_name=Bruno", "", 400, "PGRST100"},
+        {"unknown operator", "GET", "student?first_name=near.Bruno", "", 400, "PGRST100"},
+        {"unbalanced logic tree", "GET", "student?or=(id.eq.1", "", 400, "PGRST100"},
+        {"limit that is not a number", "GET", "student?limit=ten", "", 400, "PGRST100"},
+        {"body that is not JSON", "POST", "mark", "{\"id\": ", 400, "PGRST102"},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << QString::fromLatin1(c.method)
+                              << QStringLiteral("/rest/v1/") + QString::fromLatin1(c.path) << QByteArray(c.body)
+                              << c.status << QString::fromLatin1(c.code);
     QByteArray huge = "[\"";
     huge += QByteArray(10 * 1024 * 1024, 'x');
     huge += "\"]";
-    QTest::newRow("10 MB of JSON") << "POST"
-                                   << "/rest/v1/mark" << huge << 413 << "54000";
-    QTest::newRow("limit that is not a number") << "GET"
-                                                << "/rest/v1/student?limit=ten" << QByteArray() << 400 << "PGRST100";
+    QTest::newRow("10 MB of JSON") << QStringLiteral("POST") << QStringLiteral("/rest/v1/mark") << huge << 413
+                                   << QStringLiteral("54000");
 }
 
 void TestBackendRest::badInputKeepsServing()

@@ -406,6 +406,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                         updated.push_back(*existing);
                         continue;
                     }
+                    requireInsertable(connection, table, row.values, context);
                     std::string columns;
                     std::string placeholders;
                     std::vector<SqlValue> values;
@@ -523,6 +524,28 @@ void RestService::requireAllowed(Connection& connection, const TableDef& table, 
             + ", 0)",
         params.values());
     if (refused && std::get<std::int64_t>(*refused) > 0)
+        throw pg::rowSecurity(table.name);
+}
+
+void RestService::requireInsertable(Connection& connection, const TableDef& table,
+    const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context) const
+{
+    // The new row is checked before it is written, as the hosted database checks row security before its
+    // unique keys: a refused caller learns nothing about the rows already there.
+    SqlParams params;
+    std::string row;
+    for (const auto& column : table.columns) {
+        const auto given
+            = std::find_if(values.begin(), values.end(), [&](const auto& value) { return value.first == &column; });
+        row += (row.empty() ? "SELECT " : ", ") + params.add(given == values.end() ? SqlValue() : given->second)
+            + " AS " + quoted(column.name);
+    }
+    const std::string allowed = m_policy.predicate(table, "t0", insertAccess, context, params);
+    if (allowed == "1")
+        return;
+    const auto verdict
+        = connection.scalar("SELECT coalesce(" + allowed + ", 0) FROM (" + row + ") AS t0", params.values());
+    if (!verdict || std::get<std::int64_t>(*verdict) == 0)
         throw pg::rowSecurity(table.name);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/database.h"
 #include "http/caller.h"
 #include "rest/query.h"
 
@@ -18,6 +19,7 @@ class Gateway;
 class Policy;
 class RpcRegistry;
 struct AccessContext;
+struct ColumnDef;
 struct Settings;
 struct TableDef;
 
@@ -49,6 +51,8 @@ private:
         Connection& connection, const Request& request, const AccessContext& context, unsigned access) const;
     void requireAllowed(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
         unsigned access, const AccessContext& context) const;
+    void requireInsertable(Connection& connection, const TableDef& table,
+        const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context) const;
     std::vector<std::string> rowsById(Connection& connection, const Request& request, const AccessContext& context,
         const std::vector<std::int64_t>& rowids) const;
     void keepDeletedCopies(

@@ -1,0 +1,159 @@
+// The access rules as callers of different kinds meet them: staff of one school, a parent, platform operators
+// and anonymous callers. Reads outside the rules are filtered out; writes outside them are refused with 42501.
+#include "support/backend_fixture.h"
+
+#include <QTest>
+
+using namespace quillora::backend::testing;
+
+class TestBackendPolicy : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void access_data();
+    void access();
+    void storageFollowsTheSchool();
+
+private:
+    std::unique_ptr<BackendFixture> m_server;
+    std::map<QString, std::string> m_tokens; // actor → access token ("anon" has none)
+};
+
+void TestBackendPolicy::initTestCase()
+{
+    m_server = std::make_unique<BackendFixture>();
+    std::string people;
+    for (const char* actor : {"teacher", "parent", "operator", "monitor"}) {
+        const QJsonObject session = m_server->signUp(std::string(actor) + "@test.local");
+        m_tokens[QString::fromLatin1(actor)] = BackendFixture::token(session);
+        people += "INSERT INTO person (id, auth_user_id, full_name) VALUES ('p-" + std::string(actor) + "', '"
+            + BackendFixture::uid(session) + "', '" + actor + "');";
+    }
+    m_tokens[QStringLiteral("anon")] = {};
+    m_server->sql(people
+        + "INSERT INTO platform_user (person_id, role) VALUES ('p-operator', 'super_admin'),"
+          " ('p-monitor', 'monitor');"
+          "INSERT INTO school (id, name) VALUES ('SA', 'School A'), ('SB', 'School B');"
+          "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES"
+          " ('r1', 'SA', 'p-teacher', 'teacher', 1), ('r2', 'SA', 'p-parent', 'parent', 1),"
+          " ('r3', 'SB', 'p-teacher', 'teacher', 0);"
+          "INSERT INTO student (id, school_id, first_name) VALUES ('a1', 'SA', 'Ada'), ('a2', 'SA', 'Ben'),"
+          " ('b1', 'SB', 'Cy');"
+          "INSERT INTO guardian_link (id, school_id, guardian_person_id, student_id) VALUES"
+          " ('g1', 'SA', 'p-parent', 'a1');"
+          "INSERT INTO mark (id, school_id, student_id, score) VALUES ('ma1', 'SA', 'a1', 12),"
+          " ('ma2', 'SA', 'a2', 9), ('mb1', 'SB', 'b1', 14);"
+          "INSERT INTO sub_class (id, school_id, name) VALUES ('ca', 'SA', '1A'), ('cb', 'SB', '1B');"
+          "INSERT INTO staff_employment (id, school_id, person_id) VALUES ('se', 'SA', 'p-teacher');");
+}
+
+void TestBackendPolicy::access_data()
+{
+
+    QTest::addColumn<QString>("actor");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expected"); // for reads: the selected column's values, in order
+
+    const char* const markB = R"({"id":"mx","school_id":"SB","student_id":"b1","score":1})";
+    const char* const markA = R"({"id":"my","school_id":"SA","student_id":"a1","score":1})";
+    struct Case {
+        const char* name;
+        const char* actor;
+        const char* method;
+        const char* path;
+        const char* body;
+        int status;
+        const char* expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"teacher reads own school's marks", "teacher", "GET", "mark?select=id&order=id", "", 200, "ma1,ma2"},
+        {"teacher cannot read B by id", "teacher", "GET", "mark?select=id&id=eq.mb1", "", 200, ""},
+        {"inactive role gives nothing", "teacher", "GET", "student?select=id&school_id=eq.SB", "", 200, ""},
+        {"teacher inserts into B", "teacher", "POST", "mark", markB, 403, ""},
+        {"teacher updates B", "teacher", "PATCH", "mark?id=eq.mb1", R"({"score":0})", 403, ""},
+        {"teacher moves a row to B", "teacher", "PATCH", "mark?id=eq.ma2", R"({"school_id":"SB"})", 403, ""},
+        {"teacher deletes in B", "teacher", "DELETE", "mark?id=eq.mb1", "", 403, ""},
+        {"teacher upserts over B's row", "teacher", "POST", "mark", R"({"id":"mb1","school_id":"SA","student_id":"a1","score":1})", 403, ""},
+        {"teacher writes in A", "teacher", "POST", "mark", markA, 201, ""},
+        {"B unchanged", "operator", "GET", "mark?select=score&id=eq.mb1", "", 200, "14"},
+        {"parent reads the child's marks", "parent", "GET", "mark?select=id&order=id", "", 200, "ma1,my"},
+        {"parent reads the child only", "parent", "GET", "student?select=id", "", 200, "a1"},
+        {"parent reads the school's classes", "parent", "GET", "sub_class?select=id", "", 200, "ca"},
+        {"parent does not read staff rows", "parent", "GET", "staff_employment?select=id", "", 200, ""},
+        {"parent cannot write marks", "parent", "POST", "mark", markA, 403, ""},
+        {"own person row only", "parent", "GET", "person?select=id", "", 200, "p-parent"},
+        {"own person row is writable", "parent", "PATCH", "person?id=eq.p-parent", R"({"full_name":"Parent"})", 204, ""},
+        {"another person is not", "parent", "PATCH", "person?id=eq.p-teacher", R"({"full_name":"X"})", 403, ""},
+        {"own memberships", "parent", "GET", "role_assignment?select=role", "", 200, "parent"},
+        {"operator reads both schools", "operator", "GET", "student?select=id&order=id", "", 200, "a1,a2,b1"},
+        {"operator reads its platform role", "operator", "GET", "platform_user?select=role&order=role", "", 200, "monitor,super_admin"},
+        {"monitor reads both schools", "monitor", "GET", "mark?select=id&school_id=eq.SB", "", 200, "mb1"},
+        {"monitor changes nothing", "monitor", "PATCH", "student?id=eq.b1", R"({"first_name":"Z"})", 403, ""},
+        {"others read their own platform row only", "teacher", "GET", "platform_user?select=role", "", 200, ""},
+        {"anonymous error report", "anon", "POST", "client_error_log", R"({"kind":"app_error","message":"boom","platform":"windows"})", 201, ""},
+        {"anonymous reads nothing", "anon", "GET", "client_error_log?select=id", "", 200, ""},
+        {"the report arrived", "operator", "GET", "client_error_log?select=message", "", 200, "boom"},
+        {"anonymous reads no pupils", "anon", "GET", "student?select=id", "", 200, ""},
+        {"anonymous writes nothing else", "anon", "POST", "audit_log", R"({"action":"x"})", 401, ""},
+        {"anonymous cannot patch", "anon", "PATCH", "student?id=eq.a1", R"({"first_name":"Z"})", 401, ""},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << QString::fromLatin1(c.actor) << QString::fromLatin1(c.method)
+                              << QString::fromLatin1(c.path) << QString::fromLatin1(c.body) << c.status
+                              << QString::fromLatin1(c.expected);
+}
+
+void TestBackendPolicy::access()
+{
+    QFETCH(QString, actor);
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(QString, body);
+    QFETCH(int, status);
+    QFETCH(QString, expected);
+    // Inserts come as the upload of local writes sends them: upserts by id.
+    const Reply reply = m_server->send(method.toStdString(), "/rest/v1/" + path.toStdString(), body.toStdString(),
+        m_tokens.at(actor), {{"Prefer", "resolution=merge-duplicates"}});
+    QCOMPARE(reply.status, status);
+    if (status == 401 || status == 403) {
+        QCOMPARE(reply.object().value(QLatin1String("code")).toString(), QStringLiteral("42501"));
+        return;
+    }
+    if (method != QLatin1String("GET"))
+        return;
+    QStringList values;
+    for (const auto& row : reply.array()) {
+        const QJsonValue value = row.toObject().begin().value();
+        values << (value.isDouble() ? QString::number(value.toDouble()) : value.toString());
+    }
+    QCOMPARE(values.join(QLatin1Char(',')), expected);
+}
+
+void TestBackendPolicy::storageFollowsTheSchool()
+{
+    const auto upload = [&](const QString& actor, const std::string& path) {
+        return m_server->send("POST", "/storage/v1/object/report-cards/" + path, "%PDF-1.4", m_tokens.at(actor),
+            {{"Content-Type", "application/pdf"}});
+    };
+    QCOMPARE(upload(QStringLiteral("teacher"), "SA/a1/t1-term.pdf").status, 200);
+    const Reply refused = upload(QStringLiteral("teacher"), "SB/b1/t1-term.pdf");
+    QCOMPARE(refused.object().value(QLatin1String("statusCode")).toString(), QStringLiteral("403"));
+    QCOMPARE(
+        upload(QStringLiteral("parent"), "SA/a1/t2-term.pdf").object().value(QLatin1String("statusCode")).toString(),
+        QStringLiteral("403"));
+    QCOMPARE(m_server
+                 ->send("GET", "/storage/v1/object/report-cards/SA/a1/t1-term.pdf", {},
+                     m_tokens.at(QStringLiteral("parent")))
+                 .body,
+        std::string("%PDF-1.4"));
+    QCOMPARE(m_server->send("GET", "/storage/v1/object/report-cards/SA/a1/t1-term.pdf", {}, {}).status, 400);
+}
+
+QTEST_GUILESS_MAIN(TestBackendPolicy)
+#include "test_backend_policy.moc"
