@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,6 +60,7 @@ QString totp(const QString& secret, qint64 unixTime)
 class TestSessionBackend : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
     std::unique_ptr<BackendFixture> m_server;
     std::unique_ptr<BackendClient> m_client;
     AuthSubscription m_subscription;
@@ -94,6 +97,19 @@ private Q_SLOTS:
         m_client.reset();
         m_server.reset();
         m_events.clear();
+    }
+
+    void publicKeyComesFromTheLocalServer()
+    {
+        startClient();
+        qputenv("QUILLORA_BACKEND_PROGRAM", QUILLORA_BACKEND_PROGRAM);
+        qputenv("QUILLORA_DATA_DIR", QByteArray::fromStdString(m_server->backend().settings().dataDir.string()));
+        qputenv("QUILLORA_BACKEND_URL", config().url.toEncoded());
+        const BackendConfig resolved
+            = wait(BackendConfig::resolve(QSettings(m_dir.filePath(u"none.ini"_s), QSettings::IniFormat)));
+        for (const char* name : {"QUILLORA_BACKEND_PROGRAM", "QUILLORA_DATA_DIR", "QUILLORA_BACKEND_URL"})
+            qunsetenv(name);
+        QCOMPARE(resolved, config());
     }
 
     void signUpWithMetadataThenSignIn()
