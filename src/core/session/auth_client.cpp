@@ -9,8 +9,6 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 
-#include <QCoro/QCoroSignal>
-
 #include <coroutine>
 #include <vector>
 
@@ -194,12 +192,18 @@ AuthSubscription AuthClient::onAuthStateChange(
 
 QCoro::Task<> AuthClient::pause(std::chrono::milliseconds duration)
 {
-    // A timer owned by the client: when the client goes, the waiting task is never resumed.
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->start(duration);
-    co_await qCoro(timer, &QTimer::timeout);
-    timer->deleteLater();
+    // Resumed by a timer tied to the client: when the client goes, the waiting task is never resumed.
+    struct Pause {
+        AuthClient* client;
+        std::chrono::milliseconds duration;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) const
+        {
+            QTimer::singleShot(duration, client, [handle] { handle.resume(); });
+        }
+        void await_resume() const noexcept { }
+    };
+    co_await Pause {this, duration};
 }
 
 QCoro::Task<QJsonValue> AuthClient::call(
