@@ -1,32 +1,12 @@
 #include "app/localization/school_language_source.h"
 
 #include "app/localization/interface_language.h"
+#include "app/localization/local_school_language_source.h"
 
 namespace quillora::l10n {
 
-namespace {
-
-// The local database before it has opened.
-class UnopenedSchoolLanguageSource final : public SchoolLanguageSource {
-public:
-    bool isReady() const override { return false; }
-    state::Stream<QVariant> watchDefaultLanguage(QString) const override
-    {
-        return state::Stream<QVariant>::create([](auto onValue, auto) {
-            onValue(QVariant());
-            return [] {};
-        });
-    }
-    QCoro::Task<QVariant> readDefaultLanguage(QString) const override { co_return QVariant(); }
-};
-
-} // namespace
-
-const state::Provider<std::shared_ptr<const SchoolLanguageSource>> schoolLanguageSourceProvider = state::provider(
-    [](state::Ref&) -> std::shared_ptr<const SchoolLanguageSource> {
-        return std::make_shared<const UnopenedSchoolLanguageSource>();
-    },
-    state::keepAlive);
+const state::Provider<std::shared_ptr<const SchoolLanguageSource>> schoolLanguageSourceProvider
+    = state::provider([](state::Ref&) { return deviceSchoolLanguageSource(); }, state::keepAlive);
 
 const state::Provider<std::optional<QString>> activeSchoolIdProvider
     = state::provider([](state::Ref&) { return std::optional<QString>(); }, state::keepAlive);

@@ -1,7 +1,6 @@
 #pragma once
 
-// Where the language providers meet the local store and the sign-in state. Until those are wired in, the
-// defaults here stand in: a local store that is never ready and no active school.
+// Where the language providers meet the local store and the sign-in state.
 
 #include "app/localization/document_language.h"
 #include "core/state/provider.h"
@@ -31,11 +30,11 @@ public:
     [[nodiscard]] virtual QCoro::Task<QVariant> readDefaultLanguage(QString schoolId) const = 0;
 };
 
-// The source the language providers read (kept).
+// The source the language providers read (kept): the device's local database.
 extern const state::Provider<std::shared_ptr<const SchoolLanguageSource>> schoolLanguageSourceProvider;
 
 // The active school of the signed-in user: set while the sign-in state is authenticated with an active school,
-// none otherwise (kept).
+// none otherwise (kept). Until the sign-in state is wired in, there is none.
 extern const state::Provider<std::optional<QString>> activeSchoolIdProvider;
 
 // One reading of a school's document language: English at once while the local database is not ready, and

@@ -1,12 +1,15 @@
 #include "app/localization/language_preference_store.h"
 #include "app/localization/language_providers.h"
+#include "app/localization/local_school_language_source.h"
 #include "app/localization/school_language_source.h"
 #include "app/localization/user_language_controller.h"
 #include "core/state/provider_scope.h"
 #include "core/state/stream.h"
+#include "data/local/power_sync_db.h"
 #include "language_test_support.h"
 
 #include <QHash>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -190,6 +193,40 @@ private Q_SLOTS:
         if (row.isValid())
             school->rows.insert(u"school-1"_s, row);
         QTEST(QCoro::waitFor(readSchoolDocumentLanguage(school, u"school-1"_s)), "language");
+    }
+
+    void settingInTheLocalDatabase()
+    {
+        QTemporaryDir dir;
+        quillora::local::DatabaseHandle database;
+        quillora::local::ReadyFlag ready;
+        const auto source = std::make_shared<const LocalSchoolLanguageSource>(database, ready);
+        QCOMPARE(QCoro::waitFor(readSchoolDocumentLanguage(source, u"school-1"_s)), DocumentLanguage::en);
+
+        database.assign(std::make_shared<quillora::local::Database>(dir.filePath(u"quillora.db"_s)));
+        QCoro::waitFor(database->waitForReady());
+        ready.set();
+        QCoro::waitFor(database->execute(
+            u"INSERT INTO school (id, default_language) VALUES (?, ?)"_s, {u"school-1"_s, u"Bilingual "_s}));
+        QCOMPARE(QCoro::waitFor(readSchoolDocumentLanguage(source, u"school-1"_s)), DocumentLanguage::bilingual);
+        QCOMPARE(QCoro::waitFor(readSchoolDocumentLanguage(source, u"school-2"_s)), DocumentLanguage::en);
+
+        state::ProviderScope scope {{schoolLanguageSourceProvider.overrideWithValue(source),
+            activeSchoolIdProvider.overrideWithValue(u"school-1"_s),
+            deviceLocaleReaderProvider.overrideWithValue([] { return QLocale(QLocale::English); })}};
+        const auto documents = schoolDocumentLanguageProvider(u"school-1"_s);
+        const auto watchDocuments = scope.listen(documents, [](const DocumentLanguage&) {});
+        const auto watchInterface = scope.listen(uiLanguageProvider, [](const AppLanguage&) {});
+        QTRY_COMPARE(scope.read(documents), DocumentLanguage::bilingual);
+        QCOMPARE(scope.read(uiLanguageProvider), AppLanguage::en);
+
+        QCoro::waitFor(database->execute(u"UPDATE school SET default_language = 'fr' WHERE id = 'school-1'"_s));
+        QTRY_COMPARE(scope.read(uiLanguageProvider), AppLanguage::fr);
+        QTRY_COMPARE(scope.read(documents), DocumentLanguage::fr);
+
+        QCoro::waitFor(database->execute(u"UPDATE school SET default_language = NULL WHERE id = 'school-1'"_s));
+        QTRY_COMPARE(scope.read(documents), DocumentLanguage::en);
+        QCOMPARE(scope.read(uiLanguageProvider), AppLanguage::en);
     }
 };
 
