@@ -14,6 +14,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -38,6 +40,13 @@ struct Backend::Services {
 };
 
 namespace {
+
+// The HTTP library listens with a queue of 5 pending connections; a burst of clients connecting at once then
+// loses some of them. After binding, the queue is widened to the system's maximum.
+class WideServer : public httplib::Server {
+public:
+    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
 
 // Requests no service answers, bodies over the transport's limit and unexpected failures still get JSON.
 void installFallbacks(httplib::Server& server)
@@ -86,7 +95,7 @@ Backend::Backend(Settings settings)
     m_policy = std::make_unique<Policy>(Catalog::standard());
     m_procedures = std::make_unique<RpcRegistry>();
     registerStandardProcedures(*m_procedures);
-    m_http = std::make_unique<httplib::Server>();
+    m_http = std::make_unique<WideServer>();
     m_services = std::make_unique<Services>(*this);
 
     const int threads = m_settings.threads;
@@ -94,6 +103,7 @@ Backend::Backend(Settings settings)
     m_http->set_payload_max_length(
         std::size_t(std::max(m_settings.storageMaxBytes, m_settings.jsonMaxBytes)) + (1u << 20));
     m_http->set_keep_alive_max_count(100000);
+    m_http->set_tcp_nodelay(true); // small answers on kept-alive connections must not wait for delayed ACKs
     installFallbacks(*m_http);
     m_services->rest.mount(*m_http);
     m_services->auth.mount(*m_http);
@@ -129,6 +139,7 @@ void Backend::bind()
     } else if (!m_http->bind_to_port(m_settings.host, m_settings.port)) {
         throw std::runtime_error("cannot listen on " + m_settings.baseUrl() + " (is another server running?)");
     }
+    static_cast<WideServer&>(*m_http).widenBacklog();
     m_bound = true;
 }
 

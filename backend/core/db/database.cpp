@@ -2,6 +2,8 @@
 
 #include "db/sql_functions.h"
 
+#include <chrono>
+
 namespace quillora::backend {
 
 Statement::Statement(Statement&& other) noexcept
@@ -200,10 +202,54 @@ void Connection::onUpdate(void* self, int op, const char*, const char* table, sq
 Database::Database(std::filesystem::path file)
     : m_file(std::move(file))
 {
+    // SQLite's memory statistics take one process-wide lock on every allocation, which many request threads
+    // then queue on. It can only be switched off before SQLite starts; when it already runs, nothing changes.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
     release(acquire()); // opens the file and switches it to WAL once, before any concurrent use
+    m_checkpointer = std::thread([this] { checkpoints(); });
 }
 
-Database::~Database() = default;
+Database::~Database()
+{
+    {
+        std::lock_guard lock(m_checkpointLock);
+        m_stopping = true;
+    }
+    m_checkpointWanted.notify_one();
+    m_checkpointer.join();
+}
+
+int Database::onWalCommit(void* self, sqlite3*, const char*, int frames)
+{
+    constexpr int framesPerCheckpoint = 1000;
+    if (frames >= framesPerCheckpoint) {
+        auto* database = static_cast<Database*>(self);
+        {
+            std::lock_guard lock(database->m_checkpointLock);
+            database->m_checkpointDue = true;
+        }
+        database->m_checkpointWanted.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+void Database::checkpoints()
+{
+    Connection connection(m_file);
+    std::unique_lock lock(m_checkpointLock);
+    while (!m_stopping) {
+        m_checkpointWanted.wait_for(lock, std::chrono::seconds(5), [this] { return m_checkpointDue || m_stopping; });
+        m_checkpointDue = false;
+        lock.unlock();
+        // Passive: copies what no reader still needs, never waits for readers or the writer.
+        sqlite3_wal_checkpoint_v2(connection.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
 
 void Database::addObserver(std::shared_ptr<ChangeObserver> observer)
 {
@@ -235,7 +281,10 @@ std::unique_ptr<Connection> Database::acquire()
             return connection;
         }
     }
-    return std::make_unique<Connection>(m_file);
+    auto connection = std::make_unique<Connection>(m_file);
+    connection->exec("PRAGMA wal_autocheckpoint = 0");
+    sqlite3_wal_hook(connection->handle(), &Database::onWalCommit, this);
+    return connection;
 }
 
 void Database::release(std::unique_ptr<Connection> connection)

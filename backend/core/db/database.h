@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -115,7 +117,8 @@ public:
 };
 
 // The server's SQLite file: a pool of connections in WAL mode, reads on any of them at once, writes one at a
-// time (BEGIN IMMEDIATE behind an in-process lock, so writers queue instead of failing busy).
+// time (BEGIN IMMEDIATE behind an in-process lock, so writers queue instead of failing busy). Checkpoints run
+// on a thread of their own.
 class Database {
 public:
     explicit Database(std::filesystem::path file);
@@ -180,12 +183,21 @@ private:
     void finish(Connection& connection, bool writing);
     std::unique_ptr<Connection> acquire();
     void release(std::unique_ptr<Connection> connection);
+    static int onWalCommit(void* self, sqlite3*, const char*, int frames);
+    void checkpoints();
 
     std::filesystem::path m_file;
     std::mutex m_poolLock;
     std::vector<std::unique_ptr<Connection>> m_idle;
     std::mutex m_writeLock;
     std::vector<std::shared_ptr<ChangeObserver>> m_observers;
+
+    // The log is folded into the file by a thread of its own, so no writer waits for the disk.
+    std::mutex m_checkpointLock;
+    std::condition_variable m_checkpointWanted;
+    bool m_checkpointDue = false;
+    bool m_stopping = false;
+    std::thread m_checkpointer;
 };
 
 } // namespace quillora::backend

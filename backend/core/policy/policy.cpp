@@ -5,39 +5,34 @@
 #include "policy/access_rules.h"
 #include "rest/sql_params.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <algorithm>
 
 namespace quillora::backend {
 
 namespace {
 
-std::string jsonArray(const std::set<std::string>& values)
+// " = ?" for one value, " IN (?, ?)" for more: small sets of ids, kept out of temporary tables.
+std::string membership(const std::set<std::string>& values, SqlParams& params)
 {
-    QJsonArray array;
+    if (values.size() == 1)
+        return " = " + params.add(*values.begin());
+    std::string list;
     for (const auto& value : values)
-        array.append(QString::fromStdString(value));
-    return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
+        list += (list.empty() ? "" : ", ") + params.add(value);
+    return " IN (" + list + ")";
 }
 
-std::string jsonArray(const std::vector<std::string>& values)
+// Runs `select` (which ends with the column to match) over the caller's person ids, row by row.
+template <typename Row>
+void forPersons(Connection& connection, const std::string& select, const std::set<std::string>& persons, Row&& row)
 {
-    return jsonArray(std::set<std::string>(values.begin(), values.end()));
-}
-
-std::set<std::string> textColumn(Connection& connection, const std::string& sql, const std::vector<SqlValue>& values)
-{
-    std::set<std::string> out;
+    SqlParams params;
+    const std::string sql = select + membership(persons, params);
     Statement statement = connection.prepare(sql);
-    statement.bindAll(values);
-    while (statement.step()) {
-        if (!statement.isNull(0))
-            out.insert(statement.text(0));
-    }
-    return out;
+    statement.bindAll(params.values());
+    while (statement.step())
+        row(statement);
 }
-
-const char* const myPersons = "SELECT id FROM person WHERE auth_user_id = ?1";
 
 } // namespace
 
@@ -67,26 +62,45 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
     context.uid = caller.uid;
     if (!caller.signedIn())
         return context;
-    const std::vector<SqlValue> uid {caller.uid};
-    context.personIds = textColumn(connection, myPersons, uid);
-    const auto role = connection.scalar(std::string("SELECT role FROM platform_user WHERE person_id IN (") + myPersons
-            + ") ORDER BY CASE role WHEN 'super_admin' THEN 0 WHEN 'platform_admin' THEN 1 ELSE 2 END LIMIT 1",
-        uid);
-    if (role && std::holds_alternative<std::string>(*role))
-        context.platformRole = std::get<std::string>(*role);
-    context.staffSchools = textColumn(connection,
-        std::string("SELECT school_id FROM role_assignment WHERE person_id IN (") + myPersons
-            + ") AND is_active = 1 AND role IN (SELECT value FROM json_each(?2))",
-        {caller.uid, jsonArray(staffRoles())});
-    context.studentIds = textColumn(connection,
-        std::string("SELECT student_id FROM guardian_link WHERE guardian_person_id IN (") + myPersons
-            + ") UNION SELECT id FROM student WHERE auth_user_id = ?1",
-        uid);
-    context.memberSchools = textColumn(connection,
-        std::string("SELECT school_id FROM role_assignment WHERE is_active = 1 AND person_id IN (") + myPersons
-            + ") UNION SELECT school_id FROM guardian_link WHERE guardian_person_id IN (" + myPersons
-            + ") UNION SELECT school_id FROM student WHERE auth_user_id = ?1",
-        uid);
+    {
+        Statement pupils = connection.prepare("SELECT id, school_id FROM student WHERE auth_user_id = ?1");
+        pupils.bind(1, caller.uid);
+        while (pupils.step()) {
+            context.studentIds.insert(pupils.text(0));
+            context.memberSchools.insert(pupils.text(1));
+        }
+        Statement persons = connection.prepare("SELECT id FROM person WHERE auth_user_id = ?1");
+        persons.bind(1, caller.uid);
+        while (persons.step())
+            context.personIds.insert(persons.text(0));
+    }
+    if (!context.personIds.empty()) {
+        const auto& staff = staffRoles();
+        forPersons(connection, "SELECT school_id, role FROM role_assignment WHERE is_active = 1 AND person_id",
+            context.personIds, [&](const Statement& row) {
+                const std::string school = row.text(0);
+                context.memberSchools.insert(school);
+                if (std::find(staff.begin(), staff.end(), row.text(1)) != staff.end())
+                    context.staffSchools.insert(school);
+            });
+        forPersons(connection, "SELECT student_id, school_id FROM guardian_link WHERE guardian_person_id",
+            context.personIds, [&](const Statement& row) {
+                context.studentIds.insert(row.text(0));
+                context.memberSchools.insert(row.text(1));
+            });
+        int rank = 3;
+        forPersons(
+            connection, "SELECT role FROM platform_user WHERE person_id", context.personIds, [&](const Statement& row) {
+                const std::string role = row.text(0);
+                const int roleRank = role == "super_admin" ? 0 : role == "platform_admin" ? 1 : 2;
+                if (roleRank < rank) {
+                    rank = roleRank;
+                    context.platformRole = role;
+                }
+            });
+    }
+    for (auto* ids : {&context.memberSchools, &context.staffSchools, &context.studentIds})
+        ids->erase(std::string());
     return context;
 }
 
@@ -116,9 +130,9 @@ std::string Policy::term(
 {
     const std::string column = alias + "." + quoted(t.column);
     const auto inList = [&](const char* name, const std::set<std::string>& values) {
-        return values.empty()
-            ? std::string("0")
-            : column + " IN (SELECT value FROM json_each(" + params.shared(name, jsonArray(values)) + "))";
+        if (values.empty())
+            return std::string("0");
+        return column + params.sharedFragment(name, [&] { return membership(values, params); });
     };
     std::string sql;
     switch (t.kind) {

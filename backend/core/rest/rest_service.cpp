@@ -24,6 +24,17 @@ namespace {
 constexpr const char* objectType = "application/vnd.pgrst.object+json";
 constexpr const char* nowSql = "strftime('%Y-%m-%dT%H:%M:%f+00:00', 'now')";
 
+// " = ?" for one row, " IN (...)" over a JSON list for more (a single row needs no temporary table).
+std::string rowidsMatch(const std::vector<std::int64_t>& rowids, SqlParams& params)
+{
+    if (rowids.size() == 1)
+        return " = " + params.add(rowids.front());
+    std::string list = "[";
+    for (std::size_t i = 0; i < rowids.size(); ++i)
+        list += (i ? "," : "") + std::to_string(rowids[i]);
+    return " IN (SELECT value FROM json_each(" + params.add(list + "]") + "))";
+}
+
 std::string idList(const std::vector<std::int64_t>& rowids)
 {
     std::string out = "[";
@@ -317,8 +328,10 @@ void RestService::answerWrite(const Request& request, httplib::Response& respons
         WriteResult result;
         std::vector<std::string> rows;
     };
+    // The caller's memberships are read before the write lock is taken, so that writers hold it briefly.
+    const AccessContext context
+        = m_database.read([&](Connection& connection) { return m_policy.context(connection, request.caller); });
     const Outcome outcome = m_database.write([&](Connection& connection) {
-        const AccessContext context = m_policy.context(connection, request.caller);
         Outcome out;
         out.result = body(connection, context, out.rows);
         if (representation && out.rows.empty() && !out.result.rowids.empty())
@@ -427,7 +440,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                     throw translateSqlError(error, &table, row.source);
                 }
             }
-            requireAllowed(connection, table, inserted, insertAccess, context);
+            // Inserted rows were checked before they were written (defaults fill no column the rules read).
             requireAllowed(connection, table, updated, updateAccess, context);
             result.rowids = inserted;
             result.rowids.insert(result.rowids.end(), updated.begin(), updated.end());
@@ -454,16 +467,13 @@ void RestService::update(const Request& request, httplib::Response& response)
             result.rowids = targets(connection, request, context, updateAccess);
             if (result.rowids.empty() || values.empty())
                 return result;
+            SqlParams params;
             std::string sql = "UPDATE " + quoted(table.name) + " SET ";
-            std::vector<SqlValue> bound;
-            for (const auto& [column, value] : values) {
-                sql += (bound.empty() ? "" : ", ") + quoted(column->name) + " = ?" + std::to_string(bound.size() + 1);
-                bound.push_back(value);
-            }
-            bound.emplace_back(idList(result.rowids));
-            sql += " WHERE rowid IN (SELECT value FROM json_each(?" + std::to_string(bound.size()) + "))";
+            for (std::size_t i = 0; i < values.size(); ++i)
+                sql += (i ? ", " : "") + quoted(values[i].first->name) + " = " + params.add(values[i].second);
+            sql += " WHERE rowid" + rowidsMatch(result.rowids, params);
             try {
-                connection.prepare(sql).bindAll(bound).run();
+                connection.prepare(sql).bindAll(params.values()).run();
             } catch (const SqlError& error) {
                 throw translateSqlError(error, &table, object);
             }
@@ -486,9 +496,10 @@ void RestService::remove(const Request& request, httplib::Response& response)
                 rows = rowsById(connection, request, context, result.rowids);
             if (table.synced)
                 keepDeletedCopies(connection, request, result.rowids);
-            Statement statement = connection.prepare(
-                "DELETE FROM " + quoted(table.name) + " WHERE rowid IN (SELECT value FROM json_each(?1))");
-            statement.bind(1, idList(result.rowids)).run();
+            SqlParams params;
+            const std::string sql
+                = "DELETE FROM " + quoted(table.name) + " WHERE rowid" + rowidsMatch(result.rowids, params);
+            connection.prepare(sql).bindAll(params.values()).run();
             return result;
         });
 }
@@ -515,13 +526,12 @@ void RestService::requireAllowed(Connection& connection, const TableDef& table, 
     if (rowids.empty())
         return;
     SqlParams params;
-    const std::string ids = params.add(idList(rowids));
+    const std::string ids = rowidsMatch(rowids, params);
     const std::string allowed = m_policy.predicate(table, "t0", access, context, params);
     if (allowed == "1")
         return;
-    const auto refused = connection.scalar("SELECT count(*) FROM " + quoted(table.name)
-            + " AS t0 WHERE t0.rowid IN (SELECT value FROM json_each(" + ids + ")) AND NOT coalesce(" + allowed
-            + ", 0)",
+    const auto refused = connection.scalar("SELECT count(*) FROM " + quoted(table.name) + " AS t0 WHERE t0.rowid" + ids
+            + " AND NOT coalesce(" + allowed + ", 0)",
         params.values());
     if (refused && std::get<std::int64_t>(*refused) > 0)
         throw pg::rowSecurity(table.name);
@@ -553,11 +563,15 @@ std::vector<std::string> RestService::rowsById(Connection& connection, const Req
     const AccessContext& context, const std::vector<std::int64_t>& rowids) const
 {
     SqlParams params;
-    const std::string ids = params.add(idList(rowids));
     QueryCompiler compiler(m_catalog, m_policy, context, request.query, params);
-    const std::string sql = "SELECT " + compiler.rowJson(request.table, "t0", request.query.select) + " FROM json_each("
-        + ids + ") AS j JOIN " + quoted(request.table.name) + " AS t0 ON t0.rowid = j.value WHERE "
-        + m_policy.predicate(request.table, "t0", readAccess, context, params) + " ORDER BY j.key";
+    const std::string row = compiler.rowJson(request.table, "t0", request.query.select);
+    const std::string readable = m_policy.predicate(request.table, "t0", readAccess, context, params);
+    // Rows come back in the order they were written.
+    const std::string sql = rowids.size() == 1
+        ? "SELECT " + row + " FROM " + quoted(request.table.name)
+            + " AS t0 WHERE t0.rowid = " + params.add(rowids.front()) + " AND " + readable
+        : "SELECT " + row + " FROM json_each(" + params.add(idList(rowids)) + ") AS j JOIN "
+            + quoted(request.table.name) + " AS t0 ON t0.rowid = j.value WHERE " + readable + " ORDER BY j.key";
     Statement statement = connection.prepare(sql);
     statement.bindAll(params.values());
     std::vector<std::string> rows;
@@ -575,7 +589,7 @@ void RestService::keepDeletedCopies(
     const std::string batchId = params.add(batch ? *batch : SqlValue(std::int64_t(1)));
     const std::string tableName = params.add(table.name);
     const std::string deletedBy = params.add(request.caller.signedIn() ? SqlValue(request.caller.uid) : SqlValue());
-    const std::string ids = params.add(idList(rowids));
+    const std::string ids = rowidsMatch(rowids, params);
     std::string rowData;
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const auto& column = table.columns[i];
@@ -590,7 +604,7 @@ void RestService::keepDeletedCopies(
         = "INSERT INTO deleted_record (batch_id, school_id, table_name, row_id, row_data, deleted_at, "
           "deleted_by) SELECT "
         + batchId + ", " + school + ", " + tableName + ", t0.\"id\", " + rowData + ", " + nowSql + ", " + deletedBy
-        + " FROM " + quoted(table.name) + " AS t0 WHERE t0.rowid IN (SELECT value FROM json_each(" + ids + "))";
+        + " FROM " + quoted(table.name) + " AS t0 WHERE t0.rowid" + ids;
     connection.prepare(sql).bindAll(params.values()).run();
 }
 

@@ -26,6 +26,16 @@ public:
         return m_shared[name] = add(value);
     }
 
+    // A fragment made once per name (for example a list of placeholders) and reused as it is.
+    template <typename Make> std::string sharedFragment(const std::string& name, Make&& make)
+    {
+        const std::string key = "fragment:" + name;
+        if (const auto found = m_shared.find(key); found != m_shared.end())
+            return found->second;
+        std::string fragment = make();
+        return m_shared[key] = fragment;
+    }
+
     const std::vector<SqlValue>& values() const { return m_values; }
 
     // A fresh table alias for a subquery: "q1", "q2", ...

@@ -38,6 +38,7 @@ BackendFixture::BackendFixture(const std::function<void(Settings&)>& adjust)
     m_publicKey = m_backend->keys().publicKey();
     m_client = std::make_unique<httplib::Client>("127.0.0.1", m_backend->port());
     m_client->set_read_timeout(30, 0);
+    m_client->set_tcp_nodelay(true);
 }
 
 BackendFixture::~BackendFixture()
