@@ -35,6 +35,8 @@ namespace {
 
 // The applier waits longer than the interface for a busy writer: it runs on its own thread.
 constexpr int applierBusyTimeoutMs = 30000;
+// Download batches touch pages all over the tables' id indexes; a larger cache keeps them from spilling.
+constexpr int applierCacheKiB = 65536;
 
 } // namespace
 
@@ -167,8 +169,9 @@ QCoro::Task<> Database::open()
         connections->writer->takeCommittedChanges();
         connections->writer->setNextTransactionId(detail::nextUploadTransactionId(*connections->writer));
         connections->reader = std::make_unique<detail::Connection>(path, detail::ConnectionOptions {.queryOnly = true});
-        connections->applier = std::make_unique<detail::Connection>(
-            path, detail::ConnectionOptions {.queueWrites = false, .busyTimeoutMs = applierBusyTimeoutMs});
+        connections->applier = std::make_unique<detail::Connection>(path,
+            detail::ConnectionOptions {
+                .queueWrites = false, .busyTimeoutMs = applierBusyTimeoutMs, .cacheKiB = applierCacheKiB});
         return connections;
     });
     std::exception_ptr failure;

@@ -127,7 +127,9 @@ Connection::Connection(const QString& path, ConnectionOptions options)
     registerFunctions();
     try {
         // A replacing insert must not look like a delete to the upload-queue triggers.
-        exec(u"PRAGMA recursive_triggers = OFF; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -8000;"_s);
+        exec(
+            u"PRAGMA recursive_triggers = OFF; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -%1;"_s
+                .arg(m_options.cacheKiB));
         if (m_options.queryOnly)
             exec(u"PRAGMA query_only = ON"_s);
     } catch (...) {

@@ -48,6 +48,7 @@ struct ConnectionOptions {
     bool queryOnly = false; // refuses every write
     bool queueWrites = true; // the upload-queue triggers record this connection's writes
     int busyTimeoutMs = 5000;
+    int cacheKiB = 8192;
 };
 
 // One SQLite connection: prepared statements cached by their text, values bound and rows read, and the

@@ -1,16 +1,14 @@
 #pragma once
 
 #include "data/local/database.h"
+#include "data/local/run_task.h"
 
-#include <QEventLoop>
 #include <QObject>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
-#include <exception>
 #include <memory>
-#include <optional>
 
 namespace quillora::local::testing {
 
@@ -26,34 +24,10 @@ struct TempDatabase {
     std::unique_ptr<Database> db;
 };
 
-// Runs a task to its end on a local event loop and returns its value or rethrows its exception
-// (QCoro::waitFor would wait forever on a task that throws).
+// Runs a task to its end and returns its value or rethrows its exception.
 template <typename T> T run(QCoro::Task<T>&& task)
 {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr failure;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    auto wait = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                result.emplace(true);
-            } else {
-                result.emplace(co_await task);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    }();
-    if (!done)
-        loop.exec();
-    if (failure)
-        std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
+    return runTask(std::move(task));
 }
 
 // Lets queued work (live-query runs, applier completions) finish.
