@@ -10,6 +10,7 @@
 #include "data/local/schema/schema.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QThreadPool>
 
@@ -272,6 +273,7 @@ auto Database::applierTransaction(Work work) -> QCoro::Task<std::invoke_result_t
     using Result = std::invoke_result_t<Work&, ApplierContext&>;
     if (!isReady())
         co_await ensureReady();
+    QPointer<Database> self(this); // the batch may finish after the database is gone
     if constexpr (std::is_void_v<Result>) {
         // Named, not a temporary of the co_await expression: GCC 12 destroys those twice.
         auto returningWork = [work = std::move(work)](ApplierContext& context) mutable {
@@ -280,11 +282,13 @@ auto Database::applierTransaction(Work work) -> QCoro::Task<std::invoke_result_t
         };
         auto future = startApplier(std::move(returningWork));
         auto outcome = co_await future;
-        publishChanges(outcome.second);
+        if (self)
+            publishChanges(outcome.second);
     } else {
         auto future = startApplier(std::move(work));
         auto outcome = co_await future;
-        publishChanges(outcome.second);
+        if (self)
+            publishChanges(outcome.second);
         co_return std::move(outcome.first);
     }
 }
