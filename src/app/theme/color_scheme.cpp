@@ -78,6 +78,8 @@ ColorScheme ColorScheme::forMode(ThemeMode mode)
     s.shadow = dark ? withAlpha(Qt::black, 0.5) : withAlpha(hex(0x1A1D21), 0.07);
     s.scrim = dark ? withAlpha(Qt::black, 0.6) : withAlpha(hex(0x1A1D21), 0.32);
     s.navigationIndicator = withAlpha(s.primary, dark ? 0.22 : 0.12);
+    s.onBrandBackdrop = hex(dark ? 0xE6E8EB : 0xFFFFFF);
+    s.onBrandBackdropVariant = hex(dark ? 0xA4A9C6 : 0xC5CAE9);
     return s;
 }
 
@@ -119,6 +121,8 @@ std::span<const ColorRoleInfo> colorRoles()
         ColorRoleInfo {R::shadow, "shadow"_L1, &S::shadow},
         ColorRoleInfo {R::scrim, "scrim"_L1, &S::scrim},
         ColorRoleInfo {R::navigationIndicator, "navigationIndicator"_L1, &S::navigationIndicator},
+        ColorRoleInfo {R::onBrandBackdrop, "onBrandBackdrop"_L1, &S::onBrandBackdrop},
+        ColorRoleInfo {R::onBrandBackdropVariant, "onBrandBackdropVariant"_L1, &S::onBrandBackdropVariant},
     };
     return roles;
 }

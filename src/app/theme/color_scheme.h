@@ -44,6 +44,8 @@ enum class ColorRole {
     shadow,
     scrim, // the veil behind modal sheets
     navigationIndicator,
+    onBrandBackdrop, // text on the deep blue brand backdrop
+    onBrandBackdropVariant,
 };
 
 struct ColorScheme {
@@ -56,6 +58,7 @@ struct ColorScheme {
     QColor outline, outlineVariant;
     QColor inverseSurface, onInverseSurface;
     QColor shadow, scrim, navigationIndicator;
+    QColor onBrandBackdrop, onBrandBackdropVariant;
 
     // The scheme of a mode: tonal roles generated from the brand seed, then the product's own surfaces.
     static ColorScheme forMode(ThemeMode mode);

@@ -200,6 +200,17 @@ QString textStyleRules(const Theme& theme)
             rules += u" color: "_s + cssColor(theme.color(*spec.color)) + u';';
         rules += u" }\n"_s;
     }
+    // A tone keeps the text style's size and changes its colour: secondary text, errors, accents.
+    const std::pair<QLatin1StringView, ColorRole> tones[] = {
+        {"muted"_L1, ColorRole::onSurfaceVariant}, {"error"_L1, ColorRole::error}, {"primary"_L1, ColorRole::primary}};
+    for (const auto& [tone, role] : tones)
+        rules += u"*[tone=\"%1\"] { color: %2; }\n"_s.arg(tone, cssColor(theme.color(role)));
+    rules += u"*[bold=\"true\"] { font-weight: 700; }\n"_s;
+    // Texts laid straight on the deep blue brand backdrop stay readable in both themes.
+    rules += u"QWidget[brandBackdrop=\"dark\"] QLabel { color: %1; }\n"_s.arg(
+        cssColor(theme.color(ColorRole::onBrandBackdrop)));
+    rules += u"QWidget[brandBackdrop=\"dark\"] QLabel[tone=\"muted\"] { color: %1; }\n"_s.arg(
+        cssColor(theme.color(ColorRole::onBrandBackdropVariant)));
     return rules;
 }
 
