@@ -1,0 +1,347 @@
+#include "core/widgets/app_sheet.h"
+
+#include "app/theme/typography.h"
+#include "core/adaptive/screen_shape.h"
+#include "core/widgets/kit.h"
+#include "core/widgets/wrap_layout.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::widgets {
+namespace {
+
+constexpr int dialogContentWidth = 460;
+constexpr int sideMargin = 24;
+// A bottom sheet that is not full height never takes more than this share of the window.
+constexpr double bottomSheetHeightLimit = 9.0 / 16.0;
+
+// The dialog form: Escape and the close button count as dismissal.
+class SheetDialog final : public QDialog {
+public:
+    SheetDialog(QWidget* parent, AppSheet* sheet)
+        : QDialog(parent)
+        , m_sheet(sheet)
+    {
+        setObjectName(u"appSheetDialog"_s);
+        setWindowModality(Qt::WindowModal);
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+    void reject() override
+    {
+        if (m_sheet && m_sheet->dismissible())
+            m_sheet->dismiss();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        // The sheet decides: it closes this dialog itself once it has its outcome.
+        event->ignore();
+        reject();
+    }
+
+private:
+    QPointer<AppSheet> m_sheet;
+};
+
+// The bottom-sheet form: a veil over the whole window with the sheet along its bottom edge.
+class SheetOverlay final : public QWidget {
+public:
+    SheetOverlay(QWidget* window, double maxSize)
+        : QWidget(window)
+        , m_maxSize(maxSize)
+    {
+        setObjectName(u"appSheetOverlay"_s);
+        setAttribute(Qt::WA_StyledBackground);
+        setFocusPolicy(Qt::StrongFocus);
+        window->installEventFilter(this);
+        setGeometry(window->rect());
+    }
+
+    void setSheet(AppSheet* sheet)
+    {
+        m_sheet = sheet;
+        placeSheet();
+    }
+
+    // Dragging the sheet down moves it; far enough and it is dismissed.
+    void dragBy(int dy)
+    {
+        m_drag = qMax(0, m_drag + dy);
+        placeSheet();
+    }
+    void endDrag()
+    {
+        if (m_sheet && m_drag > m_sheet->height() / 3) {
+            m_sheet->dismiss();
+            return;
+        }
+        m_drag = 0;
+        placeSheet();
+    }
+
+    int heightLimit() const { return int(height() * qMin(m_maxSize, bottomSheetHeightLimit)); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            placeSheet();
+        }
+        return false;
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (m_sheet && !m_sheet->geometry().contains(event->position().toPoint()) && m_sheet->dismissible())
+            m_sheet->dismiss();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && m_sheet && m_sheet->dismissible())
+            m_sheet->dismiss();
+    }
+
+    void resizeEvent(QResizeEvent*) override { placeSheet(); }
+
+private:
+    void placeSheet()
+    {
+        if (!m_sheet)
+            return;
+        const int sheetHeight = qMin(m_sheet->preferredHeight(width()), heightLimit());
+        m_sheet->setGeometry(0, height() - sheetHeight + m_drag, width(), sheetHeight);
+    }
+
+    QPointer<AppSheet> m_sheet;
+    double m_maxSize;
+    int m_drag = 0;
+};
+
+// The grip at the top of a bottom sheet.
+class SheetHandle final : public QWidget {
+public:
+    SheetHandle(QWidget* parent, bool draggable)
+        : QWidget(parent)
+        , m_draggable(draggable)
+    {
+        setObjectName(u"appSheetHandleArea"_s);
+        setFixedHeight(22);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 10, 0, 8);
+        auto* grip = new QFrame(this);
+        grip->setObjectName(u"appSheetHandle"_s);
+        grip->setFixedSize(32, 4);
+        layout->addWidget(grip, 0, Qt::AlignCenter);
+        if (draggable)
+            setCursor(Qt::OpenHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { m_lastY = event->globalPosition().y(); }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!m_draggable || !(event->buttons() & Qt::LeftButton))
+            return;
+        const double y = event->globalPosition().y();
+        if (auto* overlay = dynamic_cast<SheetOverlay*>(parentWidget()->parentWidget()))
+            overlay->dragBy(int(y - m_lastY));
+        m_lastY = y;
+    }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (!m_draggable)
+            return;
+        if (auto* overlay = dynamic_cast<SheetOverlay*>(parentWidget()->parentWidget()))
+            overlay->endDrag();
+    }
+
+private:
+    bool m_draggable;
+    double m_lastY = 0;
+};
+
+} // namespace
+
+AppSheet::AppSheet(Presentation presentation, SheetOptions options, std::shared_ptr<detail::Outcome> outcome)
+    : m_presentation(presentation)
+    , m_options(options)
+    , m_outcome(std::move(outcome))
+{
+    setObjectName(presentation == Presentation::bottomSheet ? u"appSheetPanel"_s : u"appSheet"_s);
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+AppSheet::~AppSheet()
+{
+    // Taken away with its window: the waiting task hears of it as a dismissal.
+    complete(std::nullopt);
+}
+
+AppSheet* AppSheet::open(QWidget* context, const QString& title, const SheetContentBuilder& content,
+    const SheetActionsBuilder& actions, SheetOptions options, std::shared_ptr<detail::Outcome> outcome)
+{
+    QWidget* window = context->window();
+    const bool narrow = adaptive::isNarrowWidth(window->width());
+    auto* sheet = new AppSheet(narrow ? Presentation::bottomSheet : Presentation::dialog, options, std::move(outcome));
+    if (narrow) {
+        auto* overlay = new SheetOverlay(window, options.maxSize);
+        sheet->setParent(overlay);
+        sheet->m_host = overlay;
+        sheet->build(title, content, actions, window->height());
+        overlay->setSheet(sheet);
+        overlay->raise();
+        overlay->show();
+        overlay->setFocus();
+    } else {
+        auto* dialog = new SheetDialog(window, sheet);
+        dialog->setWindowTitle(title);
+        auto* layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(sheet);
+        sheet->m_host = dialog;
+        sheet->build(title, content, actions, window->height());
+        dialog->show();
+    }
+    return sheet;
+}
+
+void AppSheet::build(
+    const QString& title, const SheetContentBuilder& content, const SheetActionsBuilder& actions, int windowHeight)
+{
+    const bool bottom = m_presentation == Presentation::bottomSheet;
+    m_layout = new QVBoxLayout(this);
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, bottom ? 0 : 24, 0, bottom ? 0 : 16);
+
+    if (bottom) {
+        m_handle = new SheetHandle(this, m_options.dismissible);
+        m_layout->addWidget(m_handle);
+    }
+    m_title = makeLabel(title, theme::TextStyle::titleLarge, this);
+    m_title->setObjectName(u"appSheetTitle"_s);
+    m_title->setWordWrap(true);
+    m_title->setContentsMargins(sideMargin, 0, sideMargin, bottom ? 8 : 16);
+    m_layout->addWidget(m_title);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(u"appSheetScroll"_s);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    auto* holder = new QWidget;
+    holder->setObjectName(u"scrollContent"_s);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(sideMargin, 0, sideMargin, bottom ? 24 : 8);
+    m_content = new QWidget(holder);
+    m_content->setObjectName(u"appSheetContent"_s);
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    if (QWidget* built = content ? content(*this) : nullptr)
+        contentLayout->addWidget(built);
+    holderLayout->addWidget(m_content);
+    m_scroll->setWidget(holder);
+    m_layout->addWidget(m_scroll, 1);
+
+    const QList<QWidget*> actionWidgets = actions ? actions(*this) : QList<QWidget*>();
+    if (!actionWidgets.isEmpty()) {
+        m_actions = new QWidget(this);
+        m_actions->setObjectName(u"appSheetActions"_s);
+        m_actions->setAttribute(Qt::WA_StyledBackground);
+        auto* row = new WrapLayout(m_actions, 8, 4, Qt::AlignRight);
+        if (bottom)
+            row->setContentsMargins(sideMargin, 8, sideMargin, 16);
+        else
+            row->setContentsMargins(sideMargin, 16, sideMargin, 0);
+        for (QWidget* action : actionWidgets)
+            row->addWidget(action);
+        m_layout->addWidget(m_actions);
+        if (!bottom)
+            m_actions->setProperty("dialogActions", true);
+    }
+
+    if (!bottom) {
+        // A fixed content width; the content scrolls when it is taller than most of the window.
+        m_content->setFixedWidth(dialogContentWidth);
+        const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
+        m_scroll->setFixedWidth(dialogContentWidth + 2 * sideMargin + scrollBar);
+        const int contentHeight = holder->sizeHint().height();
+        m_scroll->setMinimumHeight(qMin(contentHeight, int(windowHeight * 0.7)));
+    }
+}
+
+int AppSheet::preferredHeight(int width) const
+{
+    const auto heightOf = [width](const QWidget* w) {
+        if (!w)
+            return 0;
+        return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    };
+    const QWidget* holder = m_scroll->widget();
+    int contentHeight = holder->layout()->hasHeightForWidth() ? holder->layout()->totalHeightForWidth(width)
+                                                              : holder->sizeHint().height();
+    const QMargins margins = m_layout->contentsMargins();
+    return margins.top() + heightOf(m_handle) + heightOf(m_title) + contentHeight + heightOf(m_actions)
+        + margins.bottom();
+}
+
+void AppSheet::complete(std::optional<QVariant> value)
+{
+    if (m_outcome)
+        m_outcome->complete(std::move(value));
+}
+
+void AppSheet::finish(QVariant value)
+{
+    complete(std::move(value));
+    if (m_host) {
+        m_host->hide();
+        m_host->deleteLater();
+    }
+}
+
+void AppSheet::dismiss()
+{
+    complete(std::nullopt);
+    if (m_host) {
+        m_host->hide();
+        m_host->deleteLater();
+    }
+}
+
+AppSheet* AppSheet::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* sheet = qobject_cast<AppSheet*>(const_cast<QWidget*>(w)))
+            return sheet;
+    }
+    return nullptr;
+}
+
+QCoro::Task<std::optional<QVariant>> showAppSheet(
+    QWidget* context, QString title, SheetContentBuilder content, SheetActionsBuilder actions, SheetOptions options)
+{
+    auto outcome = std::make_shared<detail::Outcome>();
+    AppSheet::open(context, title, content, actions, options, outcome);
+    // A named awaiter: a temporary one inside co_return is destroyed twice by some compilers.
+    detail::OutcomeAwaiter closed {outcome};
+    std::optional<QVariant> value = co_await closed;
+    co_return value;
+}
+
+} // namespace quillora::widgets

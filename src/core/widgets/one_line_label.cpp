@@ -1,0 +1,56 @@
+#include "core/widgets/one_line_label.h"
+
+#include <QPainter>
+
+namespace quillora::widgets {
+
+OneLineLabel::OneLineLabel(Overflow overflow, QWidget* parent)
+    : QWidget(parent)
+    , m_overflow(overflow)
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void OneLineLabel::setText(const QString& text)
+{
+    m_text = text;
+    setToolTip(text);
+    updateGeometry();
+    update();
+}
+
+QFont OneLineLabel::drawnFont() const
+{
+    QFont drawn = font();
+    if (m_overflow != Overflow::shrink || width() <= 0)
+        return drawn;
+    const double natural = QFontMetricsF(drawn).horizontalAdvance(m_text);
+    if (natural > width()) {
+        drawn.setPointSizeF(qMax(1.0, drawn.pointSizeF() * width() / natural * 0.98));
+    }
+    return drawn;
+}
+
+QSize OneLineLabel::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(m_text), metrics.height()};
+}
+
+QSize OneLineLabel::minimumSizeHint() const
+{
+    return {0, QFontMetrics(font()).height()};
+}
+
+void OneLineLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QFont drawn = drawnFont();
+    painter.setFont(drawn);
+    painter.setPen(palette().color(foregroundRole()));
+    const QString shown
+        = m_overflow == Overflow::elide ? QFontMetrics(drawn).elidedText(m_text, Qt::ElideRight, width()) : m_text;
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+} // namespace quillora::widgets
