@@ -2,8 +2,8 @@
 
 #include "core/widgets/centered_column.h"
 #include "core/widgets/icon_view.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
-#include "core/widgets/kit_texts.h"
 
 #include <QEvent>
 #include <QLabel>

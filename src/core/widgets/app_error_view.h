@@ -8,8 +8,6 @@ class QToolButton;
 
 namespace quillora::widgets {
 
-class KitTexts;
-
 // A centred error message, at most 420 wide and scrolling on short windows: an error icon, the title, the
 // message, and the technical details folded away under a "Technical details" row, selectable for copying.
 class AppErrorView : public QWidget {

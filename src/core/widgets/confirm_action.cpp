@@ -1,8 +1,8 @@
 #include "core/widgets/confirm_action.h"
 
 #include "core/widgets/app_sheet.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
-#include "core/widgets/kit_texts.h"
 
 #include <QLabel>
 #include <QPushButton>

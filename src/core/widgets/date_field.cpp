@@ -2,8 +2,8 @@
 
 #include "app/theme/icon.h"
 #include "core/widgets/app_sheet.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
-#include "core/widgets/kit_texts.h"
 
 #include <QCalendarWidget>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 #include "app/theme/icon.h"
 #include "core/adaptive/screen_shape.h"
 #include "core/adaptive/window_size_watch.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
-#include "core/widgets/kit_texts.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>

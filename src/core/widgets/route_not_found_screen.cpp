@@ -3,8 +3,8 @@
 #include "core/widgets/brand_backdrop.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/icon_view.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
-#include "core/widgets/kit_texts.h"
 
 #include <QEvent>
 #include <QLabel>

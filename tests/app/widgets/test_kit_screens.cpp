@@ -1,12 +1,13 @@
 #include "core/adaptive/motion.h"
 #include "core/widgets/app_error_view.h"
 #include "core/widgets/app_loading.h"
-#include "core/widgets/kit_texts.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/language_controls.h"
 #include "core/widgets/logo_mark.h"
 #include "core/widgets/motion.h"
 #include "core/widgets/route_not_found_screen.h"
 #include "kit_fixture.h"
+#include "l10n/catalogues.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -23,7 +24,7 @@ Q_DECLARE_METATYPE(LanguageChoice)
 namespace {
 void useFrench(bool french)
 {
-    setUiTexts(std::make_shared<KitTexts>(french ? KitTexts::Language::french : KitTexts::Language::english));
+    setUiTexts(quillora::l10n::lookupAppLocalizations(QLocale(french ? QLocale::French : QLocale::English)));
 }
 } // namespace
 
