@@ -1,3 +1,4 @@
+#include "core/async/run_task.h"
 #include "domain/geo/origin_regions.h"
 
 #include <QFile>
@@ -16,21 +17,9 @@ namespace {
 
 const QString shipped = QString::fromUtf8(SHIPPED_REGION_LIST);
 
-// Waits for the load and rethrows its failure (QCoro::waitFor alone never returns from a task that throws).
 QList<OriginRegion> loaded()
 {
-    QList<OriginRegion> regions;
-    std::exception_ptr failure;
-    QCoro::waitFor([&]() -> QCoro::Task<> {
-        try {
-            regions = co_await OriginRegions::load();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }());
-    if (failure)
-        std::rethrow_exception(failure);
-    return regions;
+    return quillora::async::runTask(OriginRegions::load());
 }
 
 void write(const QString& path, const QByteArray& content)

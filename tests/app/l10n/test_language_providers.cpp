@@ -3,6 +3,7 @@
 #include "app/localization/local_school_language_source.h"
 #include "app/localization/school_language_source.h"
 #include "app/localization/user_language_controller.h"
+#include "core/async/run_task.h"
 #include "core/state/provider_scope.h"
 #include "core/state/stream.h"
 #include "data/local/power_sync_db.h"
@@ -34,18 +35,15 @@ public:
     }
 };
 
-// Runs a task to its end; what it threw, if anything (waiting alone would never return from a failed task).
+// What a task threw when run to its end, if anything.
 std::exception_ptr failureOf(QCoro::Task<> task)
 {
-    std::exception_ptr failure;
-    QCoro::waitFor([](QCoro::Task<> task, std::exception_ptr& failure) -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }(std::move(task), failure));
-    return failure;
+    try {
+        quillora::async::runTask(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 // A store that calls `onWrite` when a choice is written.

@@ -1,8 +1,8 @@
 // The backend client against the local server, started in-process on a free port.
 #include "support/backend_fixture.h"
 
+#include "core/async/run_task.h"
 #include "event_names.h"
-#include "task_wait.h"
 
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
@@ -79,14 +79,14 @@ class TestSessionBackend : public QObject {
             config(), std::make_shared<InMemorySessionStore>(), AuthOptions {.autoRefreshToken = false});
         m_subscription = m_client->auth().onAuthStateChange(
             this, [this](const AuthState& state) { m_events.append(state.event); });
-        wait(m_client->initialize());
+        quillora::async::runTask(m_client->initialize());
         m_events.clear();
         return m_client->auth();
     }
 
     void signUp(AuthClient& auth, const QString& email)
     {
-        wait(auth.signUp(email, u"secret-pass"_s, {{u"full_name"_s, u"Ada Lovelace"_s}}));
+        quillora::async::runTask(auth.signUp(email, u"secret-pass"_s, {{u"full_name"_s, u"Ada Lovelace"_s}}));
         m_events.clear();
     }
 
@@ -105,8 +105,8 @@ private Q_SLOTS:
         qputenv("QUILLORA_BACKEND_PROGRAM", QUILLORA_BACKEND_PROGRAM);
         qputenv("QUILLORA_DATA_DIR", QByteArray::fromStdString(m_server->backend().settings().dataDir.string()));
         qputenv("QUILLORA_BACKEND_URL", config().url.toEncoded());
-        const BackendConfig resolved
-            = wait(BackendConfig::resolve(QSettings(m_dir.filePath(u"none.ini"_s), QSettings::IniFormat)));
+        const BackendConfig resolved = quillora::async::runTask(
+            BackendConfig::resolve(QSettings(m_dir.filePath(u"none.ini"_s), QSettings::IniFormat)));
         for (const char* name : {"QUILLORA_BACKEND_PROGRAM", "QUILLORA_DATA_DIR", "QUILLORA_BACKEND_URL"})
             qunsetenv(name);
         QCOMPARE(resolved, config());
@@ -116,12 +116,14 @@ private Q_SLOTS:
     {
         AuthClient& auth = startClient();
         const QJsonObject metadata {{u"full_name"_s, u"Ada Lovelace"_s}, {u"account_kind"_s, u"school"_s}};
-        const AuthResponse signedUp = wait(auth.signUp(u"ada@school.cm"_s, u"secret-pass"_s, metadata));
+        const AuthResponse signedUp
+            = quillora::async::runTask(auth.signUp(u"ada@school.cm"_s, u"secret-pass"_s, metadata));
         QVERIFY(signedUp.session);
         QCOMPARE(signedUp.user->userMetadata.value(u"account_kind"_s), u"school"_s);
 
-        wait(auth.signOut());
-        const AuthResponse signedIn = wait(auth.signInWithPassword(u"ada@school.cm"_s, u"secret-pass"_s));
+        quillora::async::runTask(auth.signOut());
+        const AuthResponse signedIn
+            = quillora::async::runTask(auth.signInWithPassword(u"ada@school.cm"_s, u"secret-pass"_s));
         QCOMPARE(signedIn.user->id, signedUp.user->id);
         QCOMPARE(signedIn.user->userMetadata.value(u"full_name"_s), u"Ada Lovelace"_s);
         QCOMPARE(auth.currentSession()->assuranceLevel(), u"aal1"_s);
@@ -129,7 +131,7 @@ private Q_SLOTS:
 
         // The same address again: refused, no session.
         try {
-            wait(auth.signUp(u"ada@school.cm"_s, u"other-pass"_s));
+            quillora::async::runTask(auth.signUp(u"ada@school.cm"_s, u"other-pass"_s));
             QFAIL("the address was taken twice");
         } catch (const AuthException& error) {
             QCOMPARE(error.code(), u"user_already_exists"_s);
@@ -140,10 +142,10 @@ private Q_SLOTS:
     {
         AuthClient& auth = startClient();
         signUp(auth, u"ada@school.cm"_s);
-        wait(auth.signOut());
+        quillora::async::runTask(auth.signOut());
         for (const QString& email : {u"ada@school.cm"_s, u"nobody@school.cm"_s}) {
             try {
-                wait(auth.signInWithPassword(email, u"wrong-pass"_s));
+                quillora::async::runTask(auth.signInWithPassword(email, u"wrong-pass"_s));
                 QFAIL("signed in with a wrong password");
             } catch (const AuthException& error) {
                 QCOMPARE(error.code(), u"invalid_credentials"_s);
@@ -158,18 +160,18 @@ private Q_SLOTS:
         AuthClient& auth = startClient();
         signUp(auth, u"ada@school.cm"_s);
         const Session before = *auth.currentSession();
-        const Session after = *wait(auth.refreshSession()).session;
+        const Session after = *quillora::async::runTask(auth.refreshSession()).session;
         QVERIFY(after.refreshToken != before.refreshToken);
         QCOMPARE(names(m_events), QStringList {u"tokenRefreshed"_s});
 
         // Another device holding the used token is refused and signed out.
         auto store = std::make_shared<InMemorySessionStore>();
-        wait(store->write(u"quillora.backend.session"_s,
+        quillora::async::runTask(store->write(u"quillora.backend.session"_s,
             QString::fromUtf8(QJsonDocument(before.toJson()).toJson(QJsonDocument::Compact))));
         BackendClient other(config(), store, AuthOptions {.autoRefreshToken = false});
-        wait(other.initialize());
+        quillora::async::runTask(other.initialize());
         try {
-            wait(other.auth().refreshSession());
+            quillora::async::runTask(other.auth().refreshSession());
             QFAIL("a used refresh token served again");
         } catch (const AuthException& error) {
             QVERIFY2(error.code() == u"refresh_token_already_used"_s || error.code() == u"refresh_token_not_found"_s,
@@ -185,7 +187,7 @@ private Q_SLOTS:
         AuthClient& auth = startClient();
         signUp(auth, u"ada@school.cm"_s);
         const std::string token = auth.currentSession()->accessToken.toStdString();
-        wait(auth.signOut());
+        quillora::async::runTask(auth.signOut());
         QCOMPARE(names(m_events), QStringList {u"signedOut"_s});
         QVERIFY(!auth.currentSession());
         QCOMPARE(m_server->send("GET", "/auth/v1/user", {}, token).status, 403); // the server ended it too
@@ -199,7 +201,7 @@ private Q_SLOTS:
         QTest::qWait(2100);
         QCOMPARE(m_server->send("GET", "/auth/v1/user", {}, expired.toStdString()).status, 403);
 
-        const User user = wait(auth.getUser());
+        const User user = quillora::async::runTask(auth.getUser());
         QCOMPARE(user.email, u"ada@school.cm"_s);
         QVERIFY(auth.currentSession()->accessToken != expired);
         QCOMPARE(names(m_events), QStringList {u"tokenRefreshed"_s});
@@ -209,13 +211,13 @@ private Q_SLOTS:
     {
         AuthClient& auth = startClient();
         signUp(auth, u"ada@school.cm"_s);
-        const EnrolledFactor factor = wait(auth.mfa().enroll(u"Authenticator"_s));
+        const EnrolledFactor factor = quillora::async::runTask(auth.mfa().enroll(u"Authenticator"_s));
         QVERIFY(!factor.secret.isEmpty());
         QVERIFY(factor.uri.startsWith(u"otpauth://totp/"_s));
 
         // A second factor of that name clashes while the first one lives.
         try {
-            wait(auth.mfa().enroll(u"Authenticator"_s));
+            quillora::async::runTask(auth.mfa().enroll(u"Authenticator"_s));
             QFAIL("two factors share a name");
         } catch (const AuthException& error) {
             QCOMPARE(error.code(), u"mfa_factor_name_conflict"_s);
@@ -224,22 +226,23 @@ private Q_SLOTS:
 
         const QString code = totp(factor.secret, QDateTime::currentSecsSinceEpoch());
         try {
-            wait(auth.mfa().challengeAndVerify(factor.id, code == u"000000"_s ? u"111111"_s : u"000000"_s));
+            quillora::async::runTask(
+                auth.mfa().challengeAndVerify(factor.id, code == u"000000"_s ? u"111111"_s : u"000000"_s));
             QFAIL("a wrong code was accepted");
         } catch (const AuthException& error) {
             QCOMPARE(error.code(), u"mfa_verification_failed"_s);
         }
-        const Session stepped = wait(auth.mfa().challengeAndVerify(factor.id, code));
+        const Session stepped = quillora::async::runTask(auth.mfa().challengeAndVerify(factor.id, code));
         QCOMPARE(stepped.assuranceLevel(), u"aal2"_s);
         QVERIFY(m_events.contains(AuthChangeEvent::mfaChallengeVerified));
 
-        FactorList factors = wait(auth.mfa().listFactors());
+        FactorList factors = quillora::async::runTask(auth.mfa().listFactors());
         QCOMPARE(factors.totp.size(), 1);
         QCOMPARE(factors.totp.first().id, factor.id);
         QCOMPARE(auth.mfa().assuranceLevel().next, u"aal2"_s);
 
-        QCOMPARE(wait(auth.mfa().unenroll(factor.id)), factor.id);
-        factors = wait(auth.mfa().listFactors());
+        QCOMPARE(quillora::async::runTask(auth.mfa().unenroll(factor.id)), factor.id);
+        factors = quillora::async::runTask(auth.mfa().listFactors());
         QVERIFY(factors.all.isEmpty());
     }
 
@@ -247,39 +250,41 @@ private Q_SLOTS:
     {
         AuthClient& auth = startClient();
         // Signed out, the public key may still report an error.
-        wait(m_client->from(u"client_error_log"_s)
-                 .insert(QJsonObject {{u"kind"_s, u"app_error"_s}, {u"message"_s, u"boom"_s}})
-                 .execute());
+        quillora::async::runTask(m_client->from(u"client_error_log"_s)
+                                     .insert(QJsonObject {{u"kind"_s, u"app_error"_s}, {u"message"_s, u"boom"_s}})
+                                     .execute());
 
         signUp(auth, u"ada@school.cm"_s);
         const QString uid = auth.currentUser()->id;
-        QVERIFY(wait(m_client->from(u"school"_s).select(u"id, name"_s).eq(u"id"_s, u"none"_s).maybeSingle())
+        QVERIFY(quillora::async::runTask(
+                    m_client->from(u"school"_s).select(u"id, name"_s).eq(u"id"_s, u"none"_s).maybeSingle())
             == std::nullopt);
         try {
-            wait(m_client->from(u"no_such_table"_s).select().rows());
+            quillora::async::runTask(m_client->from(u"no_such_table"_s).select().rows());
             QFAIL("an unknown table answered");
         } catch (const RestException& error) {
             QCOMPARE(error.code(), u"PGRST205"_s);
             QCOMPARE(error.status(), 404);
         }
-        wait(m_client->rpc(u"record_activity"_s).execute());
+        quillora::async::runTask(m_client->rpc(u"record_activity"_s).execute());
 
         const StorageBucket avatars = m_client->storage(u"avatars"_s);
         const QString path = uid + u"/avatar.png"_s;
-        QCOMPARE(wait(avatars.upload(path, "png bytes", {.contentType = u"image/png"_s, .upsert = true})),
+        QCOMPARE(quillora::async::runTask(
+                     avatars.upload(path, "png bytes", {.contentType = u"image/png"_s, .upsert = true})),
             u"avatars/"_s + path);
-        QCOMPARE(wait(avatars.download(path)), QByteArray("png bytes"));
+        QCOMPARE(quillora::async::runTask(avatars.download(path)), QByteArray("png bytes"));
         try {
-            wait(avatars.upload(path, "again", {.contentType = u"image/png"_s}));
+            quillora::async::runTask(avatars.upload(path, "again", {.contentType = u"image/png"_s}));
             QFAIL("an object was overwritten without upsert");
         } catch (const StorageException& error) {
             QCOMPARE(error.effectiveStatus(), 409);
         }
-        const QUrl signedUrl = wait(avatars.createSignedUrl(path, 3600));
+        const QUrl signedUrl = quillora::async::runTask(avatars.createSignedUrl(path, 3600));
         QVERIFY(signedUrl.toString().startsWith(config().url.toString() + u"/storage/v1/object/sign/avatars/"_s));
-        QCOMPARE(wait(avatars.remove({path})).size(), 1);
+        QCOMPARE(quillora::async::runTask(avatars.remove({path})).size(), 1);
         try {
-            wait(avatars.download(path));
+            quillora::async::runTask(avatars.download(path));
             QFAIL("a removed object was downloaded");
         } catch (const StorageException& error) {
             QCOMPARE(error.effectiveStatus(), 404);

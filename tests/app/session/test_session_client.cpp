@@ -11,8 +11,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include "core/async/run_task.h"
 #include "event_names.h"
-#include "task_wait.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace quillora::session;
@@ -103,7 +103,7 @@ class TestSessionClient : public QObject {
         m_subscription = m_client->auth().onAuthStateChange(
             this, [this](const AuthState& state) { m_events.append(state.event); },
             [this](const AuthException& error) { m_errors.append(error); });
-        wait(m_client->initialize());
+        quillora::async::runTask(m_client->initialize());
         return m_client->auth();
     }
 
@@ -113,14 +113,14 @@ class TestSessionClient : public QObject {
         const QByteArray answer = sessionBody(token(u"first"_s, m_now + expiresIn), u"r1"_s);
         m_backend->on(
             "POST", "/auth/v1/token", [answer](const FakeBackend::Request&) { return FakeBackend::json(200, answer); });
-        wait(auth.signInWithPassword(u"ada@school.cm"_s, u"secret-1"_s));
+        quillora::async::runTask(auth.signInWithPassword(u"ada@school.cm"_s, u"secret-1"_s));
         m_events.clear();
         m_backend->requests.clear();
     }
 
     void storeSession(qint64 expiresIn)
     {
-        wait(m_store->write(u"quillora.backend.session"_s,
+        quillora::async::runTask(m_store->write(u"quillora.backend.session"_s,
             QString::fromUtf8(sessionBody(token(u"saved"_s, m_now + expiresIn), u"r-saved"_s))));
     }
 
@@ -150,7 +150,7 @@ private Q_SLOTS:
     {
         storeSession(3600);
         m_client = std::make_unique<BackendClient>(BackendConfig {m_backend->url(), u"anon-key"_s}, m_store, options());
-        wait(m_client->initialize());
+        quillora::async::runTask(m_client->initialize());
         QCOMPARE(m_client->auth().currentSession()->refreshToken, u"r-saved"_s);
         QCOMPARE(m_client->auth().currentUser()->email, u"ada@school.cm"_s);
 
@@ -202,7 +202,8 @@ private Q_SLOTS:
         const QString access = token(u"a"_s, m_now + 3600);
         m_backend->on("POST", "/auth/v1/token",
             [&](const FakeBackend::Request&) { return FakeBackend::json(200, sessionBody(access, u"r1"_s)); });
-        const AuthResponse response = wait(auth.signInWithPassword(u"ada@school.cm"_s, u"secret-1"_s));
+        const AuthResponse response
+            = quillora::async::runTask(auth.signInWithPassword(u"ada@school.cm"_s, u"secret-1"_s));
 
         const FakeBackend::Request sent = m_backend->requests.first();
         QCOMPARE(sent.target, QByteArray("/auth/v1/token?grant_type=password"));
@@ -224,7 +225,7 @@ private Q_SLOTS:
                 {{"x-sb-error-code", "invalid_credentials"}});
         });
         try {
-            wait(auth.signInWithPassword(u"ada@school.cm"_s, u"wrong"_s));
+            quillora::async::runTask(auth.signInWithPassword(u"ada@school.cm"_s, u"wrong"_s));
             QFAIL("signed in with a wrong password");
         } catch (const AuthException& error) {
             QCOMPARE(error.code(), u"invalid_credentials"_s);
@@ -257,7 +258,8 @@ private Q_SLOTS:
         m_backend->on(
             "POST", "/auth/v1/signup", [&](const FakeBackend::Request&) { return FakeBackend::json(200, answer); });
         const QJsonObject metadata {{u"full_name"_s, u"Ada"_s}, {u"account_kind"_s, u"school"_s}};
-        const AuthResponse response = wait(auth.signUp(u"ada@school.cm"_s, u"secret-1"_s, metadata));
+        const AuthResponse response
+            = quillora::async::runTask(auth.signUp(u"ada@school.cm"_s, u"secret-1"_s, metadata));
 
         QCOMPARE(m_backend->requests.first().json().value(u"data"_s).toObject(), metadata);
         QCOMPARE(response.session.has_value(), signedIn);
@@ -321,9 +323,9 @@ private Q_SLOTS:
         // Two calls at once share one refresh.
         auto first = m_client->from(u"person"_s).select(u"id"_s).rows();
         auto second = m_client->from(u"person"_s).select(u"id"_s).rows();
-        wait(first);
-        wait(second);
-        wait(m_client->from(u"person"_s).select(u"id"_s).rows()); // the fresh token serves on
+        quillora::async::runTask(std::move(first));
+        quillora::async::runTask(std::move(second));
+        quillora::async::runTask(m_client->from(u"person"_s).select(u"id"_s).rows()); // the fresh token serves on
 
         QCOMPARE(m_backend->requestsTo("/auth/v1/token").size(), 1);
         const QList<FakeBackend::Request> calls = m_backend->requestsTo("/rest/v1/person");
@@ -340,7 +342,8 @@ private Q_SLOTS:
         startClient(options());
         m_backend->on(
             "POST", "/rest/v1/client_error_log", [](const FakeBackend::Request&) { return FakeBackend::Reply {201}; });
-        wait(m_client->from(u"client_error_log"_s).insert(QJsonObject {{u"kind"_s, u"app_error"_s}}).execute());
+        quillora::async::runTask(
+            m_client->from(u"client_error_log"_s).insert(QJsonObject {{u"kind"_s, u"app_error"_s}}).execute());
         QCOMPARE(m_backend->requests.first().header("authorization"), QByteArray("Bearer anon-key"));
     }
 
@@ -369,7 +372,7 @@ private Q_SLOTS:
             "POST", "/auth/v1/logout", [&](const FakeBackend::Request&) { return FakeBackend::Reply {status}; });
         bool thrown = false;
         try {
-            wait(auth.signOut());
+            quillora::async::runTask(auth.signOut());
         } catch (const AuthException&) {
             thrown = true;
         }
@@ -390,7 +393,7 @@ private Q_SLOTS:
         renamed.insert(u"user_metadata"_s, QJsonObject {{u"full_name"_s, u"Ada L."_s}});
         m_backend->on("PUT", "/auth/v1/user",
             [&](const FakeBackend::Request&) { return FakeBackend::json(200, QJsonDocument(renamed).toJson()); });
-        wait(auth.updateUser({.data = QJsonObject {{u"full_name"_s, u"Ada L."_s}}}));
+        quillora::async::runTask(auth.updateUser({.data = QJsonObject {{u"full_name"_s, u"Ada L."_s}}}));
         QCOMPARE(m_backend->requests.last().json(),
             (QJsonObject {{u"data"_s, QJsonObject {{u"full_name"_s, u"Ada L."_s}}}}));
         QCOMPARE(auth.currentUser()->userMetadata.value(u"full_name"_s), u"Ada L."_s);
@@ -402,7 +405,7 @@ private Q_SLOTS:
         });
         m_backend->on("POST", "/auth/v1/factors/f%201/verify",
             [&](const FakeBackend::Request&) { return FakeBackend::json(200, sessionBody(stepped, u"r3"_s)); });
-        wait(auth.mfa().challengeAndVerify(u"f 1"_s, u"123456"_s));
+        quillora::async::runTask(auth.mfa().challengeAndVerify(u"f 1"_s, u"123456"_s));
         QCOMPARE(
             m_backend->requests.last().json(), (QJsonObject {{u"challenge_id"_s, u"c1"_s}, {u"code"_s, u"123456"_s}}));
         QCOMPARE(auth.mfa().assuranceLevel().current, u"aal2"_s);
@@ -422,15 +425,19 @@ private Q_SLOTS:
                                                                          : R"([{"id":"a"}])";
             return FakeBackend::json(206, rows, {{"Content-Range", "0-0/42"}});
         });
-        const RestResult counted = wait(m_client->from(u"person"_s).select(u"id"_s).count().execute());
+        const RestResult counted
+            = quillora::async::runTask(m_client->from(u"person"_s).select(u"id"_s).count().execute());
         QCOMPARE(counted.count, std::optional<qint64>(42));
         QCOMPARE(counted.rows(), (QJsonArray {QJsonObject {{u"id"_s, u"a"_s}}}));
 
-        QVERIFY(!wait(m_client->from(u"person"_s).eq(u"id"_s, u"none"_s).maybeSingle()));
-        QCOMPARE(wait(m_client->from(u"person"_s).eq(u"id"_s, u"one"_s).maybeSingle())->value(u"id"_s), u"a"_s);
-        QVERIFY_THROWS_EXCEPTION(RestException, wait(m_client->from(u"person"_s).eq(u"id"_s, u"two"_s).maybeSingle()));
+        QVERIFY(!quillora::async::runTask(m_client->from(u"person"_s).eq(u"id"_s, u"none"_s).maybeSingle()));
+        QCOMPARE(
+            quillora::async::runTask(m_client->from(u"person"_s).eq(u"id"_s, u"one"_s).maybeSingle())->value(u"id"_s),
+            u"a"_s);
+        QVERIFY_THROWS_EXCEPTION(
+            RestException, quillora::async::runTask(m_client->from(u"person"_s).eq(u"id"_s, u"two"_s).maybeSingle()));
         try {
-            wait(m_client->from(u"person"_s).eq(u"id"_s, u"none"_s).single());
+            quillora::async::runTask(m_client->from(u"person"_s).eq(u"id"_s, u"none"_s).single());
             QFAIL("no row made a single one");
         } catch (const RestException& error) {
             QCOMPARE(error.status(), 406);
@@ -440,10 +447,10 @@ private Q_SLOTS:
 
         m_backend->on("POST", "/rest/v1/rpc/platform_usage",
             [](const FakeBackend::Request&) { return FakeBackend::json(200, "17"); });
-        QCOMPARE(wait(m_client->rpc(u"platform_usage"_s).execute()).data, QJsonValue(17));
+        QCOMPARE(quillora::async::runTask(m_client->rpc(u"platform_usage"_s).execute()).data, QJsonValue(17));
 
         m_backend->stop();
-        QVERIFY_THROWS_EXCEPTION(NetworkException, wait(m_client->from(u"school"_s).rows()));
+        QVERIFY_THROWS_EXCEPTION(NetworkException, quillora::async::runTask(m_client->from(u"school"_s).rows()));
     }
 
     void storageAnswers()
@@ -453,14 +460,15 @@ private Q_SLOTS:
         m_backend->on("POST", "/storage/v1/object/avatars/u1/a.png", [](const FakeBackend::Request&) {
             return FakeBackend::json(200, R"({"Id":"x","Key":"avatars/u1/a.png"})");
         });
-        QCOMPARE(wait(avatars.upload(u"u1/a.png"_s, "png", {.upsert = true})), u"avatars/u1/a.png"_s);
+        QCOMPARE(
+            quillora::async::runTask(avatars.upload(u"u1/a.png"_s, "png", {.upsert = true})), u"avatars/u1/a.png"_s);
         QCOMPARE(m_backend->requests.last().body, QByteArray("png"));
 
         m_backend->on("POST", "/storage/v1/object/sign/avatars/u1/a.png", [](const FakeBackend::Request& request) {
             return FakeBackend::json(request.json().value(u"expiresIn"_s).toInt() == 3600 ? 200 : 400,
                 R"({"signedURL":"/object/sign/avatars/u1/a.png?token=t.k.n"})");
         });
-        QCOMPARE(wait(avatars.createSignedUrl(u"u1/a.png"_s, 3600)),
+        QCOMPARE(quillora::async::runTask(avatars.createSignedUrl(u"u1/a.png"_s, 3600)),
             QUrl(m_backend->url().toString() + u"/storage/v1/object/sign/avatars/u1/a.png?token=t.k.n"_s));
 
         m_backend->on("GET", "/storage/v1/object/authenticated/avatars/u1/gone.png", [](const FakeBackend::Request&) {
@@ -468,7 +476,7 @@ private Q_SLOTS:
                 400, R"({"statusCode":"404","code":"NoSuchKey","error":"not_found","message":"Object not found"})");
         });
         try {
-            wait(avatars.download(u"u1/gone.png"_s));
+            quillora::async::runTask(avatars.download(u"u1/gone.png"_s));
             QFAIL("a missing object was downloaded");
         } catch (const StorageException& error) {
             QCOMPARE(error.effectiveStatus(), 404);
@@ -478,7 +486,7 @@ private Q_SLOTS:
         m_backend->on("DELETE", "/storage/v1/object/avatars", [](const FakeBackend::Request& request) {
             return FakeBackend::json(200, QJsonDocument(request.json().value(u"prefixes"_s).toArray()).toJson());
         });
-        QCOMPARE(wait(avatars.remove({u"u1/a.png"_s})), QJsonArray {u"u1/a.png"_s});
+        QCOMPARE(quillora::async::runTask(avatars.remove({u"u1/a.png"_s})), QJsonArray {u"u1/a.png"_s});
     }
 
     void secureStorage_data()

@@ -1,7 +1,7 @@
 // Where the backend address and public key come from: environment, settings, build, the local server.
 #include "core/session/backend_config.h"
 
-#include "task_wait.h"
+#include "core/async/run_task.h"
 
 #include <QFile>
 #include <QSettings>
@@ -86,7 +86,7 @@ void TestSessionConfig::resolve()
     if (!settingsKey.isEmpty())
         settings.setValue(u"backend/public_key"_s, settingsKey);
 
-    const BackendConfig config = wait(BackendConfig::resolve(settings));
+    const BackendConfig config = quillora::async::runTask(BackendConfig::resolve(settings));
     QTEST(config.url.toString(), "url");
     QTEST(config.publicKey, "key");
 }
