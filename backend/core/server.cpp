@@ -11,6 +11,8 @@
 #include "rpc/rpc_registry.h"
 #include "schema_setup.h"
 #include "storage/storage_service.h"
+#include "sync/op_log.h"
+#include "sync/sync_service.h"
 
 #include <httplib.h>
 
@@ -30,13 +32,18 @@ struct Backend::Services {
               backend.m_settings)
         , auth(*backend.m_database, *backend.m_keys, gateway, backend.m_settings)
         , storage(*backend.m_database, *backend.m_policy, *backend.m_keys, gateway, backend.m_settings)
+        , opLog(std::make_shared<OpLog>(*backend.m_database, Catalog::standard(), *backend.m_policy))
+        , sync(*backend.m_database, *backend.m_policy, gateway, opLog)
     {
+        backend.m_database->addObserver(opLog);
     }
 
     Gateway gateway;
     RestService rest;
     AuthService auth;
     StorageService storage;
+    std::shared_ptr<OpLog> opLog;
+    SyncService sync;
 };
 
 namespace {
@@ -103,11 +110,18 @@ Backend::Backend(Settings settings)
     m_http->set_payload_max_length(
         std::size_t(std::max(m_settings.storageMaxBytes, m_settings.jsonMaxBytes)) + (1u << 20));
     m_http->set_keep_alive_max_count(100000);
+    // Address reuse lets a restart bind at once; port sharing is left off, so a second server on the same port
+    // fails to start instead of splitting the requests with the first.
+    m_http->set_socket_options([](int socket) {
+        const int on = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    });
     m_http->set_tcp_nodelay(true); // small answers on kept-alive connections must not wait for delayed ACKs
     installFallbacks(*m_http);
     m_services->rest.mount(*m_http);
     m_services->auth.mount(*m_http);
     m_services->storage.mount(*m_http);
+    m_services->sync.mount(*m_http);
 }
 
 Backend::~Backend()
