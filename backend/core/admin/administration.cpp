@@ -4,9 +4,7 @@
 #include "auth/auth_service.h"
 #include "catalog/catalog.h"
 #include "crypto/encoding.h"
-#ifdef QUILLORA_BACKEND_DEMO_SCHOOL
 #include "data/demo/demo_school.h"
-#endif
 #include "db/database.h"
 #include "server.h"
 
@@ -19,7 +17,6 @@ namespace quillora::backend {
 
 namespace {
 
-#ifdef QUILLORA_BACKEND_DEMO_SCHOOL
 SqlValue sqlValue(const QVariant& value)
 {
     if (value.isNull())
@@ -49,7 +46,6 @@ std::string generatedPassword()
         password.push_back(alphabet[byte % alphabet.size()]);
     return password;
 }
-#endif
 
 std::string accountFor(Backend& backend, const std::string& email, const std::string& password)
 {
@@ -87,12 +83,6 @@ std::string createOperator(Backend& backend, const std::string& email, const std
     return "operator " + email + " (super_admin) is ready";
 }
 
-#ifndef QUILLORA_BACKEND_DEMO_SCHOOL
-std::optional<std::vector<DemoAccount>> initDemo(Backend&)
-{
-    throw std::runtime_error("this build has no demo school generator");
-}
-#else
 std::optional<std::vector<DemoAccount>> initDemo(Backend& backend)
 {
     const bool empty = backend.database().read(
@@ -162,6 +152,5 @@ std::optional<std::vector<DemoAccount>> initDemo(Backend& backend)
     }
     return accounts;
 }
-#endif
 
 } // namespace quillora::backend
