@@ -1,0 +1,330 @@
+#include "sync/op_log.h"
+
+#include "catalog/catalog.h"
+#include "policy/policy.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace quillora::backend {
+
+namespace {
+
+// Rows whose buckets follow other rows: a change may move them too, a few links deep at most.
+constexpr int maxDepth = 4;
+
+std::string prefixFor(AccessTerm::Kind kind)
+{
+    switch (kind) {
+    case AccessTerm::Kind::staffSchool:
+        return "school:";
+    case AccessTerm::Kind::memberSchool:
+        return "member:";
+    case AccessTerm::Kind::linkedStudent:
+        return "student:";
+    case AccessTerm::Kind::ownUser:
+        return "user:";
+    case AccessTerm::Kind::ownPerson:
+        return "person:";
+    default:
+        return {};
+    }
+}
+
+std::string columnList(const TableDef& table)
+{
+    std::string list;
+    for (const auto& column : table.columns)
+        list += (list.empty() ? "" : ", ") + quoted(column.name);
+    return list;
+}
+
+// The row as JSON object text, built by SQLite so its member order is the table's.
+std::string jsonObjectSql(const TableDef& table)
+{
+    std::string sql = "json_object(";
+    bool first = true;
+    for (const auto& column : table.columns) {
+        sql += (first ? "'" : ", '") + column.name + "', ";
+        sql += column.type == ColumnType::json ? "json(" + quoted(column.name) + ")" : quoted(column.name);
+        first = false;
+    }
+    return sql + ")";
+}
+
+} // namespace
+
+OpLog::OpLog(Database& database, const Catalog& catalog, const Policy& policy)
+    : m_catalog(catalog)
+    , m_policy(policy)
+{
+    database.write([this](Connection& connection) { setUp(connection); });
+}
+
+void OpLog::setUp(Connection& connection)
+{
+    connection.exec(
+        "CREATE TABLE IF NOT EXISTS qs_row (bucket TEXT NOT NULL, tbl TEXT NOT NULL, row_id TEXT NOT "
+        "NULL, rid INTEGER NOT NULL, op_id INTEGER NOT NULL, data TEXT, PRIMARY KEY (bucket, tbl, row_id))");
+    connection.exec("CREATE INDEX IF NOT EXISTS qs_row_bucket_op ON qs_row (bucket, op_id)");
+    connection.exec("CREATE INDEX IF NOT EXISTS qs_row_rid ON qs_row (tbl, rid)");
+    connection.exec("CREATE TABLE IF NOT EXISTS qs_seq (id INTEGER PRIMARY KEY CHECK (id = 1), last_op INTEGER NOT "
+                    "NULL)");
+    if (connection.scalar("SELECT last_op FROM qs_seq WHERE id = 1"))
+        return;
+    // A database from before the log: every present row enters it once.
+    connection.exec("INSERT INTO qs_seq (id, last_op) VALUES (1, 0)");
+    for (const auto& table : m_catalog.tables()) {
+        if (!table.synced)
+            continue;
+        std::vector<std::int64_t> rowids;
+        Statement all = connection.prepare("SELECT rowid FROM " + quoted(table.name) + " ORDER BY rowid");
+        while (all.step())
+            rowids.push_back(all.integer(0));
+        for (const auto rowid : rowids)
+            syncRow(connection, table, rowid, maxDepth);
+    }
+}
+
+std::int64_t OpLog::lastOp(Connection& connection)
+{
+    const auto value = connection.scalar("SELECT last_op FROM qs_seq WHERE id = 1");
+    return value ? std::get<std::int64_t>(*value) : 0;
+}
+
+std::int64_t OpLog::nextOp(Connection& connection)
+{
+    const auto value = connection.scalar("UPDATE qs_seq SET last_op = last_op + 1 WHERE id = 1 RETURNING last_op");
+    return std::get<std::int64_t>(*value);
+}
+
+void OpLog::rowsChanged(Connection& connection, const std::vector<RowChange>& changes)
+{
+    std::set<std::pair<std::string, std::int64_t>> seen;
+    bool logged = false;
+    for (const auto& change : changes) {
+        const TableDef* table = m_catalog.table(change.table);
+        if (!table || !table->synced || !seen.insert({change.table, change.rowid}).second)
+            continue;
+        syncRow(connection, *table, change.rowid, 0);
+        logged = true;
+    }
+    if (logged) {
+        std::lock_guard lock(m_waitLock);
+        ++m_generation;
+        m_written.notify_all();
+    }
+}
+
+std::optional<OpLog::Values> OpLog::loadRow(Connection& connection, const TableDef& table, const std::string& where,
+    const SqlValue& key, std::string* json, std::int64_t* rowid) const
+{
+    Statement statement = connection.prepare("SELECT " + columnList(table) + ", " + jsonObjectSql(table)
+        + ", rowid FROM " + quoted(table.name) + " WHERE " + where + " = ?1 LIMIT 1");
+    statement.bind(1, key);
+    if (!statement.step())
+        return std::nullopt;
+    Values values;
+    const int count = int(table.columns.size());
+    for (int i = 0; i < count; ++i) {
+        values[table.columns[std::size_t(i)].name]
+            = statement.isNull(i) ? std::nullopt : std::optional<std::string>(statement.text(i));
+    }
+    if (json)
+        *json = statement.text(count);
+    if (rowid)
+        *rowid = statement.integer(count + 1);
+    return values;
+}
+
+void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t rowid, int depth)
+{
+    std::string json;
+    const auto row = loadRow(connection, table, "rowid", SqlValue(rowid), &json);
+
+    std::map<std::string, std::string> before; // bucket -> data
+    std::string rowId;
+    {
+        Statement live
+            = connection.prepare("SELECT bucket, data, row_id FROM qs_row WHERE tbl = ?1 AND rid = ?2 AND data IS NOT "
+                                 "NULL");
+        live.bind(1, table.name).bind(2, rowid);
+        while (live.step()) {
+            before[live.text(0)] = live.text(1);
+            rowId = live.text(2);
+        }
+    }
+    const std::set<std::string> after = row ? bucketsOf(connection, table, *row) : std::set<std::string> {};
+    if (row)
+        rowId = row->at("id").value_or(std::string());
+    if (before.empty() && after.empty())
+        return;
+
+    const std::int64_t op = nextOp(connection);
+    for (const auto& bucket : after) {
+        Statement put = connection.prepare(
+            "INSERT INTO qs_row (bucket, tbl, row_id, rid, op_id, data) VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT "
+            "(bucket, tbl, row_id) DO UPDATE SET rid = excluded.rid, op_id = excluded.op_id, data = excluded.data");
+        put.bind(1, bucket).bind(2, table.name).bind(3, rowId).bind(4, rowid).bind(5, op).bind(6, json);
+        put.run();
+    }
+    std::set<std::string> left;
+    for (const auto& [bucket, data] : before) {
+        if (after.count(bucket))
+            continue;
+        left.insert(bucket);
+        Statement drop = connection.prepare(
+            "UPDATE qs_row SET op_id = ?1, data = NULL WHERE bucket = ?2 AND tbl = ?3 AND rid = ?4");
+        drop.bind(1, op).bind(2, bucket).bind(3, table.name).bind(4, rowid);
+        drop.run();
+    }
+    if (depth >= maxDepth)
+        return;
+
+    // Rows reached through this one follow it.
+    const bool moved = !left.empty() || before.size() != after.size();
+    for (const auto& other : m_catalog.tables()) {
+        if (!other.synced)
+            continue;
+        for (const auto& term : m_policy.termsOf(other.name)) {
+            if (!(term.access & readAccess) || term.table != table.name)
+                continue;
+            if (term.kind == AccessTerm::Kind::via && moved && !rowId.empty()) {
+                syncRowsWhere(connection, other, term.column, rowId, depth + 1);
+            } else if (term.kind == AccessTerm::Kind::referencedBy) {
+                std::set<std::string> targets;
+                if (row && (*row).count(term.targetColumn) && row->at(term.targetColumn))
+                    targets.insert(*row->at(term.targetColumn));
+                for (const auto& [bucket, data] : before) {
+                    const QJsonObject old = QJsonDocument::fromJson(QByteArray::fromStdString(data)).object();
+                    const QString target = old.value(QString::fromStdString(term.targetColumn)).toString();
+                    if (!target.isEmpty())
+                        targets.insert(target.toStdString());
+                    break;
+                }
+                for (const auto& target : targets)
+                    syncRowsWhere(connection, other, "id", target, depth + 1);
+            }
+        }
+    }
+}
+
+void OpLog::syncRowsWhere(
+    Connection& connection, const TableDef& table, const std::string& column, const std::string& value, int depth)
+{
+    std::vector<std::int64_t> rowids;
+    Statement rows
+        = connection.prepare("SELECT rowid FROM " + quoted(table.name) + " WHERE " + quoted(column) + " = ?1");
+    rows.bind(1, value);
+    while (rows.step())
+        rowids.push_back(rows.integer(0));
+    // A deleted target still leaves its live entries to tombstone.
+    if (column == "id" && rowids.empty()) {
+        Statement gone
+            = connection.prepare("SELECT DISTINCT rid FROM qs_row WHERE tbl = ?1 AND row_id = ?2 AND data IS "
+                                 "NOT NULL");
+        gone.bind(1, table.name).bind(2, value);
+        while (gone.step())
+            rowids.push_back(gone.integer(0));
+    }
+    for (const auto rowid : rowids)
+        syncRow(connection, table, rowid, depth);
+}
+
+std::set<std::string> OpLog::bucketsOf(Connection& connection, const TableDef& table, const Values& row) const
+{
+    std::set<std::string> buckets;
+    for (const auto& term : m_policy.termsOf(table.name)) {
+        if (term.access & readAccess)
+            reach(connection, term, table, row, buckets);
+    }
+    return buckets;
+}
+
+void OpLog::reach(Connection& connection, const AccessTerm& term, const TableDef& /*table*/, const Values& row,
+    std::set<std::string>& buckets) const
+{
+    const auto valueOf = [&row](const std::string& column) -> std::optional<std::string> {
+        const auto found = row.find(column);
+        return found == row.end() ? std::nullopt : found->second;
+    };
+    if (!term.whenColumn.empty() && valueOf(term.whenColumn) != term.whenValue)
+        return;
+    switch (term.kind) {
+    case AccessTerm::Kind::staffSchool:
+    case AccessTerm::Kind::memberSchool:
+    case AccessTerm::Kind::linkedStudent:
+    case AccessTerm::Kind::ownUser:
+    case AccessTerm::Kind::ownPerson:
+        if (const auto value = valueOf(term.column); value && !value->empty())
+            buckets.insert(prefixFor(term.kind) + *value);
+        return;
+    case AccessTerm::Kind::staffSomewhere:
+        buckets.insert("staff");
+        return;
+    case AccessTerm::Kind::signedIn:
+    case AccessTerm::Kind::anyone:
+        buckets.insert("global");
+        return;
+    case AccessTerm::Kind::via: {
+        const TableDef* target = m_catalog.table(term.table);
+        const auto key = valueOf(term.column);
+        if (!target || !key)
+            return;
+        if (const auto linked = loadRow(connection, *target, "\"id\"", SqlValue(*key)))
+            reach(connection, *term.inner, *target, *linked, buckets);
+        return;
+    }
+    case AccessTerm::Kind::referencedBy: {
+        const TableDef* source = m_catalog.table(term.table);
+        const auto id = valueOf("id");
+        if (!source || !id)
+            return;
+        Statement rows = connection.prepare(
+            "SELECT rowid FROM " + quoted(source->name) + " WHERE " + quoted(term.targetColumn) + " = ?1");
+        rows.bind(1, *id);
+        std::vector<std::int64_t> rowids;
+        while (rows.step())
+            rowids.push_back(rows.integer(0));
+        for (const auto rowid : rowids) {
+            if (const auto linked = loadRow(connection, *source, "rowid", SqlValue(rowid)))
+                reach(connection, *term.inner, *source, *linked, buckets);
+        }
+        return;
+    }
+    }
+}
+
+std::set<std::string> OpLog::entitlement(Connection& connection, const AccessContext& context) const
+{
+    std::set<std::string> buckets;
+    if (context.uid.empty())
+        return buckets;
+    if (context.platformReader()) {
+        Statement all = connection.prepare("SELECT DISTINCT bucket FROM qs_row");
+        while (all.step())
+            buckets.insert(all.text(0));
+    }
+    const auto add = [&buckets](const std::string& prefix, const std::set<std::string>& values) {
+        for (const auto& value : values)
+            buckets.insert(prefix + value);
+    };
+    add("school:", context.staffSchools);
+    add("member:", context.memberSchools);
+    add("student:", context.studentIds);
+    add("person:", context.personIds);
+    buckets.insert("user:" + context.uid);
+    buckets.insert("global");
+    if (!context.staffSchools.empty())
+        buckets.insert("staff");
+    return buckets;
+}
+
+void OpLog::waitForWrite(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(m_waitLock);
+    const std::uint64_t start = m_generation;
+    m_written.wait_until(lock, deadline, [&] { return m_generation != start; });
+}
+
+} // namespace quillora::backend

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "db/database.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace quillora::backend {
+
+class Catalog;
+class Policy;
+struct AccessContext;
+struct AccessTerm;
+struct TableDef;
+
+// The sync service's op log: for every row of a synced table, its latest op in each bucket that holds it
+// (`qs_row`, a tombstone once the row left the bucket), numbered from one increasing counter (`qs_seq`).
+// Written inside the same transaction as the change itself. Buckets follow the access rules' read terms, so
+// a device receives exactly the rows its user may read.
+class OpLog : public ChangeObserver {
+public:
+    OpLog(Database& database, const Catalog& catalog, const Policy& policy);
+
+    void rowsChanged(Connection& connection, const std::vector<RowChange>& changes) override;
+
+    // The buckets a caller is entitled to; platform readers are entitled to every bucket there is.
+    std::set<std::string> entitlement(Connection& connection, const AccessContext& context) const;
+    static std::int64_t lastOp(Connection& connection);
+
+    // Waits until a write may have reached the log, at most until `deadline`.
+    void waitForWrite(std::chrono::steady_clock::time_point deadline);
+
+private:
+    using Values = std::map<std::string, std::optional<std::string>>;
+
+    void setUp(Connection& connection);
+    void syncRow(Connection& connection, const TableDef& table, std::int64_t rowid, int depth);
+    void syncRowsWhere(
+        Connection& connection, const TableDef& table, const std::string& column, const std::string& value, int depth);
+    std::optional<Values> loadRow(Connection& connection, const TableDef& table, const std::string& where,
+        const SqlValue& key, std::string* json = nullptr, std::int64_t* rowid = nullptr) const;
+    std::set<std::string> bucketsOf(Connection& connection, const TableDef& table, const Values& row) const;
+    void reach(Connection& connection, const AccessTerm& term, const TableDef& table, const Values& row,
+        std::set<std::string>& buckets) const;
+    std::int64_t nextOp(Connection& connection);
+
+    const Catalog& m_catalog;
+    const Policy& m_policy;
+    std::mutex m_waitLock;
+    std::condition_variable m_written;
+    std::uint64_t m_generation = 0;
+};
+
+} // namespace quillora::backend

@@ -1,0 +1,231 @@
+#include "sync/sync_service.h"
+
+#include "db/database.h"
+#include "http/gateway.h"
+#include "http/http_util.h"
+#include "policy/policy.h"
+#include "rest/values.h"
+#include "sync/op_log.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+
+namespace quillora::backend {
+
+namespace {
+
+constexpr int defaultLimit = 1000;
+constexpr int maxLimit = 10000;
+constexpr int maxWaitSeconds = 55;
+// How often a waiting pull looks at the log again (a commit wakes it sooner).
+constexpr auto recheck = std::chrono::milliseconds(50);
+
+void sendError(httplib::Response& response, int status, const std::string& code, const std::string& description)
+{
+    sendJson(response, status,
+        R"({"error":{"code":")" + code + R"(","status":)" + std::to_string(status) + R"(,"description":)"
+            + jsonString(description) + "}}");
+}
+
+struct Change {
+    std::int64_t op;
+    std::string bucket;
+    std::string table;
+    std::string id;
+    std::optional<std::string> data;
+};
+
+struct PullAnswer {
+    std::int64_t checkpoint = 0;
+    std::int64_t nextAfter = 0;
+    bool hasMore = false;
+    std::set<std::string> buckets;
+    std::map<std::string, std::int64_t> counts;
+    std::vector<std::string> removed;
+    std::vector<std::string> reset;
+    std::vector<Change> changes;
+
+    bool worthSending() const { return !changes.empty() || !removed.empty() || !reset.empty(); }
+};
+
+std::string render(const PullAnswer& answer, std::int64_t expiresIn)
+{
+    std::string body = R"({"checkpoint":")" + std::to_string(answer.checkpoint) + R"(","next_after":")"
+        + std::to_string(answer.nextAfter) + R"(","has_more":)" + (answer.hasMore ? "true" : "false")
+        + R"(,"buckets":[)";
+    bool first = true;
+    for (const auto& bucket : answer.buckets) {
+        body += (first ? "" : ",") + std::string(R"({"name":)") + jsonString(bucket);
+        if (const auto count = answer.counts.find(bucket); count != answer.counts.end())
+            body += R"(,"count":)" + std::to_string(count->second);
+        body += "}";
+        first = false;
+    }
+    const auto list = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const auto& name : names)
+            text += (text.empty() ? "" : ",") + jsonString(name);
+        return "[" + text + "]";
+    };
+    body += R"(],"removed_buckets":)" + list(answer.removed) + R"(,"reset_buckets":)" + list(answer.reset)
+        + R"(,"changes":[)";
+    first = true;
+    for (const auto& change : answer.changes) {
+        body += (first ? "" : ",") + std::string(R"({"op_id":")") + std::to_string(change.op) + R"(","bucket":)"
+            + jsonString(change.bucket) + R"(,"op":)" + (change.data ? R"("put")" : R"("remove")") + R"(,"table":)"
+            + jsonString(change.table) + R"(,"id":)" + jsonString(change.id);
+        if (change.data)
+            body += R"(,"data":)" + jsonString(*change.data);
+        body += "}";
+        first = false;
+    }
+    return body + R"(],"token_expires_in":)" + std::to_string(expiresIn) + "}";
+}
+
+} // namespace
+
+SyncService::SyncService(Database& database, const Policy& policy, const Gateway& gateway, std::shared_ptr<OpLog> log)
+    : m_database(database)
+    , m_policy(policy)
+    , m_gateway(gateway)
+    , m_log(std::move(log))
+{
+}
+
+void SyncService::mount(httplib::Server& server)
+{
+    server.Post("/sync/v1/pull", [this, &server](const httplib::Request& request, httplib::Response& response) {
+        pull(request, response, server);
+    });
+    server.Get("/sync/v1/write-checkpoint",
+        [this](const httplib::Request& request, httplib::Response& response) { writeCheckpoint(request, response); });
+}
+
+namespace {
+
+// The caller of a sync request: "Bearer <token>" or "Token <token>"; nullopt after answering 401.
+std::optional<Caller> syncCaller(const Gateway& gateway, const httplib::Request& request, httplib::Response& response)
+{
+    httplib::Request copy;
+    const httplib::Request* checked = &request;
+    const std::string header = request.get_header_value("Authorization");
+    if (header.rfind("Token ", 0) == 0) {
+        copy.headers.emplace("Authorization", "Bearer " + header.substr(6));
+        checked = &copy;
+    }
+    const Gateway::Bearer bearer = gateway.bearer(*checked);
+    if (bearer.status == Gateway::TokenStatus::valid && bearer.caller.signedIn())
+        return bearer.caller;
+    sendError(response, 401, "PSYNC_S2106",
+        bearer.status == Gateway::TokenStatus::expired ? "JWT has expired" : "Authentication required");
+    return std::nullopt;
+}
+
+} // namespace
+
+void SyncService::pull(const httplib::Request& request, httplib::Response& response, const httplib::Server& server)
+{
+    const auto caller = syncCaller(m_gateway, request, response);
+    if (!caller)
+        return;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        sendError(response, 400, "PSYNC_S2001", "The request body is not a JSON object");
+        return;
+    }
+    const QJsonObject body = document.object();
+    std::map<std::string, std::int64_t> cursors;
+    const QJsonObject given = body.value(QLatin1String("buckets")).toObject();
+    for (auto it = given.begin(); it != given.end(); ++it) {
+        bool ok = false;
+        const qlonglong after = it.value().toString().toLongLong(&ok);
+        cursors[it.key().toStdString()] = ok && after > 0 ? after : 0;
+    }
+    const int limit = std::clamp(body.value(QLatin1String("limit")).toInt(defaultLimit), 1, maxLimit);
+    const int waitSeconds = std::clamp(body.value(QLatin1String("wait_s")).toInt(0), 0, maxWaitSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+
+    PullAnswer answer;
+    for (;;) {
+        answer = m_database.read([&](Connection& connection) {
+            PullAnswer found;
+            const AccessContext context = m_policy.context(connection, *caller);
+            found.buckets = m_log->entitlement(connection, context);
+            found.checkpoint = OpLog::lastOp(connection);
+            for (const auto& [name, after] : cursors) {
+                if (!found.buckets.count(name))
+                    found.removed.push_back(name);
+                else if (after > found.checkpoint)
+                    found.reset.push_back(name);
+            }
+            std::vector<Change> candidates;
+            for (const auto& bucket : found.buckets) {
+                const auto cursor = cursors.find(bucket);
+                std::int64_t after = cursor == cursors.end() ? 0 : cursor->second;
+                if (after > found.checkpoint)
+                    after = 0;
+                Statement rows = connection.prepare("SELECT op_id, tbl, row_id, data FROM qs_row WHERE bucket = ?1 "
+                                                    "AND op_id > ?2 AND op_id <= ?3 ORDER BY op_id LIMIT ?4");
+                rows.bind(1, bucket).bind(2, after).bind(3, found.checkpoint).bind(4, std::int64_t(limit) + 1);
+                while (rows.step()) {
+                    candidates.push_back({rows.integer(0), bucket, rows.text(1), rows.text(2),
+                        rows.isNull(3) ? std::nullopt : std::optional<std::string>(rows.text(3))});
+                }
+            }
+            std::sort(candidates.begin(), candidates.end(),
+                [](const Change& a, const Change& b) { return std::tie(a.op, a.bucket) < std::tie(b.op, b.bucket); });
+            std::size_t taken = std::min(candidates.size(), std::size_t(limit));
+            while (taken > 0 && taken < candidates.size() && candidates[taken].op == candidates[taken - 1].op)
+                ++taken;
+            found.hasMore = taken < candidates.size();
+            candidates.resize(taken);
+            found.changes = std::move(candidates);
+            found.nextAfter = found.hasMore ? found.changes.back().op : found.checkpoint;
+            if (!found.hasMore) {
+                for (const auto& bucket : found.buckets) {
+                    const auto count = connection.scalar(
+                        "SELECT COUNT(*) FROM qs_row WHERE bucket = ?1 AND data IS NOT NULL", {bucket});
+                    found.counts[bucket] = count ? std::get<std::int64_t>(*count) : 0;
+                }
+            }
+            return found;
+        });
+        // A bucket the device has not heard of yet is news even when it is empty.
+        bool newBucket = false;
+        for (const auto& bucket : answer.buckets)
+            newBucket = newBucket || !cursors.count(bucket);
+        if (answer.worthSending() || newBucket || std::chrono::steady_clock::now() >= deadline || !server.is_running())
+            break;
+        const std::int64_t seen = answer.checkpoint;
+        // Wait for the log to move (or entitlement to change, which always writes a synced row).
+        for (;;) {
+            m_log->waitForWrite(std::min(deadline, std::chrono::steady_clock::now() + recheck));
+            const std::int64_t now = m_database.read([](Connection& connection) { return OpLog::lastOp(connection); });
+            if (now != seen || std::chrono::steady_clock::now() >= deadline || !server.is_running())
+                break;
+        }
+    }
+    const qint64 exp = caller->claims.value(QLatin1String("exp")).toVariant().toLongLong();
+    const qint64 expiresIn = std::max<qint64>(0, exp - QDateTime::currentSecsSinceEpoch());
+    sendJson(response, 200, render(answer, expiresIn));
+}
+
+void SyncService::writeCheckpoint(const httplib::Request& request, httplib::Response& response)
+{
+    if (!syncCaller(m_gateway, request, response))
+        return;
+    const std::int64_t last = m_database.read([](Connection& connection) { return OpLog::lastOp(connection); });
+    sendJson(response, 200, R"({"write_checkpoint":")" + std::to_string(last) + R"("})");
+}
+
+} // namespace quillora::backend
