@@ -13,8 +13,6 @@
 #include "storage/storage_service.h"
 #include "sync/op_log.h"
 #include "sync/sync_service.h"
-#include "sync/op_log.h"
-#include "sync/sync_service.h"
 
 #include <httplib.h>
 
@@ -123,7 +121,6 @@ Backend::Backend(Settings settings)
     m_services->rest.mount(*m_http);
     m_services->auth.mount(*m_http);
     m_services->storage.mount(*m_http);
-    m_services->sync.mount(*m_http);
     m_services->sync.mount(*m_http);
 }
 
