@@ -1,0 +1,54 @@
+#include "app/app/quillora_app.h"
+
+#include "app/app/desktop_menu_bar.h"
+#include "app/app/theme_mode_controller.h"
+#include "app/localization/language_providers.h"
+#include "app/router/router_view.h"
+#include "app/routes/app_routes.h"
+#include "app/theme/quillora_theme.h"
+#include "core/state/watch.h"
+
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::app {
+
+QuilloraApp::QuilloraApp(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(u"quillora_app"_s);
+    setWindowTitle(u"Quillora"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    state::ProviderScope& scope = state::scopeFor(this);
+    const auto router = scope.read(routes::routerProvider);
+    m_view = new router::RouterView(*router);
+    m_menu = new DesktopMenuBar(m_view, this);
+    layout->addWidget(m_menu);
+    connect(m_view, &router::RouterView::currentPageChanged, this, [this] { applyCompact(); });
+
+    state::watch(this, themeModeProvider, [this](const theme::ThemeMode& mode) {
+        theme::applyTheme(mode);
+        m_compact = false;
+        applyCompact();
+    });
+    state::watch(this, l10n::uiLocaleProvider, [](const QLocale& locale) { QLocale::setDefault(locale); });
+}
+
+void QuilloraApp::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyCompact();
+}
+
+void QuilloraApp::applyCompact()
+{
+    const bool compact = width() < wideFrom;
+    if (QWidget* page = m_view ? m_view->currentPage() : nullptr)
+        theme::applyCompactTheme(page, compact);
+    m_compact = compact;
+}
+
+} // namespace quillora::app

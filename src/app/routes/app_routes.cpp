@@ -1,0 +1,92 @@
+#include "app/routes/app_routes.h"
+
+#include "core/widgets/route_not_found_screen.h"
+#include "features/_bootstrap/bootstrap_screen.h"
+
+#include <QPointer>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::routes {
+
+namespace {
+
+bool isSignInPage(const QString& path)
+{
+    return path == u"/sign-in" || path == u"/sign-up" || path == u"/reset-password";
+}
+
+// The status the redirect reads, kept current by the router's provider.
+struct StatusHolder {
+    SignInStatus status = SignInStatus::loading;
+};
+
+std::unique_ptr<QWidget> notFound(const QPointer<router::Router>& router, const QString& location)
+{
+    return std::make_unique<widgets::RouteNotFoundScreen>(
+        [router] {
+            if (router)
+                router->go(u"/"_s);
+        },
+        location);
+}
+
+} // namespace
+
+std::optional<QString> appRedirect(SignInStatus status, const QString& path)
+{
+    if (path.startsWith(u"/legal/"))
+        return std::nullopt;
+    switch (status) {
+    case SignInStatus::loading:
+        return std::nullopt;
+    case SignInStatus::signedOut:
+        return isSignInPage(path) ? std::nullopt : std::optional(u"/sign-in"_s);
+    case SignInStatus::signedIn:
+        return isSignInPage(path) || path == u"/" ? std::optional(u"/home"_s) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString legalDocumentFor(const QString& code)
+{
+    static const QStringList documents {u"privacy"_s, u"terms"_s, u"data-collection"_s};
+    return documents.contains(code) ? code : documents.first();
+}
+
+const state::Provider<std::shared_ptr<router::Router>> routerProvider = state::provider(
+    [](state::Ref& ref) {
+        const auto holder = std::make_shared<StatusHolder>();
+        holder->status = ref.read(signInStatusProvider);
+        const auto self = std::make_shared<QPointer<router::Router>>();
+        // Pages that come with the sign-in and the home shell show the not-found page until they exist.
+        const router::PageFactory pending
+            = [self](const router::RouteState& state) { return notFound(*self, state.location); };
+        QList<router::Route> table {
+            {u"/"_s, [](const router::RouteState&) { return std::make_unique<bootstrap::BootstrapScreen>(); }},
+            {u"/landing"_s, pending},
+            {u"/about"_s, pending},
+            {u"/contact"_s, pending},
+            {u"/sign-in"_s, pending},
+            {u"/reset-password"_s, pending},
+            {u"/sign-up"_s, pending},
+            {u"/legal/:document"_s, pending},
+            {u"/home"_s, pending},
+        };
+        router::RouterOptions options;
+        options.redirect
+            = [holder](const router::RouteState& state) { return appRedirect(holder->status, state.path); };
+        options.errorPage = pending;
+        auto made = std::make_shared<router::Router>(std::move(table), std::move(options));
+        *self = made.get();
+        ref.listen(signInStatusProvider, [holder, self](const SignInStatus& status) {
+            holder->status = status;
+            if (*self)
+                (*self)->refresh();
+        });
+        return made;
+    },
+    state::keepAlive);
+
+} // namespace quillora::routes

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/router/router.h"
+#include "app/routes/sign_in_status.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace quillora::routes {
+
+// Where a navigation to `path` (without its query) goes instead, for the sign-in status at that moment; none
+// to stay. Legal pages are never redirected; while loading nothing moves; signed out, only the sign-in pages
+// stay; signed in, the sign-in pages and "/" lead home.
+std::optional<QString> appRedirect(SignInStatus status, const QString& path);
+
+// The legal document of a "/legal/:document" code: "privacy", "terms" or "data-collection"; privacy for any other.
+QString legalDocumentFor(const QString& code);
+
+// The one router of the application (kept): its routes, the not-found page, and a redirect that runs again
+// whenever the sign-in status changes.
+extern const state::Provider<std::shared_ptr<router::Router>> routerProvider;
+
+} // namespace quillora::routes

@@ -1,0 +1,159 @@
+#include "app/app/desktop_menu_bar.h"
+#include "app/app/quillora_app.h"
+#include "app/app/theme_mode_controller.h"
+#include "app/localization/language_providers.h"
+#include "app/localization/user_language_controller.h"
+#include "app/router/router.h"
+#include "app/router/router_view.h"
+#include "app/routes/app_routes.h"
+#include "core/state/provider_scope.h"
+#include "core/widgets/route_not_found_screen.h"
+#include "features/_bootstrap/bootstrap_screen.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using quillora::routes::SignInStatus;
+namespace routes = quillora::routes;
+namespace state = quillora::state;
+
+namespace {
+
+QStringList menuTexts(QMenuBar* bar, int menu = -1)
+{
+    QStringList texts;
+    const QList<QAction*> actions = menu < 0 ? bar->actions() : bar->actions().at(menu)->menu()->actions();
+    for (QAction* action : actions)
+        texts.append(action->text());
+    return texts;
+}
+
+} // namespace
+
+class AppShellTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void redirects_data()
+    {
+        QTest::addColumn<SignInStatus>("status");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("arrives");
+        QTest::newRow("signed out at /") << SignInStatus::signedOut << u"/"_s << u"/sign-in"_s;
+        QTest::newRow("signed out at landing") << SignInStatus::signedOut << u"/landing"_s << u"/sign-in"_s;
+        QTest::newRow("signed out at home") << SignInStatus::signedOut << u"/home"_s << u"/sign-in"_s;
+        QTest::newRow("signed out, sign-up stays") << SignInStatus::signedOut << u"/sign-up"_s << u"/sign-up"_s;
+        QTest::newRow("legal never moves") << SignInStatus::signedOut << u"/legal/unknown"_s << u"/legal/unknown"_s;
+        QTest::newRow("signed in on sign-up with a query")
+            << SignInStatus::signedIn << u"/sign-up?kind=Parent"_s << u"/home"_s;
+        QTest::newRow("signed in at /") << SignInStatus::signedIn << u"/"_s << u"/home"_s;
+        QTest::newRow("signed in, about stays") << SignInStatus::signedIn << u"/about"_s << u"/about"_s;
+        QTest::newRow("loading moves nothing") << SignInStatus::loading << u"/home"_s << u"/home"_s;
+        QTest::newRow("loading keeps the bootstrap") << SignInStatus::loading << u"/"_s << u"/"_s;
+    }
+    void redirects()
+    {
+        QFETCH(SignInStatus, status);
+        QFETCH(QString, location);
+        QFETCH(QString, arrives);
+        state::ProviderScope scope;
+        routes::signInStatusProvider.set(scope, status);
+        const auto router = scope.read(routes::routerProvider);
+        router->go(location);
+        QCOMPARE(router->location(), arrives);
+    }
+
+    void theStatusChangeMovesTheCurrentPage()
+    {
+        state::ProviderScope scope;
+        const auto router = scope.read(routes::routerProvider);
+        QCOMPARE(router->location(), u"/"_s);
+        routes::signInStatusProvider.set(scope, SignInStatus::signedOut);
+        QCOMPARE(router->location(), u"/sign-in"_s);
+        routes::signInStatusProvider.set(scope, SignInStatus::signedIn);
+        QCOMPARE(router->location(), u"/home"_s);
+    }
+
+    void unknownLegalCodeIsPrivacy()
+    {
+        QCOMPARE(routes::legalDocumentFor(u"unknown"_s), u"privacy"_s);
+        QCOMPARE(routes::legalDocumentFor(u"terms"_s), u"terms"_s);
+    }
+
+    void unknownAddressShowsNotFoundWithItsAddress()
+    {
+        state::ProviderScope scope;
+        quillora::app::QuilloraApp app;
+        const auto router = scope.read(routes::routerProvider);
+        router->go(u"/nowhere?x=1"_s);
+        auto* page = qobject_cast<quillora::widgets::RouteNotFoundScreen*>(app.routerView()->currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->location(), u"/nowhere?x=1"_s);
+    }
+
+    void menuBarFollowsSignInAndLanguage()
+    {
+        state::ProviderScope scope;
+        quillora::app::QuilloraApp app;
+        QMenuBar* bar = app.menuBar()->menuBar();
+        QCOMPARE(menuTexts(bar), (QStringList {u"File"_s, u"View"_s, u"Help"_s}));
+        QCOMPARE(menuTexts(bar, 0), QStringList {u"Quit Quillora"_s});
+        routes::signInStatusProvider.set(scope, SignInStatus::signedIn);
+        QCOMPARE(menuTexts(bar, 0), (QStringList {u"Sign out"_s, u"Quit Quillora"_s}));
+        QCOMPARE(menuTexts(bar, 1), (QStringList {u"Switch light and dark"_s, u"English"_s, u"Français"_s}));
+        QCOMPARE(
+            menuTexts(bar, 2), (QStringList {u"Privacy policy"_s, u"Terms and conditions"_s, u"What we collect"_s}));
+
+        bar->actions().at(1)->menu()->actions().at(2)->trigger();
+        QTRY_COMPARE(menuTexts(bar), (QStringList {u"Fichier"_s, u"Affichage"_s, u"Aide"_s}));
+        QCOMPARE(menuTexts(bar, 1).at(1), u"English"_s);
+
+        bar->actions().at(2)->menu()->actions().at(1)->trigger();
+        QCOMPARE(scope.read(routes::routerProvider)->location(), u"/legal/terms"_s);
+    }
+
+    void themeShortcutTogglesAndEveryStartIsLight()
+    {
+        using quillora::theme::ThemeMode;
+        {
+            state::ProviderScope scope;
+            quillora::app::QuilloraApp app;
+            app.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&app));
+            QCOMPARE(scope.read(quillora::app::themeModeProvider), ThemeMode::light);
+            QTest::keyClick(&app, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(scope.read(quillora::app::themeModeProvider), ThemeMode::dark);
+            QTest::keyClick(&app, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(scope.read(quillora::app::themeModeProvider), ThemeMode::light);
+            quillora::app::themeModeProvider.notifier(scope).toggle();
+        }
+        state::ProviderScope restarted;
+        QCOMPARE(restarted.read(quillora::app::themeModeProvider), ThemeMode::light);
+    }
+
+    void bootstrapLayoutByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("600 is a window") << 600 << true;
+        QTest::newRow("599 is a phone") << 599 << false;
+    }
+    void bootstrapLayoutByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        state::ProviderScope scope;
+        quillora::bootstrap::BootstrapScreen screen;
+        screen.resize(width, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QCOMPARE(screen.isWide(), wide);
+        QCOMPARE(screen.taglineText(), u"Offline-first school management"_s);
+    }
+};
+
+QTEST_MAIN(AppShellTest)
+#include "test_app_shell.moc"
