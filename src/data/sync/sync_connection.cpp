@@ -1,0 +1,369 @@
+#include "data/sync/sync_connection.h"
+
+#include "core/async/error_sink.h"
+#include "core/async/run.h"
+#include "core/session/backend_error.h"
+#include "core/session/http_request.h"
+#include "core/session/http_transport.h"
+#include "data/local/database.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QUrlQuery>
+
+#include <QCoro/QCoroTimer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::sync {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSync, "quillora.sync")
+
+const QStringList ownTables = {u"qs_bucket"_s, u"qs_row"_s, u"qs_touched"_s};
+
+session::HttpRequest requestTo(const SyncCredentials& credentials, const QString& path)
+{
+    session::HttpRequest request;
+    QUrl url = credentials.endpoint;
+    url.setPath(url.path().chopped(url.path().endsWith(u'/') ? 1 : 0) + path);
+    request.url = url;
+    request.setHeader("Authorization", "Bearer " + credentials.token.toUtf8());
+    return request;
+}
+
+std::chrono::milliseconds doubled(std::chrono::milliseconds delay, const SyncOptions& options)
+{
+    return std::min(delay * 2, options.maxBackoff);
+}
+
+} // namespace
+
+SyncConnection::SyncConnection(local::Database& database, QObject* parent)
+    : QObject(parent)
+    , m_database(database)
+{
+    m_database.addTablesClearedWithSyncedData(ownTables);
+    QObject::connect(&m_database, &local::Database::tablesChanged, this, [this](const QSet<QString>&) {
+        if (m_connector)
+            startUpload();
+    });
+}
+
+SyncConnection::~SyncConnection() = default;
+
+QCoro::Task<> SyncConnection::setUp()
+{
+    if (m_setUp)
+        co_return;
+    co_await m_database.applierTransaction([](local::ApplierContext& context) {
+        context.execute(u"CREATE TABLE IF NOT EXISTS qs_bucket (name TEXT PRIMARY KEY, cursor INTEGER NOT NULL)"_s);
+        context.execute(u"CREATE TABLE IF NOT EXISTS qs_row (bucket TEXT NOT NULL, tbl TEXT NOT NULL, row_id TEXT NOT "
+                        "NULL, op_id INTEGER NOT NULL, data TEXT, PRIMARY KEY (bucket, tbl, row_id))"_s);
+        context.execute(u"CREATE INDEX IF NOT EXISTS qs_row_by_row ON qs_row (tbl, row_id, op_id)"_s);
+        context.execute(
+            u"CREATE TABLE IF NOT EXISTS qs_touched (tbl TEXT NOT NULL, row_id TEXT NOT NULL, PRIMARY KEY (tbl, row_id))"_s);
+    });
+    m_setUp = true;
+}
+
+QCoro::Task<> SyncConnection::connect(std::shared_ptr<PowerSyncBackendConnector> connector, SyncOptions options)
+{
+    co_await disconnect();
+    co_await setUp();
+    m_connector = std::move(connector);
+    m_options = std::move(options);
+    m_transport = new session::HttpTransport(this);
+    m_transport->setTimeout(std::chrono::seconds(m_options.waitSeconds + 35));
+    const int generation = ++m_generation;
+    updateStatus([](SyncStatus& status) { status.connecting = true; });
+    async::run(pullLoop(generation), u"sync download"_s);
+    startUpload();
+}
+
+QCoro::Task<> SyncConnection::disconnect()
+{
+    ++m_generation;
+    m_connector.reset();
+    // Dropping the transport drops the long poll under way with it.
+    if (m_transport)
+        m_transport->deleteLater();
+    m_transport = nullptr;
+    updateStatus([](SyncStatus& status) {
+        status.connected = status.connecting = status.downloading = status.uploading = false;
+    });
+    co_return;
+}
+
+QCoro::Task<> SyncConnection::disconnectAndClear()
+{
+    co_await disconnect();
+    co_await m_database.disconnectAndClear();
+    m_checkpoint = -1;
+    m_awaitedWrite.reset();
+    updateStatus([](SyncStatus& status) { status.lastSyncedAt.reset(); });
+}
+
+void SyncConnection::updateStatus(const std::function<void(SyncStatus&)>& change)
+{
+    SyncStatus next = m_status;
+    change(next);
+    if (next == m_status)
+        return;
+    m_status = next;
+    Q_EMIT statusChanged(m_status);
+}
+
+QCoro::Task<> SyncConnection::pullLoop(int generation)
+{
+    QPointer self(this);
+    auto delay = m_options.minBackoff;
+    bool more = true;
+    while (self && alive(generation)) {
+        const auto connector = m_connector;
+        const auto credentials = co_await connector->fetchCredentials();
+        if (!self || !alive(generation))
+            co_return;
+        bool failed = !credentials;
+        if (credentials) {
+            QJsonObject cursors;
+            for (const auto& row : co_await m_database.getAll(u"SELECT name, cursor FROM qs_bucket"_s))
+                cursors.insert(row[u"name"].toString(), QString::number(row[u"cursor"].toLongLong()));
+            const QJsonObject body {{u"client_id"_s, m_options.clientId}, {u"buckets"_s, cursors},
+                {u"limit"_s, m_options.limit}, {u"wait_s"_s, more ? 0 : m_options.waitSeconds}};
+            session::HttpRequest request = requestTo(*credentials, u"/sync/v1/pull"_s);
+            request.method = "POST";
+            request.setHeader("Content-Type", "application/json");
+            request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+            const QPointer transport = m_transport;
+            if (!transport)
+                co_return;
+            std::optional<session::HttpResponse> response;
+            try {
+                response = co_await transport->send(std::move(request));
+            } catch (const session::NetworkException& error) {
+                qCInfo(lcSync) << "[sync] pull failed:" << error.what();
+            }
+            if (!self || !alive(generation))
+                co_return;
+            if (response && response->status == 401) {
+                connector->invalidateCredentials();
+                failed = true;
+            } else if (response && response->status == 200) {
+                const QJsonObject answer = QJsonDocument::fromJson(response->body).object();
+                more = co_await applyAnswer(answer);
+                if (!self || !alive(generation))
+                    co_return;
+                delay = m_options.minBackoff;
+                updateStatus([&](SyncStatus& status) {
+                    status.connected = true;
+                    status.connecting = false;
+                    status.downloading = more;
+                });
+                continue;
+            } else {
+                failed = true;
+            }
+        }
+        if (failed) {
+            updateStatus([](SyncStatus& status) {
+                status.connected = status.downloading = false;
+                status.connecting = true;
+            });
+            co_await QCoro::sleepFor(delay);
+            delay = doubled(delay, m_options);
+            more = true;
+        }
+    }
+}
+
+// Stores one answer beside the app's tables; true when another pull should follow at once (more to come or a
+// bucket to fetch again).
+QCoro::Task<bool> SyncConnection::applyAnswer(const QJsonObject& answer)
+{
+    const bool hasMore = answer.value(u"has_more").toBool();
+    const qint64 nextAfter = answer.value(u"next_after").toString().toLongLong();
+    const bool mismatch = co_await m_database.applierTransaction([&](local::ApplierContext& context) {
+        const auto dropBucket = [&context](const QString& name) {
+            context.execute(u"INSERT OR IGNORE INTO qs_touched (tbl, row_id) SELECT tbl, row_id FROM qs_row WHERE "
+                            "bucket = ?"_s,
+                {name});
+            context.execute(u"DELETE FROM qs_row WHERE bucket = ?"_s, {name});
+            context.execute(u"DELETE FROM qs_bucket WHERE name = ?"_s, {name});
+        };
+        for (const auto& key : {u"removed_buckets"_s, u"reset_buckets"_s}) {
+            for (const auto& name : answer.value(key).toArray())
+                dropBucket(name.toString());
+        }
+        for (const auto& value : answer.value(u"changes").toArray()) {
+            const QJsonObject change = value.toObject();
+            const QString bucket = change.value(u"bucket").toString();
+            const QString table = change.value(u"table").toString();
+            const QString id = change.value(u"id").toString();
+            if (change.value(u"op").toString() == u"put") {
+                context.execute(
+                    u"INSERT OR REPLACE INTO qs_row (bucket, tbl, row_id, op_id, data) VALUES (?, ?, ?, ?, ?)"_s,
+                    {bucket, table, id, change.value(u"op_id").toString().toLongLong(),
+                        change.value(u"data").toString()});
+            } else {
+                context.execute(
+                    u"DELETE FROM qs_row WHERE bucket = ? AND tbl = ? AND row_id = ?"_s, {bucket, table, id});
+            }
+            context.execute(u"INSERT OR IGNORE INTO qs_touched (tbl, row_id) VALUES (?, ?)"_s, {table, id});
+        }
+        bool badCount = false;
+        for (const auto& value : answer.value(u"buckets").toArray()) {
+            const QJsonObject bucket = value.toObject();
+            const QString name = bucket.value(u"name").toString();
+            context.execute(u"INSERT OR REPLACE INTO qs_bucket (name, cursor) VALUES (?, ?)"_s, {name, nextAfter});
+            if (hasMore || !bucket.contains(u"count"))
+                continue;
+            const auto held = context.execute(u"SELECT COUNT(*) AS n FROM qs_row WHERE bucket = ?"_s, {name});
+            if (held.front()[u"n"].toLongLong() != bucket.value(u"count").toInteger()) {
+                qCWarning(lcSync) << "[sync] bucket" << name << "count differs; fetching it again";
+                dropBucket(name);
+                badCount = true;
+            }
+        }
+        return badCount;
+    });
+    if (hasMore || mismatch)
+        co_return true;
+    m_checkpoint = answer.value(u"checkpoint").toString().toLongLong();
+    co_await publish();
+    co_return false;
+}
+
+// Brings every row changed by downloads since the last publish into the app's tables, from the latest op
+// any bucket holds for it (or deletes it when none does). Not while local writes wait for upload, nor before
+// the device's own uploads came back.
+QCoro::Task<bool> SyncConnection::publish()
+{
+    if (m_checkpoint < 0 || (m_awaitedWrite && m_checkpoint < *m_awaitedWrite))
+        co_return false;
+    const bool published = co_await m_database.applierTransaction([](local::ApplierContext& context) {
+        if (context.execute(u"SELECT COUNT(*) AS n FROM ps_crud"_s).front()[u"n"].toLongLong() > 0)
+            return false;
+        const auto rows = context.execute(
+            u"SELECT t.tbl AS tbl, t.row_id AS row_id, (SELECT r.data FROM qs_row r WHERE r.tbl = t.tbl AND r.row_id "
+            "= t.row_id ORDER BY r.op_id DESC LIMIT 1) AS data FROM qs_touched t"_s);
+        for (const auto& row : rows) {
+            const QString table = row[u"tbl"].toString();
+            const QString id = row[u"row_id"].toString();
+            const QVariant data = row[u"data"];
+            if (data.isNull())
+                context.remove(table, id);
+            else
+                context.put(table, id, data.toString().toUtf8());
+        }
+        context.execute(u"DELETE FROM qs_touched"_s);
+        return true;
+    });
+    if (published) {
+        m_awaitedWrite.reset();
+        updateStatus([](SyncStatus& status) { status.lastSyncedAt = QDateTime::currentDateTimeUtc(); });
+    }
+    co_return published;
+}
+
+void SyncConnection::startUpload()
+{
+    if (m_uploadRunning) {
+        m_uploadAgain = true;
+        return;
+    }
+    async::run(uploadLoop(m_generation), u"sync upload"_s);
+}
+
+QCoro::Task<> SyncConnection::uploadLoop(int generation)
+{
+    QPointer self(this);
+    m_uploadRunning = true;
+    auto delay = m_options.minBackoff;
+    bool uploaded = false;
+    while (self && alive(generation)) {
+        m_uploadAgain = false;
+        const auto next = co_await m_database.getNextCrudTransaction();
+        if (!self || !alive(generation))
+            break;
+        if (!next) {
+            if (!uploaded && !m_uploadAgain)
+                break;
+            if (m_uploadAgain)
+                continue;
+            // The queue is empty: the download must reach the server's state after these uploads.
+            const auto credentials = co_await m_connector->fetchCredentials();
+            if (!self || !alive(generation))
+                break;
+            if (credentials)
+                co_await fetchWriteCheckpoint(generation, *credentials);
+            if (!self || !alive(generation))
+                break;
+            uploaded = false;
+            if (!m_uploadAgain)
+                break;
+            continue;
+        }
+        updateStatus([](SyncStatus& status) { status.uploading = true; });
+        const auto connector = m_connector;
+        bool failed = false;
+        try {
+            co_await connector->uploadData(m_database);
+            uploaded = true;
+            delay = m_options.minBackoff;
+        } catch (...) {
+            async::reportError(std::current_exception(), u"sync upload"_s);
+            failed = true;
+        }
+        if (!self || !alive(generation))
+            break;
+        if (failed) {
+            co_await QCoro::sleepFor(delay);
+            delay = doubled(delay, m_options);
+        }
+    }
+    if (self) {
+        m_uploadRunning = false;
+        updateStatus([](SyncStatus& status) { status.uploading = false; });
+    }
+}
+
+QCoro::Task<> SyncConnection::fetchWriteCheckpoint(int generation, const SyncCredentials& credentials)
+{
+    QPointer self(this);
+    const qint64 queueBefore
+        = (co_await m_database.getAll(
+               u"SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'ps_crud'), 0) AS s"_s))
+              .front()[u"s"]
+              .toLongLong();
+    session::HttpRequest request = requestTo(credentials, u"/sync/v1/write-checkpoint"_s);
+    QUrlQuery query;
+    query.addQueryItem(u"client_id"_s, m_options.clientId);
+    request.url.setQuery(query);
+    const QPointer transport = m_transport;
+    if (!transport)
+        co_return;
+    std::optional<session::HttpResponse> response;
+    try {
+        response = co_await transport->send(std::move(request));
+    } catch (const session::NetworkException&) {
+    }
+    if (!self || !alive(generation) || !response || response->status != 200)
+        co_return;
+    const qint64 queueAfter
+        = (co_await m_database.getAll(
+               u"SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'ps_crud'), 0) AS s"_s))
+              .front()[u"s"]
+              .toLongLong();
+    if (!self || queueAfter != queueBefore)
+        co_return; // new writes meanwhile: the next empty queue asks again
+    m_awaitedWrite
+        = QJsonDocument::fromJson(response->body).object().value(u"write_checkpoint").toString().toLongLong();
+    co_await publish();
+}
+
+} // namespace quillora::sync

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "data/sync/backend_connector.h"
+#include "data/sync/sync_status.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace quillora::local {
+class Database;
+}
+
+namespace quillora::session {
+class HttpTransport;
+}
+
+namespace quillora::sync {
+
+struct SyncOptions {
+    QString clientId;
+    int waitSeconds = 25; // how long the service may hold a pull with nothing new
+    int limit = 1000; // changes per answer
+    std::chrono::milliseconds minBackoff {1000};
+    std::chrono::milliseconds maxBackoff {30000};
+};
+
+// The device's sync connection: pulls the op log by bucket cursors, keeps what arrives beside the app's
+// tables (`qs_row`), and publishes it into them only at a complete checkpoint while no local write waits for
+// upload (and after the device's own uploads came back); uploads queued writes through the connector one
+// transaction at a time, backing off after failures.
+class SyncConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit SyncConnection(local::Database& database, QObject* parent = nullptr);
+    ~SyncConnection() override;
+
+    // Starts syncing with `connector` (an earlier connection ends first); returns once the loops run.
+    QCoro::Task<> connect(std::shared_ptr<PowerSyncBackendConnector> connector, SyncOptions options = {});
+    // Ends the connection; requests under way are dropped.
+    QCoro::Task<> disconnect();
+    // Ends the connection and empties the synced tables, the upload queue and the downloaded state.
+    QCoro::Task<> disconnectAndClear();
+
+    const SyncStatus& status() const { return m_status; }
+
+Q_SIGNALS:
+    void statusChanged(const quillora::sync::SyncStatus& status);
+
+private:
+    QCoro::Task<> setUp();
+    QCoro::Task<> pullLoop(int generation);
+    QCoro::Task<> uploadLoop(int generation);
+    QCoro::Task<bool> applyAnswer(const QJsonObject& answer);
+    QCoro::Task<bool> publish();
+    QCoro::Task<> fetchWriteCheckpoint(int generation, const SyncCredentials& credentials);
+    bool alive(int generation) const { return generation == m_generation && m_connector; }
+    void updateStatus(const std::function<void(SyncStatus&)>& change);
+    void startUpload();
+
+    local::Database& m_database;
+    std::shared_ptr<PowerSyncBackendConnector> m_connector;
+    SyncOptions m_options;
+    QPointer<session::HttpTransport> m_transport;
+    SyncStatus m_status;
+    int m_generation = 0;
+    bool m_setUp = false;
+    bool m_uploadRunning = false;
+    bool m_uploadAgain = false;
+    qint64 m_checkpoint = -1; // of the last complete answer
+    std::optional<qint64> m_awaitedWrite; // the write checkpoint the device's uploads reach
+};
+
+} // namespace quillora::sync
