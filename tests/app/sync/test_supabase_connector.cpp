@@ -1,0 +1,118 @@
+// The upload connector against the local server: plain and versioned patches, the conflict outcomes, and
+// writes the server refuses for good, which leave the queue on record (those after them as "skipped").
+#include "core/async/run_task.h"
+#include "core/session/backend_client.h"
+#include "core/session/session_store.h"
+#include "data/local/database.h"
+#include "data/sync/supabase_connector.h"
+
+#include "support/backend_fixture.h"
+
+#include "server.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace quillora;
+using backend::testing::BackendFixture;
+
+class TestSupabaseConnector : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void upload_data();
+    void upload();
+
+private:
+    std::unique_ptr<BackendFixture> m_server;
+    std::unique_ptr<session::BackendClient> m_client;
+};
+
+void TestSupabaseConnector::initTestCase()
+{
+    m_server = std::make_unique<BackendFixture>();
+    const QJsonObject session = m_server->signUp("uploader@sync.local");
+    m_server->sql("INSERT INTO person (id, auth_user_id, full_name) VALUES ('pu', '" + BackendFixture::uid(session)
+        + "', 'U'); INSERT INTO school (id, name) VALUES ('SA', 'A'), ('SB', 'B');"
+          "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES ('r', 'SA', 'pu', 'teacher', "
+          "1);");
+    m_client = std::make_unique<session::BackendClient>(
+        session::BackendConfig {
+            QUrl(QString::fromStdString(m_server->backend().baseUrl())), QString::fromStdString(m_server->publicKey())},
+        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
+    async::runTask(m_client->initialize());
+    async::runTask(m_client->auth().signInWithPassword(u"uploader@sync.local"_s, u"secret-pass"_s));
+}
+
+void TestSupabaseConnector::upload_data()
+{
+    QTest::addColumn<QString>("localWrite"); // statements of one local transaction, split at ';'
+    QTest::addColumn<QString>("expectedScores"); // the server's marks afterwards, "id=score" sorted by id
+    QTest::addColumn<QString>("expectedFailures"); // sync_failure rows as "row_id:code"
+    QTest::addColumn<int>("queued"); // writes left in the queue
+
+    // The server's m1 holds score 10, version 2, updated 08:00:00; the device holds the same row.
+    QTest::newRow("patch without version")
+        << u"UPDATE mark SET score = 11 WHERE id = 'm1'"_s << u"m1=11"_s << QString() << 0;
+    QTest::newRow("newer version applies")
+        << u"UPDATE mark SET score = 13, version = 3 WHERE id = 'm1'"_s << u"m1=13"_s << QString() << 0;
+    QTest::newRow("older version ten seconds newer applies")
+        << u"UPDATE mark SET score = 14, version = 1, updated_at = '2025-01-31T08:00:10.000Z' WHERE id = 'm1'"_s
+        << u"m1=14"_s << QString() << 0;
+    QTest::newRow("older version one second newer keeps the server")
+        << u"UPDATE mark SET score = 15, version = 1, updated_at = '2025-01-31T08:00:01.000Z' WHERE id = 'm1'"_s
+        << u"m1=10"_s << QString() << 0;
+    QTest::newRow("refused insert: the rest of the transaction is skipped")
+        << u"INSERT INTO mark (id, school_id, score) VALUES ('n1', 'SA', 1);"
+           "INSERT INTO mark (id, school_id, score) VALUES ('n2', 'SA', 'not a number');"
+           "INSERT INTO mark (id, school_id, score) VALUES ('n3', 'SA', 3)"_s
+        << u"m1=10,n1=1"_s << u"n2:22P02,n3:skipped"_s << 0;
+    QTest::newRow("permission refusal is dropped")
+        << u"INSERT INTO mark (id, school_id, score) VALUES ('x1', 'SB', 1)"_s << u"m1=10"_s << u"x1:42501"_s << 0;
+}
+
+void TestSupabaseConnector::upload()
+{
+    QFETCH(QString, localWrite);
+    QFETCH(QString, expectedScores);
+    QFETCH(QString, expectedFailures);
+    QFETCH(int, queued);
+
+    m_server->sql("DELETE FROM mark; INSERT INTO mark (id, school_id, score, version, updated_at) VALUES ('m1', 'SA', "
+                  "10, 2, '2025-01-31T08:00:00.000Z')");
+    QTemporaryDir dir;
+    local::Database database(dir.filePath(u"local.db"_s));
+    async::runTask(database.waitForReady());
+    async::runTask(database.applierTransaction([](local::ApplierContext& context) {
+        context.put(
+            u"mark"_s, u"m1"_s, R"({"school_id":"SA","score":10,"version":2,"updated_at":"2025-01-31T08:00:00.000Z"})");
+    }));
+    async::runTask(database.writeTransaction([localWrite](local::WriteContext& context) -> QCoro::Task<> {
+        for (const auto& statement : localWrite.split(u';'))
+            co_await context.execute(statement);
+    }));
+
+    std::vector<sync::DiscardedWrite> reports;
+    sync::SupabaseConnector connector(
+        *m_client, QUrl(), [&reports](const sync::DiscardedWrite& report) { reports.push_back(report); });
+    async::runTask(connector.uploadData(database));
+
+    const auto scores = m_server->send("GET", "/rest/v1/mark?select=id,score&order=id", {},
+        BackendFixture::token(m_server->signIn("uploader@sync.local")));
+    QStringList got;
+    for (const auto& row : scores.array())
+        got << row.toObject().value(u"id").toString() + u"="_s
+                + QString::number(row.toObject().value(u"score").toDouble());
+    QCOMPARE(got.join(u','), expectedScores);
+
+    QStringList failures;
+    for (const auto& row : async::runTask(database.getAll(u"SELECT row_id, code FROM sync_failure ORDER BY row_id"_s)))
+        failures << row[u"row_id"].toString() + u":"_s + row[u"code"].toString();
+    QCOMPARE(failures.join(u','), expectedFailures);
+    QCOMPARE(int(reports.size()), int(failures.size()));
+    QCOMPARE(async::runTask(database.get(u"SELECT COUNT(*) AS n FROM ps_crud"_s))[u"n"].toInt(), queued);
+}
+
+QTEST_GUILESS_MAIN(TestSupabaseConnector)
+#include "test_supabase_connector.moc"
