@@ -1,5 +1,7 @@
 #include "app/routes/app_routes.h"
 
+#include "core/async/error_sink.h"
+#include "core/widgets/app_error_view.h"
 #include "core/widgets/route_not_found_screen.h"
 #include "features/_bootstrap/bootstrap_screen.h"
 
@@ -34,6 +36,19 @@ std::unique_ptr<QWidget> notFound(const QPointer<router::Router>& router, const 
 
 } // namespace
 
+router::PageFactory guardedPage(router::PageFactory factory)
+{
+    return [factory = std::move(factory)](const router::RouteState& state) -> std::unique_ptr<QWidget> {
+        try {
+            return factory(state);
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            async::reportError(error, u"screen "_s + state.location);
+            return std::make_unique<widgets::AppCrashScreen>(async::describeException(error));
+        }
+    };
+}
+
 std::optional<QString> appRedirect(SignInStatus status, const QString& path)
 {
     if (path.startsWith(u"/legal/"))
@@ -64,7 +79,9 @@ const state::Provider<std::shared_ptr<router::Router>> routerProvider = state::p
         const router::PageFactory pending
             = [self](const router::RouteState& state) { return notFound(*self, state.location); };
         QList<router::Route> table {
-            {u"/"_s, [](const router::RouteState&) { return std::make_unique<bootstrap::BootstrapScreen>(); }},
+            {u"/"_s, guardedPage([](const router::RouteState&) -> std::unique_ptr<QWidget> {
+                 return std::make_unique<bootstrap::BootstrapScreen>();
+             })},
             {u"/landing"_s, pending},
             {u"/about"_s, pending},
             {u"/contact"_s, pending},

@@ -18,6 +18,10 @@ std::optional<QString> appRedirect(SignInStatus status, const QString& path);
 // The legal document of a "/legal/:document" code: "privacy", "terms" or "data-collection"; privacy for any other.
 QString legalDocumentFor(const QString& code);
 
+// The page of `factory`, or, when building it throws, the crash screen with the failure's text; the failure
+// goes to the error sink (and from there to the error log).
+router::PageFactory guardedPage(router::PageFactory factory);
+
 // The one router of the application (kept): its routes, the not-found page, and a redirect that runs again
 // whenever the sign-in status changes.
 extern const state::Provider<std::shared_ptr<router::Router>> routerProvider;

@@ -1,0 +1,145 @@
+#include "app/app/startup.h"
+
+#include "app/app/quillora_app.h"
+#include "app/localization/language_preference_store.h"
+#include "app/localization/language_providers.h"
+#include "core/async/error_sink.h"
+#include "core/session/backend_client.h"
+#include "core/session/backend_config.h"
+#include "core/state/provider_scope.h"
+#include "core/widgets/app_error_view.h"
+
+#include <QDebug>
+#include <QLayout>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::app {
+
+namespace {
+
+// The root scope lives for the whole process, like the root app in it.
+std::unique_ptr<state::ProviderScope>& rootScope()
+{
+    static std::unique_ptr<state::ProviderScope> scope;
+    return scope;
+}
+
+AppErrorReport& installedReport()
+{
+    static AppErrorReport report;
+    return report;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void forwardMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (previousHandler)
+        previousHandler(type, context, message);
+    else
+        qt_message_output(type, context, message);
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && installedReport()) {
+        const QString where
+            = context.file ? QString::fromUtf8(context.file) + u':' + QString::number(context.line) : QString();
+        installedReport()(std::make_exception_ptr(std::runtime_error(message.toStdString())), where);
+    }
+}
+
+QCoro::Task<std::shared_ptr<session::BackendClient>> standardBackend()
+{
+    const session::BackendConfig config = co_await session::BackendConfig::resolve();
+    auto client = std::make_shared<session::BackendClient>(config);
+    co_await client->initialize();
+    co_return client;
+}
+
+QCoro::Task<> noDatabaseYet(std::shared_ptr<session::BackendClient>)
+{
+    // The synchronised database joins here once its opener is part of the application.
+    co_return;
+}
+
+std::unique_ptr<QWidget> buildRoot()
+{
+    try {
+        return std::make_unique<QuilloraApp>();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        async::reportError(error, u"root app"_s);
+        return std::make_unique<widgets::AppCrashScreen>(async::describeException(error), true);
+    }
+}
+
+} // namespace
+
+StartupSteps StartupSteps::standard()
+{
+    StartupSteps steps;
+    steps.backend = &standardBackend;
+    steps.openDatabase = &noDatabaseYet;
+    steps.openPreferences = [] { return std::make_unique<QSettings>(); };
+    steps.errorReporter = [](std::shared_ptr<session::BackendClient>) {
+        // Until the error reporter is part of the application, failures reach the debug log only.
+        return AppErrorReport([](std::exception_ptr error, const QString& stackTrace) {
+            qWarning().noquote() << "app_error:" << async::describeException(error) << stackTrace;
+        });
+    };
+    return steps;
+}
+
+QCoro::Task<> openLocalDatabase(std::function<QCoro::Task<>()> open)
+{
+    QString failure;
+    try {
+        QCoro::Task<> opening = open();
+        co_await std::move(opening);
+    } catch (...) {
+        failure = async::describeException(std::current_exception());
+    }
+    if (!failure.isNull())
+        qDebug().noquote() << u"PowerSync init failed (continuing without sync): "_s + failure + u"\n"_s;
+}
+
+void installErrorHooks(AppErrorReport report)
+{
+    installedReport() = report;
+    QtMessageHandler previous = qInstallMessageHandler(&forwardMessage);
+    if (previous != &forwardMessage)
+        previousHandler = previous;
+    async::setErrorSink([report](std::exception_ptr error, const QString& context) {
+        qWarning().noquote() << "Unhandled error" << context << ":" << async::describeException(error);
+        if (report)
+            report(error, context);
+    });
+}
+
+QCoro::Task<> startApplication(QWidget* view, StartupSteps steps)
+{
+    // Screens that fail to build show the crash screen from here on (the router's pages and the root app).
+    std::shared_ptr<session::BackendClient> client = co_await steps.backend();
+
+    QCoro::Task<> opening = openLocalDatabase([open = steps.openDatabase, client] { return open(client); });
+    co_await std::move(opening);
+
+    const auto preferences = l10n::openLanguagePreferenceStore(steps.openPreferences);
+
+    installErrorHooks(steps.errorReporter ? steps.errorReporter(client) : AppErrorReport());
+
+    std::vector<state::Override> overrides;
+    overrides.push_back(l10n::languagePreferenceStoreProvider.overrideWithValue(preferences));
+    rootScope() = std::make_unique<state::ProviderScope>(std::move(overrides));
+    rootScope()->attach(view);
+    if (!view->layout()) {
+        auto* layout = new QVBoxLayout(view);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    std::unique_ptr<QWidget> root = buildRoot();
+    root->setParent(view);
+    view->layout()->addWidget(root.release());
+}
+
+} // namespace quillora::app

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QSettings;
+class QWidget;
+
+namespace quillora::session {
+class BackendClient;
+}
+
+namespace quillora::app {
+
+// Sends a failure to the error log as an "app_error" row, without waiting.
+using AppErrorReport = std::function<void(std::exception_ptr error, const QString& stackTrace)>;
+
+// What the start-up runs, step by step; tests replace the steps they look at.
+struct StartupSteps {
+    // The backend client with its saved sign-in restored.
+    std::function<QCoro::Task<std::shared_ptr<session::BackendClient>>()> backend;
+    // Opens the local database of this device, synchronised through the client.
+    std::function<QCoro::Task<>(std::shared_ptr<session::BackendClient>)> openDatabase;
+    // The user's settings, for the language preference.
+    std::function<std::unique_ptr<QSettings>()> openPreferences;
+    // The error reporter on the backend client.
+    std::function<AppErrorReport(std::shared_ptr<session::BackendClient>)> errorReporter;
+
+    static StartupSteps standard();
+};
+
+// Opens the local database; a failure is logged as "PowerSync init failed (continuing without sync): ", the
+// error, a line break and what is known of where it came from, and the start-up goes on.
+QCoro::Task<> openLocalDatabase(std::function<QCoro::Task<>()> open);
+
+// Sends Qt's critical and fatal messages (after the handler installed before) and the exceptions nobody awaited
+// to `report`.
+void installErrorHooks(AppErrorReport report);
+
+// The whole start-up, then the root app inside `view` in the root scope, with the chosen language store.
+QCoro::Task<> startApplication(QWidget* view, StartupSteps steps);
+
+} // namespace quillora::app
