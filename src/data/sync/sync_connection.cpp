@@ -102,6 +102,8 @@ QCoro::Task<> SyncConnection::disconnect()
 QCoro::Task<> SyncConnection::disconnectAndClear()
 {
     co_await disconnect();
+    // The clear names the downloaded state's tables, so they must exist even on a file that never synced.
+    co_await setUp();
     co_await m_database.disconnectAndClear();
     m_checkpoint = -1;
     m_awaitedWrite.reset();
