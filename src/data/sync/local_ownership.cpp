@@ -105,7 +105,12 @@ QCoro::Task<QString> _databasePath()
 QCoro::Task<> openPowerSyncDatabase(session::BackendClient& client, OpenOptions options)
 {
     auto& s = state();
-    const QString path = options.path ? *options.path : co_await _databasePath();
+    // No co_await inside ?: here: GCC 12 mishandles the temporaries of that form.
+    QString path;
+    if (options.path)
+        path = *options.path;
+    else
+        path = co_await _databasePath();
     auto database = std::make_shared<local::Database>(path);
     local::powerSyncDb = database;
     co_await database->waitForReady();
