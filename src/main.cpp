@@ -4,6 +4,7 @@
 #include "core/widgets/app_error_view.h"
 #include "quillora/engine/engine_api.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -39,6 +40,9 @@ extern "C" Q_DECL_EXPORT bool quillora_app_main(quillora::engine::EngineApi* eng
     if (!view)
         return false;
     quillora::platform::setEngine(engine);
+    // Preferences and application folders are named after the application.
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillora"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillora"));
     start(QPointer<QWidget>(view));
     return true;
 }
