@@ -247,7 +247,8 @@ QCoro::Task<bool> SyncConnection::publish()
 {
     if (m_checkpoint < 0 || (m_awaitedWrite && m_checkpoint < *m_awaitedWrite))
         co_return false;
-    const bool published = co_await m_database.applierTransaction([](local::ApplierContext& context) {
+    QPointer self(this);
+    const auto publishTouched = [](local::ApplierContext& context) {
         if (context.execute(u"SELECT COUNT(*) AS n FROM ps_crud"_s).front()[u"n"].toLongLong() > 0)
             return false;
         const auto rows = context.execute(
@@ -264,7 +265,11 @@ QCoro::Task<bool> SyncConnection::publish()
         }
         context.execute(u"DELETE FROM qs_touched"_s);
         return true;
-    });
+    };
+    const bool published = co_await m_database.applierTransaction(publishTouched);
+    // The connection may have been torn down while the batch was applied.
+    if (!self)
+        co_return false;
     if (published) {
         m_awaitedWrite.reset();
         updateStatus([](SyncStatus& status) { status.lastSyncedAt = QDateTime::currentDateTimeUtc(); });
