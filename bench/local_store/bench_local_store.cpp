@@ -5,9 +5,9 @@
 //    queries;
 //  - 10,000 single-row local writes to a synced table (queued for upload) against the same writes to a local-only
 //    table.
+#include "core/async/run_task.h"
 #include "data/demo/demo_school.h"
 #include "data/local/database.h"
-#include "data/local/run_task.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +22,7 @@
 using namespace Qt::StringLiterals;
 using namespace quillora;
 using namespace quillora::local;
+using quillora::async::runTask;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/async/run_task.h"
 #include "data/local/database.h"
-#include "data/local/run_task.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -27,7 +27,7 @@ struct TempDatabase {
 // Runs a task to its end and returns its value or rethrows its exception.
 template <typename T> T run(QCoro::Task<T>&& task)
 {
-    return runTask(std::move(task));
+    return quillora::async::runTask(std::move(task));
 }
 
 // Lets queued work (live-query runs, applier completions) finish.

@@ -1,12 +1,12 @@
 // Devices syncing against the server in-process: a write on one device reaches another through a live query,
 // a write made while the server is down is uploaded once it returns, and a pending local write is never
 // overwritten by a download that lacks it.
+#include "core/async/run_task.h"
 #include "core/session/backend_error.h"
 #include "core/session/http_request.h"
 #include "core/session/http_transport.h"
 #include "data/local/database.h"
 #include "data/local/live_query.h"
-#include "data/local/run_task.h"
 #include "data/sync/sync_connection.h"
 
 #include "db/database.h"
@@ -150,7 +150,7 @@ struct Device {
     Device(Server& server, const QString& token)
     {
         database = std::make_unique<local::Database>(dir.filePath(u"local.db"_s));
-        local::runTask(database->waitForReady());
+        async::runTask(database->waitForReady());
         connection = std::make_unique<sync::SyncConnection>(*database);
         connector = std::make_shared<RestConnector>(server.url(), token, QByteArray::fromStdString(server.publicKey()));
         sync::SyncOptions options;
@@ -158,13 +158,13 @@ struct Device {
         options.waitSeconds = 2;
         options.minBackoff = std::chrono::milliseconds(50);
         options.maxBackoff = std::chrono::milliseconds(200);
-        local::runTask(connection->connect(connector, options));
+        async::runTask(connection->connect(connector, options));
     }
-    ~Device() { local::runTask(connection->disconnect()); }
+    ~Device() { async::runTask(connection->disconnect()); }
 
     QString value(const QString& sql)
     {
-        const auto rows = local::runTask(database->getAll(sql));
+        const auto rows = async::runTask(database->getAll(sql));
         return rows.isEmpty() ? QString() : rows.front().value(0).toString();
     }
 };
@@ -210,7 +210,7 @@ void TestSyncClient::markReachesTheOtherDeviceLive()
     QCOMPARE(a.value(u"SELECT score FROM mark WHERE id = 'm0'"_s), u"10"_s);
 
     const auto live = b.database->watch(u"SELECT score FROM mark WHERE id = 'm1'"_s);
-    local::runTask(
+    async::runTask(
         a.database->execute(u"INSERT INTO mark (id, school_id, student_id, score) VALUES ('m1', 'SA', 's1', 12.5)"_s));
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -227,7 +227,7 @@ void TestSyncClient::offlineWriteUploadedOnceWhenServerReturns()
     QVERIFY(QTest::qWaitFor(
         [&] { return a.connection->status().hasSynced() && b.connection->status().hasSynced(); }, 10000));
     m_server->stop();
-    local::runTask(
+    async::runTask(
         a.database->execute(u"INSERT INTO mark (id, school_id, student_id, score) VALUES ('m2', 'SA', 's1', 7)"_s));
     QTest::qWait(400);
     QCOMPARE(a.value(u"SELECT COUNT(*) FROM ps_crud"_s), u"1"_s);
@@ -245,8 +245,8 @@ void TestSyncClient::pendingWriteIsNotOverwritten()
     Device b(*m_server, m_tokenB);
     QVERIFY(QTest::qWaitFor([&] { return b.value(u"SELECT score FROM mark WHERE id = 'm0'"_s) == u"10"_s; }, 10000));
     b.connector->hold = true;
-    local::runTask(b.database->execute(u"UPDATE mark SET score = 20 WHERE id = 'm0'"_s));
-    local::runTask(a.database->execute(u"UPDATE mark SET score = 30 WHERE id = 'm0'"_s));
+    async::runTask(b.database->execute(u"UPDATE mark SET score = 20 WHERE id = 'm0'"_s));
+    async::runTask(a.database->execute(u"UPDATE mark SET score = 30 WHERE id = 'm0'"_s));
     // B has downloaded A's write but keeps its own until it is uploaded.
     QVERIFY(QTest::qWaitFor(
         [&] { return b.value(u"SELECT COUNT(*) FROM qs_row WHERE row_id = 'm0' AND data LIKE '%30%'"_s) == u"1"_s; },
