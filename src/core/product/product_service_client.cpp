@@ -1,0 +1,71 @@
+#include "core/product/product_service_client.h"
+
+#include "core/product/product_service_error.h"
+#include "core/session/http_transport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::product {
+
+HttpProductServiceClient::HttpProductServiceClient(ProductServiceConfig config)
+    : m_config(std::move(config))
+    , m_transport(std::make_unique<session::HttpTransport>())
+{
+}
+
+HttpProductServiceClient::~HttpProductServiceClient() = default;
+
+QCoro::Task<QJsonValue> HttpProductServiceClient::post(
+    QString path, std::optional<QJsonObject> body, std::optional<QString> bearerToken)
+{
+    QCoro::Task<QJsonValue> call = send("POST", std::move(path), std::move(body), std::move(bearerToken));
+    co_return co_await std::move(call);
+}
+
+QCoro::Task<QJsonValue> HttpProductServiceClient::get(QString path, std::optional<QString> bearerToken)
+{
+    QCoro::Task<QJsonValue> call = send("GET", std::move(path), std::nullopt, std::move(bearerToken));
+    co_return co_await std::move(call);
+}
+
+QCoro::Task<QJsonValue> HttpProductServiceClient::send(
+    QByteArray method, QString path, std::optional<QJsonObject> body, std::optional<QString> bearerToken)
+{
+    session::HttpRequest request;
+    request.method = std::move(method);
+    request.url = m_config.urlOf(path);
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("Accept", "application/json");
+    if (bearerToken)
+        request.setHeader("Authorization", "Bearer " + bearerToken->toUtf8());
+    if (body)
+        request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+
+    const session::HttpResponse response = co_await m_transport->send(std::move(request));
+
+    // Wrapped in an array so that any JSON value parses, scalars included.
+    QJsonParseError parsed {};
+    const QJsonDocument document = QJsonDocument::fromJson("[" + response.body + "]", &parsed);
+    const bool isJson = parsed.error == QJsonParseError::NoError && document.array().size() == 1;
+    const QJsonValue answer = isJson ? document.array().at(0) : QJsonValue();
+    if (response.status != 200) {
+        const QJsonObject refusal = answer.toObject();
+        throw ProductServiceException(response.status, refusal.value("error"_L1).toString(), refusal);
+    }
+    if (response.body.trimmed().isEmpty())
+        co_return QJsonObject();
+    if (!isJson)
+        throw ProductServiceFormatException();
+    co_return answer;
+}
+
+const state::Provider<std::shared_ptr<ProductServiceClient>> productServiceClientProvider
+    = state::provider<std::shared_ptr<ProductServiceClient>>(
+        [](state::Ref&) { return std::make_shared<HttpProductServiceClient>(ProductServiceConfig::resolve()); },
+        state::keepAlive);
+
+} // namespace quillora::product

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/product/product_service_config.h"
+#include "core/state/provider.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace quillora::session {
+class HttpTransport;
+}
+
+namespace quillora::product {
+
+// The product's own HTTP service. Calls send JSON ("Content-Type: application/json") and, when a token is given,
+// "Authorization: Bearer <token>"; they set no time-out of their own. A 200 answer gives its JSON value (an empty
+// body gives an empty object); any other status throws ProductServiceException with the answer's "error" code; a
+// 200 answer that is not JSON throws ProductServiceFormatException; no answer throws session::NetworkException.
+class ProductServiceClient {
+public:
+    virtual ~ProductServiceClient() = default;
+
+    // POST `path` with `body` (none sends no body).
+    virtual QCoro::Task<QJsonValue> post(
+        QString path, std::optional<QJsonObject> body, std::optional<QString> bearerToken = std::nullopt)
+        = 0;
+    virtual QCoro::Task<QJsonValue> get(QString path, std::optional<QString> bearerToken = std::nullopt) = 0;
+};
+
+// The client over HTTP at the configured address.
+class HttpProductServiceClient final : public ProductServiceClient {
+public:
+    explicit HttpProductServiceClient(ProductServiceConfig config);
+    ~HttpProductServiceClient() override;
+
+    const ProductServiceConfig& config() const { return m_config; }
+
+    QCoro::Task<QJsonValue> post(
+        QString path, std::optional<QJsonObject> body, std::optional<QString> bearerToken = std::nullopt) override;
+    QCoro::Task<QJsonValue> get(QString path, std::optional<QString> bearerToken = std::nullopt) override;
+
+private:
+    QCoro::Task<QJsonValue> send(
+        QByteArray method, QString path, std::optional<QJsonObject> body, std::optional<QString> bearerToken);
+
+    ProductServiceConfig m_config;
+    std::unique_ptr<session::HttpTransport> m_transport;
+};
+
+// The process-wide client of the product's service, at the address of ProductServiceConfig::resolve() (kept).
+// Tests override it with a fake or a client of their own server.
+extern const state::Provider<std::shared_ptr<ProductServiceClient>> productServiceClientProvider;
+
+} // namespace quillora::product

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "features/auth/domain/school_membership.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <optional>
+#include <variant>
+
+namespace quillora::auth {
+
+// A session exists and the user's memberships are being resolved, or a sign-in attempt is under way.
+struct AuthLoading { };
+
+// Nobody is signed in. `error` is the exception of the sign-in attempt that failed, passed on unchanged (the
+// sign-in screen turns it into a text); every other signed-out case has none.
+struct Unauthenticated {
+    std::exception_ptr error;
+};
+
+// The signed-in user.
+struct Authenticated {
+    QString userId; // the auth user's id; a `person` row carries it as `auth_user_id`
+    QString email; // empty when the user has none
+    QList<SchoolMembership> memberships; // in the order of SchoolMembership::fromAssignmentRows
+    std::optional<QString> accountKind; // "account_kind" of the user's sign-up metadata
+    std::optional<QString> activeSchoolId; // the school whose data the screens show
+    std::optional<QString> platformRole; // "super_admin", "platform_admin", "monitor", or none
+
+    // The membership of the active school; the first one when none matches (or no school is active); none
+    // without memberships. Its roles are what every permission check receives.
+    std::optional<SchoolMembership> activeMembership() const;
+    // True exactly when the account kind is "student" (case counts).
+    bool isStudentAccount() const;
+    // The same user with `schoolId` as the active school.
+    Authenticated copyWith(const QString& schoolId) const;
+};
+
+// The sign-in state. The kinds are told apart by type; none of them compares equal to another value, so
+// every state published is a change.
+using QuilloraAuthState = std::variant<AuthLoading, Unauthenticated, Authenticated>;
+
+// The signed-in user, or null when the state is not Authenticated.
+const Authenticated* authenticatedOf(const QuilloraAuthState& state);
+
+// The roles of the active membership when signed in, else an empty list (what the role predicates take).
+QStringList activeRolesOf(const QuilloraAuthState& state);
+
+// The active membership's school id when signed in with a membership, else none.
+std::optional<QString> activeSchoolIdOf(const QuilloraAuthState& state);
+
+} // namespace quillora::auth
