@@ -31,7 +31,7 @@ Authenticated Authenticated::copyWith(const QString& schoolId) const
 
 const Authenticated* authenticatedOf(const QuilloraAuthState& state)
 {
-    return std::get_if<Authenticated>(&state);
+    return state.authenticated();
 }
 
 QStringList activeRolesOf(const QuilloraAuthState& state)

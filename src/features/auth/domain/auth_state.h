@@ -39,9 +39,36 @@ struct Authenticated {
     Authenticated copyWith(const QString& schoolId) const;
 };
 
-// The sign-in state. The kinds are told apart by type; none of them compares equal to another value, so
-// every state published is a change.
-using QuilloraAuthState = std::variant<AuthLoading, Unauthenticated, Authenticated>;
+// The sign-in state: one of the three kinds above, told apart by type. It has no equality of its own, so every
+// state published is a change.
+//
+//     if (const Authenticated* user = state.authenticated()) ...;
+//     if (state.is<AuthLoading>()) ...;
+class QuilloraAuthState {
+public:
+    using Kind = std::variant<AuthLoading, Unauthenticated, Authenticated>;
+
+    QuilloraAuthState(AuthLoading loading)
+        : m_kind(loading)
+    {
+    }
+    QuilloraAuthState(Unauthenticated signedOut)
+        : m_kind(std::move(signedOut))
+    {
+    }
+    QuilloraAuthState(Authenticated user)
+        : m_kind(std::move(user))
+    {
+    }
+
+    template <typename T> bool is() const { return std::holds_alternative<T>(m_kind); }
+    template <typename T> const T* as() const { return std::get_if<T>(&m_kind); }
+    const Authenticated* authenticated() const { return as<Authenticated>(); }
+    const Kind& kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
 
 // The signed-in user, or null when the state is not Authenticated.
 const Authenticated* authenticatedOf(const QuilloraAuthState& state);
