@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/localization/document_language.h"
+#include "core/state/async_value.h"
+#include "core/state/provider.h"
+#include "core/state/stream.h"
+#include "features/school/domain/school_view.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace quillora::local {
+class DatabaseHandle;
+class ReadyFlag;
+} // namespace quillora::local
+
+namespace quillora::session {
+class BackendClient;
+}
+
+namespace quillora::school {
+
+// The school's row: read live from the local database, written on the backend (the local row changes when
+// the sync brings the written row back). Writes need a connection; nothing is queued or retried.
+class SchoolRepository {
+public:
+    // Reads go to `database` once `ready` is set; writes to `client`.
+    SchoolRepository(std::shared_ptr<session::BackendClient> client, const local::DatabaseHandle& database,
+        const local::ReadyFlag& ready);
+    // The device's local database (powerSyncDb) and `client`.
+    explicit SchoolRepository(std::shared_ptr<session::BackendClient> client);
+
+    // The school of `schoolId` now and after every change of the `school` table; none when there is no such
+    // row. While the local database is not open, none once.
+    [[nodiscard]] state::Stream<std::optional<SchoolView>> watchSchool(QString schoolId) const;
+
+    // Sets the school's `default_language` on the backend; fails with the backend's exception.
+    QCoro::Task<> setDefaultLanguage(l10n::DocumentLanguage language, QString schoolId) const;
+    // Sets the school's `fee_payment_mode` on the backend; fails with the backend's exception.
+    QCoro::Task<> setFeePaymentMode(FeePaymentMode mode, QString schoolId) const;
+    // The signed-in user's `person` id from the backend; none when nobody is signed in (without asking) or
+    // when there is no row.
+    QCoro::Task<std::optional<QString>> currentPersonId() const;
+
+private:
+    QCoro::Task<> updateSchool(QString column, QString value, QString schoolId) const;
+    session::BackendClient& client() const;
+
+    std::shared_ptr<session::BackendClient> m_client;
+    const local::DatabaseHandle& m_database;
+    const local::ReadyFlag& m_ready;
+};
+
+// The statement the school's live value runs.
+inline constexpr char16_t kSchoolQuery[] = u"SELECT * FROM school WHERE id = ?";
+
+// The one repository (kept), on the application's backend client.
+extern const state::Provider<std::shared_ptr<const SchoolRepository>> schoolRepositoryProvider;
+
+// A school's record as it changes (by school id; disposed when nobody watches): none when no row has the id,
+// and once none while the local database is not open.
+extern const state::Family<state::AsyncValue<std::optional<SchoolView>>, QString> schoolProvider;
+
+} // namespace quillora::school

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace quillora::local {
+class Row;
+}
+
+namespace quillora::school {
+
+// How a school collects its fees: by term or for the whole year. Stored by name in `fee_payment_mode`.
+enum class FeePaymentMode { termly, annual };
+QString storedName(FeePaymentMode mode);
+
+// One `school` row as the application reads it. A NULL column takes the default named beside it; an empty
+// text stays empty.
+struct SchoolView {
+    QString id;
+    QString name; // NULL: empty
+    QString verificationStatus = QStringLiteral("verified"); // NULL: "verified"
+    QString schoolCode; // NULL: empty
+    std::optional<QString> type; // "secondary", "high_school" or "both"
+    std::optional<int> termCount;
+    QStringList categories; // "general", "commercial", "technical"
+    std::optional<QString> country;
+    std::optional<QString> region;
+    std::optional<QString> city;
+    std::optional<QString> address;
+    std::optional<QString> ownerName;
+    std::optional<QString> registrationNumber;
+    std::optional<int> vicePrincipalCount;
+    std::optional<QString> principalName;
+    std::optional<QString> principalPhone;
+    std::optional<QString> rejectionReason;
+    std::optional<QString> schoolNumber;
+    std::optional<QString> domain;
+    std::optional<QString> shortName;
+    QString defaultLanguage = QStringLiteral("en"); // NULL: "en"
+    std::optional<QString> phone;
+    std::optional<QString> email;
+    QString feePaymentMode = QStringLiteral("termly"); // NULL: "termly"
+    std::optional<QString> badgePath; // in the "school-documents" bucket
+    std::optional<QString> bannerPath;
+
+    static SchoolView fromRow(const local::Row& row);
+
+    // Exactly "verified" (a NULL status reads as that); any other text, whatever its case, is not.
+    bool isVerified() const { return verificationStatus == u"verified"; }
+    bool isPending() const { return verificationStatus == u"pending"; }
+    bool isRejected() const { return verificationStatus == u"rejected"; }
+    bool hasBadge() const { return badgePath && !badgePath->isEmpty(); }
+
+    friend bool operator==(const SchoolView&, const SchoolView&) = default;
+};
+
+// The categories of a raw `categories` value: a database array text ({general,technical}), a JSON array
+// (["general","commercial"]) or a single word; blanks, quotes and empty pieces go, duplicates stay.
+QStringList parseSchoolCategories(const QVariant& raw);
+
+} // namespace quillora::school
