@@ -46,6 +46,7 @@ std::chrono::milliseconds doubled(std::chrono::milliseconds delay, const SyncOpt
 SyncConnection::SyncConnection(local::Database& database, QObject* parent)
     : QObject(parent)
     , m_database(database)
+    , m_databaseGuard(&database)
 {
     m_database.addTablesClearedWithSyncedData(ownTables);
     QObject::connect(&m_database, &local::Database::tablesChanged, this, [this](const QSet<QString>&) {
@@ -60,6 +61,7 @@ QCoro::Task<> SyncConnection::setUp()
 {
     if (m_setUp)
         co_return;
+    QPointer self(this);
     co_await m_database.applierTransaction([](local::ApplierContext& context) {
         context.execute(u"CREATE TABLE IF NOT EXISTS qs_bucket (name TEXT PRIMARY KEY, cursor INTEGER NOT NULL)"_s);
         context.execute(u"CREATE TABLE IF NOT EXISTS qs_row (bucket TEXT NOT NULL, tbl TEXT NOT NULL, row_id TEXT NOT "
@@ -68,13 +70,17 @@ QCoro::Task<> SyncConnection::setUp()
         context.execute(
             u"CREATE TABLE IF NOT EXISTS qs_touched (tbl TEXT NOT NULL, row_id TEXT NOT NULL, PRIMARY KEY (tbl, row_id))"_s);
     });
-    m_setUp = true;
+    if (self)
+        m_setUp = true;
 }
 
 QCoro::Task<> SyncConnection::connect(std::shared_ptr<PowerSyncBackendConnector> connector, SyncOptions options)
 {
+    QPointer self(this);
     co_await disconnect();
     co_await setUp();
+    if (!self)
+        co_return;
     m_connector = std::move(connector);
     m_options = std::move(options);
     m_transport = new session::HttpTransport(this);
@@ -101,10 +107,15 @@ QCoro::Task<> SyncConnection::disconnect()
 
 QCoro::Task<> SyncConnection::disconnectAndClear()
 {
+    QPointer self(this);
     co_await disconnect();
     // The clear names the downloaded state's tables, so they must exist even on a file that never synced.
     co_await setUp();
+    if (!self)
+        co_return;
     co_await m_database.disconnectAndClear();
+    if (!self)
+        co_return;
     m_checkpoint = -1;
     m_awaitedWrite.reset();
     updateStatus([](SyncStatus& status) { status.lastSyncedAt.reset(); });
@@ -132,8 +143,11 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
             co_return;
         bool failed = !credentials;
         if (credentials) {
+            const auto held = co_await m_database.getAll(u"SELECT name, cursor FROM qs_bucket"_s);
+            if (!self || !alive(generation))
+                co_return;
             QJsonObject cursors;
-            for (const auto& row : co_await m_database.getAll(u"SELECT name, cursor FROM qs_bucket"_s))
+            for (const auto& row : held)
                 cursors.insert(row[u"name"].toString(), QString::number(row[u"cursor"].toLongLong()));
             const QJsonObject body {{u"client_id"_s, m_options.clientId}, {u"buckets"_s, cursors},
                 {u"limit"_s, m_options.limit}, {u"wait_s"_s, more ? 0 : m_options.waitSeconds}};
@@ -157,16 +171,26 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
                 failed = true;
             } else if (response && response->status == 200) {
                 const QJsonObject answer = QJsonDocument::fromJson(response->body).object();
-                more = co_await applyAnswer(answer);
+                std::optional<bool> applied;
+                try {
+                    applied = co_await applyAnswer(answer);
+                } catch (...) {
+                    async::reportError(std::current_exception(), u"sync download"_s);
+                }
                 if (!self || !alive(generation))
                     co_return;
-                delay = m_options.minBackoff;
-                updateStatus([&](SyncStatus& status) {
-                    status.connected = true;
-                    status.connecting = false;
-                    status.downloading = more;
-                });
-                continue;
+                if (!applied) {
+                    failed = true;
+                } else {
+                    more = *applied;
+                    delay = m_options.minBackoff;
+                    updateStatus([&](SyncStatus& status) {
+                        status.connected = true;
+                        status.connecting = false;
+                        status.downloading = more;
+                    });
+                    continue;
+                }
             } else {
                 failed = true;
             }
@@ -177,6 +201,8 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
                 status.connecting = true;
             });
             co_await QCoro::sleepFor(delay);
+            if (!self || !alive(generation))
+                co_return;
             delay = doubled(delay, m_options);
             more = true;
         }
@@ -187,6 +213,7 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
 // bucket to fetch again).
 QCoro::Task<bool> SyncConnection::applyAnswer(const QJsonObject& answer)
 {
+    QPointer self(this);
     const bool hasMore = answer.value(u"has_more").toBool();
     const qint64 nextAfter = answer.value(u"next_after").toString().toLongLong();
     const bool mismatch = co_await m_database.applierTransaction([&](local::ApplierContext& context) {
@@ -233,6 +260,8 @@ QCoro::Task<bool> SyncConnection::applyAnswer(const QJsonObject& answer)
         }
         return badCount;
     });
+    if (!self)
+        co_return false;
     if (hasMore || mismatch)
         co_return true;
     m_checkpoint = answer.value(u"checkpoint").toString().toLongLong();
@@ -303,7 +332,9 @@ QCoro::Task<> SyncConnection::uploadLoop(int generation)
             if (m_uploadAgain)
                 continue;
             // The queue is empty: the download must reach the server's state after these uploads.
-            const auto credentials = co_await m_connector->fetchCredentials();
+            // Held here: a disconnect meanwhile must not destroy the connector under its own call.
+            const auto connector = m_connector;
+            const auto credentials = co_await connector->fetchCredentials();
             if (!self || !alive(generation))
                 break;
             if (credentials)
@@ -320,23 +351,31 @@ QCoro::Task<> SyncConnection::uploadLoop(int generation)
         bool failed = false;
         try {
             co_await connector->uploadData(m_database);
-            uploaded = true;
-            delay = m_options.minBackoff;
         } catch (...) {
             async::reportError(std::current_exception(), u"sync upload"_s);
             failed = true;
         }
         if (!self || !alive(generation))
             break;
-        if (failed) {
+        if (!failed) {
+            uploaded = true;
+            delay = m_options.minBackoff;
+        } else {
             co_await QCoro::sleepFor(delay);
+            if (!self || !alive(generation))
+                break;
             delay = doubled(delay, m_options);
         }
     }
-    if (self) {
-        m_uploadRunning = false;
-        updateStatus([](SyncStatus& status) { status.uploading = false; });
+    if (!self)
+        co_return;
+    m_uploadRunning = false;
+    // A connection made while this loop still waited on the previous one's upload gets its own loop now.
+    if (generation != m_generation && m_connector) {
+        startUpload();
+        co_return;
     }
+    updateStatus([](SyncStatus& status) { status.uploading = false; });
 }
 
 QCoro::Task<> SyncConnection::fetchWriteCheckpoint(int generation, const SyncCredentials& credentials)
@@ -347,6 +386,8 @@ QCoro::Task<> SyncConnection::fetchWriteCheckpoint(int generation, const SyncCre
                u"SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'ps_crud'), 0) AS s"_s))
               .front()[u"s"]
               .toLongLong();
+    if (!self || !alive(generation))
+        co_return;
     session::HttpRequest request = requestTo(credentials, u"/sync/v1/write-checkpoint"_s);
     QUrlQuery query;
     query.addQueryItem(u"client_id"_s, m_options.clientId);

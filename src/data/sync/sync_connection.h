@@ -60,11 +60,13 @@ private:
     QCoro::Task<bool> applyAnswer(const QJsonObject& answer);
     QCoro::Task<bool> publish();
     QCoro::Task<> fetchWriteCheckpoint(int generation, const SyncCredentials& credentials);
-    bool alive(int generation) const { return generation == m_generation && m_connector; }
+    // Still the connection that `generation` started (not torn down, its database still there).
+    bool alive(int generation) const { return generation == m_generation && m_connector && m_databaseGuard; }
     void updateStatus(const std::function<void(SyncStatus&)>& change);
     void startUpload();
 
     local::Database& m_database;
+    QPointer<QObject> m_databaseGuard; // the database, to notice it went first
     std::shared_ptr<PowerSyncBackendConnector> m_connector;
     SyncOptions m_options;
     QPointer<session::HttpTransport> m_transport;
