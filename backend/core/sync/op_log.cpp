@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "policy/policy.h"
+#include "sync/row_checksum.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +18,7 @@ std::string prefixFor(AccessTerm::Kind kind)
 {
     switch (kind) {
     case AccessTerm::Kind::staffSchool:
+    case AccessTerm::Kind::leaderSchool: // leaders are staff: the school's staff bucket
         return "school:";
     case AccessTerm::Kind::memberSchool:
         return "member:";
@@ -63,9 +65,10 @@ OpLog::OpLog(Database& database, const Catalog& catalog, const Policy& policy)
 
 void OpLog::setUp(Connection& connection)
 {
-    connection.exec(
-        "CREATE TABLE IF NOT EXISTS qs_row (bucket TEXT NOT NULL, tbl TEXT NOT NULL, row_id TEXT NOT "
-        "NULL, rid INTEGER NOT NULL, op_id INTEGER NOT NULL, data TEXT, PRIMARY KEY (bucket, tbl, row_id))");
+    connection.exec("CREATE TABLE IF NOT EXISTS qs_row (bucket TEXT NOT NULL, tbl TEXT NOT NULL, row_id TEXT NOT "
+                    "NULL, rid INTEGER NOT NULL, op_id INTEGER NOT NULL, data TEXT, crc INTEGER NOT NULL DEFAULT 0, "
+                    "PRIMARY KEY (bucket, tbl, row_id))");
+    addChecksums(connection);
     connection.exec("CREATE INDEX IF NOT EXISTS qs_row_bucket_op ON qs_row (bucket, op_id)");
     connection.exec("CREATE INDEX IF NOT EXISTS qs_row_rid ON qs_row (tbl, rid)");
     connection.exec("CREATE TABLE IF NOT EXISTS qs_seq (id INTEGER PRIMARY KEY CHECK (id = 1), last_op INTEGER NOT "
@@ -83,6 +86,28 @@ void OpLog::setUp(Connection& connection)
             rowids.push_back(all.integer(0));
         for (const auto rowid : rowids)
             syncRow(connection, table, rowid, maxDepth);
+    }
+}
+
+// A log from before checksums gets them for the rows it holds.
+void OpLog::addChecksums(Connection& connection)
+{
+    if (connection.scalar("SELECT COUNT(*) FROM pragma_table_info('qs_row') WHERE name = 'crc'")
+        == std::optional<SqlValue>(std::int64_t(1)))
+        return;
+    connection.exec("ALTER TABLE qs_row ADD COLUMN crc INTEGER NOT NULL DEFAULT 0");
+    struct Entry {
+        std::int64_t rowid;
+        std::uint32_t crc;
+    };
+    std::vector<Entry> entries;
+    Statement live = connection.prepare("SELECT rowid, tbl, row_id, data FROM qs_row WHERE data IS NOT NULL");
+    while (live.step())
+        entries.push_back({live.integer(0), rowChecksum(live.text(1), live.text(2), live.text(3))});
+    for (const auto& entry : entries) {
+        Statement set = connection.prepare("UPDATE qs_row SET crc = ?1 WHERE rowid = ?2");
+        set.bind(1, std::int64_t(entry.crc)).bind(2, entry.rowid);
+        set.run();
     }
 }
 
@@ -161,11 +186,13 @@ void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t 
         return;
 
     const std::int64_t op = nextOp(connection);
+    const auto crc = std::int64_t(rowChecksum(table.name, rowId, json));
     for (const auto& bucket : after) {
         Statement put = connection.prepare(
-            "INSERT INTO qs_row (bucket, tbl, row_id, rid, op_id, data) VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT "
-            "(bucket, tbl, row_id) DO UPDATE SET rid = excluded.rid, op_id = excluded.op_id, data = excluded.data");
-        put.bind(1, bucket).bind(2, table.name).bind(3, rowId).bind(4, rowid).bind(5, op).bind(6, json);
+            "INSERT INTO qs_row (bucket, tbl, row_id, rid, op_id, data, crc) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON "
+            "CONFLICT (bucket, tbl, row_id) DO UPDATE SET rid = excluded.rid, op_id = excluded.op_id, data = "
+            "excluded.data, crc = excluded.crc");
+        put.bind(1, bucket).bind(2, table.name).bind(3, rowId).bind(4, rowid).bind(5, op).bind(6, json).bind(7, crc);
         put.run();
     }
     std::set<std::string> left;
@@ -174,7 +201,7 @@ void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t 
             continue;
         left.insert(bucket);
         Statement drop = connection.prepare(
-            "UPDATE qs_row SET op_id = ?1, data = NULL WHERE bucket = ?2 AND tbl = ?3 AND rid = ?4");
+            "UPDATE qs_row SET op_id = ?1, data = NULL, crc = 0 WHERE bucket = ?2 AND tbl = ?3 AND rid = ?4");
         drop.bind(1, op).bind(2, bucket).bind(3, table.name).bind(4, rowid);
         drop.run();
     }
@@ -252,6 +279,7 @@ void OpLog::reach(Connection& connection, const AccessTerm& term, const TableDef
         return;
     switch (term.kind) {
     case AccessTerm::Kind::staffSchool:
+    case AccessTerm::Kind::leaderSchool:
     case AccessTerm::Kind::memberSchool:
     case AccessTerm::Kind::linkedStudent:
     case AccessTerm::Kind::ownUser:

@@ -39,6 +39,7 @@ private:
     using Values = std::map<std::string, std::optional<std::string>>;
 
     void setUp(Connection& connection);
+    static void addChecksums(Connection& connection);
     void syncRow(Connection& connection, const TableDef& table, std::int64_t rowid, int depth);
     void syncRowsWhere(
         Connection& connection, const TableDef& table, const std::string& column, const std::string& value, int depth);

@@ -49,7 +49,11 @@ struct PullAnswer {
     std::int64_t nextAfter = 0;
     bool hasMore = false;
     std::set<std::string> buckets;
-    std::map<std::string, std::int64_t> counts;
+    struct Totals {
+        std::int64_t count = 0;
+        std::uint32_t checksum = 0;
+    };
+    std::map<std::string, Totals> totals;
     std::vector<std::string> removed;
     std::vector<std::string> reset;
     std::vector<Change> changes;
@@ -65,8 +69,10 @@ std::string render(const PullAnswer& answer, std::int64_t expiresIn)
     bool first = true;
     for (const auto& bucket : answer.buckets) {
         body += (first ? "" : ",") + std::string(R"({"name":)") + jsonString(bucket);
-        if (const auto count = answer.counts.find(bucket); count != answer.counts.end())
-            body += R"(,"count":)" + std::to_string(count->second);
+        if (const auto found = answer.totals.find(bucket); found != answer.totals.end()) {
+            body += R"(,"count":)" + std::to_string(found->second.count) + R"(,"checksum":)"
+                + std::to_string(found->second.checksum);
+        }
         body += "}";
         first = false;
     }
@@ -193,9 +199,11 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
             found.nextAfter = found.hasMore ? found.changes.back().op : found.checkpoint;
             if (!found.hasMore) {
                 for (const auto& bucket : found.buckets) {
-                    const auto count = connection.scalar(
-                        "SELECT COUNT(*) FROM qs_row WHERE bucket = ?1 AND data IS NOT NULL", {bucket});
-                    found.counts[bucket] = count ? std::get<std::int64_t>(*count) : 0;
+                    Statement sums = connection.prepare("SELECT COUNT(*), COALESCE(SUM(crc), 0) & 4294967295 FROM "
+                                                        "qs_row WHERE bucket = ?1 AND data IS NOT NULL");
+                    sums.bind(1, bucket);
+                    sums.step();
+                    found.totals[bucket] = {sums.integer(0), std::uint32_t(sums.integer(1))};
                 }
             }
             return found;

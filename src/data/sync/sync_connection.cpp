@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include <zlib.h>
+
 using namespace Qt::StringLiterals;
 
 namespace quillora::sync {
@@ -34,6 +36,13 @@ session::HttpRequest requestTo(const SyncCredentials& credentials, const QString
     request.url = url;
     request.setHeader("Authorization", "Bearer " + credentials.token.toUtf8());
     return request;
+}
+
+// CRC-32 of "<table>/<row id>/<row JSON text>", as the service sums it per bucket (modulo 2^32).
+quint32 rowChecksum(const QString& table, const QString& id, const QString& data)
+{
+    const QByteArray text = table.toUtf8() + '/' + id.toUtf8() + '/' + data.toUtf8();
+    return quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(text.constData()), std::size_t(text.size())));
 }
 
 std::chrono::milliseconds doubled(std::chrono::milliseconds delay, const SyncOptions& options)
@@ -65,7 +74,13 @@ QCoro::Task<> SyncConnection::setUp()
     co_await m_database.applierTransaction([](local::ApplierContext& context) {
         context.execute(u"CREATE TABLE IF NOT EXISTS qs_bucket (name TEXT PRIMARY KEY, cursor INTEGER NOT NULL)"_s);
         context.execute(u"CREATE TABLE IF NOT EXISTS qs_row (bucket TEXT NOT NULL, tbl TEXT NOT NULL, row_id TEXT NOT "
-                        "NULL, op_id INTEGER NOT NULL, data TEXT, PRIMARY KEY (bucket, tbl, row_id))"_s);
+                        "NULL, op_id INTEGER NOT NULL, data TEXT, crc INTEGER, PRIMARY KEY (bucket, tbl, row_id))"_s);
+        // Rows kept before checksums were have none: their buckets fail the next check and come again.
+        if (context.execute(u"SELECT COUNT(*) AS n FROM pragma_table_info('qs_row') WHERE name = 'crc'"_s)
+                .front()[u"n"]
+                .toInt()
+            == 0)
+            context.execute(u"ALTER TABLE qs_row ADD COLUMN crc INTEGER"_s);
         context.execute(u"CREATE INDEX IF NOT EXISTS qs_row_by_row ON qs_row (tbl, row_id, op_id)"_s);
         context.execute(
             u"CREATE TABLE IF NOT EXISTS qs_touched (tbl TEXT NOT NULL, row_id TEXT NOT NULL, PRIMARY KEY (tbl, row_id))"_s);
@@ -234,31 +249,41 @@ QCoro::Task<bool> SyncConnection::applyAnswer(const QJsonObject& answer)
             const QString table = change.value(u"table").toString();
             const QString id = change.value(u"id").toString();
             if (change.value(u"op").toString() == u"put") {
-                context.execute(
-                    u"INSERT OR REPLACE INTO qs_row (bucket, tbl, row_id, op_id, data) VALUES (?, ?, ?, ?, ?)"_s,
-                    {bucket, table, id, change.value(u"op_id").toString().toLongLong(),
-                        change.value(u"data").toString()});
+                const QString data = change.value(u"data").toString();
+                context.execute(u"INSERT OR REPLACE INTO qs_row (bucket, tbl, row_id, op_id, data, crc) VALUES (?, ?, "
+                                "?, ?, ?, ?)"_s,
+                    {bucket, table, id, change.value(u"op_id").toString().toLongLong(), data,
+                        qint64(rowChecksum(table, id, data))});
             } else {
                 context.execute(
                     u"DELETE FROM qs_row WHERE bucket = ? AND tbl = ? AND row_id = ?"_s, {bucket, table, id});
             }
             context.execute(u"INSERT OR IGNORE INTO qs_touched (tbl, row_id) VALUES (?, ?)"_s, {table, id});
         }
-        bool badCount = false;
+        bool differs = false;
         for (const auto& value : answer.value(u"buckets").toArray()) {
             const QJsonObject bucket = value.toObject();
             const QString name = bucket.value(u"name").toString();
             context.execute(u"INSERT OR REPLACE INTO qs_bucket (name, cursor) VALUES (?, ?)"_s, {name, nextAfter});
             if (hasMore || !bucket.contains(u"count"))
                 continue;
-            const auto held = context.execute(u"SELECT COUNT(*) AS n FROM qs_row WHERE bucket = ?"_s, {name});
-            if (held.front()[u"n"].toLongLong() != bucket.value(u"count").toInteger()) {
-                qCWarning(lcSync) << "[sync] bucket" << name << "count differs; fetching it again";
+            const local::Row held
+                = context
+                      .execute(u"SELECT COUNT(*) AS n, COALESCE(SUM(crc), 0) & 4294967295 AS c FROM qs_row "
+                               "WHERE bucket = ?"_s,
+                          {name})
+                      .front();
+            const bool countDiffers = held[u"n"].toLongLong() != bucket.value(u"count").toInteger();
+            const bool sumDiffers
+                = bucket.contains(u"checksum") && held[u"c"].toLongLong() != bucket.value(u"checksum").toInteger();
+            if (countDiffers || sumDiffers) {
+                qCWarning(lcSync) << "[sync] bucket" << name << (countDiffers ? "count" : "checksum")
+                                  << "differs; fetching it again";
                 dropBucket(name);
-                badCount = true;
+                differs = true;
             }
         }
-        return badCount;
+        return differs;
     });
     if (!self)
         co_return false;

@@ -9,6 +9,8 @@
 #include <set>
 #include <thread>
 
+#include <zlib.h>
+
 using namespace quillora::backend::testing;
 
 namespace {
@@ -70,14 +72,23 @@ struct Device {
         return list.join(QLatin1Char(','));
     }
 
-    // Counts the answer gave, checked against the rows held.
+    // Counts and checksums the answer gave, checked against the rows held: each row's CRC-32 of
+    // "table/id/data", summed modulo 2^32.
     bool countsMatch() const
     {
         for (const auto& value : last.value(QLatin1String("buckets")).toArray()) {
             const QJsonObject bucket = value.toObject();
             const auto held = rows.find(bucket.value(QLatin1String("name")).toString().toStdString());
             const int have = held == rows.end() ? 0 : int(held->second.size());
-            if (bucket.value(QLatin1String("count")).toInt(-1) != have)
+            std::uint32_t sum = 0;
+            if (held != rows.end()) {
+                for (const auto& [key, data] : held->second) {
+                    const std::string text = key + "/" + data;
+                    sum += std::uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
+                }
+            }
+            if (bucket.value(QLatin1String("count")).toInt(-1) != have
+                || bucket.value(QLatin1String("checksum")).toInteger(-1) != qint64(sum))
                 return false;
         }
         return true;
