@@ -14,19 +14,22 @@ private Q_SLOTS:
     void access_data();
     void access();
     void storageFollowsTheSchool();
+    void consentRowsAreTheUsersOwn();
 
 private:
     std::unique_ptr<BackendFixture> m_server;
     std::map<QString, std::string> m_tokens; // actor → access token ("anon" has none)
+    std::map<QString, std::string> m_uids;
 };
 
 void TestBackendPolicy::initTestCase()
 {
     m_server = std::make_unique<BackendFixture>();
     std::string people;
-    for (const char* actor : {"teacher", "parent", "operator", "monitor"}) {
+    for (const char* actor : {"teacher", "parent", "operator", "monitor", "principal"}) {
         const QJsonObject session = m_server->signUp(std::string(actor) + "@test.local");
         m_tokens[QString::fromLatin1(actor)] = BackendFixture::token(session);
+        m_uids[QString::fromLatin1(actor)] = BackendFixture::uid(session);
         people += "INSERT INTO person (id, auth_user_id, full_name) VALUES ('p-" + std::string(actor) + "', '"
             + BackendFixture::uid(session) + "', '" + actor + "');";
     }
@@ -37,7 +40,7 @@ void TestBackendPolicy::initTestCase()
           "INSERT INTO school (id, name) VALUES ('SA', 'School A'), ('SB', 'School B');"
           "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES"
           " ('r1', 'SA', 'p-teacher', 'teacher', 1), ('r2', 'SA', 'p-parent', 'parent', 1),"
-          " ('r3', 'SB', 'p-teacher', 'teacher', 0);"
+          " ('r3', 'SB', 'p-teacher', 'teacher', 0), ('r4', 'SA', 'p-principal', 'principal', 1);"
           "INSERT INTO student (id, school_id, first_name) VALUES ('a1', 'SA', 'Ada'), ('a2', 'SA', 'Ben'),"
           " ('b1', 'SB', 'Cy');"
           "INSERT INTO guardian_link (id, school_id, guardian_person_id, student_id) VALUES"
@@ -60,6 +63,9 @@ void TestBackendPolicy::access_data()
 
     const char* const markB = R"({"id":"mx","school_id":"SB","student_id":"b1","score":1})";
     const char* const markA = R"({"id":"my","school_id":"SA","student_id":"a1","score":1})";
+    const char* const grantA
+        = R"({"id":"rx","school_id":"SA","person_id":"p-teacher","role":"class_master","is_active":true})";
+    const char* const grantB = R"({"id":"ry","school_id":"SB","person_id":"p-teacher","role":"hod","is_active":true})";
     struct Case {
         const char* name;
         const char* actor;
@@ -90,6 +96,13 @@ void TestBackendPolicy::access_data()
         {"own person row is writable", "parent", "PATCH", "person?id=eq.p-parent", R"({"full_name":"Parent"})", 204, ""},
         {"another person is not", "parent", "PATCH", "person?id=eq.p-teacher", R"({"full_name":"X"})", 403, ""},
         {"own memberships", "parent", "GET", "role_assignment?select=role", "", 200, "parent"},
+        {"staff see the school's roles", "teacher", "GET", "role_assignment?select=id&order=id", "", 200, "r1,r2,r3,r4"},
+        {"a teacher grants no role", "teacher", "POST", "role_assignment", grantA, 403, ""},
+        {"a teacher withdraws no role", "teacher", "PATCH", "role_assignment?id=eq.r2", R"({"is_active":false})", 403, ""},
+        {"a teacher promotes nobody", "teacher", "PATCH", "role_assignment?id=eq.r1", R"({"role":"principal"})", 403, ""},
+        {"the principal grants a role", "principal", "POST", "role_assignment", grantA, 201, ""},
+        {"not in another school", "principal", "POST", "role_assignment", grantB, 403, ""},
+        {"the principal withdraws a role", "principal", "PATCH", "role_assignment?id=eq.rx", R"({"is_active":false})", 204, ""},
         {"operator reads both schools", "operator", "GET", "student?select=id&order=id", "", 200, "a1,a2,b1"},
         {"operator reads its platform role", "operator", "GET", "platform_user?select=role&order=role", "", 200, "monitor,super_admin"},
         {"monitor reads both schools", "monitor", "GET", "mark?select=id&school_id=eq.SB", "", 200, "mb1"},
@@ -153,6 +166,35 @@ void TestBackendPolicy::storageFollowsTheSchool()
                  .body,
         std::string("%PDF-1.4"));
     QCOMPARE(m_server->send("GET", "/storage/v1/object/report-cards/SA/a1/t1-term.pdf", {}, {}).status, 400);
+}
+
+void TestBackendPolicy::consentRowsAreTheUsersOwn()
+{
+    const auto consent = [&](const QString& actor, const std::string& owner, const char* document) {
+        const QJsonArray rows {QJsonObject {{QLatin1String("auth_user_id"), QString::fromStdString(owner)},
+            {QLatin1String("document"), QLatin1String(document)}, {QLatin1String("version"), QLatin1String("1.0")},
+            {QLatin1String("platform"), QLatin1String("Desktop")}}};
+        return m_server->send("POST", "/rest/v1/legal_consent?on_conflict=auth_user_id,document,version", text(rows),
+            m_tokens.at(actor), {{"Prefer", "resolution=merge-duplicates"}});
+    };
+    const QString parent = QStringLiteral("parent");
+    QCOMPARE(consent(parent, m_uids.at(parent), "privacy").status, 201);
+    QCOMPARE(consent(parent, m_uids.at(parent), "privacy").status, 200); // the second acceptance updates the row
+    QCOMPARE(consent(parent, m_uids.at(parent), "terms").status, 201);
+    const Reply forged = consent(parent, m_uids.at(QStringLiteral("teacher")), "privacy");
+    QCOMPARE(forged.status, 403);
+    QCOMPARE(forged.object().value(QLatin1String("code")).toString(), QStringLiteral("42501"));
+
+    const auto documents = [&](const QString& actor) {
+        QStringList out;
+        for (const auto& row :
+            m_server->send("GET", "/rest/v1/legal_consent?select=document&order=document", {}, m_tokens.at(actor))
+                .array())
+            out << row.toObject().value(QLatin1String("document")).toString();
+        return out.join(QLatin1Char(','));
+    };
+    QCOMPARE(documents(parent), QStringLiteral("privacy,terms"));
+    QCOMPARE(documents(QStringLiteral("teacher")), QString());
 }
 
 QTEST_GUILESS_MAIN(TestBackendPolicy)

@@ -25,6 +25,11 @@ AccessTerm staff(const std::string& column, unsigned access = fullAccess)
     return make(Kind::staffSchool, column, access);
 }
 
+AccessTerm leader(const std::string& column, unsigned access = writeAccess)
+{
+    return make(Kind::leaderSchool, column, access);
+}
+
 AccessTerm member(const std::string& column, unsigned access = readAccess)
 {
     return make(Kind::memberSchool, column, access);
@@ -105,6 +110,12 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
                     referencedBy("guardian_link", "guardian_person_id", staff("school_id"), readAccess | updateAccess),
                     make(Kind::staffSomewhere, {}, insertAccess),
                 };
+            }},
+        // Staff see who holds which role in their school and everybody sees their own roles; only the school's
+        // leadership grants, changes or withdraws a role.
+        {"role_assignment",
+            [] {
+                return std::vector {staff("school_id", readAccess), ownPerson("person_id"), leader("school_id")};
             }},
         {"fee_target",
             [] { return std::vector {via("fee_structure_id", "fee_structure", staff("school_id"), fullAccess)}; }},

@@ -49,6 +49,12 @@ const std::vector<std::string>& Policy::staffRoles()
     return roles;
 }
 
+const std::vector<std::string>& Policy::leaderRoles()
+{
+    static const std::vector<std::string> roles = {"principal", "proprietor"};
+    return roles;
+}
+
 const std::vector<AccessTerm>& Policy::termsOf(const std::string& table) const
 {
     static const std::vector<AccessTerm> none;
@@ -76,12 +82,16 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
     }
     if (!context.personIds.empty()) {
         const auto& staff = staffRoles();
+        const auto& leaders = leaderRoles();
         forPersons(connection, "SELECT school_id, role FROM role_assignment WHERE is_active = 1 AND person_id",
             context.personIds, [&](const Statement& row) {
                 const std::string school = row.text(0);
+                const std::string role = row.text(1);
                 context.memberSchools.insert(school);
-                if (std::find(staff.begin(), staff.end(), row.text(1)) != staff.end())
+                if (std::find(staff.begin(), staff.end(), role) != staff.end())
                     context.staffSchools.insert(school);
+                if (std::find(leaders.begin(), leaders.end(), role) != leaders.end())
+                    context.leaderSchools.insert(school);
             });
         forPersons(connection, "SELECT student_id, school_id FROM guardian_link WHERE guardian_person_id",
             context.personIds, [&](const Statement& row) {
@@ -99,7 +109,7 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
                 }
             });
     }
-    for (auto* ids : {&context.memberSchools, &context.staffSchools, &context.studentIds})
+    for (auto* ids : {&context.memberSchools, &context.staffSchools, &context.leaderSchools, &context.studentIds})
         ids->erase(std::string());
     return context;
 }
@@ -138,6 +148,9 @@ std::string Policy::term(
     switch (t.kind) {
     case AccessTerm::Kind::staffSchool:
         sql = inList("staff", context.staffSchools);
+        break;
+    case AccessTerm::Kind::leaderSchool:
+        sql = inList("leader", context.leaderSchools);
         break;
     case AccessTerm::Kind::memberSchool:
         sql = inList("member", context.memberSchools);

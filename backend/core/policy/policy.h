@@ -31,6 +31,7 @@ struct AccessContext {
     std::string platformRole; // super_admin, platform_admin, monitor, or empty
     std::set<std::string> personIds; // the caller's person rows
     std::set<std::string> staffSchools; // schools where the caller holds an active staff role
+    std::set<std::string> leaderSchools; // schools the caller leads as active principal or proprietor
     std::set<std::string> memberSchools; // schools the caller belongs to in any role (staff, parent, pupil)
     std::set<std::string> studentIds; // the caller's linked children and own pupil records
 
@@ -42,6 +43,7 @@ struct AccessContext {
 struct AccessTerm {
     enum class Kind {
         staffSchool, // column holds a school where the caller is staff
+        leaderSchool, // column holds a school the caller leads (principal or proprietor)
         memberSchool, // column holds a school the caller belongs to
         linkedStudent, // column holds one of the caller's children or own pupil records
         ownUser, // column holds the caller's user id
@@ -82,6 +84,8 @@ public:
     const std::vector<AccessTerm>& termsOf(const std::string& table) const;
 
     static const std::vector<std::string>& staffRoles();
+    // The roles that lead a school: they alone grant and withdraw roles there.
+    static const std::vector<std::string>& leaderRoles();
 
 private:
     std::string term(
