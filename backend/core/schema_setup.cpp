@@ -27,6 +27,12 @@ const char* const internalTables[] = {
     "CREATE TABLE IF NOT EXISTS storage_object (id TEXT PRIMARY KEY NOT NULL, bucket TEXT NOT NULL, "
     "name TEXT NOT NULL, content_type TEXT, cache_control TEXT, size INTEGER NOT NULL, etag TEXT NOT NULL, "
     "owner TEXT, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, UNIQUE (bucket, name))",
+    // Reset codes a school issued, as keyed digests; never reachable through the table interface.
+    "CREATE TABLE IF NOT EXISTS password_reset_code (id TEXT PRIMARY KEY NOT NULL, user_id TEXT NOT NULL, "
+    "code_hash TEXT NOT NULL, school_id TEXT, issued_by TEXT, created_unix INTEGER NOT NULL, "
+    "expires_unix INTEGER NOT NULL, wrong_tries INTEGER NOT NULL DEFAULT 0, used_unix INTEGER, "
+    "created_at TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS password_reset_code_user_idx ON password_reset_code (user_id)",
 };
 
 } // namespace

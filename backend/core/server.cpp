@@ -10,6 +10,7 @@
 #include "rest/rest_service.h"
 #include "rpc/rpc_registry.h"
 #include "schema_setup.h"
+#include "service/product_service.h"
 #include "storage/storage_service.h"
 #include "sync/op_log.h"
 #include "sync/sync_service.h"
@@ -34,6 +35,7 @@ struct Backend::Services {
         , storage(*backend.m_database, *backend.m_policy, *backend.m_keys, gateway, backend.m_settings)
         , opLog(std::make_shared<OpLog>(*backend.m_database, Catalog::standard(), *backend.m_policy))
         , sync(*backend.m_database, *backend.m_policy, gateway, opLog)
+        , product(*backend.m_database, auth, *backend.m_keys, gateway, backend.m_settings)
     {
         backend.m_database->addObserver(opLog);
     }
@@ -44,6 +46,7 @@ struct Backend::Services {
     StorageService storage;
     std::shared_ptr<OpLog> opLog;
     SyncService sync;
+    ProductService product;
 };
 
 namespace {
@@ -122,6 +125,7 @@ Backend::Backend(Settings settings)
     m_services->auth.mount(*m_http);
     m_services->storage.mount(*m_http);
     m_services->sync.mount(*m_http);
+    m_services->product.mount(*m_http);
 }
 
 Backend::~Backend()

@@ -78,6 +78,26 @@ const std::map<std::string, Setter>& setters()
             [](Settings& s, const std::string& k, const std::string& v) {
                 s.mfaChallengeLifetime = int(parseInteger(k, v, 1));
             }},
+        {"latest_version", [](Settings& s, const std::string&, const std::string& v) { s.latestVersion = v; }},
+        {"minimum_supported_version",
+            [](Settings& s, const std::string&, const std::string& v) { s.minimumSupportedVersion = v; }},
+        {"download_url", [](Settings& s, const std::string&, const std::string& v) { s.downloadUrl = v; }},
+        {"reset_code_lifetime",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.resetCodeLifetime = int(parseInteger(k, v, 60));
+            }},
+        {"open_rate_window",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.openRateWindow = int(parseInteger(k, v, 1));
+            }},
+        {"open_rate_per_address",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.openRatePerAddress = int(parseInteger(k, v, 1));
+            }},
+        {"open_rate_per_identifier",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.openRatePerIdentifier = int(parseInteger(k, v, 1));
+            }},
         {"password_ops_limit",
             [](Settings& s, const std::string& k, const std::string& v) {
                 s.passwordCost.opsLimit = (unsigned long long)parseInteger(k, v, 1);

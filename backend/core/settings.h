@@ -27,6 +27,18 @@ struct Settings {
     int mfaChallengeLifetime = 300;
     PasswordCost passwordCost;
 
+    // What GET /app/version announces; empty values are answered as null.
+    std::string latestVersion;
+    std::string minimumSupportedVersion;
+    std::string downloadUrl;
+
+    int resetCodeLifetime = 86400; // seconds a reset code issued by a school stays valid
+    // The calls open without a token (resolving a login, redeeming a reset code) are limited per client
+    // address and per identifier, each to so many calls in a sliding window of `openRateWindow` seconds.
+    int openRateWindow = 600;
+    int openRatePerAddress = 60;
+    int openRatePerIdentifier = 10;
+
     // The address the server answers on, as clients reach it.
     std::string baseUrl() const;
 

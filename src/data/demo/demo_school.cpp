@@ -148,6 +148,9 @@ DemoSchool generateSchool(const SchoolSize& size, quint64 seed)
 
     auto& people = b.table(u"person"_s, {u"full_name"_s, u"email"_s, u"phone"_s, u"sex"_s, u"preferred_lang"_s});
     auto& roles = b.table(u"role_assignment"_s, {u"school_id"_s, u"person_id"_s, u"role"_s, u"is_active"_s});
+    // Staff codes carry the school code, as the service hands them out: DEMO1-STF-001 is the principal.
+    auto& employments = b.table(
+        u"staff_employment"_s, {u"school_id"_s, u"person_id"_s, u"job_title"_s, u"staff_code"_s, u"status"_s});
     for (int p = 0; p <= teacherCount; ++p) {
         const QString personId = b.id(u"person", p);
         const QString name
@@ -157,6 +160,9 @@ DemoSchool generateSchool(const SchoolSize& size, quint64 seed)
                 p % 2 ? u"F"_s : u"M"_s, p % 3 ? u"en"_s : u"fr"_s});
         Builder::add(
             roles, {b.id(u"role_assignment", p), schoolId, personId, p == 0 ? u"principal"_s : u"teacher"_s, 1});
+        Builder::add(employments,
+            {b.id(u"staff_employment", p), schoolId, personId, p == 0 ? u"Principal"_s : u"Teacher"_s,
+                u"DEMO%1-STF-%2"_s.arg(seed).arg(p + 1, 3, 10, QChar(u'0')), u"active"_s});
     }
     const auto teacherId = [&](int t) { return b.id(u"person", 1 + t % teacherCount); };
 

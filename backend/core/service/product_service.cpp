@@ -1,0 +1,239 @@
+#include "service/product_service.h"
+
+#include "auth/auth_service.h"
+#include "crypto/password.h"
+#include "db/database.h"
+#include "http/gateway.h"
+#include "http/http_util.h"
+#include "service/login_lookup.h"
+#include "service/registration.h"
+#include "service/service_error.h"
+#include "settings.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+namespace quillora::backend {
+
+namespace {
+
+using Handler = void (ProductService::*)(const httplib::Request&, httplib::Response&);
+
+QJsonValue textOrNull(const std::string& value)
+{
+    return value.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(value));
+}
+
+// The active roles a user holds in a school.
+std::set<std::string> rolesIn(Connection& connection, const std::string& userId, const std::string& schoolId)
+{
+    Statement roles = connection.prepare("SELECT ra.role FROM role_assignment ra JOIN person p ON p.id = ra.person_id "
+                                         "WHERE p.auth_user_id = ?1 AND ra.school_id = ?2 AND ra.is_active = 1");
+    roles.bindAll({userId, schoolId});
+    std::set<std::string> out;
+    while (roles.step())
+        out.insert(roles.text(0));
+    return out;
+}
+
+bool holdsAny(const std::set<std::string>& roles, std::initializer_list<const char*> wanted)
+{
+    return std::any_of(wanted.begin(), wanted.end(), [&](const char* role) { return roles.count(role) > 0; });
+}
+
+std::optional<std::string> textValue(const std::optional<SqlValue>& value)
+{
+    if (value && std::holds_alternative<std::string>(*value))
+        return std::get<std::string>(*value);
+    return std::nullopt;
+}
+
+} // namespace
+
+ProductService::ProductService(
+    Database& database, AuthService& auth, const Keys& keys, const Gateway& gateway, const Settings& settings)
+    : m_database(database)
+    , m_auth(auth)
+    , m_gateway(gateway)
+    , m_settings(settings)
+    , m_resetCodes(keys)
+    , m_byAddress(settings.openRatePerAddress, std::chrono::seconds(settings.openRateWindow))
+    , m_byIdentifier(settings.openRatePerIdentifier, std::chrono::seconds(settings.openRateWindow))
+{
+}
+
+void ProductService::mount(httplib::Server& server)
+{
+    const auto route = [this](Handler member) {
+        return [this, member](const httplib::Request& request, httplib::Response& response) {
+            try {
+                (this->*member)(request, response);
+            } catch (const ServiceError& error) {
+                sendServiceError(response, error);
+            }
+        };
+    };
+    server.Get("/app/version", route(&ProductService::version));
+    server.Post("/registration/complete", route(&ProductService::completeRegistration));
+    server.Post("/auth/resolve-login", route(&ProductService::resolveLogin));
+    server.Post("/auth/reset-request", route(&ProductService::resetRequest));
+    server.Post("/auth/reset-complete", route(&ProductService::resetComplete));
+}
+
+void ProductService::version(const httplib::Request&, httplib::Response& response)
+{
+    response.set_header("Cache-Control", "no-store");
+    sendJson(response, 200,
+        QJsonObject {{QLatin1String("latest"), textOrNull(m_settings.latestVersion)},
+            {QLatin1String("minimum_supported"), textOrNull(m_settings.minimumSupportedVersion)},
+            {QLatin1String("download_url"), textOrNull(m_settings.downloadUrl)}});
+}
+
+UserRecord ProductService::signedInUser(const httplib::Request& request) const
+{
+    const Gateway::Bearer bearer = m_gateway.bearer(request);
+    if (bearer.status == Gateway::TokenStatus::none)
+        throw ServiceError(401, "not_signed_in");
+    if (bearer.status != Gateway::TokenStatus::valid || !bearer.caller.signedIn())
+        throw ServiceError(401, "invalid_token");
+    return m_database.read([&](Connection& connection) {
+        const Accounts& accounts = m_auth.accounts();
+        const auto session = accounts.session(connection, bearer.caller.sessionId);
+        auto user = accounts.userById(connection, bearer.caller.uid);
+        if (!session || session->userId != bearer.caller.uid || !user)
+            throw ServiceError(401, "invalid_token");
+        return *user;
+    });
+}
+
+void ProductService::limitOpenCall(
+    const std::string& endpoint, const httplib::Request& request, const std::string& identifier)
+{
+    int wait = m_byAddress.acquire(endpoint + "|addr|" + request.remote_addr);
+    const std::string key = identifierKey(identifier);
+    if (wait == 0 && !key.empty())
+        wait = m_byIdentifier.acquire(endpoint + "|id|" + key);
+    if (wait > 0)
+        throw ServiceError(429, "rate_limited", wait);
+}
+
+void ProductService::completeRegistration(const httplib::Request& request, httplib::Response& response)
+{
+    const UserRecord user = signedInUser(request);
+    const QJsonObject answer = m_database.write(
+        [&](Connection& connection) { return backend::completeRegistration(connection, m_auth.accounts(), user.id); });
+    sendJson(response, 200, answer);
+}
+
+void ProductService::resolveLogin(const httplib::Request& request, httplib::Response& response)
+{
+    const QJsonObject body = serviceBody(request, m_settings.jsonMaxBytes);
+    const std::string identifier = textMember(body, "identifier");
+    limitOpenCall("resolve-login", request, identifier);
+    const auto account
+        = m_database.read([&](Connection& connection) { return findLoginAccount(connection, identifier); });
+    // One answer for every miss: it does not say whether the code, the phone or the account was missing.
+    if (!account)
+        throw ServiceError(404, "not_found");
+    sendJson(response, 200, QJsonObject {{QLatin1String("email"), QString::fromStdString(account->email)}});
+}
+
+void ProductService::resetRequest(const httplib::Request& request, httplib::Response& response)
+{
+    const UserRecord caller = signedInUser(request);
+    const QJsonObject body = serviceBody(request, m_settings.jsonMaxBytes);
+    const std::string schoolId = textMember(body, "school_id");
+    const std::string personId = textMember(body, "person_id");
+    const std::string studentId = textMember(body, "student_id");
+    if (schoolId.empty() || personId.empty() == studentId.empty())
+        throw ServiceError(400, "bad_request");
+    const ResetCodes::Issued issued = m_database.write([&](Connection& connection) {
+        const std::set<std::string> callerRoles = rolesIn(connection, caller.id, schoolId);
+        if (!holdsAny(callerRoles, {"principal", "proprietor", "school_it"}))
+            throw ServiceError(403, "forbidden");
+        std::optional<SqlValue> target;
+        if (!personId.empty()) {
+            const bool inSchool
+                = connection
+                      .scalar("SELECT 1 FROM role_assignment WHERE person_id = ?1 AND school_id = ?2 "
+                              "UNION SELECT 1 FROM staff_employment WHERE person_id = ?1 AND school_id = ?2",
+                          {personId, schoolId})
+                      .has_value();
+            if (!inSchool)
+                throw ServiceError(403, "forbidden");
+            target = connection.scalar("SELECT auth_user_id FROM person WHERE id = ?1", {personId});
+        } else {
+            target = connection.scalar(
+                "SELECT auth_user_id FROM student WHERE id = ?1 AND school_id = ?2", {studentId, schoolId});
+            if (!target)
+                throw ServiceError(403, "forbidden");
+        }
+        const auto userId = textValue(target);
+        if (!userId || !m_auth.accounts().userById(connection, *userId))
+            throw ServiceError(409, "no_account");
+        if (*userId == caller.id)
+            throw ServiceError(409, "self");
+        // The school's leadership answers for its own accounts: its IT officer cannot take them over.
+        if (!holdsAny(callerRoles, {"principal", "proprietor"})
+            && holdsAny(rolesIn(connection, *userId, schoolId), {"principal", "proprietor"}))
+            throw ServiceError(403, "forbidden");
+        return m_resetCodes.issue(connection, *userId, caller.id, schoolId, m_settings.resetCodeLifetime);
+    });
+    sendJson(response, 200,
+        QJsonObject {{QLatin1String("code"), QString::fromStdString(issued.code)},
+            {QLatin1String("expires_at"), QString::fromStdString(isoFromUnix(issued.expiresUnix))}});
+}
+
+void ProductService::resetComplete(const httplib::Request& request, httplib::Response& response)
+{
+    const QJsonObject body = serviceBody(request, m_settings.jsonMaxBytes);
+    const std::string identifier = textMember(body, "identifier");
+    const std::string code = textMember(body, "code");
+    const std::string password = textMember(body, "password");
+    limitOpenCall("reset-complete", request, identifier);
+    if (QString::fromStdString(password).size() < std::max(8, m_settings.minPasswordLength))
+        throw ServiceError(400, "password_too_short");
+    const std::string hash = hashPassword(password, m_settings.passwordCost);
+
+    struct Outcome {
+        std::optional<ServiceError> refusal;
+        std::string email;
+    };
+    // A wrong try must be counted, so refusals are answered after the transaction commits.
+    const Outcome outcome = m_database.write([&](Connection& connection) -> Outcome {
+        const auto account = findLoginAccount(connection, identifier);
+        if (!account)
+            return {ServiceError(400, "invalid_code"), {}};
+        switch (m_resetCodes.redeem(connection, account->userId, code)) {
+        case ResetCodes::Verdict::none:
+        case ResetCodes::Verdict::wrong:
+            return {ServiceError(400, "invalid_code"), {}};
+        case ResetCodes::Verdict::expired:
+            return {ServiceError(410, "code_expired"), {}};
+        case ResetCodes::Verdict::accepted:
+            break;
+        }
+        const Accounts& accounts = m_auth.accounts();
+        UserRecord user = *accounts.userById(connection, account->userId);
+        user.passwordHash = hash;
+        user.updatedAt = isoNow();
+        accounts.saveUser(connection, user);
+        // Whoever was signed in with the old password is signed out everywhere.
+        std::vector<std::string> ids;
+        {
+            Statement sessions = connection.prepare("SELECT id FROM auth_session WHERE user_id = ?1");
+            sessions.bind(1, user.id);
+            while (sessions.step())
+                ids.push_back(sessions.text(0));
+        }
+        for (const auto& id : ids)
+            accounts.deleteSession(connection, id);
+        return {std::nullopt, user.email};
+    });
+    if (outcome.refusal)
+        throw *outcome.refusal;
+    sendJson(response, 200, QJsonObject {{QLatin1String("email"), QString::fromStdString(outcome.email)}});
+}
+
+} // namespace quillora::backend

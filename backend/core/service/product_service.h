@@ -1,0 +1,52 @@
+#pragma once
+
+#include "service/rate_limiter.h"
+#include "service/reset_codes.h"
+
+#include <httplib.h>
+
+#include <string>
+
+namespace quillora::backend {
+
+class AuthService;
+class Database;
+class Gateway;
+class Keys;
+struct Settings;
+struct UserRecord;
+
+// The product's own service beside the backend, at the root of the same address. JSON in and out; refusals
+// are a status with {"error": code}. Without a token: GET /app/version, POST /auth/resolve-login and
+// POST /auth/reset-complete (the last two limited per client address and per identifier). With the user's
+// token: POST /registration/complete and POST /auth/reset-request.
+class ProductService {
+public:
+    ProductService(
+        Database& database, AuthService& auth, const Keys& keys, const Gateway& gateway, const Settings& settings);
+
+    void mount(httplib::Server& server);
+
+private:
+    void version(const httplib::Request& request, httplib::Response& response);
+    void completeRegistration(const httplib::Request& request, httplib::Response& response);
+    void resolveLogin(const httplib::Request& request, httplib::Response& response);
+    void resetRequest(const httplib::Request& request, httplib::Response& response);
+    void resetComplete(const httplib::Request& request, httplib::Response& response);
+
+    // The account of the bearer token (not_signed_in or invalid_token otherwise).
+    UserRecord signedInUser(const httplib::Request& request) const;
+    // Counts an open call of `endpoint` by the client's address and by the identifier; rate_limited (429,
+    // with Retry-After) when either has no allowance left.
+    void limitOpenCall(const std::string& endpoint, const httplib::Request& request, const std::string& identifier);
+
+    Database& m_database;
+    AuthService& m_auth;
+    const Gateway& m_gateway;
+    const Settings& m_settings;
+    ResetCodes m_resetCodes;
+    RateLimiter m_byAddress;
+    RateLimiter m_byIdentifier;
+};
+
+} // namespace quillora::backend
