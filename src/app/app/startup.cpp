@@ -8,6 +8,7 @@
 #include "core/session/backend_config.h"
 #include "core/state/provider_scope.h"
 #include "core/widgets/app_error_view.h"
+#include "features/auth/auth_providers.h"
 
 #include <QDebug>
 #include <QLayout>
@@ -131,6 +132,7 @@ QCoro::Task<> startApplication(QWidget* view, StartupSteps steps)
 
     std::vector<state::Override> overrides;
     overrides.push_back(l10n::languagePreferenceStoreProvider.overrideWithValue(preferences));
+    overrides.push_back(auth::supabaseClientProvider.overrideWithValue(client));
     rootScope() = std::make_unique<state::ProviderScope>(std::move(overrides));
     rootScope()->attach(view);
     if (!view->layout()) {

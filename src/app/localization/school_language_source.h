@@ -33,8 +33,8 @@ public:
 // The source the language providers read (kept): the device's local database.
 extern const state::Provider<std::shared_ptr<const SchoolLanguageSource>> schoolLanguageSourceProvider;
 
-// The active school of the signed-in user: set while the sign-in state is authenticated with an active school,
-// none otherwise (kept). Until the sign-in state is wired in, there is none.
+// The active school of the signed-in user: the school of the sign-in state's active membership, none when signed
+// out or without a membership (kept).
 extern const state::Provider<std::optional<QString>> activeSchoolIdProvider;
 
 // One reading of a school's document language: English at once while the local database is not ready, and

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +51,10 @@ QuilloraAuthState AuthController::build(state::Ref& ref)
 
 QCoro::Task<> AuthController::signIn(QString email, QString password)
 {
+    if (!m_repository) {
+        replace(Unauthenticated {std::make_exception_ptr(std::logic_error("Signing in needs a backend client"))});
+        co_return;
+    }
     replace(AuthLoading {});
     const QPointer<AuthController> self(this);
     const std::shared_ptr<AuthRepository> repository = m_repository;
@@ -66,7 +71,8 @@ QCoro::Task<> AuthController::signIn(QString email, QString password)
 QCoro::Task<> AuthController::signOut()
 {
     const std::shared_ptr<AuthRepository> repository = m_repository;
-    co_await repository->signOut();
+    if (repository)
+        co_await repository->signOut();
 }
 
 void AuthController::setActiveSchool(const QString& schoolId)

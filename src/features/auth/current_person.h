@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/state/async_value.h"
+#include "core/state/provider.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quillora::auth {
+
+// The id of the signed-in user's `person` row in the local database; none when signed out, while the local
+// database is not ready (looked at when the value is computed) and when the row has not arrived yet. Recomputed
+// whenever the sign-in state changes.
+extern const state::Provider<state::AsyncValue<std::optional<QString>>> currentPersonIdProvider;
+
+// Whether the active school has an active proprietor other than the signed-in user (a proprietor without a
+// sign-in account counts); follows the local database. False when signed out, without a membership or while the
+// local database is not ready.
+extern const state::Provider<state::AsyncValue<bool>> separateProprietorProvider;
+
+// The roles of the active membership, an empty list when not signed in: what the role predicates take.
+extern const state::Provider<QStringList> activeRolesProvider;
+
+} // namespace quillora::auth
