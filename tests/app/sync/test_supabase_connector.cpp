@@ -1,5 +1,8 @@
 // The upload connector against the local server: plain and versioned patches, the conflict outcomes, and
-// writes the server refuses for good, which leave the queue on record (those after them as "skipped").
+// writes the server refuses for good, which leave the queue on record (those after them as "skipped"); and
+// against a service that keeps failing: the write stays queued, is sent again on every call, and the failure is
+// reported at most once per five minutes.
+#include "core/async/fake_clock.h"
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
@@ -12,6 +15,11 @@
 
 #include <QTest>
 
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 using namespace quillora;
 using backend::testing::BackendFixture;
@@ -23,6 +31,7 @@ private Q_SLOTS:
     void initTestCase();
     void upload_data();
     void upload();
+    void failingServiceKeepsTheQueueAndReportsOncePerFiveMinutes();
 
 private:
     std::unique_ptr<BackendFixture> m_server;
@@ -63,6 +72,8 @@ void TestSupabaseConnector::upload_data()
     QTest::newRow("older version one second newer keeps the server")
         << u"UPDATE mark SET score = 15, version = 1, updated_at = '2025-01-31T08:00:01.000Z' WHERE id = 'm1'"_s
         << u"m1=10"_s << QString() << 0;
+    // Synced tables have no unique key but their id, and puts are upserts by id, so a value the column refuses
+    // (22P02) stands in for a duplicate key (23505): both are refused for good.
     QTest::newRow("refused insert: the rest of the transaction is skipped")
         << u"INSERT INTO mark (id, school_id, score) VALUES ('n1', 'SA', 1);"
            "INSERT INTO mark (id, school_id, score) VALUES ('n2', 'SA', 'not a number');"
@@ -112,6 +123,82 @@ void TestSupabaseConnector::upload()
     QCOMPARE(failures.join(u','), expectedFailures);
     QCOMPARE(int(reports.size()), int(failures.size()));
     QCOMPARE(async::runTask(database.get(u"SELECT COUNT(*) AS n FROM ps_crud"_s))[u"n"].toInt(), queued);
+}
+
+namespace {
+
+// A REST service whose every write fails with `code`, as a database missing the table does.
+class FailingService {
+public:
+    explicit FailingService(std::string code)
+    {
+        m_server.Post(".*", [this, code](const httplib::Request&, httplib::Response& response) {
+            ++requests;
+            response.status = 404;
+            response.set_content(R"({"code":")" + code
+                    + R"(","message":"relation \"public.mark\" does not exist","details":null,"hint":null})",
+                "application/json");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~FailingService()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QUrl url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(m_port)); }
+
+    std::atomic<int> requests = 0;
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+} // namespace
+
+void TestSupabaseConnector::failingServiceKeepsTheQueueAndReportsOncePerFiveMinutes()
+{
+    FailingService service("42P01");
+    session::BackendClient client(session::BackendConfig {service.url(), u"public-key"_s},
+        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
+    async::runTask(client.initialize());
+    async::FakeClock clock;
+    const async::ClockOverride useClock(clock);
+    QTemporaryDir dir;
+    local::Database database(dir.filePath(u"local.db"_s));
+    async::runTask(database.execute(u"INSERT INTO mark (id, school_id, score) VALUES ('k1', 'SA', 4)"_s));
+
+    std::vector<sync::DiscardedWrite> reports;
+    sync::SupabaseConnector connector(
+        client, QUrl(), [&reports](const sync::DiscardedWrite& report) { reports.push_back(report); });
+    // Minutes since the first attempt, and the reports made by then.
+    const std::vector<std::pair<int, int>> attempts {{0, 1}, {1, 1}, {4, 1}, {5, 2}, {6, 2}, {9, 2}, {10, 3}};
+    int minute = 0;
+    for (const auto& [at, reported] : attempts) {
+        clock.advance(std::chrono::minutes(at - minute));
+        minute = at;
+        QString code;
+        try {
+            async::runTask(connector.uploadData(database));
+        } catch (const session::RestException& error) {
+            code = error.code();
+        }
+        QCOMPARE(code, u"42P01"_s);
+        QCOMPARE(int(reports.size()), reported);
+    }
+    QCOMPARE(service.requests.load(), int(attempts.size()));
+    QCOMPARE(async::runTask(database.get(u"SELECT COUNT(*) AS n FROM ps_crud"_s))[u"n"].toInt(), 1);
+    QCOMPARE(async::runTask(database.get(u"SELECT COUNT(*) AS n FROM sync_failure"_s))[u"n"].toInt(), 0);
+    const auto& report = reports.back();
+    QCOMPARE(report.code, u"42P01"_s);
+    QCOMPARE(report.message, u"Upload is failing and being retried: relation \"public.mark\" does not exist"_s);
+    QCOMPARE(report.op, u"retrying"_s);
+    QCOMPARE(report.table, u"upload_queue"_s);
+    QCOMPARE(report.rowId, QString());
+    QVERIFY(!report.detail && !report.payload);
 }
 
 QTEST_GUILESS_MAIN(TestSupabaseConnector)
