@@ -196,6 +196,20 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
 
 } // namespace
 
+const std::set<std::string>* operatorColumnValues(const std::string& table, const std::string& column)
+{
+    static const std::map<std::pair<std::string, std::string>, std::set<std::string>> columns = {
+        {{"school", "verification_status"}, {"pending"}},
+        {{"school", "verified_at"}, {}},
+        {{"school", "verified_by"}, {}},
+        {{"school", "rejection_reason"}, {}},
+        {{"school", "school_number"}, {}},
+        {{"school", "domain"}, {}},
+    };
+    const auto found = columns.find({table, column});
+    return found == columns.end() ? nullptr : &found->second;
+}
+
 std::vector<AccessTerm> accessRulesFor(const TableDef& table)
 {
     if (const auto own = ownRules().find(table.name); own != ownRules().end())

@@ -195,6 +195,15 @@ std::string Policy::term(
     return sql == "1" ? condition : "(" + sql + " AND " + condition + ")";
 }
 
+bool Policy::mayWriteColumn(const TableDef& table, const std::string& column, const std::optional<std::string>& value,
+    const AccessContext& context) const
+{
+    if (context.platformWriter())
+        return true;
+    const std::set<std::string>* allowed = operatorColumnValues(table.name, column);
+    return !allowed || (value && allowed->count(*value));
+}
+
 bool Policy::storageAllowed(Connection& connection, const AccessContext& context, const std::string& bucket,
     const std::string& path, unsigned access) const
 {

@@ -77,6 +77,12 @@ public:
     std::string predicate(const TableDef& table, const std::string& alias, unsigned access,
         const AccessContext& context, SqlParams& params) const;
 
+    // May the caller write `value` (nullopt: NULL) into `column` of `table`? A few columns hold the platform's
+    // decisions, such as a school's verification: only platform operators set them, and a school may only
+    // submit itself for review ("pending").
+    bool mayWriteColumn(const TableDef& table, const std::string& column, const std::optional<std::string>& value,
+        const AccessContext& context) const;
+
     // Storage objects: a bucket and an object path (already checked for form).
     bool storageAllowed(Connection& connection, const AccessContext& context, const std::string& bucket,
         const std::string& path, unsigned access) const;

@@ -54,6 +54,27 @@ std::string joinRows(const std::vector<std::string>& rows)
     return out + "]";
 }
 
+std::optional<std::string> valueText(const SqlValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value))
+        return *text;
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+        return std::to_string(*integer);
+    if (const auto* real = std::get_if<double>(&value))
+        return std::to_string(*real);
+    return std::nullopt;
+}
+
+// Columns that hold the platform's decisions are refused to everybody else, as a missing column privilege.
+void requireWritableColumns(const Policy& policy, const TableDef& table,
+    const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context)
+{
+    for (const auto& [column, value] : values) {
+        if (!policy.mayWriteColumn(table, column->name, valueText(value), context))
+            throw PgError("42501", "permission denied for table " + table.name);
+    }
+}
+
 PgError singularError(std::size_t rows)
 {
     return PgError("PGRST116", "Cannot coerce the result to a single JSON object",
@@ -380,6 +401,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
             std::vector<std::int64_t> inserted;
             std::vector<std::int64_t> updated;
             for (const BodyRow& row : rows) {
+                requireWritableColumns(m_policy, table, row.values, context);
                 std::optional<std::int64_t> existing;
                 if (resolution != Preferences::Resolution::none) {
                     std::string sql = "SELECT rowid FROM " + quoted(table.name) + " WHERE ";
@@ -464,6 +486,7 @@ void RestService::update(const Request& request, httplib::Response& response)
     answerWrite(
         request, response, 204, [&](Connection& connection, const AccessContext& context, std::vector<std::string>&) {
             WriteResult result;
+            requireWritableColumns(m_policy, table, values, context);
             result.rowids = targets(connection, request, context, updateAccess);
             if (result.rowids.empty() || values.empty())
                 return result;
