@@ -1,8 +1,10 @@
+#include "features/auth/auth_providers.h"
 #include "features/school/data/school_repository.h"
 
 namespace quillora::school {
 
-const state::Provider<std::shared_ptr<const SchoolRepository>> schoolRepositoryProvider
-    = state::provider([](state::Ref&) { return std::make_shared<const SchoolRepository>(nullptr); }, state::keepAlive);
+const state::Provider<std::shared_ptr<const SchoolRepository>> schoolRepositoryProvider = state::provider(
+    [](state::Ref& ref) { return std::make_shared<const SchoolRepository>(ref.read(auth::supabaseClientProvider)); },
+    state::keepAlive);
 
 } // namespace quillora::school
