@@ -152,6 +152,8 @@ QCoro::Task<> AuthController::resolve(Resolution kind, quint64 generation)
             activeSchoolId = memberships.front().schoolId;
         resolved = Authenticated {
             user->id, user->email.value_or(QString()), memberships, accountKindOf(*user), activeSchoolId, platformRole};
+        if (!self || generation != m_generation)
+            co_return; // overtaken: a newer resolution, a sign-in or a sign-out speaks for the user now
         if (kind == Resolution::signIn) {
             QCoro::Task<> audit = repository->recordAudit(activeSchoolId);
             co_await std::move(audit);
