@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace quillora::sync_status {
 
 ConnectionBanner::ConnectionBanner(QWidget* parent)
-    : Strip(u"connection_banner"_s, parent)
+    : Strip(u"connection_banner"_s, std::chrono::milliseconds(180), parent)
 {
     state::watch(this, connectionStatusProvider, [this](const state::AsyncValue<ConnectionStatus>& status) {
         m_status = status.hasValue() ? std::optional(status.value()) : std::nullopt;
@@ -29,7 +29,7 @@ void ConnectionBanner::refresh()
         showStrip(u"sync"_s, texts.connectionConnecting(), theme::ColorRole::surfaceContainerHighest,
             theme::ColorRole::onTertiaryContainer);
     } else {
-        setVisible(false);
+        hideStrip();
     }
 }
 

@@ -69,7 +69,7 @@ QWidget* syncFailureList(const QList<SyncFailure>& failures)
 }
 
 SyncFailureBanner::SyncFailureBanner(QWidget* parent)
-    : Strip(u"sync_failure_banner"_s, parent)
+    : Strip(u"sync_failure_banner"_s, std::chrono::milliseconds(0), parent)
 {
     m_seeWhy = widgets::makeButton({}, widgets::ButtonVariant::text, this);
     m_seeWhy->setObjectName(u"sync_failure_see_why"_s);
@@ -100,7 +100,7 @@ void SyncFailureBanner::refresh()
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
     if (m_dismissed || (m_failures.isEmpty() && m_pending == 0)) {
-        setVisible(false);
+        hideStrip();
         return;
     }
     const bool failed = !m_failures.isEmpty();

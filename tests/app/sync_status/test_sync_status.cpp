@@ -1,5 +1,6 @@
 // Whether the device is online and in step: the connection status and its stream, the sync panel, the banners
 // of queued and refused writes with the failure sheet, and pull-to-sync on a fake clock.
+#include "core/adaptive/motion.h"
 #include "core/async/fake_clock.h"
 #include "core/async/run.h"
 #include "core/async/run_task.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
@@ -98,6 +100,7 @@ private Q_SLOTS:
 
     void connectionBanner_data();
     void connectionBanner();
+    void connectionBannerGrowsAndFolds();
     void failureBanner_data();
     void failureBanner();
     void failureSheetListsTwentyAndClearsAll();
@@ -314,6 +317,36 @@ void TestSyncStatus::connectionBanner()
     }
     QCOMPARE(banner.text(), text);
     QCOMPARE(banner.isHidden(), text.isEmpty());
+}
+
+void TestSyncStatus::connectionBannerGrowsAndFolds()
+{
+    newScope();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* banner = new ConnectionBanner(&window);
+    column->addWidget(banner);
+    column->addStretch();
+    window.resize(600, 400);
+    window.show();
+    m_source->set(status(u"c"));
+    QVERIFY(banner->isVisible());
+    QCOMPARE(banner->maximumHeight(), 0); // anchored at the top, growing from nothing
+    QTRY_COMPARE(banner->maximumHeight(), QWIDGETSIZE_MAX);
+    QVERIFY(banner->height() > 0);
+    m_source->set(status(u"C"));
+    QCOMPARE(banner->text(), QString());
+    QVERIFY(banner->isVisible()); // folding away
+    QTRY_VERIFY(banner->isHidden());
+
+    // Without animations the strip comes and goes at once.
+    adaptive::Motion::instance().setAnimationsEnabled(false);
+    m_source->set(status(u""));
+    QCOMPARE(banner->maximumHeight(), QWIDGETSIZE_MAX);
+    QVERIFY(banner->isVisible());
+    m_source->set(status(u"Cd"));
+    QVERIFY(banner->isHidden());
+    adaptive::Motion::instance().setAnimationsEnabled(true);
 }
 
 void TestSyncStatus::failureBanner_data()
