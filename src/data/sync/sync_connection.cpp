@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
+#include <limits>
 
 #include <zlib.h>
 
@@ -27,6 +28,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcSync, "quillora.sync")
 
 const QStringList ownTables = {u"qs_bucket"_s, u"qs_row"_s, u"qs_touched"_s};
+
+// Uploads were made but the write checkpoint that covers them is not known yet.
+constexpr qint64 writeCheckpointUnknown = std::numeric_limits<qint64>::max();
 
 session::HttpRequest requestTo(const SyncCredentials& credentials, const QString& path)
 {
@@ -58,6 +62,8 @@ SyncConnection::SyncConnection(local::Database& database, QObject* parent)
     , m_databaseGuard(&database)
 {
     m_database.addTablesClearedWithSyncedData(ownTables);
+    // Any change may have queued a write: a local write is not always announced with the queue's table (the
+    // first one after another connection changed the schema comes late), so every change looks at the queue.
     QObject::connect(&m_database, &local::Database::tablesChanged, this, [this](const QSet<QString>&) {
         if (m_connector)
             startUpload();
@@ -345,52 +351,58 @@ QCoro::Task<> SyncConnection::uploadLoop(int generation)
     QPointer self(this);
     m_uploadRunning = true;
     auto delay = m_options.minBackoff;
-    bool uploaded = false;
+    // Uploads whose write checkpoint is still to be asked for (perhaps by an earlier connection).
+    bool uploaded = m_awaitedWrite == writeCheckpointUnknown;
     while (self && alive(generation)) {
         m_uploadAgain = false;
         const auto next = co_await m_database.getNextCrudTransaction();
         if (!self || !alive(generation))
             break;
+        bool failed = false;
         if (!next) {
             if (!uploaded && !m_uploadAgain)
                 break;
             if (m_uploadAgain)
                 continue;
             // The queue is empty: the download must reach the server's state after these uploads.
+            failed = !co_await fetchWriteCheckpoint(generation);
+            if (!self || !alive(generation))
+                break;
+            if (!failed) {
+                uploaded = false;
+                if (!m_uploadAgain)
+                    break;
+                continue;
+            }
+        } else {
+            // The rows this transaction writes are rebuilt from the server's copy at the next publish, so a
+            // write the connector drops (or the server changes) does not stay behind on the device.
+            co_await touch(*next);
+            if (!self || !alive(generation))
+                break;
+            // No publish from now until the server's state after this upload has been seen.
+            m_awaitedWrite = writeCheckpointUnknown;
+            updateStatus([](SyncStatus& status) { status.uploading = true; });
             // Held here: a disconnect meanwhile must not destroy the connector under its own call.
             const auto connector = m_connector;
-            const auto credentials = co_await connector->fetchCredentials();
+            try {
+                co_await connector->uploadData(m_database);
+            } catch (...) {
+                async::reportError(std::current_exception(), u"sync upload"_s);
+                failed = true;
+            }
             if (!self || !alive(generation))
                 break;
-            if (credentials)
-                co_await fetchWriteCheckpoint(generation, *credentials);
-            if (!self || !alive(generation))
-                break;
-            uploaded = false;
-            if (!m_uploadAgain)
-                break;
+            uploaded = uploaded || !failed;
+        }
+        if (!failed) {
+            delay = m_options.minBackoff;
             continue;
         }
-        updateStatus([](SyncStatus& status) { status.uploading = true; });
-        const auto connector = m_connector;
-        bool failed = false;
-        try {
-            co_await connector->uploadData(m_database);
-        } catch (...) {
-            async::reportError(std::current_exception(), u"sync upload"_s);
-            failed = true;
-        }
+        co_await QCoro::sleepFor(delay);
         if (!self || !alive(generation))
             break;
-        if (!failed) {
-            uploaded = true;
-            delay = m_options.minBackoff;
-        } else {
-            co_await QCoro::sleepFor(delay);
-            if (!self || !alive(generation))
-                break;
-            delay = doubled(delay, m_options);
-        }
+        delay = doubled(delay, m_options);
     }
     if (!self)
         co_return;
@@ -403,40 +415,62 @@ QCoro::Task<> SyncConnection::uploadLoop(int generation)
     updateStatus([](SyncStatus& status) { status.uploading = false; });
 }
 
-QCoro::Task<> SyncConnection::fetchWriteCheckpoint(int generation, const SyncCredentials& credentials)
+QCoro::Task<> SyncConnection::touch(const local::CrudTransaction& transaction)
+{
+    std::vector<std::pair<QString, QString>> rows;
+    for (const auto& entry : transaction.crud())
+        rows.emplace_back(entry.table, entry.id);
+    auto touchRows = [rows = std::move(rows)](local::ApplierContext& context) {
+        for (const auto& [table, id] : rows)
+            context.execute(u"INSERT OR IGNORE INTO qs_touched (tbl, row_id) VALUES (?, ?)"_s, {table, id});
+    };
+    co_await m_database.applierTransaction(std::move(touchRows));
+}
+
+QCoro::Task<qint64> SyncConnection::uploadQueueSequence()
+{
+    const auto row = co_await m_database.get(
+        u"SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'ps_crud'), 0) AS s"_s);
+    co_return row[u"s"].toLongLong();
+}
+
+QCoro::Task<bool> SyncConnection::fetchWriteCheckpoint(int generation)
 {
     QPointer self(this);
-    const qint64 queueBefore
-        = (co_await m_database.getAll(
-               u"SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'ps_crud'), 0) AS s"_s))
-              .front()[u"s"]
-              .toLongLong();
+    const auto connector = m_connector;
+    const auto credentials = co_await connector->fetchCredentials();
+    if (!self || !alive(generation) || !credentials)
+        co_return false;
+    const qint64 queueBefore = co_await uploadQueueSequence();
     if (!self || !alive(generation))
-        co_return;
-    session::HttpRequest request = requestTo(credentials, u"/sync/v1/write-checkpoint"_s);
+        co_return false;
+    session::HttpRequest request = requestTo(*credentials, u"/sync/v1/write-checkpoint"_s);
     QUrlQuery query;
     query.addQueryItem(u"client_id"_s, m_options.clientId);
     request.url.setQuery(query);
     const QPointer transport = m_transport;
     if (!transport)
-        co_return;
+        co_return false;
     std::optional<session::HttpResponse> response;
     try {
         response = co_await transport->send(std::move(request));
     } catch (const session::NetworkException&) {
     }
-    if (!self || !alive(generation) || !response || response->status != 200)
-        co_return;
-    const qint64 queueAfter
-        = (co_await m_database.getAll(
-               u"SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'ps_crud'), 0) AS s"_s))
-              .front()[u"s"]
-              .toLongLong();
-    if (!self || queueAfter != queueBefore)
-        co_return; // new writes meanwhile: the next empty queue asks again
+    if (!self || !alive(generation))
+        co_return false;
+    if (response && response->status == 401)
+        connector->invalidateCredentials();
+    if (!response || response->status != 200)
+        co_return false;
+    const qint64 queueAfter = co_await uploadQueueSequence();
+    if (!self)
+        co_return false;
+    if (queueAfter != queueBefore)
+        co_return true; // new writes meanwhile: their upload asks again
     m_awaitedWrite
         = QJsonDocument::fromJson(response->body).object().value(u"write_checkpoint").toString().toLongLong();
     co_await publish();
+    co_return true;
 }
 
 } // namespace quillora::sync

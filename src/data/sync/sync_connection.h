@@ -14,8 +14,9 @@
 #include <optional>
 
 namespace quillora::local {
+class CrudTransaction;
 class Database;
-}
+} // namespace quillora::local
 
 namespace quillora::session {
 class HttpTransport;
@@ -59,7 +60,10 @@ private:
     QCoro::Task<> uploadLoop(int generation);
     QCoro::Task<bool> applyAnswer(const QJsonObject& answer);
     QCoro::Task<bool> publish();
-    QCoro::Task<> fetchWriteCheckpoint(int generation, const SyncCredentials& credentials);
+    // Asks for the write checkpoint after uploads; false when it could not (to be tried again).
+    QCoro::Task<bool> fetchWriteCheckpoint(int generation);
+    QCoro::Task<> touch(const local::CrudTransaction& transaction);
+    QCoro::Task<qint64> uploadQueueSequence();
     // Still the connection that `generation` started (not torn down, its database still there).
     bool alive(int generation) const { return generation == m_generation && m_connector && m_databaseGuard; }
     void updateStatus(const std::function<void(SyncStatus&)>& change);
@@ -76,7 +80,8 @@ private:
     bool m_uploadRunning = false;
     bool m_uploadAgain = false;
     qint64 m_checkpoint = -1; // of the last complete answer
-    std::optional<qint64> m_awaitedWrite; // the write checkpoint the device's uploads reach
+    // The write checkpoint the device's uploads reach (unknown while they are under way).
+    std::optional<qint64> m_awaitedWrite;
 };
 
 } // namespace quillora::sync

@@ -83,7 +83,8 @@ private:
     std::unique_ptr<backend::Backend> m_backend;
 };
 
-// Uploads each queued write as a plain REST call; `hold` keeps the queue waiting.
+// Uploads each queued write as a plain REST call; `hold` keeps the queue waiting; `drop` completes each
+// transaction unsent, as a write that loses a conflict to the server's row is.
 class RestConnector : public sync::PowerSyncBackendConnector {
 public:
     RestConnector(QUrl url, QString token, QByteArray publicKey)
@@ -105,7 +106,7 @@ public:
         const auto transaction = co_await database.getNextCrudTransaction();
         if (!transaction)
             co_return;
-        for (const auto& entry : transaction->crud()) {
+        for (const auto& entry : drop ? std::vector<local::CrudEntry> {} : transaction->crud()) {
             session::HttpRequest request;
             QUrl url = m_url;
             url.setPath(u"/rest/v1/"_s + entry.table);
@@ -133,6 +134,7 @@ public:
     }
 
     bool hold = false;
+    bool drop = false;
     int sent = 0;
 
 private:
@@ -181,6 +183,7 @@ private Q_SLOTS:
     void offlineWriteUploadedOnceWhenServerReturns();
     void pendingWriteIsNotOverwritten();
     void checksumMismatchFetchesTheBucketAgain();
+    void droppedWritesGiveWayToTheServerRows();
 
 private:
     std::unique_ptr<Server> m_server;
@@ -278,6 +281,29 @@ void TestSyncClient::checksumMismatchFetchesTheBucketAgain()
     }));
     QVERIFY(QTest::qWaitFor([&] { return a.value(u"SELECT score FROM mark WHERE id = 'mc'"_s) == u"5"_s; }, 10000));
     QCOMPARE(a.value(u"SELECT COUNT(*) FROM qs_row WHERE row_id = 'mc' AND data LIKE '%\"score\":5%'"_s), u"1"_s);
+}
+
+void TestSyncClient::droppedWritesGiveWayToTheServerRows()
+{
+    m_server->sql("INSERT INTO mark (id, school_id, student_id, score) VALUES ('md', 'SA', 's1', 8)");
+    Device a(*m_server, m_tokenA);
+    QVERIFY(QTest::qWaitFor([&] { return a.value(u"SELECT score FROM mark WHERE id = 'md'"_s) == u"8"_s; }, 10000));
+    a.connector->drop = true;
+    async::runTask(a.database->writeTransaction([](local::WriteContext& context) -> QCoro::Task<> {
+        co_await context.execute(u"UPDATE mark SET score = 1 WHERE id = 'md'"_s);
+        co_await context.execute(u"INSERT INTO mark (id, school_id, student_id, score) VALUES ('mn', 'SA', 's1', 2)"_s);
+    }));
+    QCOMPARE(a.value(u"SELECT score FROM mark WHERE id = 'md'"_s), u"1"_s);
+    // Neither write reached the server: once the queue is through, the device holds the server's rows again.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return a.value(u"SELECT COUNT(*) FROM ps_crud"_s) == u"0"_s
+                && a.value(u"SELECT score FROM mark WHERE id = 'md'"_s) == u"8"_s
+                && a.value(u"SELECT COUNT(*) FROM mark WHERE id = 'mn'"_s) == u"0"_s;
+        },
+        10000));
+    QCOMPARE(a.value(u"SELECT COUNT(*) FROM qs_touched"_s), u"0"_s);
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM mark WHERE id = 'mn'"), std::string("0"));
 }
 
 QTEST_GUILESS_MAIN(TestSyncClient)
