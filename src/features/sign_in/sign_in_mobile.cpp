@@ -1,0 +1,212 @@
+#include "features/sign_in/sign_in_mobile.h"
+
+#include "core/widgets/adaptive_form.h"
+#include "core/widgets/brand_backdrop.h"
+#include "core/widgets/brand_logo.h"
+#include "core/widgets/kit.h"
+#include "core/widgets/motion.h"
+#include "features/sign_in/form_text_field.h"
+#include "features/sign_in/remember_box.h"
+#include "features/sign_in/screen_controls.h"
+#include "features/sign_in/sign_in_kit.h"
+#include "l10n/app_localizations.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quillora::sign_in {
+
+namespace {
+
+QWidget* entering(QWidget* child, std::chrono::milliseconds delay, double startScale = 1, double rise = 14)
+{
+    return new widgets::Entrance(child, {.delay = delay, .duration = 520ms, .rise = rise, .startScale = startScale});
+}
+
+void setLabelText(QWidget* field, const QString& name, const QString& text)
+{
+    if (auto* label = field->findChild<QLabel*>(name))
+        label->setText(text);
+}
+
+} // namespace
+
+SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
+    : QWidget(parent)
+    , m_screen(screen)
+    , m_form(new widgets::AdaptiveForm(this))
+    , m_page(nullptr)
+    , m_header(nullptr)
+    , m_heading(widgets::makeLabel({}, theme::TextStyle::headlineMedium))
+    , m_subtitle(widgets::makeLabel({}, theme::TextStyle::bodyLarge))
+    , m_scroll(new QScrollArea)
+    , m_scrollColumn(nullptr)
+    , m_scrollControls(new ScreenControls(false, std::nullopt))
+    , m_card(new QFrame)
+    , m_error(new ErrorBox(u"sign_in_error"_s, true))
+    , m_identifier(nullptr)
+    , m_password(new FormTextField(u"password_field"_s, u"lock"_s,
+          [this](const QString& text) { return SignInScreen::passwordError(text, m_screen.texts()); }))
+    , m_remember(new RememberBox(screen))
+    , m_actions(new QWidget)
+    , m_submit(new BusyButton(u"sign_in_button"_s, 54))
+    , m_createAccount(widgets::makeButton({}, widgets::ButtonVariant::text))
+    , m_reset(widgets::makeButton({}, widgets::ButtonVariant::text))
+{
+    setObjectName(u"sign_in_mobile"_s);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_form);
+    m_form->setOnSubmit([this] { m_screen.submit(); });
+
+    auto* content = new QWidget;
+    m_page = new QVBoxLayout(content);
+    m_page->setContentsMargins(0, 0, 0, 0);
+    m_page->setSpacing(0);
+
+    // The brand header.
+    auto* headerContent = new QWidget;
+    m_header = new widgets::BrandBackdrop(headerContent, std::nullopt, QColor(Qt::white), 1.0);
+    m_header->setObjectName(u"sign_in_brand_header"_s);
+    auto* headerColumn = new QVBoxLayout(headerContent);
+    headerColumn->setContentsMargins(24, 12, 12, 48);
+    auto* controls = new ScreenControls(false, QColor(Qt::white));
+    headerColumn->addWidget(controls, 0, Qt::AlignRight);
+    headerColumn->addStretch(1);
+    auto* textColumn = new QVBoxLayout;
+    textColumn->setContentsMargins(0, 0, 12, 0);
+    textColumn->setSpacing(6);
+    textColumn->addWidget(entering(new widgets::BrandLogo(34, true, QColor(Qt::white)), 0ms, 0.9, 0), 0, Qt::AlignLeft);
+    QFont headingFont = m_heading->font();
+    headingFont.setWeight(QFont::ExtraBold);
+    m_heading->setFont(headingFont);
+    m_heading->setStyleSheet(u"color: white;"_s);
+    m_subtitle->setStyleSheet(u"color: rgba(255, 255, 255, 0.82);"_s);
+    m_subtitle->setWordWrap(true);
+    textColumn->addWidget(entering(m_heading, 90ms));
+    textColumn->addWidget(entering(m_subtitle, 150ms));
+    headerColumn->addLayout(textColumn);
+    m_page->addWidget(m_header);
+
+    // The form card.
+    m_card->setObjectName(u"sign_in_form_card"_s);
+    static_cast<QFrame*>(m_card)->setProperty("card", true);
+    auto* cardColumn = new QVBoxLayout(m_card);
+    cardColumn->setContentsMargins(20, 20, 20, 16);
+    cardColumn->setSpacing(14);
+    cardColumn->addWidget(m_error);
+    m_identifier = new widgets::AdaptiveTextField(
+        {.label = m_screen.texts().signInIdentifierLabel(),
+            .helpText = m_screen.texts().signInIdentifierHelper(),
+            .validator = [this](const QString& text) { return SignInScreen::identifierError(text, m_screen.texts()); },
+            .keyboard = widgets::AdaptiveTextField::KeyboardType::email,
+            .autofillHints = {u"username"_s},
+            .prefixIcon = u"person"_s},
+        m_card);
+    m_identifier->setObjectName(u"email_field"_s);
+    cardColumn->addWidget(m_identifier);
+    cardColumn->addWidget(m_password);
+    cardColumn->addWidget(m_remember);
+
+    // The scrolling area that holds the card.
+    auto* scrollContent = new QWidget;
+    scrollContent->setObjectName(u"scrollContent"_s);
+    m_scrollColumn = new QVBoxLayout(scrollContent);
+    m_scrollColumn->setContentsMargins(16, 16, 16, 16);
+    m_scrollColumn->setSpacing(12);
+    m_scrollColumn->addWidget(m_scrollControls, 0, Qt::AlignRight);
+    m_scrollColumn->addWidget(entering(m_card, 210ms));
+    m_scrollColumn->addStretch(1);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(scrollContent);
+    m_page->addWidget(m_scroll, 1);
+
+    // The actions bar.
+    m_actions->setObjectName(u"appSurface"_s);
+    m_actions->setAttribute(Qt::WA_StyledBackground);
+    auto* actions = new QVBoxLayout(m_actions);
+    actions->setContentsMargins(16, 12, 16, 12);
+    actions->setSpacing(4);
+    actions->addWidget(m_submit);
+    m_createAccount->setObjectName(u"create_account_link"_s);
+    m_reset->setObjectName(u"reset_code_link"_s);
+    actions->addWidget(m_createAccount, 0, Qt::AlignHCenter);
+    actions->addWidget(m_reset, 0, Qt::AlignHCenter);
+    m_page->addWidget(m_actions);
+    m_form->setContent(content);
+
+    connect(m_identifier->lineEdit(), &QLineEdit::textEdited, &m_screen, &SignInScreen::setIdentifier);
+    connect(m_password, &FormTextField::textEdited, &m_screen, &SignInScreen::setPassword);
+    connect(m_password, &FormTextField::eyeToggled, &m_screen, &SignInScreen::toggleObscure);
+    connect(m_password, &FormTextField::returnPressed, &m_screen, &SignInScreen::submit);
+    connect(m_submit, &QPushButton::clicked, &m_screen, &SignInScreen::submit);
+    connect(m_createAccount, &QPushButton::clicked, &m_screen, &SignInScreen::createAccount);
+    connect(m_reset, &QPushButton::clicked, &m_screen, &SignInScreen::openReset);
+    arrange(true);
+    refresh();
+}
+
+bool SignInMobile::validate()
+{
+    const bool identifier = m_identifier->validate();
+    const bool password = m_password->validate();
+    return identifier && password;
+}
+
+void SignInMobile::refresh()
+{
+    const l10n::AppLocalizations& texts = m_screen.texts();
+    const bool busy = m_screen.busy();
+    m_heading->setText(texts.signInWelcomeBack());
+    m_subtitle->setText(texts.signInSubtitle());
+    setLabelText(m_identifier, u"fieldLabel"_s, texts.signInIdentifierLabel());
+    setLabelText(m_identifier, u"fieldHelp"_s, texts.signInIdentifierHelper());
+    if (m_identifier->text() != m_screen.identifier())
+        m_identifier->setText(m_screen.identifier());
+    m_identifier->lineEdit()->setEnabled(!busy);
+    m_password->setLabel(texts.signInPasswordLabel());
+    m_password->setText(m_screen.password());
+    m_password->setPassword(m_screen.obscure(), texts.signInShowPassword(), texts.signInHidePassword());
+    m_password->lineEdit()->setEnabled(!busy);
+    m_remember->refresh();
+    m_error->setText(m_screen.errorText());
+    m_submit->setLabel(texts.signInSubmit());
+    m_submit->setBusy(busy);
+    m_createAccount->setText(texts.signInCreateAccountLink());
+    m_createAccount->setEnabled(!busy);
+    m_reset->setText(texts.signInHaveResetCode());
+    m_reset->setEnabled(!busy);
+}
+
+void SignInMobile::arrange(bool pinned)
+{
+    m_pinned = pinned;
+    m_header->setVisible(pinned);
+    m_scrollControls->setVisible(!pinned);
+    if (pinned) {
+        m_scrollColumn->removeWidget(m_actions);
+        m_page->addWidget(m_actions);
+    } else {
+        m_page->removeWidget(m_actions);
+        m_scrollColumn->insertWidget(m_scrollColumn->count() - 1, m_actions);
+    }
+}
+
+void SignInMobile::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool pinned = event->size().height() >= pinnedFromHeight;
+    if (pinned != m_pinned)
+        arrange(pinned);
+}
+
+} // namespace quillora::sign_in

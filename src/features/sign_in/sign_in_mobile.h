@@ -1,0 +1,67 @@
+#pragma once
+
+#include "features/sign_in/sign_in_screen.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quillora::widgets {
+class AdaptiveForm;
+class AdaptiveTextField;
+} // namespace quillora::widgets
+
+namespace quillora::sign_in {
+
+class BusyButton;
+class ErrorBox;
+class FormTextField;
+class RememberBox;
+class ScreenControls;
+
+// The sign-in screen on narrow or low windows: the brand header over the form card with the actions in a bar at
+// the foot (pinned), or, with less than 400 pixels of height, one scrolling column without the header. The form
+// card is the same widget in both arrangements, so what was typed stays.
+class SignInMobile : public QWidget, public SignInLayout {
+    Q_OBJECT
+public:
+    static constexpr int pinnedFromHeight = 400;
+
+    explicit SignInMobile(SignInScreen& screen, QWidget* parent = nullptr);
+
+    bool validate() override;
+    void refresh() override;
+    bool pinned() const { return m_pinned; }
+    QWidget* formCard() const { return m_card; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(bool pinned);
+
+    SignInScreen& m_screen;
+    widgets::AdaptiveForm* m_form;
+    QVBoxLayout* m_page;
+    QWidget* m_header;
+    QLabel* m_heading;
+    QLabel* m_subtitle;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_scrollColumn;
+    ScreenControls* m_scrollControls;
+    QWidget* m_card;
+    ErrorBox* m_error;
+    widgets::AdaptiveTextField* m_identifier;
+    FormTextField* m_password;
+    RememberBox* m_remember;
+    QWidget* m_actions;
+    BusyButton* m_submit;
+    QPushButton* m_createAccount;
+    QPushButton* m_reset;
+    bool m_pinned = true;
+};
+
+} // namespace quillora::sign_in
