@@ -4,6 +4,9 @@
 #include "core/widgets/app_error_view.h"
 #include "core/widgets/route_not_found_screen.h"
 #include "features/_bootstrap/bootstrap_screen.h"
+#include "features/legal/legal_document_screen.h"
+#include "features/sign_in/reset_password_screen.h"
+#include "features/sign_in/sign_in_screen.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -32,6 +35,28 @@ std::unique_ptr<QWidget> notFound(const QPointer<router::Router>& router, const 
                 router->go(u"/"_s);
         },
         location);
+}
+
+// Navigation by location for the pages that move on by themselves.
+sign_in::Navigate goWith(const std::shared_ptr<QPointer<router::Router>>& router)
+{
+    return [router](const QString& location, const QVariant& extra) {
+        if (*router)
+            (*router)->go(location, extra);
+    };
+}
+
+std::unique_ptr<QWidget> legalPage(const QPointer<router::Router>& router, const router::RouteState& state)
+{
+    const bool back = router && router->canPop();
+    return std::make_unique<legal::LegalDocumentScreen>(
+        legal::legalDocumentKindForRoute(state.pathParameters.value(u"document"_s)),
+        back ? legal::LegalDocumentScreen::Arrow::back : legal::LegalDocumentScreen::Arrow::goHome, [router, back] {
+            if (router && back)
+                router->pop();
+            else if (router)
+                router->go(u"/"_s);
+        });
 }
 
 } // namespace
@@ -85,10 +110,18 @@ const state::Provider<std::shared_ptr<router::Router>> routerProvider = state::p
             {u"/landing"_s, pending},
             {u"/about"_s, pending},
             {u"/contact"_s, pending},
-            {u"/sign-in"_s, pending},
-            {u"/reset-password"_s, pending},
+            {u"/sign-in"_s, guardedPage([self](const router::RouteState&) -> std::unique_ptr<QWidget> {
+                 return std::make_unique<sign_in::SignInScreen>(goWith(self));
+             })},
+            {u"/reset-password"_s, guardedPage([self](const router::RouteState& state) -> std::unique_ptr<QWidget> {
+                 const std::optional<QString> login = state.extra.typeId() == QMetaType::QString
+                     ? std::optional(state.extra.toString())
+                     : std::nullopt;
+                 return std::make_unique<sign_in::ResetPasswordScreen>(login, goWith(self));
+             })},
             {u"/sign-up"_s, pending},
-            {u"/legal/:document"_s, pending},
+            {u"/legal/:document"_s,
+                guardedPage([self](const router::RouteState& state) { return legalPage(*self, state); })},
             {u"/home"_s, pending},
         };
         router::RouterOptions options;
