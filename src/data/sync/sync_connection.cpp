@@ -191,12 +191,19 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
                 connector->invalidateCredentials();
                 failed = true;
             } else if (response && response->status == 200) {
-                const QJsonObject answer = QJsonDocument::fromJson(response->body).object();
+                QJsonParseError parseError;
+                const QJsonDocument document = QJsonDocument::fromJson(response->body, &parseError);
+                const QJsonObject answer = document.object();
                 std::optional<bool> applied;
-                try {
-                    applied = co_await applyAnswer(answer);
-                } catch (...) {
-                    async::reportError(std::current_exception(), u"sync download"_s);
+                // An answer cut short (the connection dropped while it came) is no checkpoint.
+                if (parseError.error != QJsonParseError::NoError || !answer.contains(u"checkpoint")) {
+                    qCInfo(lcSync) << "[sync] pull answer incomplete:" << parseError.errorString();
+                } else {
+                    try {
+                        applied = co_await applyAnswer(answer);
+                    } catch (...) {
+                        async::reportError(std::current_exception(), u"sync download"_s);
+                    }
                 }
                 if (!self || !alive(generation))
                     co_return;

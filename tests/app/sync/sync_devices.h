@@ -1,0 +1,89 @@
+#pragma once
+
+// Devices and a server for sync tests, all in-process: the server can be stopped and started again on its
+// port, a device is a local database file with its sync connection and a plain REST upload connector.
+#include "core/session/http_transport.h"
+#include "data/local/database.h"
+#include "data/sync/sync_connection.h"
+
+#include "server.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace quillora::sync::testing {
+
+// The server over one data folder; it can be stopped and started again on the same port.
+class Server {
+public:
+    Server();
+
+    void start();
+    void stop();
+    bool running() const { return m_backend != nullptr; }
+
+    backend::Backend& backend() { return *m_backend; }
+    QUrl url() const;
+    int port() const { return m_settings.port; }
+    std::string publicKey() const;
+
+    void sql(const std::string& statement);
+    // The first column of the first row, as text ("" for none or NULL).
+    std::string scalar(const std::string& query);
+    // Signs a new user up; its access token and user id.
+    std::pair<QString, std::string> signUp(const std::string& email);
+
+private:
+    QTemporaryDir m_dir;
+    backend::Settings m_settings;
+    std::unique_ptr<backend::Backend> m_backend;
+};
+
+// Uploads each queued write as a plain REST call; `hold` keeps the queue waiting; `drop` completes each
+// transaction unsent, as a write that loses a conflict to the server's row is; `afterSend` hears of every
+// write the server took (its running number).
+class RestConnector : public PowerSyncBackendConnector {
+public:
+    RestConnector(QUrl url, QString token, QByteArray publicKey);
+
+    QCoro::Task<std::optional<SyncCredentials>> fetchCredentials() override;
+    QCoro::Task<> uploadData(local::Database& database) override;
+
+    bool hold = false;
+    bool drop = false;
+    int sent = 0;
+    std::function<void(int sent)> afterSend;
+
+private:
+    QUrl m_url;
+    QString m_token;
+    QByteArray m_publicKey;
+    session::HttpTransport m_transport;
+};
+
+struct DeviceOptions {
+    QUrl via; // the service's address when not the server's own (a proxy)
+    QString file; // the database file when not a new one
+    int limit = 1000; // changes per pull
+};
+
+struct Device {
+    QTemporaryDir dir;
+    std::unique_ptr<local::Database> database;
+    std::unique_ptr<SyncConnection> connection;
+    std::shared_ptr<RestConnector> connector;
+
+    Device(Server& server, const QString& token, const DeviceOptions& options = {});
+    ~Device();
+
+    // The first column of the first row, as text.
+    QString value(const QString& sql);
+    bool synced() const { return connection->status().hasSynced(); }
+};
+
+} // namespace quillora::sync::testing

@@ -1,0 +1,225 @@
+// Sync under faults, all in-process: the server dies while a pull answer is on its way and while an upload
+// transaction is half sent, the device dies while it applies a batch. After the restart both sides agree:
+// every row is there once, nothing half-done was published.
+#include "sync_devices.h"
+
+#include "core/async/error_sink.h"
+#include "core/async/run_task.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace quillora;
+using sync::testing::Device;
+using sync::testing::DeviceOptions;
+using sync::testing::Server;
+
+namespace {
+
+constexpr int markCount = 1500;
+
+// Passes bytes between devices and the server. cutNextAnswer() lets the server's next bytes through only in
+// part and then drops the connection, as a server that dies while it sends an answer does.
+class CuttingProxy : public QObject {
+public:
+    explicit CuttingProxy(int targetPort)
+        : m_target(quint16(targetPort))
+    {
+        m_listener.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_listener, &QTcpServer::newConnection, this, [this] {
+            while (auto* client = m_listener.nextPendingConnection())
+                pipe(client);
+        });
+    }
+
+    QUrl url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(m_listener.serverPort())); }
+    void cutNextAnswer(qint64 keptBytes) { m_keep = keptBytes; }
+    int cuts() const { return m_cuts; }
+
+private:
+    void pipe(QTcpSocket* client)
+    {
+        client->setParent(this);
+        auto* server = new QTcpSocket(client);
+        server->connectToHost(QHostAddress::LocalHost, m_target);
+        const auto drop = [client] {
+            client->abort();
+            client->deleteLater();
+        };
+        QObject::connect(
+            client, &QTcpSocket::readyRead, server, [client, server] { server->write(client->readAll()); });
+        QObject::connect(
+            server, &QTcpSocket::connected, server, [client, server] { server->write(client->readAll()); });
+        QObject::connect(server, &QTcpSocket::readyRead, client, [this, client, server, drop] {
+            const QByteArray data = server->readAll();
+            if (m_keep < 0) {
+                client->write(data);
+                return;
+            }
+            const qint64 kept = std::min<qint64>(m_keep, data.size());
+            client->write(data.left(kept));
+            m_keep -= kept;
+            if (m_keep > 0)
+                return;
+            client->flush();
+            m_keep = -1;
+            ++m_cuts;
+            drop();
+        });
+        QObject::connect(server, &QTcpSocket::errorOccurred, client, drop);
+        QObject::connect(server, &QTcpSocket::disconnected, client, drop);
+        QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+    }
+
+    QTcpServer m_listener;
+    quint16 m_target;
+    qint64 m_keep = -1;
+    int m_cuts = 0;
+};
+
+// Counts the download's failures reported to the error sink, for as long as it lives.
+class DownloadFailures {
+public:
+    DownloadFailures()
+    {
+        m_previous = async::setErrorSink([this](std::exception_ptr, const QString& context) {
+            if (context == u"sync download"_s)
+                ++count;
+        });
+    }
+    ~DownloadFailures() { async::setErrorSink(m_previous); }
+    int count = 0;
+
+private:
+    async::ErrorSink m_previous;
+};
+
+} // namespace
+
+class TestSyncFaults : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void serverDiesWhileAPullAnswerIsSent();
+    void serverDiesInTheMiddleOfAnUploadTransaction();
+    void deviceDiesWhileApplyingABatch();
+
+private:
+    // The device holds exactly the server's marks of the school, each once, published.
+    void verifyConverged(Device& device);
+
+    std::unique_ptr<Server> m_server;
+    QString m_token;
+};
+
+void TestSyncFaults::initTestCase()
+{
+    m_server = std::make_unique<Server>();
+    const auto [token, uid] = m_server->signUp("t@faults.local");
+    m_token = token;
+    m_server->sql("INSERT INTO person (id, auth_user_id, full_name) VALUES ('pt', '" + uid
+        + "', 'T');"
+          "INSERT INTO school (id, name) VALUES ('SA', 'School A');"
+          "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES ('r1', 'SA', 'pt', "
+          "'teacher', 1);"
+          "INSERT INTO student (id, school_id, first_name) VALUES ('s1', 'SA', 'Ada');"
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+        + std::to_string(markCount)
+        + ") INSERT INTO mark (id, school_id, student_id, score) SELECT 'f' || i, 'SA', 's1', i % 20 FROM n;");
+}
+
+void TestSyncFaults::verifyConverged(Device& device)
+{
+    QString expected;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            expected = QString::fromStdString(m_server->scalar("SELECT COUNT(*) FROM mark WHERE school_id = 'SA'"));
+            // Published (nothing left to rebuild), and what was downloaded is the server's state.
+            return device.synced() && device.value(u"SELECT COUNT(*) FROM ps_crud"_s) == u"0"_s
+                && device.value(u"SELECT COUNT(*) FROM qs_touched"_s) == u"0"_s
+                && device.value(u"SELECT COUNT(*) FROM qs_row WHERE tbl = 'mark'"_s) == expected;
+        },
+        20000));
+    QCOMPARE(device.value(u"SELECT COUNT(*) FROM mark"_s), expected);
+    QCOMPARE(device.value(u"SELECT COUNT(*) FROM mark m WHERE NOT EXISTS (SELECT 1 FROM qs_row r WHERE r.tbl = "
+                          "'mark' AND r.row_id = m.id AND r.data IS NOT NULL)"_s),
+        u"0"_s);
+    QCOMPARE(device.value(u"PRAGMA integrity_check"_s), u"ok"_s);
+}
+
+void TestSyncFaults::serverDiesWhileAPullAnswerIsSent()
+{
+    CuttingProxy proxy(m_server->port());
+    Device device(*m_server, m_token, DeviceOptions {.via = proxy.url(), .limit = 20});
+    QVERIFY(QTest::qWaitFor([&] { return device.value(u"SELECT COUNT(*) FROM qs_row"_s).toInt() >= 300; }, 10000));
+    proxy.cutNextAnswer(1000);
+    QVERIFY(QTest::qWaitFor([&] { return proxy.cuts() == 1; }, 10000));
+    m_server->stop();
+    QTest::qWait(500);
+    // A cut answer is no checkpoint: nothing of the half download reached the app's tables.
+    QVERIFY(!device.synced());
+    QCOMPARE(device.value(u"SELECT COUNT(*) FROM mark"_s), u"0"_s);
+    m_server->start();
+    verifyConverged(device);
+}
+
+void TestSyncFaults::serverDiesInTheMiddleOfAnUploadTransaction()
+{
+    Device device(*m_server, m_token);
+    QVERIFY(QTest::qWaitFor([&] { return device.synced(); }, 20000));
+    device.connector->afterSend = [this](int sent) {
+        if (sent == 1)
+            m_server->stop();
+    };
+    async::runTask(device.database->writeTransaction([](local::WriteContext& context) -> QCoro::Task<> {
+        for (const auto& id : {u"u1"_s, u"u2"_s, u"u3"_s}) {
+            const local::Params values {id};
+            co_await context.execute(
+                u"INSERT INTO mark (id, school_id, student_id, score) VALUES (?, 'SA', 's1', 5)"_s, values);
+        }
+    }));
+    QVERIFY(QTest::qWaitFor([&] { return !m_server->running(); }, 10000));
+    QTest::qWait(300);
+    // The server took the first write only; the transaction stays queued as a whole.
+    QCOMPARE(device.value(u"SELECT COUNT(*) FROM ps_crud"_s), u"3"_s);
+    device.connector->afterSend = nullptr;
+    m_server->start();
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM mark WHERE id IN ('u1', 'u2', 'u3')"), std::string("1"));
+    verifyConverged(device);
+    // Sent again in full; the repeated first write changed nothing.
+    QVERIFY(device.connector->sent >= 4);
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM mark WHERE id IN ('u1', 'u2', 'u3')"), std::string("3"));
+    QCOMPARE(device.value(u"SELECT COUNT(*) FROM mark WHERE id IN ('u1', 'u2', 'u3')"_s), u"3"_s);
+}
+
+void TestSyncFaults::deviceDiesWhileApplyingABatch()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"device.db"_s);
+    // The file fails every batch that reaches the 700th mark, as a device that loses power there does: the
+    // batch's transaction never commits.
+    const auto crashAt = [](local::ApplierContext& context) {
+        context.execute(u"CREATE TRIGGER power_lost BEFORE INSERT ON qs_row WHEN NEW.row_id = 'f700' BEGIN "
+                        "SELECT RAISE(ABORT, 'power lost'); END"_s);
+    };
+    const auto restore = [](local::ApplierContext& context) { context.execute(u"DROP TRIGGER power_lost"_s); };
+    {
+        DownloadFailures failures;
+        Device device(*m_server, m_token, DeviceOptions {.file = file, .limit = 100});
+        async::runTask(device.database->applierTransaction(crashAt));
+        QVERIFY(QTest::qWaitFor([&] { return failures.count >= 2; }, 20000));
+        QVERIFY(!device.synced());
+        QCOMPARE(device.value(u"SELECT COUNT(*) FROM mark"_s), u"0"_s);
+        QCOMPARE(device.value(u"SELECT COUNT(*) FROM qs_row WHERE row_id = 'f700'"_s), u"0"_s);
+        // The device is abandoned here, its download retrying the failing batch.
+    }
+    Device device(*m_server, m_token, DeviceOptions {.file = file, .limit = 100});
+    async::runTask(device.database->applierTransaction(restore));
+    verifyConverged(device);
+}
+
+QTEST_GUILESS_MAIN(TestSyncFaults)
+#include "test_sync_faults.moc"
