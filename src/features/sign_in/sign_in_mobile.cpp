@@ -64,6 +64,7 @@ SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
     setObjectName(u"sign_in_mobile"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->addWidget(m_form);
     m_form->setOnSubmit([this] { m_screen.submit(); });
 

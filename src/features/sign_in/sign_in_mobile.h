@@ -36,6 +36,8 @@ public:
     void refresh() override;
     bool pinned() const { return m_pinned; }
     QWidget* formCard() const { return m_card; }
+    // Any height will do: below 400 the form scrolls.
+    QSize minimumSizeHint() const override { return {0, 0}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

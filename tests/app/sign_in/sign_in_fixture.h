@@ -1,0 +1,121 @@
+#pragma once
+
+#include "../session/fake_backend.h"
+
+#include "app/localization/language_providers.h"
+#include "app/theme/fonts.h"
+#include "app/theme/quillora_theme.h"
+#include "core/platform/engine_access.h"
+#include "core/product/product_service_client.h"
+#include "core/state/provider_scope.h"
+#include "features/sign_in/sign_in_port.h"
+#include "quillora/engine/channels.h"
+#include "quillora/engine/messenger.h"
+
+#include <QDir>
+#include <QHash>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+namespace sign_in_test {
+
+using namespace Qt::StringLiterals;
+namespace state = quillora::state;
+namespace sign_in = quillora::sign_in;
+namespace engine = quillora::engine;
+
+// The secure-storage plug-in, keeping its values in memory; `failing` answers every call with an error.
+class FakeSecureStorage : public engine::Messenger {
+public:
+    void setMethodHandler(const QString&, engine::MethodHandler) override { }
+    bool hasHandler(const QString& channel) const override { return channel == engine::channels::secureStorage; }
+    void invokeMethod(const QString& channel, const engine::MethodCall& call, engine::MethodReply reply) override
+    {
+        if (channel != engine::channels::secureStorage)
+            return reply(engine::MethodResult::notImplemented());
+        if (failing)
+            return reply(engine::MethodResult::error(u"unavailable"_s, u"No secret service"_s));
+        const QString key = call.argument(u"key"_s).toString();
+        if (call.method == u"write"_s)
+            values.insert(key, call.argument(u"value"_s).toString());
+        else if (call.method == u"delete"_s)
+            values.remove(key);
+        reply(engine::MethodResult::success(
+            call.method == u"read"_s && values.contains(key) ? QVariant(values[key]) : QVariant()));
+    }
+
+    QHash<QString, QString> values;
+    bool failing = false;
+};
+
+// The auth controller's sign-in as the pages see it: each call is recorded and ends with `outcome`.
+struct FakeSignIn {
+    struct Call {
+        QString email;
+        QString password;
+    };
+    QList<Call> calls;
+    sign_in::SignInSnapshot outcome {sign_in::SignInSnapshot::Phase::loading, nullptr};
+};
+
+inline const auto fakeSnapshotProvider = state::value(sign_in::SignInSnapshot {}, state::keepAlive);
+
+// A provider scope with the product's service at `service`, the sign-in call of `signIn`, the device in
+// `language` and the secure store of `storage`.
+inline std::unique_ptr<state::ProviderScope> makeScope(
+    FakeBackend& service, std::shared_ptr<FakeSignIn> signIn, QLocale::Language language)
+{
+    std::vector<state::Override> overrides;
+    overrides.push_back(quillora::product::productServiceClientProvider.overrideWithValue(
+        std::make_shared<quillora::product::HttpProductServiceClient>(
+            quillora::product::ProductServiceConfig {service.url()})));
+    overrides.push_back(
+        quillora::l10n::deviceLocaleReaderProvider.overrideWithValue([language] { return QLocale(language); }));
+    overrides.push_back(
+        sign_in::signInSnapshotProvider.overrideWith([](state::Ref& ref) { return ref.watch(fakeSnapshotProvider); }));
+    overrides.push_back(sign_in::signInCallProvider.overrideWith([signIn](state::Ref& ref) -> sign_in::SignInCall {
+        state::ProviderScope* scope = &ref.scope();
+        return [signIn, scope](QString email, QString password) -> QCoro::Task<> {
+            signIn->calls.append({email, password});
+            fakeSnapshotProvider.set(*scope, {sign_in::SignInSnapshot::Phase::loading, nullptr});
+            fakeSnapshotProvider.set(*scope, signIn->outcome);
+            co_return;
+        };
+    }));
+    return std::make_unique<state::ProviderScope>(std::move(overrides));
+}
+
+inline void setUpTheme()
+{
+    quillora::theme::loadFonts(QStringLiteral(QUILLORA_TEST_ASSETS));
+    quillora::theme::applyTheme(quillora::theme::ThemeMode::light);
+}
+
+// A shown top-level window of a size holding `page`.
+inline std::unique_ptr<QWidget> windowWith(QWidget* page, int width, int height)
+{
+    auto window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    window->resize(width, height);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("window not exposed");
+    return window;
+}
+
+// Where screen images are kept after the run.
+inline QString artifactPath(const QString& name)
+{
+    const QString folder = QStringLiteral(QUILLORA_TEST_ARTIFACTS);
+    QDir().mkpath(folder);
+    return folder + u'/' + name;
+}
+
+} // namespace sign_in_test

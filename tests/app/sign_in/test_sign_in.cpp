@@ -1,0 +1,318 @@
+#include "sign_in_fixture.h"
+
+#include "core/adaptive/adaptive_screen.h"
+#include "core/session/backend_error.h"
+#include "features/sign_in/saved_login_store.h"
+#include "features/sign_in/sign_in_kit.h"
+#include "features/sign_in/sign_in_mobile.h"
+#include "features/sign_in/sign_in_screen.h"
+#include "features/sign_in/sign_in_wide.h"
+
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace sign_in_test;
+using quillora::sign_in::SavedLoginStore;
+using quillora::sign_in::SignInScreen;
+using Phase = quillora::sign_in::SignInSnapshot::Phase;
+
+namespace {
+
+const QString identifierKey = SavedLoginStore::identifierKey;
+const QString passwordKey = SavedLoginStore::passwordKey;
+
+QLineEdit* fieldOf(const QWidget* layout, const QString& name)
+{
+    const auto* field = layout->findChild<QWidget*>(name);
+    return field ? field->findChild<QLineEdit*>() : nullptr;
+}
+
+QString fieldError(const QWidget* layout, const QString& name)
+{
+    const auto* label = layout->findChild<QWidget*>(name)->findChild<QLabel*>(u"fieldError"_s);
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+} // namespace
+
+class TestSignIn : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> m_service;
+    std::shared_ptr<FakeSignIn> m_signIn;
+    FakeSecureStorage m_storage;
+    std::unique_ptr<state::ProviderScope> m_scope;
+    std::unique_ptr<QWidget> m_window;
+    SignInScreen* m_screen = nullptr;
+    QList<std::pair<QString, QVariant>> m_navigations;
+
+    void open(int width = 1280, int height = 800, QLocale::Language language = QLocale::English)
+    {
+        m_scope = makeScope(*m_service, m_signIn, language);
+        m_screen = new SignInScreen([this](const QString& location, const QVariant& extra) {
+            m_navigations.append({location, extra});
+        });
+        m_window = windowWith(m_screen, width, height);
+    }
+    QWidget* layout() const { return m_screen->currentLayout(); }
+    void type(const QString& identifier, const QString& password)
+    {
+        QTest::keyClicks(fieldOf(layout(), u"email_field"_s), identifier);
+        QTest::keyClicks(fieldOf(layout(), u"password_field"_s), password);
+    }
+    void submit() { QTest::mouseClick(layout()->findChild<QPushButton*>(u"sign_in_button"_s), Qt::LeftButton); }
+    void answerResolve(int status, const QByteArray& body)
+    {
+        m_service->on("POST", "/auth/resolve-login",
+            [status, body](const FakeBackend::Request&) { return FakeBackend::json(status, body); });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        setUpTheme();
+        quillora::platform::setMessengerForTesting(&m_storage);
+    }
+    void init()
+    {
+        m_service = std::make_unique<FakeBackend>();
+        m_signIn = std::make_shared<FakeSignIn>();
+        m_storage.values.clear();
+        m_storage.failing = false;
+        m_navigations.clear();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_scope.reset();
+    }
+
+    // A code or phone goes to the product's service first; an e-mail address goes straight to the sign-in.
+    void signInByIdentifier_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("resolveBody"); // empty: no request
+        QTest::addColumn<QString>("signedInAs"); // empty: no sign-in
+        QTest::addColumn<QString>("message");
+        QTest::newRow("staff code") << u" STF-001 "_s << 200 << QByteArray(R"({"email":"stf001@school.cm"})")
+                                    << QByteArray(R"({"identifier":"STF-001"})") << u"stf001@school.cm"_s << QString();
+        QTest::newRow("unknown code") << u"STF-404"_s << 404 << QByteArray(R"({"error":"not_found"})")
+                                      << QByteArray(R"({"identifier":"STF-404"})") << QString()
+                                      << u"No account found for that code or phone."_s;
+        QTest::newRow("answer without e-mail")
+            << u"677000111"_s << 200 << QByteArray("{}") << QByteArray(R"({"identifier":"677000111"})") << QString()
+            << u"Could not reach the server. Try again."_s;
+        QTest::newRow("e-mail address") << u"ann@school.cm "_s << 0 << QByteArray() << QByteArray()
+                                        << u"ann@school.cm"_s << QString();
+    }
+    void signInByIdentifier()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, resolveBody);
+        QFETCH(QString, signedInAs);
+        QFETCH(QString, message);
+        if (status)
+            answerResolve(status, answer);
+        open();
+        type(typed, u"secret pw"_s);
+        submit();
+        if (signedInAs.isEmpty()) {
+            QTRY_COMPARE(quillora::sign_in::transientMessageIn(m_screen), message);
+            QVERIFY(m_signIn->calls.isEmpty());
+            QCOMPARE(fieldOf(layout(), u"email_field"_s)->text(), typed);
+        } else {
+            QTRY_COMPARE(m_signIn->calls.size(), 1);
+            QCOMPARE(m_signIn->calls[0].email, signedInAs);
+            QCOMPARE(m_signIn->calls[0].password, u"secret pw"_s);
+        }
+        const auto requests = m_service->requestsTo("/auth/resolve-login");
+        QCOMPARE(requests.size(), resolveBody.isEmpty() ? 0 : 1);
+        if (!resolveBody.isEmpty()) {
+            QCOMPARE(QJsonDocument::fromJson(requests[0].body).toJson(QJsonDocument::Compact), resolveBody);
+            QCOMPARE(requests[0].header("Content-Type"), QByteArray("application/json"));
+            QVERIFY(requests[0].header("Authorization").isEmpty());
+        }
+    }
+
+    void fieldsAreValidated_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("identifierError");
+        QTest::addColumn<QString>("passwordError");
+        QTest::newRow("five characters") << u"ann@school.cm"_s << u"12345"_s << QString() << u"Password too short"_s;
+        QTest::newRow("blank identifier")
+            << u"   "_s << u"123456"_s << u"Enter your email, code, or phone"_s << QString();
+    }
+    void fieldsAreValidated()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(QString, password);
+        QFETCH(QString, identifierError);
+        QFETCH(QString, passwordError);
+        open();
+        type(identifier, password);
+        submit();
+        QCOMPARE(fieldError(layout(), u"email_field"_s), identifierError);
+        QCOMPARE(fieldError(layout(), u"password_field"_s), passwordError);
+        QTest::qWait(50);
+        QVERIFY(m_signIn->calls.isEmpty());
+        QVERIFY(m_service->requests.isEmpty());
+    }
+
+    void wrongPasswordShowsTheRefusal()
+    {
+        m_signIn->outcome = {Phase::signedOut,
+            std::make_exception_ptr(
+                quillora::session::AuthException(400, u"invalid_credentials"_s, u"Invalid login credentials"_s))};
+        open();
+        type(u"ann@school.cm"_s, u"wrong-password"_s);
+        submit();
+        const auto* error = layout()->findChild<quillora::sign_in::ErrorBox*>(u"sign_in_error"_s);
+        QTRY_COMPARE(error->text(),
+            u"That email or code and password do not match. Check them and try again. Staff and students sign in "
+            "with their code."_s);
+    }
+
+    // After a sign-in that went through, the box decides: ticked stores what was typed, unticked forgets; a
+    // refused sign-in leaves the store alone.
+    void rememberedSignIn_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("storedIdentifier");
+        QTest::addColumn<QString>("storedPassword");
+        QTest::newRow("ticked, signed in") << true << true << u"STF-001"_s << u"pass word1"_s;
+        QTest::newRow("unticked, signed in") << false << true << QString() << QString();
+        QTest::newRow("ticked, refused") << true << false << u"old-id"_s << u"old-pw"_s;
+        QTest::newRow("unticked, refused") << false << false << u"old-id"_s << u"old-pw"_s;
+    }
+    void rememberedSignIn()
+    {
+        QFETCH(bool, ticked);
+        QFETCH(bool, accepted);
+        QFETCH(QString, storedIdentifier);
+        QFETCH(QString, storedPassword);
+        m_storage.values = {{identifierKey, u"old-id"_s}, {passwordKey, u"old-pw"_s}};
+        answerResolve(200, R"({"email":"stf001@school.cm"})");
+        m_signIn->outcome = accepted ? quillora::sign_in::SignInSnapshot {Phase::loading, nullptr}
+                                     : quillora::sign_in::SignInSnapshot {
+                                         Phase::signedOut, std::make_exception_ptr(std::runtime_error("refused"))};
+        open();
+        // The remembered pair filled the form and ticked the box: start again from what the test types.
+        auto* box = layout()->findChild<QCheckBox*>(u"remember_password"_s);
+        QTRY_VERIFY(box->isChecked());
+        fieldOf(layout(), u"email_field"_s)->clear();
+        fieldOf(layout(), u"password_field"_s)->clear();
+        m_screen->setIdentifier({});
+        m_screen->setPassword({});
+        if (!ticked)
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(box->isChecked(), ticked);
+        type(u"STF-001  "_s, u"pass word1"_s);
+        submit();
+        QTRY_COMPARE(m_signIn->calls.size(), 1);
+        if (!accepted)
+            QTRY_VERIFY(!m_screen->busy());
+        QTRY_COMPARE(m_storage.values.value(identifierKey), storedIdentifier);
+        QCOMPARE(m_storage.values.value(passwordKey), storedPassword);
+        QCOMPARE(m_storage.values.contains(identifierKey), !storedIdentifier.isEmpty());
+    }
+
+    void openingFillsARememberedPair_data()
+    {
+        QTest::addColumn<QStringList>("stored"); // identifier, password; an empty text is not stored
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("both") << QStringList {u"677 000 111"_s, u" pw with blanks "_s} << true << false;
+        QTest::newRow("identifier only") << QStringList {u"677000111"_s, QString()} << false << false;
+        QTest::newRow("store unavailable") << QStringList {u"677000111"_s, u"pw"_s} << false << true;
+    }
+    void openingFillsARememberedPair()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(bool, filled);
+        QFETCH(bool, failing);
+        if (!stored[0].isEmpty())
+            m_storage.values.insert(identifierKey, stored[0]);
+        if (!stored[1].isEmpty())
+            m_storage.values.insert(passwordKey, stored[1]);
+        m_storage.failing = failing;
+        open();
+        QTest::qWait(20);
+        QCOMPARE(fieldOf(layout(), u"email_field"_s)->text(), filled ? stored[0] : QString());
+        QCOMPARE(fieldOf(layout(), u"password_field"_s)->text(), filled ? stored[1] : QString());
+        QCOMPARE(layout()->findChild<QCheckBox*>(u"remember_password"_s)->isChecked(), filled);
+    }
+
+    void resetLinkHandsOnTheTrimmedIdentifier()
+    {
+        open();
+        QTest::keyClicks(fieldOf(layout(), u"email_field"_s), u"  K7QD-MX4P "_s);
+        QTest::mouseClick(layout()->findChild<QPushButton*>(u"reset_code_link"_s), Qt::LeftButton);
+        QCOMPARE(m_navigations.size(), 1);
+        QCOMPARE(m_navigations[0].first, u"/reset-password"_s);
+        QCOMPARE(m_navigations[0].second.toString(), u"K7QD-MX4P"_s);
+    }
+
+    // The layout by window size; each kept as an image in both languages.
+    void layoutsBySize_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("brandPanel");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("1280 en") << 1280 << 800 << QLocale::English << u"sign_in_wide"_s << true << u"Welcome back"_s;
+        QTest::newRow("1280 fr") << 1280 << 800 << QLocale::French << u"sign_in_wide"_s << true << u"Bon retour"_s;
+        QTest::newRow("599 en") << 599 << 900 << QLocale::English << u"sign_in_mobile"_s << false << u"Welcome back"_s;
+        QTest::newRow("599 fr") << 599 << 900 << QLocale::French << u"sign_in_mobile"_s << false << u"Bon retour"_s;
+        QTest::newRow("839 en") << 839 << 800 << QLocale::English << u"sign_in_wide"_s << false << u"Welcome back"_s;
+        QTest::newRow("840 en") << 840 << 800 << QLocale::English << u"sign_in_wide"_s << true << u"Welcome back"_s;
+    }
+    void layoutsBySize()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QLocale::Language, language);
+        QFETCH(QString, layout);
+        QFETCH(bool, brandPanel);
+        QFETCH(QString, heading);
+        open(width, height, language);
+        QTRY_COMPARE(this->layout()->objectName(), layout);
+        if (auto* wide = qobject_cast<quillora::sign_in::SignInWide*>(this->layout()))
+            QCOMPARE(wide->brandPanelShown(), brandPanel);
+        bool headingShown = false;
+        for (const QLabel* label : this->layout()->findChildren<QLabel*>())
+            headingShown = headingShown || (label->text() == heading && label->isVisibleTo(m_window.get()));
+        QVERIFY(headingShown);
+        if (width == 1280 || width == 599) {
+            QTest::qWait(700); // the entrances come to rest
+            const QString name = u"sign_in_%1_%2.png"_s.arg(width).arg(QLocale(language).name().left(2));
+            QVERIFY(m_window->grab().save(artifactPath(name)));
+        }
+    }
+
+    void narrowFormScrollsBelow400()
+    {
+        open(599, 900);
+        auto* mobile = qobject_cast<quillora::sign_in::SignInMobile*>(layout());
+        QVERIFY(mobile);
+        QVERIFY(mobile->pinned());
+        QTest::keyClicks(fieldOf(mobile, u"email_field"_s), u"STF-001"_s);
+        m_window->resize(599, 380);
+        QTRY_VERIFY(!mobile->pinned());
+        QCOMPARE(fieldOf(mobile, u"email_field"_s)->text(), u"STF-001"_s);
+    }
+};
+
+QTEST_MAIN(TestSignIn)
+#include "test_sign_in.moc"
