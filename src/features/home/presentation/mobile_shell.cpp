@@ -1,0 +1,149 @@
+#include "features/home/presentation/mobile_shell.h"
+
+#include "app/theme/quillora_theme.h"
+#include "core/async/run.h"
+#include "core/widgets/app_sheet.h"
+#include "core/widgets/kit.h"
+#include "features/home/domain/role_sections.h"
+#include "features/home/presentation/app_bottom_nav.h"
+#include "features/home/presentation/school_brand.h"
+#include "features/home/presentation/section_grid.h"
+#include "l10n/bilingual_text.h"
+#include "l10n/catalogues.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::home {
+
+namespace {
+
+class AppBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), theme::themeColor(theme::ColorRole::surface));
+    }
+};
+
+NavItem itemOf(AppSection section, const QString& label)
+{
+    return {sectionIcon(section), label, sectionSelectedIcon(section)};
+}
+
+} // namespace
+
+QString menuLabel(AppSection section, const l10n::AppLocalizations& texts)
+{
+    const QString label = localizedLabel(section, texts);
+    if (!isAcademiaSection(section))
+        return label;
+    if (dynamic_cast<const l10n::AppLocalizationsFr*>(&texts))
+        return u"Academia : "_s + label;
+    if (dynamic_cast<const l10n::AppLocalizationsBilingual*>(&texts)) {
+        const auto english = l10n::l10nFor();
+        const auto french = l10n::lookupAppLocalizations(QLocale(QLocale::French));
+        return l10n::joinBilingual(
+            u"Academia: "_s + localizedLabel(section, *english), u"Academia : "_s + localizedLabel(section, *french));
+    }
+    return u"Academia: "_s + label;
+}
+
+int bandSelection(AppSection shown, const QList<AppSection>& barSections)
+{
+    const int n = int(barSections.size());
+    if (shown == AppSection::profile)
+        return n + 2;
+    if (shown == AppSection::messages)
+        return n + 1;
+    const qsizetype k = barSections.indexOf(shown);
+    return k >= 0 ? int(k) + 1 : 0;
+}
+
+MobileShell::MobileShell(
+    MobileShellInputs inputs, QWidget* body, QList<QWidget*> banners, QWidget* bell, QWidget* parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+    , m_bar(mobileBarSections(m_inputs.sections))
+    , m_bottom(new AppBottomNav(this))
+{
+    setObjectName(u"mobile_shell"_s);
+    const l10n::AppLocalizations& texts = *m_inputs.texts;
+    const bool onDashboard = m_inputs.current == AppSection::dashboard;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* appBar = new AppBar(this);
+    appBar->setObjectName(u"mobile_app_bar"_s);
+    appBar->setFixedHeight(56);
+    auto* barRow = new QHBoxLayout(appBar);
+    barRow->setContentsMargins(16, 0, 4, 0);
+    barRow->setSpacing(0);
+    m_brand = new SchoolBrand(m_inputs.schoolId, 22, onDashboard, appBar);
+    barRow->addWidget(m_brand, onDashboard ? 1 : 0, Qt::AlignVCenter);
+    if (!onDashboard) {
+        barRow->addSpacing(8);
+        m_title = widgets::makeLabel(localizedLabel(m_inputs.current, texts), theme::TextStyle::titleLarge, appBar);
+        m_title->setObjectName(u"mobile_title"_s);
+        widgets::setBold(m_title);
+        barRow->addWidget(m_title, 1, Qt::AlignVCenter);
+    }
+    if (bell)
+        barRow->addWidget(bell, 0, Qt::AlignVCenter);
+    column->addWidget(appBar);
+    for (QWidget* banner : banners)
+        column->addWidget(banner);
+    column->addWidget(body, 1);
+
+    BottomNavInputs bottom;
+    for (AppSection section : m_bar)
+        bottom.tabs.append(itemOf(section, localizedLabel(section, texts)));
+    bottom.selectedSlot = bandSelection(m_inputs.current, m_bar);
+    bottom.withMessages = true;
+    bottom.unreadCount = m_inputs.unreadCount;
+    bottom.menuLabel = texts.commonMenu();
+    bottom.messagesLabel = texts.navMessages();
+    bottom.profileLabel = texts.navProfile();
+    m_bottom->setInputs(std::move(bottom));
+    column->addWidget(m_bottom);
+
+    const auto go = m_inputs.onGoto;
+    connect(m_bottom, &AppBottomNav::menuClicked, this, [this] { async::run(openMore(), u"menu"_s); });
+    connect(m_bottom, &AppBottomNav::tabClicked, this, [this, go](int k) { go(m_bar.at(k)); });
+    connect(m_bottom, &AppBottomNav::messagesClicked, this, [go] { go(AppSection::messages); });
+    connect(m_bottom, &AppBottomNav::profileClicked, this, [go] { go(AppSection::profile); });
+}
+
+QCoro::Task<> MobileShell::openMore()
+{
+    const QPointer<MobileShell> self(this);
+    const QList<AppSection> sections = m_inputs.sections;
+    QList<AppSection> quiet = m_bar;
+    quiet << AppSection::messages << AppSection::profile;
+    QList<NavItem> items;
+    QList<int> quietPositions;
+    for (int i = 0; i < sections.size(); ++i) {
+        items.append(itemOf(sections.at(i), menuLabel(sections.at(i), *m_inputs.texts)));
+        if (quiet.contains(sections.at(i)))
+            quietPositions.append(i);
+    }
+    const int selected = int(sections.indexOf(m_inputs.current));
+    const auto content = [items, selected, quietPositions](widgets::AppSheet&) -> QWidget* {
+        return new SectionGrid(items, selected, quietPositions);
+    };
+    const std::optional<int> chosen = co_await widgets::showAppSheet<int>(this, m_inputs.texts->commonMenu(), content);
+    if (self && chosen && *chosen >= 0 && *chosen < sections.size())
+        self->m_inputs.onGoto(sections.at(*chosen));
+}
+
+} // namespace quillora::home

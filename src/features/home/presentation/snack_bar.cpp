@@ -1,0 +1,69 @@
+#include "features/home/presentation/snack_bar.h"
+
+#include "app/theme/quillora_theme.h"
+#include "core/widgets/kit.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::home {
+
+SnackBar::SnackBar(QWidget* screen)
+    : QWidget(screen)
+    , m_label(widgets::makeLabel({}, theme::TextStyle::bodyMedium, this))
+{
+    setObjectName(u"snack_bar"_s);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, theme::themeColor(theme::ColorRole::onInverseSurface));
+    m_label->setPalette(palette);
+    row->addWidget(m_label);
+    screen->installEventFilter(this);
+    hide();
+}
+
+QString SnackBar::text() const
+{
+    return m_label->text();
+}
+
+void SnackBar::showMessage(const QString& text, std::chrono::milliseconds duration)
+{
+    m_label->setText(text);
+    place();
+    show();
+    raise();
+    m_timer = async::clock().startTimer(duration, [this] { hide(); });
+}
+
+void SnackBar::place()
+{
+    const QWidget* screen = parentWidget();
+    const QSize size = sizeHint().boundedTo(QSize(screen->width() - 32, 200));
+    setGeometry(
+        (screen->width() - size.width()) / 2, screen->height() - size.height() - 16, size.width(), size.height());
+}
+
+bool SnackBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SnackBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme::themeColor(theme::ColorRole::inverseSurface));
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+}
+
+} // namespace quillora::home

@@ -1,0 +1,262 @@
+#include "core/async/fake_clock.h"
+#include "features/home/presentation/app_bottom_nav.h"
+#include "features/home/presentation/mobile_shell.h"
+#include "features/home/presentation/nav_drawer.h"
+#include "features/home/presentation/section_pages.h"
+#include "features/home/presentation/shell_notices.h"
+#include "features/home/presentation/side_nav.h"
+#include "features/home/presentation/side_nav_tile.h"
+#include "features/home/presentation/snack_bar.h"
+#include "features/home/presentation/top_bar.h"
+#include "home_fixture.h"
+#include "l10n/catalogues.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+using namespace quillora;
+using home::AppSection;
+using home::HomeShell;
+using home_test::ShellHarness;
+using Frame = HomeShell::Frame;
+using Stored = std::optional<bool>;
+
+Q_DECLARE_METATYPE(Frame)
+Q_DECLARE_METATYPE(Stored)
+
+namespace {
+
+std::shared_ptr<home_test::FakeAuthRepository> signedInAs(const QStringList& roles)
+{
+    auto auth = std::make_shared<home_test::FakeAuthRepository>();
+    auth->memberships = {home_test::membership(roles)};
+    return auth;
+}
+
+// The side navigation's row for an item label.
+home::SideNavTile* sideTile(home::SideNav* nav, const QString& label)
+{
+    for (home::SideNavTile* tile : nav->tiles())
+        if (tile->item().label == label)
+            return tile;
+    return nullptr;
+}
+
+QStringList slotLabels(home::AppBottomNav* bar)
+{
+    QStringList labels;
+    for (home::NavButton* button : bar->slotButtons())
+        labels.append(button->item().label);
+    return labels;
+}
+
+} // namespace
+
+class HomeShellTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { home_test::setUpTheme(); }
+
+    void framesFollowTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<Stored>("stored");
+        QTest::addColumn<Frame>("frame");
+        QTest::addColumn<int>("sideWidth"); // 0: no side navigation
+        QTest::newRow("700 x 800: top bar, drawer, bottom bar") << QSize(700, 800) << Stored() << Frame::narrow << 0;
+        QTest::newRow("840: side navigation, folded") << QSize(840, 800) << Stored() << Frame::wide << 72;
+        QTest::newRow("599: mobile") << QSize(599, 800) << Stored() << Frame::mobile << 0;
+        QTest::newRow("900 x 500: mobile shape") << QSize(900, 500) << Stored() << Frame::mobile << 0;
+        QTest::newRow("1199: rail") << QSize(1199, 800) << Stored() << Frame::wide << 72;
+        QTest::newRow("1200: full column") << QSize(1200, 800) << Stored() << Frame::wide << 248;
+        QTest::newRow("stored choice wins: folded at 1300") << QSize(1300, 800) << Stored(true) << Frame::wide << 72;
+        QTest::newRow("stored choice wins: full at 1000") << QSize(1000, 800) << Stored(false) << Frame::wide << 248;
+    }
+    void framesFollowTheWindow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(Stored, stored);
+        QFETCH(Frame, frame);
+        QFETCH(int, sideWidth);
+        int recorded = 0;
+        ShellHarness harness(signedInAs({u"principal"_s}), size, stored, [&recorded]() -> QCoro::Task<> {
+            ++recorded;
+            throw std::runtime_error("no such procedure");
+            co_return;
+        });
+        QVERIFY(harness.waitSignedIn());
+        HomeShell* shell = harness.shell;
+        QTRY_COMPARE(shell->frame(), frame);
+        QCOMPARE(recorded, 1); // once per shell, its failure unseen
+        switch (frame) {
+        case Frame::narrow:
+            QVERIFY(shell->topBar() && shell->drawer() && shell->bottomNav());
+            QVERIFY(!shell->sideNav());
+            QVERIFY(!shell->drawer()->isOpen());
+            QTest::mouseClick(shell->bottomNav()->slotButtons().first(), Qt::LeftButton);
+            QVERIFY(shell->drawer()->isOpen());
+            QCOMPARE(shell->drawer()->panel()->width(), 276); // 70 % of 700 is more
+            QCOMPARE(shell->drawer()->tiles().size(), 32);
+            break;
+        case Frame::wide:
+            QVERIFY(shell->topBar() && shell->sideNav());
+            QVERIFY(!shell->drawer() && !shell->bottomNav());
+            QTRY_COMPARE(shell->sideNav()->width(), sideWidth);
+            break;
+        case Frame::mobile:
+            QVERIFY(shell->mobileShell());
+            QVERIFY(!shell->topBar() && !shell->sideNav() && !shell->drawer());
+            QCOMPARE(slotLabels(shell->bottomNav()),
+                (QStringList {u"Menu"_s, u"Dashboard"_s, u"Students"_s, u"Messages"_s, u"Profile"_s}));
+            break;
+        default:
+            QFAIL("unexpected frame");
+        }
+        QCOMPARE(harness.preferences->stored(), stored); // nothing written without a toggle
+    }
+
+    void sideNavigationOfAPrincipal()
+    {
+        ShellHarness harness(signedInAs({u"principal"_s}), QSize(1280, 860));
+        QVERIFY(harness.waitSignedIn());
+        QTRY_VERIFY(harness.shell->sideNav());
+        home::SideNav* nav = harness.shell->sideNav();
+        QCOMPARE(nav->inputs().items.size(), 32);
+        QVERIFY(nav->foldHeader()); // the academia group, closed while the dashboard shows
+        QVERIFY(!sideTile(nav, u"Class"_s));
+        QCOMPARE(nav->tiles().first()->item().label, u"Dashboard"_s);
+        QVERIFY(nav->tiles().first()->selected());
+
+        // Opening a group member opens the group; the user's own choice then holds.
+        harness.shell->goTo(AppSection::academiaSubjects);
+        QTRY_VERIFY(harness.shell->sideNav() && sideTile(harness.shell->sideNav(), u"Subclass"_s));
+        QTest::mouseClick(harness.shell->sideNav()->foldHeader(), Qt::LeftButton);
+        QVERIFY(!sideTile(harness.shell->sideNav(), u"Subclass"_s));
+
+        // The toggle stores the choice; a fold request does not.
+        QTest::mouseClick(harness.shell->sideNav()->toggleButton(), Qt::LeftButton);
+        QTRY_COMPARE(harness.preferences->stored(), Stored(true));
+        QTRY_COMPARE(harness.shell->sideNav()->width(), home::SideNav::kRailWidth);
+        home::sidebarFoldRequest.set(*harness.scope, false);
+        QTRY_COMPARE(harness.shell->sideNav()->width(), home::SideNav::kColumnWidth);
+        QCOMPARE(harness.preferences->stored(), Stored(true));
+    }
+
+    void verificationGateFollowsTheSchoolRow_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("principal") << u"principal"_s << u"verification_page"_s;
+        QTest::newRow("proprietor") << u"proprietor"_s << u"verification_page"_s;
+        QTest::newRow("teacher") << u"teacher"_s << u"awaiting_verification"_s;
+    }
+    void verificationGateFollowsTheSchoolRow()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, page);
+        ShellHarness harness(signedInAs({role}), QSize(1024, 768));
+        harness.exec(u"INSERT INTO school (id, name, verification_status) VALUES ('s1', 'Lycée', 'pending')"_s);
+        QVERIFY(harness.waitSignedIn());
+        HomeShell* shell = harness.shell;
+        QTRY_COMPARE(shell->frame(), Frame::verification);
+        QVERIFY(shell->topBar());
+        QVERIFY(!shell->sideNav() && !shell->bottomNav());
+        QTRY_VERIFY(shell->findChild<QWidget*>(page));
+        QVERIFY(!shell->handleBack()); // no back guard on this frame
+
+        harness.exec(u"UPDATE school SET verification_status = 'verified' WHERE id = 's1'"_s);
+        QTRY_COMPARE(shell->frame(), Frame::wide);
+        QVERIFY(shell->sideNav());
+
+        harness.exec(u"UPDATE school SET verification_status = 'Verified' WHERE id = 's1'"_s);
+        QTRY_COMPARE(shell->frame(), Frame::verification);
+
+        harness.exec(u"UPDATE school SET verification_status = NULL WHERE id = 's1'"_s);
+        QTRY_COMPARE(shell->frame(), Frame::wide);
+    }
+
+    void backHandlingOnAFakeClock()
+    {
+        async::FakeClock clock;
+        const async::ClockOverride installed(clock);
+        ShellHarness harness(signedInAs({u"principal"_s}), QSize(1100, 800));
+        QVERIFY(harness.waitSignedIn());
+        HomeShell* shell = harness.shell;
+        QTRY_VERIFY(shell->sideNav());
+
+        shell->goTo(AppSection::students); // as a dashboard card does
+        shell->goTo(AppSection::students); // already current: nothing
+        QTRY_VERIFY(shell->sideNav());
+        QTest::mouseClick(sideTile(shell->sideNav(), u"Fees"_s), Qt::LeftButton);
+        QTRY_COMPARE(shell->currentSection(), AppSection::finance);
+        QCOMPARE(shell->history(), QList<AppSection> {AppSection::dashboard});
+
+        shell->requestBack();
+        QCOMPARE(shell->currentSection(), AppSection::dashboard);
+        QVERIFY(shell->history().isEmpty());
+        QVERIFY(!shell->snackBar()->isShowing());
+
+        shell->requestBack();
+        QVERIFY(shell->snackBar()->isShowing());
+        QCOMPARE(shell->snackBar()->text(), u"Press back again to leave Quillora"_s);
+        clock.advance(std::chrono::milliseconds(2000)); // inclusive
+        QVERIFY(!shell->snackBar()->isShowing());
+        shell->requestBack();
+        QCOMPARE(harness.exits, 1);
+
+        // Two requests 2.5 s apart both ask again and leave nothing.
+        clock.advance(std::chrono::milliseconds(5000));
+        shell->requestBack();
+        clock.advance(std::chrono::milliseconds(2500));
+        shell->requestBack();
+        QVERIFY(shell->snackBar()->isShowing());
+        QCOMPARE(harness.exits, 1);
+    }
+
+    void pagesComeFromTheRegistry()
+    {
+        home::registerSectionPage(AppSection::students, [](const home::SectionPageContext& context) {
+            auto page = std::make_unique<QLabel>(u"students of "_s + context.activeSchoolId.value_or(QString()));
+            page->setObjectName(u"students_page"_s);
+            return page;
+        });
+        ShellHarness harness(signedInAs({u"teacher"_s}), QSize(1150, 800));
+        QVERIFY(harness.waitSignedIn());
+        HomeShell* shell = harness.shell;
+        QTRY_VERIFY(shell->page());
+        // No page yet: the title alone.
+        QCOMPARE(shell->page()->objectName(), u"section_title_page"_s);
+        QCOMPARE(shell->page()->findChild<QLabel*>(u"section_title"_s)->text(), u"Dashboard"_s);
+        shell->goTo(AppSection::students);
+        QTRY_COMPARE(shell->page()->objectName(), u"students_page"_s);
+        QCOMPARE(static_cast<QLabel*>(shell->page())->text(), u"students of s1"_s);
+        // A section the roles do not allow shows the dashboard.
+        shell->goTo(AppSection::finance);
+        QTRY_COMPARE(shell->shownSection(), AppSection::dashboard);
+        QCOMPARE(shell->currentSection(), AppSection::finance);
+        home::clearShellRegistrations();
+    }
+
+    void mobileBarAndMenu()
+    {
+        ShellHarness harness(signedInAs({u"proprietor"_s}), QSize(420, 860));
+        QVERIFY(harness.waitSignedIn());
+        HomeShell* shell = harness.shell;
+        QTRY_VERIFY(shell->mobileShell());
+        QCOMPARE(slotLabels(shell->bottomNav()),
+            (QStringList {u"Menu"_s, u"Dashboard"_s, u"Fees"_s, u"Messages"_s, u"Profile"_s}));
+        QVERIFY(shell->bottomNav()->slotButtons().at(1)->selected());
+        QTest::mouseClick(shell->bottomNav()->slotButtons().at(4), Qt::LeftButton);
+        QTRY_COMPARE(shell->currentSection(), AppSection::profile);
+        QTRY_VERIFY(shell->bottomNav() && shell->bottomNav()->slotButtons().at(4)->selected());
+        // A section reached through the sheet highlights Menu.
+        shell->goTo(AppSection::staff);
+        QTRY_VERIFY(shell->bottomNav() && shell->bottomNav()->slotButtons().at(0)->selected());
+        QCOMPARE(shell->mobileShell()->title()->text(), u"Staff"_s);
+        QCOMPARE(home::menuLabel(AppSection::academiaClass, *l10n::l10nFor()), u"Academia: Class"_s);
+    }
+};
+
+QTEST_MAIN(HomeShellTest)
+#include "test_home_shell.moc"
