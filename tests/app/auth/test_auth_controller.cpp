@@ -10,6 +10,7 @@
 
 #include "fake_auth_repository.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -178,9 +179,10 @@ void TestAuthController::apply(const QString& step, FakeAuthRepository& fake, Au
         fake.raise(AuthChangeEvent::userUpdated);
     else if (step == u"mfa"_s)
         fake.raise(AuthChangeEvent::mfaChallengeVerified);
-    else if (step == u"streamError"_s)
+    else if (step == u"streamError"_s) {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Auth stream error \\(session kept\\): "_s));
         fake.raiseError(session::AuthException(400, u"bad_jwt"_s, u"bad token"_s));
-    else if (step == u"retryableError"_s)
+    } else if (step == u"retryableError"_s)
         fake.raiseError(session::AuthRetryableFetchException(0, u"offline"_s));
     else if (step == u"release"_s)
         m_release.resolve();
