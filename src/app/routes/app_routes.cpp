@@ -4,6 +4,8 @@
 #include "core/widgets/app_error_view.h"
 #include "core/widgets/route_not_found_screen.h"
 #include "features/_bootstrap/bootstrap_screen.h"
+#include "features/home/presentation/home_shell.h"
+#include "features/legal/consent_gate.h"
 #include "features/legal/legal_document_screen.h"
 #include "features/sign_in/reset_password_screen.h"
 #include "features/sign_in/sign_in_screen.h"
@@ -122,7 +124,9 @@ const state::Provider<std::shared_ptr<router::Router>> routerProvider = state::p
             {u"/sign-up"_s, pending},
             {u"/legal/:document"_s,
                 guardedPage([self](const router::RouteState& state) { return legalPage(*self, state); })},
-            {u"/home"_s, pending},
+            {u"/home"_s, guardedPage([](const router::RouteState&) -> std::unique_ptr<QWidget> {
+                 return std::make_unique<legal::ConsentGate>([] { return std::make_unique<home::HomeShell>(); });
+             })},
         };
         router::RouterOptions options;
         options.redirect

@@ -24,6 +24,8 @@
 #include "features/home/presentation/snack_bar.h"
 #include "features/home/presentation/top_bar.h"
 #include "features/school/data/school_repository.h"
+#include "features/sync/connection_banner.h"
+#include "features/sync/sync_failure_banner.h"
 #include "features/updates/update_banner.h"
 #include "l10n/catalogues.h"
 
@@ -570,12 +572,7 @@ void HomeShell::ensurePage(const Derived& d)
 
 QList<QWidget*> HomeShell::syncBanners()
 {
-    QList<QWidget*> banners;
-    for (ShellPart part : {ShellPart::connectionBanner, ShellPart::syncFailureBanner})
-        if (const SectionPageFactory factory = shellPartFactory(part))
-            if (std::unique_ptr<QWidget> banner = factory(SectionPageContext()))
-                banners.append(banner.release());
-    return banners;
+    return {new sync_status::ConnectionBanner, new sync_status::SyncFailureBanner};
 }
 
 QList<QWidget*> HomeShell::desktopBanners()

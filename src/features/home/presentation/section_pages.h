@@ -38,8 +38,6 @@ enum class ShellPart {
     verificationPage, // a principal's or proprietor's page while the school is not verified (activeSchoolId set)
     notificationBell, // in the top bar and the mobile app bar; `navigate` opens a notification's section
     messagesButton, // in the top bar; `navigate` with Messages
-    connectionBanner, // above every page
-    syncFailureBanner, // above every page, after the connection banner
 };
 
 using SectionPageFactory = std::function<std::unique_ptr<QWidget>(const SectionPageContext&)>;
