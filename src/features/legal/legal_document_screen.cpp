@@ -1,6 +1,7 @@
 #include "features/legal/legal_document_screen.h"
 
 #include "app/localization/language_providers.h"
+#include "core/async/completion.h"
 #include "core/state/watch.h"
 #include "core/widgets/kit.h"
 #include "features/legal/legal_document_body.h"
@@ -16,8 +17,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-
-#include <QCoroSignal>
 
 using namespace Qt::StringLiterals;
 
@@ -71,8 +70,10 @@ QCoro::Task<> showAsDialog(QWidget* window, LegalDocumentKind kind)
     actions->addStretch(1);
     actions->addWidget(close);
     layout->addLayout(actions);
+    const async::Completion<> closed;
+    QObject::connect(dialog, &QObject::destroyed, [closed] { closed.resolve(); });
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await closed;
 }
 
 QCoro::Task<> showAsPage(QWidget* window, LegalDocumentKind kind)
@@ -88,9 +89,11 @@ QCoro::Task<> showAsPage(QWidget* window, LegalDocumentKind kind)
     page->setAutoFillBackground(true);
     page->setObjectName(u"legal_document_page"_s);
     new WindowCover(page, window);
+    const async::Completion<> closed;
+    QObject::connect(page, &QObject::destroyed, [closed] { closed.resolve(); });
     page->raise();
     page->show();
-    co_await qCoro(page.data(), &QObject::destroyed);
+    co_await closed;
 }
 
 } // namespace
