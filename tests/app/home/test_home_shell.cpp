@@ -11,6 +11,11 @@
 #include "home_fixture.h"
 #include "l10n/catalogues.h"
 
+#include "app/localization/language_providers.h"
+#include "app/localization/user_language_controller.h"
+#include "core/async/run_task.h"
+
+#include <QDir>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -236,6 +241,47 @@ private Q_SLOTS:
         QTRY_COMPARE(shell->shownSection(), AppSection::dashboard);
         QCOMPARE(shell->currentSection(), AppSection::finance);
         home::clearShellRegistrations();
+    }
+
+    // Pictures of the principal's shell, wide and narrow, in English and French.
+    void screenshotsInBothLanguages_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("studentsLabel");
+        QTest::newRow("wide en") << QSize(1280, 800) << u"en"_s << u"Students"_s;
+        QTest::newRow("wide fr") << QSize(1280, 800) << u"fr"_s << u"Élèves"_s;
+        QTest::newRow("narrow en") << QSize(400, 820) << u"en"_s << u"Students"_s;
+        QTest::newRow("narrow fr") << QSize(400, 820) << u"fr"_s << u"Élèves"_s;
+    }
+    void screenshotsInBothLanguages()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        QFETCH(QString, studentsLabel);
+        ShellHarness harness(signedInAs({u"principal"_s}), size, Stored(false));
+        harness.exec(u"INSERT INTO school (id, name, verification_status) VALUES "
+                     "('s1', 'Lycée Bilingue de Bonabéri', 'verified')"_s);
+        async::runTask(l10n::userLanguageProvider.notifier(*harness.scope).set(l10n::AppLanguage::fromCode(language)));
+        QVERIFY(harness.waitSignedIn());
+        HomeShell* shell = harness.shell;
+        const bool wide = size.width() >= 840;
+        QTRY_COMPARE(shell->frame(), wide ? Frame::wide : Frame::mobile);
+        QStringList labels;
+        if (wide) {
+            QTRY_VERIFY(shell->sideNav() && shell->sideNav()->width() == home::SideNav::kColumnWidth);
+            for (const home::NavItem& item : shell->sideNav()->inputs().items)
+                labels.append(item.label);
+        } else {
+            labels = slotLabels(shell->bottomNav());
+        }
+        QVERIFY2(labels.contains(studentsLabel), qPrintable(labels.join(u", "_s)));
+        QTRY_VERIFY(shell->findChild<QWidget*>(u"school_brand_name"_s));
+        QTest::qWait(50);
+        const QString folder = QStringLiteral(QUILLORA_TEST_ARTIFACTS);
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + u"/home_shell_"_s + (wide ? u"wide_"_s : u"narrow_"_s) + language + u".png"_s;
+        QVERIFY(harness.window->grab().save(file));
     }
 
     void mobileBarAndMenu()

@@ -37,7 +37,7 @@ SchoolBrand::SchoolBrand(std::optional<QString> schoolId, double size, bool show
     setObjectName(u"school_brand"_s);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(8);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     showProductLogo();
     if (!schoolId)
         return;
@@ -89,6 +89,9 @@ void SchoolBrand::showSchool(const QString& name, const std::optional<QString>& 
     font.setWeight(QFont::Bold);
     label->setFont(font);
     label->setText(name);
+    // As wide as the name, cut with an ellipsis when the bar has less room.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    label->setMinimumWidth(0);
     m_row->addWidget(label, 1, Qt::AlignVCenter);
 }
 
