@@ -22,8 +22,11 @@ const state::Provider<std::shared_ptr<session::BackendClient>> supabaseClientPro
 const state::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider
     = state::provider<std::shared_ptr<AuthRepository>>(
         [](state::Ref& ref) -> std::shared_ptr<AuthRepository> {
+            std::shared_ptr<session::BackendClient> client = ref.watch(supabaseClientProvider);
+            if (!client)
+                throw std::logic_error("No backend client: start-up provides it in the root scope");
             return std::make_shared<BackendAuthRepository>(
-                ref.watch(supabaseClientProvider), ref.watch(product::productServiceClientProvider));
+                std::move(client), ref.watch(product::productServiceClientProvider));
         },
         state::keepAlive);
 
