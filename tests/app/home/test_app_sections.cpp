@@ -1,3 +1,4 @@
+#include "features/home/domain/platform_section.h"
 #include "features/home/domain/role_sections.h"
 #include "l10n/catalogues.h"
 
@@ -166,6 +167,16 @@ private Q_SLOTS:
         QFETCH(QString, french);
         QCOMPARE(roleTitle(*quillora::l10n::l10nFor(), roles, kind), english);
         QCOMPARE(roleTitle(*quillora::l10n::lookupAppLocalizations(QLocale(QLocale::French)), roles, kind), french);
+    }
+
+    void operatorTabs()
+    {
+        using P = PlatformSection;
+        QCOMPARE(platformTabsFor(u"super_admin"_s), (QList<P> {P::overview, P::schools, P::verify}));
+        QCOMPARE(platformTabsFor(u"platform_admin"_s), (QList<P> {P::overview, P::verify, P::organizations}));
+        QCOMPARE(platformTabsFor(u"monitor"_s), (QList<P> {P::overview, P::schools, P::audit}));
+        QCOMPARE(platformTabsFor(u"auditor"_s), platformTabsFor(u"monitor"_s));
+        QCOMPARE(platformLabel(P::finance), u"Transactions"_s);
     }
 
     void portalOnlyAndBadges()

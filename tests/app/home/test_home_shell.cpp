@@ -14,6 +14,8 @@
 #include "app/localization/language_providers.h"
 #include "app/localization/user_language_controller.h"
 #include "core/async/run_task.h"
+#include "features/auth/auth_providers.h"
+#include "features/home/domain/role_sections.h"
 
 #include <QDir>
 #include <QLabel>
@@ -241,6 +243,52 @@ private Q_SLOTS:
         QTRY_COMPARE(shell->shownSection(), AppSection::dashboard);
         QCOMPARE(shell->currentSection(), AppSection::finance);
         home::clearShellRegistrations();
+    }
+
+    void operatorConsole()
+    {
+        auto auth = std::make_shared<home_test::FakeAuthRepository>();
+        auth->platformRole = u"super_admin"_s;
+        auth->accountKind.reset();
+        ShellHarness harness(auth, QSize(760, 800));
+        QVERIFY(harness.waitSignedIn());
+        HomeShell* shell = harness.shell;
+        QTRY_COMPARE(shell->frame(), Frame::narrow);
+        QCOMPARE(slotLabels(shell->bottomNav()),
+            (QStringList {u"Menu"_s, u"Overview"_s, u"Schools"_s, u"Verify"_s, u"Profile"_s}));
+        QCOMPARE(shell->drawer()->tiles().size(), 10);
+        QTest::mouseClick(shell->bottomNav()->slotButtons().first(), Qt::LeftButton);
+        QTest::mouseClick(shell->drawer()->tiles().last(), Qt::LeftButton); // Audit
+        QTRY_COMPARE(shell->platformSection(), home::PlatformSection::audit);
+        QTRY_VERIFY(shell->bottomNav() && shell->bottomNav()->slotButtons().first()->selected());
+        QCOMPARE(shell->page()->findChild<QLabel*>(u"section_title"_s)->text(), u"Audit"_s);
+        // The profile page, and back from it.
+        QTest::mouseClick(shell->bottomNav()->slotButtons().last(), Qt::LeftButton);
+        QTRY_VERIFY(shell->operatorProfile());
+        QVERIFY(shell->handleBack());
+        QVERIFY(!shell->operatorProfile());
+    }
+
+    void schoolSwitcherOnlyWithSeveralSchools()
+    {
+        auto auth = signedInAs({u"teacher"_s});
+        ShellHarness one(auth, QSize(1000, 800));
+        QVERIFY(one.waitSignedIn());
+        QTRY_VERIFY(one.shell->topBar());
+        QVERIFY(!one.shell->topBar()->schoolSwitcher());
+
+        auto two = signedInAs({u"teacher"_s});
+        two->memberships.append(home_test::membership({u"principal"_s}, u"s2"_s, u"Collège Saint-Michel"_s));
+        ShellHarness harness(two, QSize(1000, 800));
+        QVERIFY(harness.waitSignedIn());
+        QTRY_VERIFY(harness.shell->topBar() && harness.shell->topBar()->schoolSwitcher());
+        QCOMPARE(harness.shell->topBar()->schoolSwitcher()->text(), u"Lycée Bilingue de Bonabéri"_s);
+        QCOMPARE(
+            harness.shell->sideNav()->inputs().items.size(), home::allowedSections({u"teacher"_s}, u"staff"_s).size());
+        // Switching school rebuilds the sections for the new roles.
+        auth::authControllerProvider.notifier(*harness.scope).setActiveSchool(u"s2"_s);
+        QTRY_COMPARE(harness.shell->sideNav()->inputs().items.size(), 32);
+        QCOMPARE(harness.shell->topBar()->schoolSwitcher()->text(), u"Collège Saint-Michel"_s);
     }
 
     // Pictures of the principal's shell, wide and narrow, in English and French.
