@@ -92,23 +92,40 @@ void ResetPasswordForm::refresh()
     m_confirm->lineEdit()->setEchoMode(m_screen.obscure() ? QLineEdit::Password : QLineEdit::Normal);
 }
 
+ResetPasswordParts::ResetPasswordParts(ResetPasswordScreen& screen, theme::TextStyle titleStyle, bool smallError)
+    : title(widgets::makeLabel({}, titleStyle))
+    , intro(widgets::makeLabel({}, theme::TextStyle::bodyMedium))
+    , form(new ResetPasswordForm(screen))
+    , error(new ErrorBox(u"reset_error"_s, smallError))
+    , submit(new BusyButton(u"reset_submit"_s, 52))
+{
+    intro->setWordWrap(true);
+    widgets::setTone(intro, widgets::Tone::muted);
+    QObject::connect(submit, &QPushButton::clicked, &screen, &ResetPasswordScreen::submit);
+}
+
+void ResetPasswordParts::show(const ResetPasswordScreen& screen) const
+{
+    const l10n::AppLocalizations& texts = screen.texts();
+    title->setText(texts.resetPwTitle());
+    intro->setText(texts.resetPwIntro());
+    form->refresh();
+    error->setText(screen.errorText());
+    submit->setLabel(texts.resetPwSubmit());
+    submit->setBusy(screen.busy());
+}
+
 ResetPasswordWide::ResetPasswordWide(ResetPasswordScreen& screen, QWidget* parent)
     : QWidget(parent)
     , m_screen(screen)
-    , m_title(widgets::makeLabel({}, theme::TextStyle::headlineSmall))
-    , m_intro(widgets::makeLabel({}, theme::TextStyle::bodyMedium))
-    , m_form(new ResetPasswordForm(screen))
-    , m_error(new ErrorBox(u"reset_error"_s, false))
-    , m_submit(new BusyButton(u"reset_submit"_s, 52))
+    , m_parts(screen, theme::TextStyle::headlineSmall, false)
     , m_back(widgets::makeButton({}, widgets::ButtonVariant::text))
 {
     setObjectName(u"reset_password_wide"_s);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"QWidget#reset_password_wide { background-color: %1; }"_s.arg(
         theme::themeColor(theme::ColorRole::surfaceContainerLow).name()));
-    widgets::setBold(m_title);
-    m_intro->setWordWrap(true);
-    widgets::setTone(m_intro, widgets::Tone::muted);
+    widgets::setBold(m_parts.title);
     m_back->setObjectName(u"reset_back"_s);
 
     auto* card = new QFrame;
@@ -118,13 +135,13 @@ ResetPasswordWide::ResetPasswordWide(ResetPasswordScreen& screen, QWidget* paren
     column->setContentsMargins(28, 28, 28, 20);
     column->setSpacing(12);
     column->addWidget(new widgets::IconView(u"lock_reset"_s, 48, theme::ColorRole::primary), 0, Qt::AlignLeft);
-    column->addWidget(m_title);
-    column->addWidget(m_intro);
+    column->addWidget(m_parts.title);
+    column->addWidget(m_parts.intro);
     column->addSpacing(8);
-    column->addWidget(m_form);
-    column->addWidget(m_error);
+    column->addWidget(m_parts.form);
+    column->addWidget(m_parts.error);
     column->addSpacing(4);
-    column->addWidget(m_submit);
+    column->addWidget(m_parts.submit);
     column->addWidget(m_back, 0, Qt::AlignHCenter);
 
     auto* centre = new QWidget;
@@ -137,44 +154,31 @@ ResetPasswordWide::ResetPasswordWide(ResetPasswordScreen& screen, QWidget* paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scrolling(centre));
 
-    connect(m_submit, &QPushButton::clicked, &m_screen, &ResetPasswordScreen::submit);
     connect(m_back, &QPushButton::clicked, &m_screen, &ResetPasswordScreen::back);
     refresh();
 }
 
 bool ResetPasswordWide::validate()
 {
-    return m_form->validate();
+    return m_parts.form->validate();
 }
 
 void ResetPasswordWide::refresh()
 {
-    const l10n::AppLocalizations& texts = m_screen.texts();
-    m_title->setText(texts.resetPwTitle());
-    m_intro->setText(texts.resetPwIntro());
-    m_form->refresh();
-    m_error->setText(m_screen.errorText());
-    m_submit->setLabel(texts.resetPwSubmit());
-    m_submit->setBusy(m_screen.busy());
-    m_back->setText(texts.resetPwBackToSignIn());
+    m_parts.show(m_screen);
+    m_back->setText(m_screen.texts().resetPwBackToSignIn());
 }
 
 ResetPasswordMobile::ResetPasswordMobile(ResetPasswordScreen& screen, QWidget* parent)
     : QWidget(parent)
     , m_screen(screen)
     , m_back(new QToolButton)
-    , m_title(widgets::makeLabel({}, theme::TextStyle::titleLarge))
-    , m_intro(widgets::makeLabel({}, theme::TextStyle::bodyMedium))
-    , m_form(new ResetPasswordForm(screen))
-    , m_error(new ErrorBox(u"reset_error"_s, true))
-    , m_submit(new BusyButton(u"reset_submit"_s, 52))
+    , m_parts(screen, theme::TextStyle::titleLarge, true)
 {
     setObjectName(u"reset_password_mobile"_s);
     m_back->setObjectName(u"reset_back"_s);
     m_back->setIcon(theme::Icon::icon(u"arrow_back"_s, theme::ColorRole::onSurface));
     m_back->setIconSize(QSize(24, 24));
-    m_intro->setWordWrap(true);
-    widgets::setTone(m_intro, widgets::Tone::muted);
 
     auto* bar = new QWidget;
     bar->setObjectName(u"appSurface"_s);
@@ -182,15 +186,15 @@ ResetPasswordMobile::ResetPasswordMobile(ResetPasswordScreen& screen, QWidget* p
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(4, 4, 16, 4);
     barLayout->addWidget(m_back);
-    barLayout->addWidget(m_title, 1);
+    barLayout->addWidget(m_parts.title, 1);
 
     auto* body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(16, 16, 16, 16);
     bodyLayout->setSpacing(16);
-    bodyLayout->addWidget(m_intro);
-    bodyLayout->addWidget(m_form);
-    bodyLayout->addWidget(m_error);
+    bodyLayout->addWidget(m_parts.intro);
+    bodyLayout->addWidget(m_parts.form);
+    bodyLayout->addWidget(m_parts.error);
     bodyLayout->addStretch(1);
 
     auto* actions = new QWidget;
@@ -198,7 +202,7 @@ ResetPasswordMobile::ResetPasswordMobile(ResetPasswordScreen& screen, QWidget* p
     actions->setAttribute(Qt::WA_StyledBackground);
     auto* actionsLayout = new QVBoxLayout(actions);
     actionsLayout->setContentsMargins(16, 12, 16, 12);
-    actionsLayout->addWidget(m_submit);
+    actionsLayout->addWidget(m_parts.submit);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -208,25 +212,18 @@ ResetPasswordMobile::ResetPasswordMobile(ResetPasswordScreen& screen, QWidget* p
     layout->addWidget(scrolling(body), 1);
     layout->addWidget(actions);
 
-    connect(m_submit, &QPushButton::clicked, &m_screen, &ResetPasswordScreen::submit);
     connect(m_back, &QToolButton::clicked, &m_screen, &ResetPasswordScreen::back);
     refresh();
 }
 
 bool ResetPasswordMobile::validate()
 {
-    return m_form->validate();
+    return m_parts.form->validate();
 }
 
 void ResetPasswordMobile::refresh()
 {
-    const l10n::AppLocalizations& texts = m_screen.texts();
-    m_title->setText(texts.resetPwTitle());
-    m_intro->setText(texts.resetPwIntro());
-    m_form->refresh();
-    m_error->setText(m_screen.errorText());
-    m_submit->setLabel(texts.resetPwSubmit());
-    m_submit->setBusy(m_screen.busy());
+    m_parts.show(m_screen);
 }
 
 } // namespace quillora::sign_in

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/theme/typography.h"
 #include "features/sign_in/reset_password_screen.h"
 
 #include <QWidget>
@@ -30,6 +31,18 @@ private:
     FormTextField* m_confirm;
 };
 
+// The parts both layouts show the same way.
+struct ResetPasswordParts {
+    QLabel* title;
+    QLabel* intro;
+    ResetPasswordForm* form;
+    ErrorBox* error;
+    BusyButton* submit;
+
+    ResetPasswordParts(ResetPasswordScreen& screen, theme::TextStyle titleStyle, bool smallError);
+    void show(const ResetPasswordScreen& screen) const;
+};
+
 // A card at most 480 wide on the low surface: icon, title, introduction, the form, the error box, the submit
 // button and "Back to sign in".
 class ResetPasswordWide : public QWidget, public ResetPasswordLayout {
@@ -41,11 +54,7 @@ public:
 
 private:
     ResetPasswordScreen& m_screen;
-    QLabel* m_title;
-    QLabel* m_intro;
-    ResetPasswordForm* m_form;
-    ErrorBox* m_error;
-    BusyButton* m_submit;
+    ResetPasswordParts m_parts;
     QPushButton* m_back;
 };
 
@@ -60,11 +69,7 @@ public:
 private:
     ResetPasswordScreen& m_screen;
     QToolButton* m_back;
-    QLabel* m_title;
-    QLabel* m_intro;
-    ResetPasswordForm* m_form;
-    ErrorBox* m_error;
-    BusyButton* m_submit;
+    ResetPasswordParts m_parts;
 };
 
 } // namespace quillora::sign_in

@@ -45,21 +45,21 @@ SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
     , m_form(new widgets::AdaptiveForm(this))
     , m_page(nullptr)
     , m_header(nullptr)
-    , m_heading(widgets::makeLabel({}, theme::TextStyle::headlineMedium))
-    , m_subtitle(widgets::makeLabel({}, theme::TextStyle::bodyLarge))
     , m_scroll(new QScrollArea)
     , m_scrollColumn(nullptr)
     , m_scrollControls(new ScreenControls(false, std::nullopt))
     , m_card(new QFrame)
-    , m_error(new ErrorBox(u"sign_in_error"_s, true))
     , m_identifier(nullptr)
-    , m_password(new FormTextField(u"password_field"_s, u"lock"_s,
-          [this](const QString& text) { return SignInScreen::passwordError(text, m_screen.texts()); }))
-    , m_remember(new RememberBox(screen))
     , m_actions(new QWidget)
-    , m_submit(new BusyButton(u"sign_in_button"_s, 54))
-    , m_createAccount(widgets::makeButton({}, widgets::ButtonVariant::text))
-    , m_reset(widgets::makeButton({}, widgets::ButtonVariant::text))
+    , m_shown {.heading = widgets::makeLabel({}, theme::TextStyle::headlineMedium),
+          .subtitle = widgets::makeLabel({}, theme::TextStyle::bodyLarge),
+          .password = new FormTextField(u"password_field"_s, u"lock"_s,
+              [this](const QString& text) { return SignInScreen::passwordError(text, m_screen.texts()); }),
+          .remember = new RememberBox(screen),
+          .error = new ErrorBox(u"sign_in_error"_s, true),
+          .submit = new BusyButton(u"sign_in_button"_s, 54),
+          .createAccount = widgets::makeButton({}, widgets::ButtonVariant::text),
+          .reset = widgets::makeButton({}, widgets::ButtonVariant::text)}
 {
     setObjectName(u"sign_in_mobile"_s);
     auto* outer = new QVBoxLayout(this);
@@ -86,14 +86,14 @@ SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
     textColumn->setContentsMargins(0, 0, 12, 0);
     textColumn->setSpacing(6);
     textColumn->addWidget(entering(new widgets::BrandLogo(34, true, QColor(Qt::white)), 0ms, 0.9, 0), 0, Qt::AlignLeft);
-    QFont headingFont = m_heading->font();
+    QFont headingFont = m_shown.heading->font();
     headingFont.setWeight(QFont::ExtraBold);
-    m_heading->setFont(headingFont);
-    m_heading->setStyleSheet(u"color: white;"_s);
-    m_subtitle->setStyleSheet(u"color: rgba(255, 255, 255, 0.82);"_s);
-    m_subtitle->setWordWrap(true);
-    textColumn->addWidget(entering(m_heading, 90ms));
-    textColumn->addWidget(entering(m_subtitle, 150ms));
+    m_shown.heading->setFont(headingFont);
+    m_shown.heading->setStyleSheet(u"color: white;"_s);
+    m_shown.subtitle->setStyleSheet(u"color: rgba(255, 255, 255, 0.82);"_s);
+    m_shown.subtitle->setWordWrap(true);
+    textColumn->addWidget(entering(m_shown.heading, 90ms));
+    textColumn->addWidget(entering(m_shown.subtitle, 150ms));
     headerColumn->addLayout(textColumn);
     m_page->addWidget(m_header);
 
@@ -103,7 +103,7 @@ SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
     auto* cardColumn = new QVBoxLayout(m_card);
     cardColumn->setContentsMargins(20, 20, 20, 16);
     cardColumn->setSpacing(14);
-    cardColumn->addWidget(m_error);
+    cardColumn->addWidget(m_shown.error);
     m_identifier = new widgets::AdaptiveTextField(
         {.label = m_screen.texts().signInIdentifierLabel(),
             .helpText = m_screen.texts().signInIdentifierHelper(),
@@ -113,9 +113,10 @@ SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
             .prefixIcon = u"person"_s},
         m_card);
     m_identifier->setObjectName(u"email_field"_s);
+    m_shown.identifier = m_identifier->lineEdit();
     cardColumn->addWidget(m_identifier);
-    cardColumn->addWidget(m_password);
-    cardColumn->addWidget(m_remember);
+    cardColumn->addWidget(m_shown.password);
+    cardColumn->addWidget(m_shown.remember);
 
     // The scrolling area that holds the card.
     auto* scrollContent = new QWidget;
@@ -137,21 +138,15 @@ SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
     auto* actions = new QVBoxLayout(m_actions);
     actions->setContentsMargins(16, 12, 16, 12);
     actions->setSpacing(4);
-    actions->addWidget(m_submit);
-    m_createAccount->setObjectName(u"create_account_link"_s);
-    m_reset->setObjectName(u"reset_code_link"_s);
-    actions->addWidget(m_createAccount, 0, Qt::AlignHCenter);
-    actions->addWidget(m_reset, 0, Qt::AlignHCenter);
+    actions->addWidget(m_shown.submit);
+    m_shown.createAccount->setObjectName(u"create_account_link"_s);
+    m_shown.reset->setObjectName(u"reset_code_link"_s);
+    actions->addWidget(m_shown.createAccount, 0, Qt::AlignHCenter);
+    actions->addWidget(m_shown.reset, 0, Qt::AlignHCenter);
     m_page->addWidget(m_actions);
     m_form->setContent(content);
 
-    connect(m_identifier->lineEdit(), &QLineEdit::textEdited, &m_screen, &SignInScreen::setIdentifier);
-    connect(m_password, &FormTextField::textEdited, &m_screen, &SignInScreen::setPassword);
-    connect(m_password, &FormTextField::eyeToggled, &m_screen, &SignInScreen::toggleObscure);
-    connect(m_password, &FormTextField::returnPressed, &m_screen, &SignInScreen::submit);
-    connect(m_submit, &QPushButton::clicked, &m_screen, &SignInScreen::submit);
-    connect(m_createAccount, &QPushButton::clicked, &m_screen, &SignInScreen::createAccount);
-    connect(m_reset, &QPushButton::clicked, &m_screen, &SignInScreen::openReset);
+    m_shown.bind(m_screen);
     arrange(true);
     refresh();
 }
@@ -159,7 +154,7 @@ SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
 bool SignInMobile::validate()
 {
     const bool identifier = m_identifier->validate();
-    const bool password = m_password->validate();
+    const bool password = m_shown.password->validate();
     return identifier && password;
 }
 
@@ -167,25 +162,12 @@ void SignInMobile::refresh()
 {
     const l10n::AppLocalizations& texts = m_screen.texts();
     const bool busy = m_screen.busy();
-    m_heading->setText(texts.signInWelcomeBack());
-    m_subtitle->setText(texts.signInSubtitle());
     setLabelText(m_identifier, u"fieldLabel"_s, texts.signInIdentifierLabel());
     setLabelText(m_identifier, u"fieldHelp"_s, texts.signInIdentifierHelper());
-    if (m_identifier->text() != m_screen.identifier())
-        m_identifier->setText(m_screen.identifier());
+    m_shown.show(m_screen);
     m_identifier->lineEdit()->setEnabled(!busy);
-    m_password->setLabel(texts.signInPasswordLabel());
-    m_password->setText(m_screen.password());
-    m_password->setPassword(m_screen.obscure(), texts.signInShowPassword(), texts.signInHidePassword());
-    m_password->lineEdit()->setEnabled(!busy);
-    m_remember->refresh();
-    m_error->setText(m_screen.errorText());
-    m_submit->setLabel(texts.signInSubmit());
-    m_submit->setBusy(busy);
-    m_createAccount->setText(texts.signInCreateAccountLink());
-    m_createAccount->setEnabled(!busy);
-    m_reset->setText(texts.signInHaveResetCode());
-    m_reset->setEnabled(!busy);
+    m_shown.password->lineEdit()->setEnabled(!busy);
+    m_shown.createAccount->setEnabled(!busy);
 }
 
 void SignInMobile::arrange(bool pinned)

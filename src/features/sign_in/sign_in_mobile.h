@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/sign_in/sign_in_controls.h"
 #include "features/sign_in/sign_in_screen.h"
 
 #include <QWidget>
@@ -49,20 +50,13 @@ private:
     widgets::AdaptiveForm* m_form;
     QVBoxLayout* m_page;
     QWidget* m_header;
-    QLabel* m_heading;
-    QLabel* m_subtitle;
     QScrollArea* m_scroll;
     QVBoxLayout* m_scrollColumn;
     ScreenControls* m_scrollControls;
     QWidget* m_card;
-    ErrorBox* m_error;
     widgets::AdaptiveTextField* m_identifier;
-    FormTextField* m_password;
-    RememberBox* m_remember;
     QWidget* m_actions;
-    BusyButton* m_submit;
-    QPushButton* m_createAccount;
-    QPushButton* m_reset;
+    SignInControls m_shown;
     bool m_pinned = true;
 };
 

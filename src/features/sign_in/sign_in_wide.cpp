@@ -25,27 +25,28 @@ SignInWide::SignInWide(SignInScreen& screen, QWidget* parent)
     , m_screen(screen)
     , m_brand(new BrandPanel(screen, this))
     , m_logo(new widgets::BrandLogo(40, true))
-    , m_heading(widgets::makeLabel({}, theme::TextStyle::headlineMedium))
-    , m_subtitle(widgets::makeLabel({}, theme::TextStyle::bodyLarge))
     , m_identifier(new FormTextField(u"email_field"_s, u"person"_s,
           [this](const QString& text) { return SignInScreen::identifierError(text, m_screen.texts()); }))
-    , m_password(new FormTextField(u"password_field"_s, u"lock"_s,
-          [this](const QString& text) { return SignInScreen::passwordError(text, m_screen.texts()); }))
-    , m_remember(new RememberBox(screen))
-    , m_error(new ErrorBox(u"sign_in_error"_s, false))
-    , m_submit(new BusyButton(u"sign_in_button"_s, 52))
-    , m_createAccount(widgets::makeButton({}, widgets::ButtonVariant::text))
-    , m_reset(widgets::makeButton({}, widgets::ButtonVariant::text))
+    , m_shown {.heading = widgets::makeLabel({}, theme::TextStyle::headlineMedium),
+          .subtitle = widgets::makeLabel({}, theme::TextStyle::bodyLarge),
+          .identifier = m_identifier->lineEdit(),
+          .password = new FormTextField(u"password_field"_s, u"lock"_s,
+              [this](const QString& text) { return SignInScreen::passwordError(text, m_screen.texts()); }),
+          .remember = new RememberBox(screen),
+          .error = new ErrorBox(u"sign_in_error"_s, false),
+          .submit = new BusyButton(u"sign_in_button"_s, 52),
+          .createAccount = widgets::makeButton({}, widgets::ButtonVariant::text),
+          .reset = widgets::makeButton({}, widgets::ButtonVariant::text)}
     , m_controls(new ScreenControls(true, std::nullopt, this))
 {
     setObjectName(u"sign_in_wide"_s);
-    m_createAccount->setObjectName(u"create_account_link"_s);
-    m_reset->setObjectName(u"reset_code_link"_s);
-    widgets::setBold(m_heading);
-    m_subtitle->setWordWrap(true);
-    widgets::setTone(m_subtitle, widgets::Tone::muted);
+    m_shown.createAccount->setObjectName(u"create_account_link"_s);
+    m_shown.reset->setObjectName(u"reset_code_link"_s);
+    widgets::setBold(m_shown.heading);
+    m_shown.subtitle->setWordWrap(true);
+    widgets::setTone(m_shown.subtitle, widgets::Tone::muted);
     m_identifier->lineEdit()->setProperty("autofillHint", u"username"_s);
-    m_password->lineEdit()->setProperty("autofillHint", u"password"_s);
+    m_shown.password->lineEdit()->setProperty("autofillHint", u"password"_s);
 
     auto* formColumn = new widgets::CenteredColumn(420);
     formColumn->setObjectName(u"sign_in_form"_s);
@@ -53,22 +54,22 @@ SignInWide::SignInWide(SignInScreen& screen, QWidget* parent)
     form->setSpacing(0);
     form->addWidget(m_logo, 0, Qt::AlignHCenter);
     form->addSpacing(24);
-    form->addWidget(m_heading);
+    form->addWidget(m_shown.heading);
     form->addSpacing(6);
-    form->addWidget(m_subtitle);
+    form->addWidget(m_shown.subtitle);
     form->addSpacing(28);
     form->addWidget(m_identifier);
     form->addSpacing(16);
-    form->addWidget(m_password);
+    form->addWidget(m_shown.password);
     form->addSpacing(12);
-    form->addWidget(m_remember);
+    form->addWidget(m_shown.remember);
     form->addSpacing(16);
-    form->addWidget(m_error);
+    form->addWidget(m_shown.error);
     form->addSpacing(16);
-    form->addWidget(m_submit);
+    form->addWidget(m_shown.submit);
     form->addSpacing(12);
-    form->addWidget(m_createAccount, 0, Qt::AlignHCenter);
-    form->addWidget(m_reset, 0, Qt::AlignHCenter);
+    form->addWidget(m_shown.createAccount, 0, Qt::AlignHCenter);
+    form->addWidget(m_shown.reset, 0, Qt::AlignHCenter);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -76,13 +77,7 @@ SignInWide::SignInWide(SignInScreen& screen, QWidget* parent)
     row->addWidget(m_brand, 6);
     row->addWidget(formColumn, 5);
 
-    connect(m_identifier, &FormTextField::textEdited, &m_screen, &SignInScreen::setIdentifier);
-    connect(m_password, &FormTextField::textEdited, &m_screen, &SignInScreen::setPassword);
-    connect(m_password, &FormTextField::eyeToggled, &m_screen, &SignInScreen::toggleObscure);
-    connect(m_password, &FormTextField::returnPressed, &m_screen, &SignInScreen::submit);
-    connect(m_submit, &QPushButton::clicked, &m_screen, &SignInScreen::submit);
-    connect(m_createAccount, &QPushButton::clicked, &m_screen, &SignInScreen::createAccount);
-    connect(m_reset, &QPushButton::clicked, &m_screen, &SignInScreen::openReset);
+    m_shown.bind(m_screen);
     m_controls->raise();
     refresh();
 }
@@ -90,28 +85,16 @@ SignInWide::SignInWide(SignInScreen& screen, QWidget* parent)
 bool SignInWide::validate()
 {
     const bool identifier = m_identifier->validate();
-    const bool password = m_password->validate();
+    const bool password = m_shown.password->validate();
     return identifier && password;
 }
 
 void SignInWide::refresh()
 {
     const l10n::AppLocalizations& texts = m_screen.texts();
-    m_heading->setText(texts.signInWelcomeBack());
-    m_subtitle->setText(texts.signInSubtitle());
     m_identifier->setLabel(texts.signInIdentifierLabel());
     m_identifier->setHelpText(texts.signInIdentifierHelper());
-    m_identifier->setText(m_screen.identifier());
-    m_password->setLabel(texts.signInPasswordLabel());
-    m_password->setText(m_screen.password());
-    m_password->setPassword(m_screen.obscure(), texts.signInShowPassword(), texts.signInHidePassword());
-    m_remember->refresh();
-    m_error->setText(m_screen.errorText());
-    m_submit->setLabel(texts.signInSubmit());
-    m_submit->setBusy(m_screen.busy());
-    m_createAccount->setText(texts.signInCreateAccountLink());
-    m_reset->setText(texts.signInHaveResetCode());
-    m_reset->setEnabled(!m_screen.busy());
+    m_shown.show(m_screen);
     m_brand->refresh();
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "features/sign_in/sign_in_controls.h"
 #include "features/sign_in/sign_in_screen.h"
 
 #include <QWidget>
-
-class QLabel;
-class QPushButton;
 
 namespace quillora::widgets {
 class BrandLogo;
@@ -14,10 +12,7 @@ class BrandLogo;
 namespace quillora::sign_in {
 
 class BrandPanel;
-class BusyButton;
-class ErrorBox;
 class FormTextField;
-class RememberBox;
 class ScreenControls;
 
 // The sign-in screen on wide windows: the brand panel beside the form from 840 pixels on, the form alone (with
@@ -42,15 +37,8 @@ private:
     SignInScreen& m_screen;
     BrandPanel* m_brand;
     widgets::BrandLogo* m_logo;
-    QLabel* m_heading;
-    QLabel* m_subtitle;
     FormTextField* m_identifier;
-    FormTextField* m_password;
-    RememberBox* m_remember;
-    ErrorBox* m_error;
-    BusyButton* m_submit;
-    QPushButton* m_createAccount;
-    QPushButton* m_reset;
+    SignInControls m_shown;
     ScreenControls* m_controls;
 };
 

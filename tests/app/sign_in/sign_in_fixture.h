@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
@@ -116,6 +117,20 @@ inline QString artifactPath(const QString& name)
     const QString folder = QStringLiteral(QUILLORA_TEST_ARTIFACTS);
     QDir().mkpath(folder);
     return folder + u'/' + name;
+}
+
+// The text field of a layout by its element key.
+inline QLineEdit* fieldOf(const QWidget* layout, const QString& name)
+{
+    const auto* field = layout->findChild<QWidget*>(name);
+    return field ? field->findChild<QLineEdit*>() : nullptr;
+}
+
+// The error line a field shows, or empty.
+inline QString fieldError(const QWidget* layout, const QString& name)
+{
+    const auto* label = layout->findChild<QWidget*>(name)->findChild<QLabel*>(u"fieldError"_s);
+    return label && !label->isHidden() ? label->text() : QString();
 }
 
 } // namespace sign_in_test

@@ -12,22 +12,6 @@
 using namespace sign_in_test;
 using quillora::sign_in::ResetPasswordScreen;
 
-namespace {
-
-QLineEdit* fieldOf(const QWidget* layout, const QString& name)
-{
-    const auto* field = layout->findChild<QWidget*>(name);
-    return field ? field->findChild<QLineEdit*>() : nullptr;
-}
-
-QString fieldError(const QWidget* layout, const QString& name)
-{
-    const auto* label = layout->findChild<QWidget*>(name)->findChild<QLabel*>(u"fieldError"_s);
-    return label && !label->isHidden() ? label->text() : QString();
-}
-
-} // namespace
-
 class TestResetPassword : public QObject {
     Q_OBJECT
 

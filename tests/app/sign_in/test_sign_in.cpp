@@ -23,18 +23,6 @@ namespace {
 const QString identifierKey = SavedLoginStore::identifierKey;
 const QString passwordKey = SavedLoginStore::passwordKey;
 
-QLineEdit* fieldOf(const QWidget* layout, const QString& name)
-{
-    const auto* field = layout->findChild<QWidget*>(name);
-    return field ? field->findChild<QLineEdit*>() : nullptr;
-}
-
-QString fieldError(const QWidget* layout, const QString& name)
-{
-    const auto* label = layout->findChild<QWidget*>(name)->findChild<QLabel*>(u"fieldError"_s);
-    return label && !label->isHidden() ? label->text() : QString();
-}
-
 } // namespace
 
 class TestSignIn : public QObject {
