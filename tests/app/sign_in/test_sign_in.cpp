@@ -1,7 +1,11 @@
 #include "sign_in_fixture.h"
 
 #include "core/adaptive/adaptive_screen.h"
+#include "core/async/run_task.h"
+#include "core/session/backend_client.h"
 #include "core/session/backend_error.h"
+#include "core/session/session_store.h"
+#include "features/auth/auth_providers.h"
 #include "features/sign_in/saved_login_store.h"
 #include "features/sign_in/sign_in_kit.h"
 #include "features/sign_in/sign_in_mobile.h"
@@ -9,6 +13,7 @@
 #include "features/sign_in/sign_in_wide.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +27,23 @@ namespace {
 
 const QString identifierKey = SavedLoginStore::identifierKey;
 const QString passwordKey = SavedLoginStore::passwordKey;
+
+QByteArray base64Url(const QByteArray& data)
+{
+    return data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+// A session of the auth service for the user "u1".
+QByteArray sessionBody(const QString& email)
+{
+    const QJsonObject claims {{u"sub"_s, u"u1"_s}, {u"exp"_s, QDateTime::currentSecsSinceEpoch() + 3600}};
+    const QString access = QString::fromLatin1(base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.'
+        + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + ".c2ln");
+    const QJsonObject user {{u"id"_s, u"u1"_s}, {u"email"_s, email}};
+    return QJsonDocument(QJsonObject {{u"access_token"_s, access}, {u"token_type"_s, u"bearer"_s},
+                             {u"expires_in"_s, 3600}, {u"refresh_token"_s, u"r1"_s}, {u"user"_s, user}})
+        .toJson(QJsonDocument::Compact);
+}
 
 } // namespace
 
@@ -287,6 +309,64 @@ private Q_SLOTS:
             const QString name = u"sign_in_%1_%2.png"_s.arg(width).arg(QLocale(language).name().left(2));
             QVERIFY(m_window->grab().save(artifactPath(name)));
         }
+    }
+
+    // The whole way through the auth controller and the backend client: the resolved e-mail signs in, a refusal
+    // shows its text and leaves the store alone.
+    void throughTheAuthController_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("signed in") << 200 << sessionBody(u"stf001@school.cm"_s) << QString() << u"STF-001"_s;
+        QTest::newRow("wrong password")
+            << 400 << QByteArray(R"({"error":"invalid_grant","error_description":"Invalid login credentials"})")
+            << u"That email or code and password do not match. Check them and try again. Staff and students sign "
+               "in with their code."_s
+            << u"old-id"_s;
+    }
+    void throughTheAuthController()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, error);
+        QFETCH(QString, stored);
+        m_storage.values = {{identifierKey, u"old-id"_s}, {passwordKey, u"old-pw"_s}};
+        answerResolve(200, R"({"email":"stf001@school.cm"})");
+        m_service->on("POST", "/auth/v1/token",
+            [status, answer](const FakeBackend::Request&) { return FakeBackend::json(status, answer); });
+        auto client = std::make_shared<quillora::session::BackendClient>(
+            quillora::session::BackendConfig {m_service->url(), u"public-key"_s},
+            std::make_shared<quillora::session::InMemorySessionStore>(),
+            quillora::session::AuthOptions {.autoRefreshToken = false});
+        quillora::async::runTask(client->initialize());
+        std::vector<state::Override> overrides;
+        overrides.push_back(quillora::auth::supabaseClientProvider.overrideWithValue(client));
+        overrides.push_back(quillora::product::productServiceClientProvider.overrideWithValue(
+            std::make_shared<quillora::product::HttpProductServiceClient>(
+                quillora::product::ProductServiceConfig {m_service->url()})));
+        overrides.push_back(
+            quillora::l10n::deviceLocaleReaderProvider.overrideWithValue([] { return QLocale(QLocale::English); }));
+        m_scope = std::make_unique<state::ProviderScope>(std::move(overrides));
+        m_screen = new SignInScreen({});
+        m_window = windowWith(m_screen, 1280, 800);
+        QTRY_VERIFY(layout()->findChild<QCheckBox*>(u"remember_password"_s)->isChecked());
+        fieldOf(layout(), u"email_field"_s)->clear();
+        m_screen->setIdentifier({});
+        fieldOf(layout(), u"password_field"_s)->clear();
+        m_screen->setPassword({});
+        type(u"STF-001"_s, u"pass word1"_s);
+        submit();
+        QTRY_COMPARE(m_service->requestsTo("/auth/v1/token").size(), 1);
+        const auto token = m_service->requestsTo("/auth/v1/token").first();
+        QCOMPARE(token.json().value(u"email"_s).toString(), u"stf001@school.cm"_s);
+        QCOMPARE(token.json().value(u"password"_s).toString(), u"pass word1"_s);
+        QTRY_COMPARE(m_storage.values.value(identifierKey), stored);
+        const auto* box = layout()->findChild<quillora::sign_in::ErrorBox*>(u"sign_in_error"_s);
+        QTRY_COMPARE(box->text(), error);
+        if (error.isEmpty())
+            QTRY_VERIFY(m_scope->read(quillora::auth::authControllerProvider).authenticated());
     }
 
     void narrowFormScrollsBelow400()
