@@ -1,0 +1,294 @@
+// The sync path on the demonstration school of 2,000 pupils, 60 classes, 15 subjects and six sequences (about
+// 150,000 marks and 360,000 attendance rows), served by the in-process server over loopback:
+//  - the first sync of the school to an empty device (pulls of 1,000 changes kept beside the app's tables and
+//    published at the complete checkpoint), in rows per second, against the local applier alone writing the
+//    same rows into an empty file;
+//  - a burst of 1,000 local writes (one new mark each, each its own transaction) queued while offline and sent
+//    through the upload connector when the device connects, in requests per second.
+// QUILLORA_SYNC_PUPILS makes the school smaller for a quick look.
+#include "core/async/run_task.h"
+#include "core/session/backend_client.h"
+#include "core/session/session_store.h"
+#include "data/demo/demo_school.h"
+#include "data/local/database.h"
+#include "data/sync/supabase_connector.h"
+#include "data/sync/sync_connection.h"
+
+#include "catalog/catalog.h"
+#include "db/database.h"
+#include "keys.h"
+#include "server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+using namespace Qt::StringLiterals;
+using namespace quillora;
+using async::runTask;
+
+namespace {
+
+constexpr int burstWrites = 1000;
+const QString password = u"bench-secret-pass"_s;
+const QString email = u"bench.teacher@sync.bench"_s;
+
+std::map<std::string, double> figures;
+
+demo::SchoolSize schoolSize()
+{
+    demo::SchoolSize size;
+    if (const char* pupils = std::getenv("QUILLORA_SYNC_PUPILS"); pupils && std::atoi(pupils) > 0) {
+        size.pupils = std::atoi(pupils);
+        size.classes = std::max(1, size.pupils / 33);
+    }
+    return size;
+}
+
+backend::SqlValue sqlValue(const QVariant& value)
+{
+    if (value.isNull())
+        return std::monostate {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return std::int64_t(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return std::int64_t(value.toLongLong());
+    case QMetaType::Double:
+        return value.toDouble();
+    default:
+        return value.toString().toStdString();
+    }
+}
+
+// The server with the school in its store (written with its op log, as any write is) and one of its teachers.
+struct SeededServer {
+    QTemporaryDir dir;
+    std::unique_ptr<backend::Backend> backend;
+    demo::DemoSchool school;
+    QString token;
+    double seedSeconds = 0;
+
+    SeededServer()
+        : school(demo::generateSchool(schoolSize(), 2026))
+    {
+        backend::Settings settings;
+        settings.dataDir = dir.path().toStdString();
+        settings.port = 0;
+        settings.threads = 8;
+        settings.passwordCost = {1, 8192};
+        backend = std::make_unique<backend::Backend>(settings);
+        backend->start();
+
+        QElapsedTimer timer;
+        timer.start();
+        backend->database().write([this](backend::Connection& connection) {
+            for (const auto& table : school.tables) {
+                QStringList marks;
+                for (int i = 1; i <= table.columns.size(); ++i)
+                    marks << u"?%1"_s.arg(i);
+                const std::string sql = (u"INSERT INTO \""_s + table.name + u"\" (\""_s
+                    + table.columns.join(u"\", \""_s) + u"\") VALUES ("_s + marks.join(u", "_s) + u')')
+                                            .toStdString();
+                for (const auto& row : table.rows) {
+                    std::vector<backend::SqlValue> values;
+                    values.reserve(std::size_t(row.size()));
+                    for (const auto& value : row)
+                        values.push_back(sqlValue(value));
+                    connection.prepare(sql).bindAll(values).run();
+                }
+            }
+        });
+        seedSeconds = double(timer.nsecsElapsed()) / 1e9;
+
+        httplib::Client client("127.0.0.1", backend->port());
+        const auto reply = client.Post("/auth/v1/signup", {{"apikey", backend->keys().publicKey()}},
+            R"({"email":")" + email.toStdString() + R"(","password":")" + password.toStdString() + R"("})",
+            "application/json");
+        const QJsonObject session = QJsonDocument::fromJson(QByteArray::fromStdString(reply->body)).object();
+        token = session.value(u"access_token").toString();
+        const std::string uid = session.value(u"user").toObject().value(u"id").toString().toStdString();
+        const std::string schoolId = school.schoolId.toStdString();
+        backend->database().write([&](backend::Connection& connection) {
+            connection.exec("INSERT INTO person (id, auth_user_id, full_name) VALUES ('bench-person', '" + uid
+                + "', 'Bench Teacher')");
+            connection.exec("INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES "
+                            "('bench-role', '"
+                + schoolId + "', 'bench-person', 'teacher', 1)");
+        });
+    }
+
+    QUrl url() const { return QUrl(QString::fromStdString(backend->baseUrl())); }
+};
+
+SeededServer& server()
+{
+    static SeededServer seeded;
+    return seeded;
+}
+
+// Credentials of the seeded teacher; uploads nothing.
+class DownloadOnly : public sync::PowerSyncBackendConnector {
+public:
+    QCoro::Task<std::optional<sync::SyncCredentials>> fetchCredentials() override
+    {
+        co_return sync::SyncCredentials {server().url(), server().token};
+    }
+    QCoro::Task<> uploadData(local::Database&) override { co_return; }
+};
+
+sync::SyncOptions options(const QTemporaryDir& dir)
+{
+    sync::SyncOptions result;
+    result.clientId = dir.path();
+    result.minBackoff = std::chrono::milliseconds(100);
+    return result;
+}
+
+template <typename Done> void waitUntil(Done done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+qint64 syncedRows(local::Database& db)
+{
+    qint64 rows = 0;
+    for (const auto& table : db.schema().tables) {
+        if (!table.localOnly)
+            rows += runTask(db.get(u"SELECT COUNT(*) AS n FROM \""_s + table.name + u'"'))[u"n"].toLongLong();
+    }
+    return rows;
+}
+
+void FirstSyncOfTheSchool(benchmark::State& state)
+{
+    auto& seeded = server();
+    double syncSeconds = 0;
+    double applierSeconds = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        local::Database db(dir.filePath(u"device.db"_s));
+        runTask(db.waitForReady());
+        sync::SyncConnection connection(db);
+        QElapsedTimer timer;
+        timer.start();
+        runTask(connection.connect(std::make_shared<DownloadOnly>(), options(dir)));
+        waitUntil([&] { return connection.status().hasSynced(); });
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        runTask(connection.disconnect());
+        syncSeconds += seconds;
+        state.SetIterationTime(seconds);
+        rows = syncedRows(db);
+
+        // The local applier alone, on the same rows as the device received them.
+        local::DownloadBatch batch;
+        for (const auto& row : runTask(db.getAll(u"SELECT DISTINCT tbl, row_id, data FROM qs_row"_s))) {
+            batch.ops.push_back({local::DownloadOp::Kind::put, row[u"tbl"].toString(), row[u"row_id"].toString(),
+                row[u"data"].toString().toUtf8()});
+        }
+        local::Database fresh(dir.filePath(u"applier.db"_s));
+        runTask(fresh.waitForReady());
+        timer.restart();
+        const auto applied = runTask(fresh.applyDownload(std::move(batch)));
+        applierSeconds += double(timer.nsecsElapsed()) / 1e9;
+        if (applied.puts != rows)
+            state.SkipWithError("the applier did not write the rows the sync did");
+    }
+    const double n = double(state.iterations());
+    if (rows < seeded.school.rowCount())
+        state.SkipWithError("the device did not receive the whole school");
+    state.counters["rows"] = double(rows);
+    state.counters["rows_per_s"] = double(rows) / (syncSeconds / n);
+    state.counters["applier_rows_per_s"] = double(rows) / (applierSeconds / n);
+    figures["first sync: rows on the device"] = double(rows);
+    figures["first sync: seconds"] = syncSeconds / n;
+    figures["first sync: rows per second"] = double(rows) / (syncSeconds / n);
+    figures["local applier alone: rows per second"] = double(rows) / (applierSeconds / n);
+    figures["ratio (first sync time / applier alone time)"] = syncSeconds / applierSeconds;
+}
+
+void UploadBurst(benchmark::State& state)
+{
+    auto& seeded = server();
+    session::BackendClient client(
+        session::BackendConfig {seeded.url(), QString::fromStdString(seeded.backend->keys().publicKey())},
+        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
+    runTask(client.initialize());
+    runTask(client.auth().signInWithPassword(email, password));
+    const auto* marks = seeded.school.table(u"mark");
+    const QVariantList sample = marks->rows.front();
+    const QVariant studentId = sample.at(marks->columns.indexOf(u"student_id"_s));
+    const QVariant assessmentId = sample.at(marks->columns.indexOf(u"assessment_id"_s));
+
+    double seconds = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        QTemporaryDir dir;
+        local::Database db(dir.filePath(u"device.db"_s));
+        runTask(db.waitForReady());
+        sync::SyncConnection connection(db);
+        // A device that holds the school already, then works offline.
+        runTask(connection.connect(std::make_shared<DownloadOnly>(), options(dir)));
+        waitUntil([&] { return connection.status().hasSynced(); });
+        runTask(connection.disconnect());
+        for (int i = 0; i < burstWrites; ++i) {
+            runTask(db.execute(u"INSERT INTO mark (id, school_id, student_id, assessment_id, score, version) VALUES "
+                               "(?, ?, ?, ?, ?, 0)"_s,
+                {u"burst-%1-%2"_s.arg(round).arg(i), seeded.school.schoolId, studentId, assessmentId, i % 20}));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        runTask(connection.connect(std::make_shared<sync::SupabaseConnector>(client, seeded.url()), options(dir)));
+        waitUntil([&] {
+            return !connection.status().uploading
+                && runTask(db.get(u"SELECT COUNT(*) AS n FROM ps_crud"_s))[u"n"].toInt() == 0;
+        });
+        const double taken = double(timer.nsecsElapsed()) / 1e9;
+        runTask(connection.disconnect());
+        seconds += taken;
+        state.SetIterationTime(taken);
+        const auto stored = seeded.backend->database().read([round](backend::Connection& connection) {
+            return connection.scalar("SELECT COUNT(*) FROM mark WHERE id LIKE 'burst-" + std::to_string(round) + "-%'");
+        });
+        if (!stored || std::get<std::int64_t>(*stored) != burstWrites)
+            state.SkipWithError("not every write reached the server");
+    }
+    const double perRound = seconds / double(state.iterations());
+    state.counters["requests_per_s"] = burstWrites / perRound;
+    figures["upload burst: seconds for 1,000 writes"] = perRound;
+    figures["upload burst: requests per second"] = burstWrites / perRound;
+}
+
+} // namespace
+
+BENCHMARK(FirstSyncOfTheSchool)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(UploadBurst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const auto& seeded = server();
+    std::printf("school: %lld rows (%zu marks); seeding the server with its op log took %.1f s\n",
+        static_cast<long long>(seeded.school.rowCount()), seeded.school.table(u"mark")->rows.size(),
+        seeded.seedSeconds);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nfigures\n");
+    for (const auto& [name, value] : figures)
+        std::printf("  %-60s %12.1f\n", name.c_str(), value);
+    return 0;
+}
