@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +80,25 @@ QWidget* verticalDivider()
     palette.setColor(QPalette::Window, theme::themeColor(theme::ColorRole::outlineVariant));
     line->setPalette(palette);
     return line;
+}
+
+// The element keys that tell pages of the same kind apart (the four tabs of the academia page).
+QString pageKeyOf(AppSection section)
+{
+    switch (section) {
+    case AppSection::staff:
+        return u"staff-all"_s;
+    case AppSection::academiaClass:
+        return u"ac-classes"_s;
+    case AppSection::academiaDepartment:
+        return u"ac-department"_s;
+    case AppSection::academiaSubclass:
+        return u"ac-subclass"_s;
+    case AppSection::academiaSubjects:
+        return u"ac-subjects"_s;
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -373,6 +393,19 @@ bool HomeShell::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void HomeShell::changeEvent(QEvent* event)
+{
+    // Colours set on labels follow a new theme through a rebuild, once the theme is in place.
+    if (event->type() == QEvent::PaletteChange && !m_themeRebuildQueued) {
+        m_themeRebuildQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_themeRebuildQueued = false;
+            rebuild();
+        });
+    }
+    QWidget::changeEvent(event);
+}
+
 void HomeShell::showEvent(QShowEvent* event)
 {
     if (m_frameWidget)
@@ -516,8 +549,11 @@ std::unique_ptr<QWidget> HomeShell::makePage(const Derived& d)
         return page;
     }
     if (const SectionPageFactory factory = sectionPageFactory(section))
-        if (std::unique_ptr<QWidget> page = factory(context))
+        if (std::unique_ptr<QWidget> page = factory(context)) {
+            if (const QString key = pageKeyOf(section); !key.isEmpty())
+                page->setObjectName(key);
             return page;
+        }
     m_pageIsTitle = true;
     return makeTitlePage(localizedLabel(section, *m_texts));
 }

@@ -90,6 +90,7 @@ protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Derived;
@@ -149,6 +150,7 @@ private:
     QString m_pageKey;
     QString m_pageLocale;
     bool m_pageIsTitle = false;
+    bool m_themeRebuildQueued = false;
     state::Subscription m_foldRequests;
 };
 
