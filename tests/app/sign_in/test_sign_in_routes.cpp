@@ -1,0 +1,127 @@
+// The sign-in pages as the application's router shows them, with the auth controller over a fake backend.
+#include "sign_in_fixture.h"
+
+#include "app/routes/app_routes.h"
+#include "core/async/run_task.h"
+#include "core/session/backend_client.h"
+#include "core/session/session_store.h"
+#include "features/auth/auth_providers.h"
+#include "features/legal/legal_document_screen.h"
+#include "features/sign_in/reset_password_screen.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace sign_in_test;
+namespace legal = quillora::legal;
+
+namespace {
+
+QByteArray base64Url(const QByteArray& data)
+{
+    return data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QByteArray sessionBody(const QString& email)
+{
+    const QJsonObject claims {{u"sub"_s, u"u1"_s}, {u"exp"_s, QDateTime::currentSecsSinceEpoch() + 3600}};
+    const QString access = QString::fromLatin1(base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.'
+        + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + ".c2ln");
+    const QJsonObject user {{u"id"_s, u"u1"_s}, {u"email"_s, email}};
+    return QJsonDocument(QJsonObject {{u"access_token"_s, access}, {u"token_type"_s, u"bearer"_s},
+                             {u"expires_in"_s, 3600}, {u"refresh_token"_s, u"r1"_s}, {u"user"_s, user}})
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestSignInRoutes : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> m_backend;
+    FakeSecureStorage m_storage;
+    std::unique_ptr<state::ProviderScope> m_scope;
+    std::shared_ptr<quillora::router::Router> m_router;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        setUpTheme();
+        quillora::platform::setMessengerForTesting(&m_storage);
+    }
+    void init()
+    {
+        m_backend = std::make_unique<FakeBackend>();
+        auto client = std::make_shared<quillora::session::BackendClient>(
+            quillora::session::BackendConfig {m_backend->url(), u"public-key"_s},
+            std::make_shared<quillora::session::InMemorySessionStore>(),
+            quillora::session::AuthOptions {.autoRefreshToken = false});
+        quillora::async::runTask(client->initialize());
+        std::vector<state::Override> overrides;
+        overrides.push_back(quillora::auth::supabaseClientProvider.overrideWithValue(client));
+        overrides.push_back(quillora::product::productServiceClientProvider.overrideWithValue(
+            std::make_shared<quillora::product::HttpProductServiceClient>(
+                quillora::product::ProductServiceConfig {m_backend->url()})));
+        overrides.push_back(
+            quillora::l10n::deviceLocaleReaderProvider.overrideWithValue([] { return QLocale(QLocale::English); }));
+        m_scope = std::make_unique<state::ProviderScope>(std::move(overrides));
+        m_router = m_scope->read(quillora::routes::routerProvider);
+    }
+    void cleanup()
+    {
+        m_router.reset();
+        m_scope.reset();
+    }
+
+    void resetSignsInAndGoesHome()
+    {
+        m_backend->on("POST", "/auth/reset-complete",
+            [](const FakeBackend::Request&) { return FakeBackend::json(200, R"({"email":"stf001@school.cm"})"); });
+        m_backend->on("POST", "/auth/v1/token",
+            [](const FakeBackend::Request&) { return FakeBackend::json(200, sessionBody(u"stf001@school.cm"_s)); });
+        m_router->go(u"/reset-password"_s, u"STF-001"_s);
+        QTRY_COMPARE(m_router->location(), u"/reset-password"_s);
+        std::unique_ptr<QWidget> built = m_router->buildPage(m_router->current());
+        auto* page = qobject_cast<quillora::sign_in::ResetPasswordScreen*>(built.get());
+        QVERIFY(page);
+        const auto window = windowWith(built.release(), 1280, 800);
+        QCOMPARE(fieldOf(page->currentLayout(), u"reset_login_field"_s)->text(), u"STF-001"_s);
+        QTest::keyClicks(fieldOf(page->currentLayout(), u"reset_code_field"_s), u"k7qd mx4p"_s);
+        QTest::keyClicks(fieldOf(page->currentLayout(), u"reset_password_field"_s), u"new pass 8"_s);
+        QTest::keyClicks(fieldOf(page->currentLayout(), u"reset_confirm_field"_s), u"new pass 8"_s);
+        QTest::mouseClick(page->currentLayout()->findChild<QPushButton*>(u"reset_submit"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_router->location(), u"/home"_s);
+        const auto token = m_backend->requestsTo("/auth/v1/token").first().json();
+        QCOMPARE(token.value(u"email"_s).toString(), u"stf001@school.cm"_s);
+        QCOMPARE(token.value(u"password"_s).toString(), u"new pass 8"_s);
+    }
+
+    void legalPages_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("terms") << u"/legal/terms"_s << int(legal::LegalDocumentKind::terms);
+        QTest::newRow("collection") << u"/legal/data_collection"_s << int(legal::LegalDocumentKind::dataCollection);
+        QTest::newRow("unknown code") << u"/legal/cookies"_s << int(legal::LegalDocumentKind::privacy);
+    }
+    void legalPages()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, kind);
+        m_router->go(location);
+        QTRY_COMPARE(m_router->location(), location);
+        std::unique_ptr<QWidget> built = m_router->buildPage(m_router->current());
+        auto* page = qobject_cast<legal::LegalDocumentScreen*>(built.get());
+        QVERIFY(page);
+        QCOMPARE(int(page->kind()), kind);
+        QCOMPARE(page->arrow(), legal::LegalDocumentScreen::Arrow::goHome);
+        page->arrowButton()->click();
+        QTRY_COMPARE(m_router->location(), u"/sign-in"_s); // "/" sends a signed-out user on to sign in
+    }
+};
+
+QTEST_MAIN(TestSignInRoutes)
+#include "test_sign_in_routes.moc"
