@@ -1,5 +1,6 @@
 #include "app/app/startup.h"
 
+#include "app/app/media_purge.h"
 #include "app/app/quillora_app.h"
 #include "app/localization/language_preference_store.h"
 #include "app/localization/language_providers.h"
@@ -8,6 +9,8 @@
 #include "core/session/backend_config.h"
 #include "core/state/provider_scope.h"
 #include "core/widgets/app_error_view.h"
+#include "data/error_log/error_reporter.h"
+#include "data/sync/local_ownership.h"
 #include "features/auth/auth_providers.h"
 
 #include <QDebug>
@@ -22,17 +25,25 @@ namespace quillora::app {
 
 namespace {
 
-// The root scope lives for the whole process, like the root app in it.
+// The root scope lives for the whole process, like the root app in it. Never destroyed: the state module's own
+// registries are gone by the time the process's statics are.
 std::unique_ptr<state::ProviderScope>& rootScope()
 {
-    static std::unique_ptr<state::ProviderScope> scope;
-    return scope;
+    static auto* scope = new std::unique_ptr<state::ProviderScope>;
+    return *scope;
 }
 
+std::shared_ptr<session::BackendClient>& startedClient()
+{
+    static std::shared_ptr<session::BackendClient> client;
+    return client;
+}
+
+// Never destroyed: the message handler may still be called while the process ends.
 AppErrorReport& installedReport()
 {
-    static AppErrorReport report;
-    return report;
+    static auto* report = new AppErrorReport;
+    return *report;
 }
 
 QtMessageHandler previousHandler = nullptr;
@@ -58,10 +69,10 @@ QCoro::Task<std::shared_ptr<session::BackendClient>> standardBackend()
     co_return client;
 }
 
-QCoro::Task<> noDatabaseYet(std::shared_ptr<session::BackendClient>)
+QCoro::Task<> openSynchronisedDatabase(std::shared_ptr<session::BackendClient> client)
 {
-    // The synchronised database joins here once its opener is part of the application.
-    co_return;
+    QCoro::Task<> opening = sync::openPowerSyncDatabase(*client);
+    co_await std::move(opening);
 }
 
 std::unique_ptr<QWidget> buildRoot()
@@ -81,14 +92,10 @@ StartupSteps StartupSteps::standard()
 {
     StartupSteps steps;
     steps.backend = &standardBackend;
-    steps.openDatabase = &noDatabaseYet;
+    steps.registerPurges = &registerMediaPurge;
+    steps.openDatabase = &openSynchronisedDatabase;
     steps.openPreferences = [] { return std::make_unique<QSettings>(); };
-    steps.errorReporter = [](std::shared_ptr<session::BackendClient>) {
-        // Until the error reporter is part of the application, failures reach the debug log only.
-        return AppErrorReport([](std::exception_ptr error, const QString& stackTrace) {
-            qWarning().noquote() << "app_error:" << async::describeException(error) << stackTrace;
-        });
-    };
+    steps.errorReporter = &error_log::appErrorReporter;
     return steps;
 }
 
@@ -122,6 +129,11 @@ QCoro::Task<> startApplication(QWidget* view, StartupSteps steps)
 {
     // Screens that fail to build show the crash screen from here on (the router's pages and the root app).
     std::shared_ptr<session::BackendClient> client = co_await steps.backend();
+    // The sync module and the error reporter hold on to the client for the rest of the run.
+    startedClient() = client;
+
+    if (steps.registerPurges)
+        steps.registerPurges();
 
     QCoro::Task<> opening = openLocalDatabase([open = steps.openDatabase, client] { return open(client); });
     co_await std::move(opening);

@@ -24,6 +24,8 @@ using AppErrorReport = std::function<void(std::exception_ptr error, const QStrin
 struct StartupSteps {
     // The backend client with its saved sign-in restored.
     std::function<QCoro::Task<std::shared_ptr<session::BackendClient>>()> backend;
+    // Registers the per-user purges (the media cache's) before the database opens.
+    std::function<void()> registerPurges;
     // Opens the local database of this device, synchronised through the client.
     std::function<QCoro::Task<>(std::shared_ptr<session::BackendClient>)> openDatabase;
     // The user's settings, for the language preference.

@@ -1,0 +1,249 @@
+// The start-up against the local server: a database that fails to open and a preference store that cannot be read
+// are logged and the first screen still comes; a screen that throws while it is built shows the crash screen and
+// one "app_error" row reaches client_error_log; critical messages and errors nobody awaited are reported too; the
+// media purge empties the media folder.
+#include "app/app/media_purge.h"
+#include "app/app/quillora_app.h"
+#include "app/app/startup.h"
+#include "app/router/router_view.h"
+#include "app/routes/app_routes.h"
+#include "core/async/run.h"
+#include "core/async/run_task.h"
+#include "core/async/timeout.h"
+#include "core/session/backend_client.h"
+#include "core/session/session_store.h"
+#include "core/state/provider_scope.h"
+#include "core/widgets/app_error_view.h"
+#include "data/error_log/error_reporter.h"
+#include "data/sync/local_ownership.h"
+
+#include "support/backend_fixture.h"
+
+#include "db/database.h"
+#include "server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace quillora;
+
+namespace {
+
+// Every message of the process while the test runs; the start-up's own handler passes them on to it. Never
+// destroyed: Qt still logs while the process ends.
+QStringList& logLines()
+{
+    static auto* lines = new QStringList;
+    return *lines;
+}
+
+void collect(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    logLines() << message;
+}
+
+bool logged(const QString& text)
+{
+    return std::any_of(logLines().begin(), logLines().end(), [&](const QString& line) { return line.contains(text); });
+}
+
+QCoro::Task<> openFine(std::shared_ptr<session::BackendClient>)
+{
+    co_return;
+}
+
+QCoro::Task<> openThrows(std::shared_ptr<session::BackendClient>)
+{
+    throw std::runtime_error("disk I/O error");
+    co_return;
+}
+
+using backend::testing::BackendFixture;
+
+QCoro::Task<std::shared_ptr<session::BackendClient>> clientOf(BackendFixture* server)
+{
+    auto client = std::make_shared<session::BackendClient>(
+        session::BackendConfig {
+            QUrl(QString::fromStdString(server->backend().baseUrl())), QString::fromStdString(server->publicKey())},
+        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
+    co_await client->initialize();
+    co_return client;
+}
+
+// The standard steps on the test server, without the user's files: the database opens (or fails) as told and
+// the preferences are the test's own.
+app::StartupSteps serverSteps(BackendFixture* server)
+{
+    app::StartupSteps steps = app::StartupSteps::standard();
+    steps.backend = [server] { return clientOf(server); };
+    steps.registerPurges = {};
+    steps.openDatabase = &openFine;
+    steps.openPreferences = [] { return std::make_unique<QSettings>(u"Quillora"_s, u"StartupTest"_s); };
+    return steps;
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qInstallMessageHandler(&collect);
+        m_server = std::make_unique<BackendFixture>();
+    }
+    void init()
+    {
+        logLines().clear();
+        m_server->sql("DELETE FROM client_error_log");
+        m_view = std::make_unique<QWidget>();
+        m_view->resize(1280, 720);
+    }
+    void cleanup() { m_view.reset(); }
+
+    void databaseFailureIsLoggedAndTheFirstScreenComes()
+    {
+        app::StartupSteps steps = serverSteps(m_server.get());
+        steps.openDatabase = &openThrows;
+        start(std::move(steps));
+        QVERIFY(logged(u"PowerSync init failed (continuing without sync): disk I/O error\n"_s));
+        QVERIFY(firstScreen());
+    }
+
+    void unreadablePreferencesFallBackToAutomatic_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("opening throws") << 0 << u"preferences locked"_s;
+        QTest::newRow("a folder in place of the file") << 1 << u"access"_s;
+    }
+    void unreadablePreferencesFallBackToAutomatic()
+    {
+        QFETCH(int, failure);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        app::StartupSteps steps = serverSteps(m_server.get());
+        if (failure == 0) {
+            steps.openPreferences
+                = []() -> std::unique_ptr<QSettings> { throw std::runtime_error("preferences locked"); };
+        } else {
+            steps.openPreferences = [path = folder.path()] {
+                auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+                settings->sync();
+                return settings;
+            };
+        }
+        start(std::move(steps));
+        const auto line = std::find_if(logLines().begin(), logLines().end(), [](const QString& text) {
+            return text.startsWith(u"Language preference unavailable (using automatic): "_s);
+        });
+        QVERIFY2(line != logLines().end(), qPrintable(logLines().join(u'\n')));
+        QVERIFY2(line->contains(reason, Qt::CaseInsensitive), qPrintable(*line));
+        QVERIFY(firstScreen());
+    }
+
+    void readablePreferencesLogNothing()
+    {
+        start(serverSteps(m_server.get()));
+        QVERIFY(!logged(u"Language preference unavailable"_s));
+        QVERIFY(!logged(u"PowerSync init failed"_s));
+        QVERIFY(firstScreen());
+    }
+
+    void screenThatThrowsShowsTheCrashScreenAndIsReported()
+    {
+        start(serverSteps(m_server.get()));
+        const router::PageFactory failing
+            = routes::guardedPage([](const router::RouteState&) -> std::unique_ptr<QWidget> {
+                  throw std::runtime_error("no such column: grade");
+              });
+        router::Router router({{u"/"_s, failing}});
+        router::RouterView shown(router, m_view.get());
+        auto* crash = qobject_cast<widgets::AppCrashScreen*>(shown.currentPage());
+        QVERIFY(crash);
+        QCOMPARE(crash->details(), u"no such column: grade"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(reportedErrors(), QStringList {u"app_error no such column: grade"_s}, 5000);
+        QTest::qWait(100);
+        QCOMPARE(reportedErrors().size(), 1);
+    }
+
+    void criticalMessagesAreReportedAfterThePreviousHandler()
+    {
+        start(serverSteps(m_server.get()));
+        qCritical("painting failed");
+        QVERIFY(logged(u"painting failed"_s));
+        qWarning("only a warning");
+        QTRY_COMPARE_WITH_TIMEOUT(reportedErrors(), QStringList {u"app_error painting failed"_s}, 5000);
+    }
+
+    void errorsNobodyAwaitedAreReported()
+    {
+        start(serverSteps(m_server.get()));
+        async::run([]() -> QCoro::Task<> {
+            co_await async::sleepFor(1ms);
+            throw std::runtime_error("lost connection");
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(reportedErrors(), QStringList {u"app_error lost connection"_s}, 5000);
+    }
+
+    void mediaPurgeEmptiesTheMediaFolder()
+    {
+        const QDir media(app::mediaCacheFolder());
+        QVERIFY(media.mkpath(u"nested"_s));
+        for (const QString& name : {u"3f2a"_s, u"nested/b"_s}) {
+            QFile file(media.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("bytes");
+        }
+        app::registerMediaPurge();
+        async::runTask(async::withTimeout(sync::runLocalPurges(), 5s));
+        sync::resetOwnershipForTesting();
+        QVERIFY(media.exists());
+        QCOMPARE(media.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+private:
+    void start(app::StartupSteps steps)
+    {
+        QCoro::Task<> starting = app::startApplication(m_view.get(), std::move(steps));
+        async::runTask(async::withTimeout(std::move(starting), 5s));
+    }
+
+    // The root app shows a page of the router (the bootstrap screen, or where the sign-in state led), not
+    // the crash screen.
+    bool firstScreen() const
+    {
+        auto* root = m_view->findChild<app::QuilloraApp*>();
+        QWidget* page = root ? root->routerView()->currentPage() : nullptr;
+        return page && !qobject_cast<widgets::AppCrashScreen*>(page);
+    }
+
+    // "kind message" of every row of client_error_log, oldest first.
+    QStringList reportedErrors()
+    {
+        return m_server->backend().database().read([](backend::Connection& connection) {
+            QStringList rows;
+            auto statement = connection.prepare("SELECT kind || ' ' || message FROM client_error_log ORDER BY rowid");
+            while (statement.step())
+                rows << QString::fromStdString(statement.text(0));
+            return rows;
+        });
+    }
+
+    std::unique_ptr<BackendFixture> m_server;
+    std::unique_ptr<QWidget> m_view;
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
