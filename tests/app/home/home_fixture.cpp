@@ -47,7 +47,7 @@ void setUpTheme()
 }
 
 ShellHarness::ShellHarness(std::shared_ptr<FakeAuthRepository> auth, QSize size, std::optional<bool> storedCollapsed,
-    std::function<QCoro::Task<>()> recordActivity)
+    std::function<QCoro::Task<>()> recordActivity, std::vector<state::Override> extra)
     : dir(std::make_unique<QTemporaryDir>())
     , preferences(std::make_shared<home::InMemoryShellPreferenceStore>(storedCollapsed))
 {
@@ -56,13 +56,16 @@ ShellHarness::ShellHarness(std::shared_ptr<FakeAuthRepository> auth, QSize size,
     handle.assign(db);
     ready.set();
     const auto schools = std::make_shared<const school::SchoolRepository>(nullptr, handle, ready);
-    if (!recordActivity)
-        recordActivity = []() -> QCoro::Task<> { co_return; };
-    std::vector<state::Override> overrides;
-    overrides.push_back(auth::authRepositoryProvider.overrideWithValue(auth));
+    std::vector<state::Override> overrides = std::move(extra);
+    if (auth)
+        overrides.push_back(auth::authRepositoryProvider.overrideWithValue(auth));
+    if (recordActivity)
+        overrides.push_back(home::recordActivityProvider.overrideWithValue(recordActivity));
+    else if (auth)
+        overrides.push_back(home::recordActivityProvider.overrideWithValue(
+            std::function<QCoro::Task<>()>([]() -> QCoro::Task<> { co_return; })));
     overrides.push_back(school::schoolRepositoryProvider.overrideWithValue(schools));
     overrides.push_back(home::shellPreferenceStoreProvider.overrideWithValue(preferences));
-    overrides.push_back(home::recordActivityProvider.overrideWithValue(recordActivity));
     overrides.push_back(l10n::languagePreferenceStoreProvider.overrideWithValue(
         std::make_shared<l10n::InMemoryLanguagePreferenceStore>()));
     overrides.push_back(l10n::deviceLocaleReaderProvider.overrideWithValue(

@@ -47,8 +47,10 @@ quillora::auth::SchoolMembership membership(const QStringList& roles, const QStr
 // The shell in a window of its own, over a temporary local database, with a fake sign-in, an in-memory
 // preference store and a counted record of activity.
 struct ShellHarness {
+    // A null `auth` keeps the real auth repository (on the backend client that `extra` provides).
     explicit ShellHarness(std::shared_ptr<FakeAuthRepository> auth, QSize size,
-        std::optional<bool> storedCollapsed = std::nullopt, std::function<QCoro::Task<>()> recordActivity = {});
+        std::optional<bool> storedCollapsed = std::nullopt, std::function<QCoro::Task<>()> recordActivity = {},
+        std::vector<quillora::state::Override> extra = {});
     ~ShellHarness();
 
     // Runs a statement on the local database.

@@ -67,7 +67,7 @@ QSize ProfileButton::sizeHint() const
 {
     int width = 4 + kAvatarRadius * 2 + 4;
     if (m_showName)
-        width += 8 + std::min(kNameMaxWidth, QFontMetrics(nameFont()).horizontalAdvance(m_name));
+        width += 8 + std::min(kNameMaxWidth, QFontMetrics(nameFont()).horizontalAdvance(m_name) + 2);
     return {width, kAvatarRadius * 2 + 8};
 }
 
@@ -95,7 +95,7 @@ void ProfileButton::paintEvent(QPaintEvent*)
         return;
     painter.setFont(nameFont());
     painter.setPen(theme::themeColor(ColorRole::onSurface));
-    const QRectF text(avatar.right() + 8, 0, width() - avatar.right() - 12, height());
+    const QRectF text(avatar.right() + 8, 0, width() - avatar.right() - 8 - 4, height());
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
         QFontMetrics(nameFont()).elidedText(m_name, Qt::ElideRight, std::min(kNameMaxWidth, int(text.width()))));
 }
