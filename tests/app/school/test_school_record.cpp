@@ -1,4 +1,6 @@
 #include "core/async/run_task.h"
+#include "core/session/backend_client.h"
+#include "core/session/session_store.h"
 #include "core/state/provider_scope.h"
 #include "core/state/watch.h"
 #include "data/local/database.h"
@@ -33,18 +35,10 @@ class SchoolRecordTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_db = std::make_shared<local::Database>(m_dir->filePath(u"quillora.db"_s));
-        async::runTask(m_db->waitForReady());
-        m_handle = std::make_unique<local::DatabaseHandle>();
-        m_handle->assign(m_db);
-        m_ready = std::make_unique<local::ReadyFlag>();
-        m_ready->set();
-    }
     void cleanup()
     {
+        if (!m_dir)
+            return;
         m_handle.reset();
         m_db.reset();
         m_dir.reset();
@@ -126,6 +120,7 @@ private Q_SLOTS:
     // The provider follows the row: absent, inserted, its status changed and back, deleted.
     void providerFollowsTheRow()
     {
+        openDatabase();
         const auto repository = std::make_shared<const school::SchoolRepository>(nullptr, *m_handle, *m_ready);
         state::ProviderScope scope {{school::schoolRepositoryProvider.overrideWithValue(repository)}};
         QObject owner;
@@ -151,6 +146,7 @@ private Q_SLOTS:
 
     void closedDatabaseGivesNoneOnce()
     {
+        openDatabase();
         async::runTask(m_db->execute(u"INSERT INTO school (id, name) VALUES ('s1', 'Lycée')"_s));
         const local::ReadyFlag closed;
         const auto repository = std::make_shared<const school::SchoolRepository>(nullptr, *m_handle, closed);
@@ -164,7 +160,32 @@ private Q_SLOTS:
         QCOMPARE(seen.first().value(), std::nullopt);
     }
 
+    void backendWritesAndLookups()
+    {
+        // Nothing listens on port 9: every call fails at once.
+        const session::BackendConfig config {QUrl(u"http://127.0.0.1:9"_s), u"public-key"_s};
+        const auto client = std::make_shared<session::BackendClient>(config,
+            std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
+        const school::SchoolRepository repository(client, local::powerSyncDb, local::powerSyncReady);
+        QCOMPARE(async::runTask(repository.currentPersonId()), std::nullopt); // nobody signed in: not asked
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, async::runTask(repository.setFeePaymentMode(school::FeePaymentMode::annual, u"s1"_s)));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, async::runTask(repository.setDefaultLanguage(l10n::DocumentLanguage::fr, u"s1"_s)));
+    }
+
 private:
+    // Opens a fresh local database for the tests that read one.
+    void openDatabase()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_db = std::make_shared<local::Database>(m_dir->filePath(u"quillora.db"_s));
+        async::runTask(m_db->waitForReady());
+        m_handle = std::make_unique<local::DatabaseHandle>();
+        m_handle->assign(m_db);
+        m_ready = std::make_unique<local::ReadyFlag>();
+        m_ready->set();
+    }
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<local::Database> m_db;
     std::unique_ptr<local::DatabaseHandle> m_handle;
