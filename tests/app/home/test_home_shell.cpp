@@ -140,6 +140,10 @@ private Q_SLOTS:
         QTRY_VERIFY(harness.shell->sideNav() && sideTile(harness.shell->sideNav(), u"Subclass"_s));
         QTest::mouseClick(harness.shell->sideNav()->foldHeader(), Qt::LeftButton);
         QVERIFY(!sideTile(harness.shell->sideNav(), u"Subclass"_s));
+        harness.shell->goTo(AppSection::academiaClass); // another member: the group stays closed
+        QTRY_COMPARE(harness.shell->sideNav()->inputs().selectedIndex,
+            int(home::allowedSections({u"principal"_s}, u"staff"_s).indexOf(AppSection::academiaClass)));
+        QVERIFY(!sideTile(harness.shell->sideNav(), u"Subclass"_s));
 
         // The toggle stores the choice; a fold request does not.
         QTest::mouseClick(harness.shell->sideNav()->toggleButton(), Qt::LeftButton);

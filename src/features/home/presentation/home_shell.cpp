@@ -690,7 +690,9 @@ QWidget* HomeShell::buildDesktopFrame(const Derived& d, bool wide)
             inputs.messagesIndex = int(d.allowed.indexOf(AppSection::messages));
             inputs.unreadCount = m_unread;
         }
+        m_sideNav->setOpenFlag(m_foldOpen);
         m_sideNav->setInputs(std::move(inputs));
+        connect(m_sideNav, &SideNav::openFlagChanged, this, [this](bool open) { m_foldOpen = open; });
         connect(m_sideNav, &SideNav::sectionSelected, this, &HomeShell::selectPosition);
         connect(m_sideNav, &SideNav::toggleRequested, this, &HomeShell::toggleSidebar);
         row->addWidget(m_sideNav);

@@ -133,6 +133,7 @@ private:
     PlatformSection m_platformSection = PlatformSection::overview;
     bool m_operatorProfile = false;
     std::optional<bool> m_collapsed;
+    std::optional<bool> m_foldOpen; // the side navigation's group, once the user opened or closed it
     std::optional<QDateTime> m_lastBack;
     std::function<void()> m_exit;
 

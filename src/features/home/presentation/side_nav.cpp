@@ -95,6 +95,13 @@ void SideNav::refreshToggle()
     m_toggle->setToolTip(collapsed ? m_inputs.expandText : m_inputs.collapseText);
 }
 
+void SideNav::setOpenFlag(std::optional<bool> open)
+{
+    m_open = open;
+    if (m_hasInputs)
+        rebuild();
+}
+
 QList<SideNavTile*> SideNav::tiles() const
 {
     QList<SideNavTile*> list;
@@ -199,6 +206,7 @@ void SideNav::addFoldHeader(QVBoxLayout* column, bool open)
     connect(header, &SideNavTile::clicked, this, [this, open] {
         m_open = !open;
         rebuild();
+        Q_EMIT openFlagChanged(!open);
     });
     column->addWidget(header);
     m_foldHeader = header;

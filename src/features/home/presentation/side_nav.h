@@ -50,8 +50,10 @@ public:
     void setInputs(SideNavInputs inputs);
     const SideNavInputs& inputs() const { return m_inputs; }
 
-    // The group's open flag: none until the user opens or closes the group.
+    // The group's open flag: none until the user opens or closes the group. The shell hands it to the column
+    // that replaces this one.
     std::optional<bool> openFlag() const { return m_open; }
+    void setOpenFlag(std::optional<bool> open);
     // The section rows shown now, in order, with the item position each stands for.
     QList<SideNavTile*> tiles() const;
     int tileIndex(const SideNavTile* tile) const;
@@ -61,6 +63,7 @@ public:
 Q_SIGNALS:
     void sectionSelected(int index);
     void toggleRequested(bool collapsed);
+    void openFlagChanged(bool open);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
