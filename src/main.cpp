@@ -28,6 +28,9 @@ QCoro::Task<> start(QPointer<QWidget> view)
             new QVBoxLayout(view);
         view->layout()->addWidget(new quillora::widgets::AppCrashScreen(failure, true, view));
     }
+    // The first screen is in the view: its frame is the one the host shows its window on.
+    if (quillora::engine::EngineApi* engine = quillora::platform::engine(); engine && view)
+        engine->scheduleFrame();
 }
 
 } // namespace

@@ -57,13 +57,15 @@ void Engine::scheduleFrame()
 void Engine::drawFrame()
 {
     m_frameScheduled = false;
-    if (m_view) {
-        // The first frame is drawn off screen, so the window can appear with its content ready.
-        QImage frame(m_view->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        m_view->render(&frame);
-        if (m_view->isVisible())
-            m_view->update();
-    }
+    // Nothing is drawn before the application has built something into the view: the next-frame callbacks
+    // wait for the frame it asks for then.
+    if (!m_view || !m_view->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    // The first frame is drawn off screen, so the window can appear with its content ready.
+    QImage frame(m_view->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    m_view->render(&frame);
+    if (m_view->isVisible())
+        m_view->update();
     auto callbacks = std::exchange(m_nextFrameCallbacks, {});
     for (auto& callback : callbacks)
         callback();

@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace quillora::host {
 
@@ -63,6 +66,12 @@ void EngineHostWindow::showOnFirstFrame()
         return;
     ++m_timesShown;
     showNormal();
+    // Start-up measurements: the first frame is told on stderr, and the program ends there.
+    if (qEnvironmentVariableIsSet("QUILLORA_EXIT_AFTER_FIRST_FRAME")) {
+        std::fputs("quillora: first frame\n", stderr);
+        std::fflush(stderr);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
 }
 
 void EngineHostWindow::beforeDestroy()

@@ -4,6 +4,8 @@
 #include "app/app/quillora_app.h"
 #include "app/localization/language_preference_store.h"
 #include "app/localization/language_providers.h"
+#include "app/router/router.h"
+#include "app/routes/app_routes.h"
 #include "core/async/error_sink.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_config.h"
@@ -15,6 +17,7 @@
 
 #include <QDebug>
 #include <QLayout>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -24,6 +27,8 @@ using namespace Qt::StringLiterals;
 namespace quillora::app {
 
 namespace {
+
+Q_LOGGING_CATEGORY(startupLog, "quillora.app")
 
 // The root scope lives for the whole process, like the root app in it. Never destroyed: the state module's own
 // registries are gone by the time the process's statics are.
@@ -73,6 +78,14 @@ QCoro::Task<> openSynchronisedDatabase(std::shared_ptr<session::BackendClient> c
 {
     QCoro::Task<> opening = sync::openPowerSyncDatabase(*client);
     co_await std::move(opening);
+}
+
+// The debug log names every screen location the window shows, from the first.
+void followLocations(router::Router& router, QObject* context)
+{
+    qCInfo(startupLog).noquote() << u"Showing "_s + router.location();
+    QObject::connect(&router, &router::Router::locationChanged, context,
+        [](const QString& location) { qCInfo(startupLog).noquote() << u"Showing "_s + location; });
 }
 
 std::unique_ptr<QWidget> buildRoot()
@@ -154,6 +167,7 @@ QCoro::Task<> startApplication(QWidget* view, StartupSteps steps)
     std::unique_ptr<QWidget> root = buildRoot();
     root->setParent(view);
     view->layout()->addWidget(root.release());
+    followLocations(*rootScope()->read(routes::routerProvider), view);
 }
 
 } // namespace quillora::app

@@ -107,6 +107,7 @@ void BootstrapScreen::rebuild(bool wide)
     nameFont.setWeight(QFont::ExtraBold);
     nameFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
     name->setFont(nameFont);
+    name->setObjectName(u"bootstrap_title"_s);
     name->setAlignment(Qt::AlignCenter);
     column->addWidget(entering(name, 140ms, m_content), 0, Qt::AlignHCenter);
     column->addSpacing(4);
