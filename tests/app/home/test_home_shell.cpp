@@ -2,6 +2,7 @@
 #include "features/home/presentation/app_bottom_nav.h"
 #include "features/home/presentation/mobile_shell.h"
 #include "features/home/presentation/nav_drawer.h"
+#include "features/home/presentation/school_brand.h"
 #include "features/home/presentation/section_pages.h"
 #include "features/home/presentation/shell_notices.h"
 #include "features/home/presentation/side_nav.h"
@@ -119,6 +120,10 @@ private Q_SLOTS:
             break;
         default:
             QFAIL("unexpected frame");
+        }
+        if (shell->topBar()) {
+            QCOMPARE(shell->topBar()->profileButton()->showsName(), size.width() >= 840);
+            QCOMPARE(shell->topBar()->profileButton()->initial(), u"A"_s);
         }
         QCOMPARE(harness.preferences->stored(), stored); // nothing written without a toggle
     }
@@ -261,6 +266,8 @@ private Q_SLOTS:
         QCOMPARE(slotLabels(shell->bottomNav()),
             (QStringList {u"Menu"_s, u"Overview"_s, u"Schools"_s, u"Verify"_s, u"Profile"_s}));
         QCOMPARE(shell->drawer()->tiles().size(), 10);
+        QVERIFY(!shell->topBar()->brand()->showsSchool()); // the product's logo and name
+        QCOMPARE(shell->topBar()->brand()->shownName(), u"Quillora"_s);
         QTest::mouseClick(shell->bottomNav()->slotButtons().first(), Qt::LeftButton);
         QTest::mouseClick(shell->drawer()->tiles().last(), Qt::LeftButton); // Audit
         QTRY_COMPARE(shell->platformSection(), home::PlatformSection::audit);
@@ -329,11 +336,19 @@ private Q_SLOTS:
         }
         QVERIFY2(labels.contains(studentsLabel), qPrintable(labels.join(u", "_s)));
         QTRY_VERIFY(shell->findChild<QWidget*>(u"school_brand_name"_s));
+        QCOMPARE(shell->findChild<home::SchoolBrand*>()->shownName(), u"Lycée Bilingue de Bonabéri"_s);
+        QVERIFY(!shell->findChild<home::SchoolBrand*>()->showsBadgeImage()); // no badge: the mark stands in
         QTest::qWait(50);
         const QString folder = QStringLiteral(QUILLORA_TEST_ARTIFACTS);
         QVERIFY(QDir().mkpath(folder));
         const QString file = folder + u"/home_shell_"_s + (wide ? u"wide_"_s : u"narrow_"_s) + language + u".png"_s;
         QVERIFY(harness.window->grab().save(file));
+    }
+
+    void roleBadgeInCapitals()
+    {
+        const home::RoleBadge badge(u"Proprietor"_s);
+        QCOMPARE(badge.text(), u"PROPRIETOR"_s);
     }
 
     void mobileBarAndMenu()
