@@ -1,3 +1,4 @@
+#include "app/theme/icon.h"
 #include "core/async/fake_clock.h"
 #include "features/home/presentation/app_bottom_nav.h"
 #include "features/home/presentation/mobile_shell.h"
@@ -343,6 +344,20 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QString file = folder + u"/home_shell_"_s + (wide ? u"wide_"_s : u"narrow_"_s) + language + u".png"_s;
         QVERIFY(harness.window->grab().save(file));
+    }
+
+    void everyIconIsInTheIconFont()
+    {
+        QStringList names {u"menu"_s, u"menu_open"_s, u"chat_bubble"_s, u"chat_bubble_outline"_s, u"person"_s,
+            u"person_outline"_s, u"insights"_s, u"expand_less"_s, u"expand_more"_s, u"keyboard_double_arrow_left"_s,
+            u"keyboard_double_arrow_right"_s, u"lock_clock"_s, u"info"_s, u"more_vert"_s, u"logout"_s, u"light_mode"_s,
+            u"dark_mode"_s, u"close"_s};
+        for (AppSection section : home::allSections())
+            names << home::sectionIcon(section) << home::sectionSelectedIcon(section);
+        for (home::PlatformSection section : home::allPlatformSections())
+            names << home::platformIcon(section) << home::platformSelectedIcon(section);
+        for (const QString& name : names)
+            QVERIFY2(theme::Icon::exists(name), qPrintable(name));
     }
 
     void roleBadgeInCapitals()
