@@ -233,7 +233,9 @@ private Q_SLOTS:
 
     void pagesComeFromTheRegistry()
     {
-        home::registerSectionPage(AppSection::students, [](const home::SectionPageContext& context) {
+        std::function<void(std::unique_ptr<QWidget>)> push;
+        home::registerSectionPage(AppSection::students, [&push](const home::SectionPageContext& context) {
+            push = context.push;
             auto page = std::make_unique<QLabel>(u"students of "_s + context.activeSchoolId.value_or(QString()));
             page->setObjectName(u"students_page"_s);
             return page;
@@ -248,6 +250,14 @@ private Q_SLOTS:
         shell->goTo(AppSection::students);
         QTRY_COMPARE(shell->page()->objectName(), u"students_page"_s);
         QCOMPARE(static_cast<QLabel*>(shell->page())->text(), u"students of s1"_s);
+        // A page the section opens stays beside the navigation; a back request closes it first.
+        auto opened = std::make_unique<QLabel>(u"one pupil"_s);
+        QLabel* pupil = opened.get();
+        push(std::move(opened));
+        QCOMPARE(shell->page(), pupil);
+        QVERIFY(shell->handleBack());
+        QCOMPARE(shell->page()->objectName(), u"students_page"_s);
+        QCOMPARE(shell->currentSection(), AppSection::students);
         // A section the roles do not allow shows the dashboard.
         shell->goTo(AppSection::finance);
         QTRY_COMPARE(shell->shownSection(), AppSection::dashboard);
