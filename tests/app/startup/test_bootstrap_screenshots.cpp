@@ -1,0 +1,92 @@
+// Screenshots of the bootstrap screen inside the root app, in light and dark, English and French, at 1280 and 599
+// pixels wide, kept as test artefacts (test-artifacts/bootstrap/<theme>-<language>-<width>.png).
+#include "app/app/desktop_menu_bar.h"
+#include "app/app/quillora_app.h"
+#include "app/app/theme_mode_controller.h"
+#include "app/localization/app_language.h"
+#include "app/localization/language_providers.h"
+#include "app/localization/user_language_controller.h"
+#include "app/router/router_view.h"
+#include "core/adaptive/motion.h"
+#include "core/async/run_task.h"
+#include "core/state/provider_scope.h"
+#include "features/_bootstrap/bootstrap_screen.h"
+
+#include "support/screenshots/screenshot.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace quillora;
+
+class TestBootstrapScreenshots : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { adaptive::Motion::instance().setAnimationsEnabled(false); }
+
+    void bootstrapScreen_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("tagline");
+        const QString english = u"Offline-first school management"_s;
+        const QString french = u"Gestion scolaire hors ligne d'abord"_s;
+        for (const bool dark : {false, true}) {
+            for (const auto& [language, tagline] : {std::pair(u"en"_s, english), std::pair(u"fr"_s, french)}) {
+                for (const int width : {1280, 599}) {
+                    const QString name = (dark ? u"dark-"_s : u"light-"_s) + language + u'-' + QString::number(width);
+                    QTest::newRow(qPrintable(name)) << dark << language << width << tagline;
+                }
+            }
+        }
+    }
+    void bootstrapScreen()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(QString, tagline);
+
+        state::ProviderScope scope;
+        async::runTask(l10n::userLanguageProvider.notifier(scope).set(l10n::AppLanguage::fromCode(language)));
+        app::QuilloraApp root;
+        if (dark)
+            app::themeModeProvider.notifier(scope).toggle();
+        root.resize(width, 720);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+        auto* screen = qobject_cast<bootstrap::BootstrapScreen*>(root.routerView()->currentPage());
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->isWide(), width >= 600);
+        auto* title = screen->findChild<QLabel*>(u"bootstrap_title"_s);
+        QVERIFY(title);
+        QVERIFY(title->isVisible());
+        QCOMPARE(title->text(), u"Quillora"_s);
+        QTRY_COMPARE(screen->taglineText(), tagline);
+
+        const QImage shot = testing::grabWidget(&root);
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY2(!testing::keepScreenshot(shot, u"bootstrap"_s, name).isEmpty(), "the screenshot was not written");
+        QCOMPARE(shot.size(), QSize(width, 720));
+        QVERIFY(testing::distinctColours(shot) > 8);
+
+        // The title sits inside the picture, centred, and its text is drawn there (not the backdrop alone).
+        const QRect titleArea(title->mapTo(&root, QPoint(0, 0)), title->size());
+        QVERIFY(QRect(QPoint(0, 0), shot.size()).contains(titleArea));
+        QVERIFY(qAbs(titleArea.center().x() - width / 2) <= 2);
+        QVERIFY(testing::distinctColours(shot.copy(titleArea)) > 2);
+
+        // The backdrop's top-left corner below the menu bar is the theme's surface colour.
+        const int below = root.menuBar()->menuBar()->height() + 4;
+        const int lightness = QColor(shot.pixel(4, below)).lightness();
+        QVERIFY2(dark ? lightness < 80 : lightness > 200, qPrintable(QString::number(lightness)));
+    }
+};
+
+QTEST_MAIN(TestBootstrapScreenshots)
+#include "test_bootstrap_screenshots.moc"
