@@ -15,6 +15,7 @@ private Q_SLOTS:
     void access();
     void storageFollowsTheSchool();
     void consentRowsAreTheUsersOwn();
+    void staffCannotTieRecordsToTheirAccount();
 
 private:
     std::unique_ptr<BackendFixture> m_server;
@@ -201,6 +202,31 @@ void TestBackendPolicy::consentRowsAreTheUsersOwn()
     };
     QCOMPARE(documents(parent), QStringLiteral("privacy,terms"));
     QCOMPARE(documents(QStringLiteral("teacher")), QString());
+}
+
+// Staff may edit the records of the school's people, but not which account a record signs in as: tying the
+// principal's record to a teacher's account would hand the teacher the principal's roles.
+void TestBackendPolicy::staffCannotTieRecordsToTheirAccount()
+{
+    const std::string teacher = m_tokens.at(QStringLiteral("teacher"));
+    const std::string own = R"({"auth_user_id":")" + m_uids.at(QStringLiteral("teacher")) + R"("})";
+    const auto refused = [](const Reply& reply) {
+        return reply.status == 403 && reply.object().value(QLatin1String("code")).toString() == u"42501";
+    };
+    QVERIFY(refused(m_server->send("PATCH", "/rest/v1/person?id=eq.p-principal", own, teacher)));
+    QVERIFY(refused(m_server->send("PATCH", "/rest/v1/person?id=eq.p-principal", R"({"auth_user_id":null})", teacher)));
+    QVERIFY(refused(m_server->send("PATCH", "/rest/v1/student?id=eq.a2", own, teacher)));
+    const std::string upsert = R"({"id":"p-principal","full_name":"principal","auth_user_id":")"
+        + m_uids.at(QStringLiteral("teacher")) + R"("})";
+    QVERIFY(refused(
+        m_server->send("POST", "/rest/v1/person", upsert, teacher, {{"Prefer", "resolution=merge-duplicates"}})));
+    QCOMPARE(
+        m_server->send("PATCH", "/rest/v1/person?id=eq.p-principal", R"({"full_name":"Head"})", teacher).status, 204);
+    QCOMPARE(m_server->send("POST", "/rest/v1/person", R"({"id":"p-new","full_name":"New"})", teacher).status, 201);
+    const Reply principal = m_server->send(
+        "GET", "/rest/v1/person?select=auth_user_id&id=eq.p-principal", {}, m_tokens.at(QStringLiteral("operator")));
+    QCOMPARE(principal.array().at(0).toObject().value(QLatin1String("auth_user_id")).toString().toStdString(),
+        m_uids.at(QStringLiteral("principal")));
 }
 
 QTEST_GUILESS_MAIN(TestBackendPolicy)

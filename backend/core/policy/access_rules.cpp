@@ -205,6 +205,10 @@ const std::set<std::string>* operatorColumnValues(const std::string& table, cons
         {{"school", "rejection_reason"}, {}},
         {{"school", "school_number"}, {}},
         {{"school", "domain"}, {}},
+        // Which account signs in as a person or pupil is the platform's to link (at registration or when a
+        // pupil claims a record): staff who may edit a colleague's record could otherwise take over its roles.
+        {{"person", "auth_user_id"}, {}},
+        {{"student", "auth_user_id"}, {}},
     };
     const auto found = columns.find({table, column});
     return found == columns.end() ? nullptr : &found->second;
