@@ -73,7 +73,7 @@ void TestBackendLogin::init()
     m_server = std::make_unique<BackendFixture>(&roomyLimits);
     std::string sql = "INSERT INTO school (id, name, school_code, verification_status) VALUES "
                       "('SA', 'School A', 'K7QDMX', 'verified'), ('SB', 'School B', 'BBBBBB', 'verified');";
-    for (const char* actor : {"principal", "it", "teacher", "pupil", "parent", "twin"}) {
+    for (const char* actor : {"principal", "it", "teacher", "pupil", "parent", "twin", "operator"}) {
         const QJsonObject session = m_server->signUp(std::string(actor) + "@test.local");
         m_tokens[actor] = BackendFixture::token(session);
         if (std::string(actor) != "pupil")
@@ -90,7 +90,10 @@ void TestBackendLogin::init()
           "UPDATE person SET phone = '+237 677 00 00 01' WHERE id IN ('p-teacher', 'p-twin');"
           "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES"
           " ('r1', 'SA', 'p-principal', 'principal', 1), ('r2', 'SA', 'p-it', 'school_it', 1),"
-          " ('r3', 'SA', 'p-teacher', 'teacher', 1), ('r4', 'SA', 'p-nobody', 'teacher', 1);"
+          " ('r3', 'SA', 'p-teacher', 'teacher', 1), ('r4', 'SA', 'p-nobody', 'teacher', 1),"
+          " ('r5', 'SA', 'p-twin', 'teacher', 1), ('r6', 'SB', 'p-twin', 'principal', 1),"
+          " ('r7', 'SA', 'p-operator', 'teacher', 1);"
+          "INSERT INTO platform_user (person_id, role) VALUES ('p-operator', 'platform_admin');"
           "INSERT INTO staff_employment (id, school_id, person_id, staff_code) VALUES"
           " ('e1', 'SA', 'p-principal', 'K7QDMX-STF-001'), ('e2', 'SA', 'p-teacher', 'K7QDMX-STF-002'),"
           " ('e3', 'SA', 'p-nobody', 'K7QDMX-STF-003'), ('e4', 'SA', 'p-it', 'STF-001');");
@@ -263,6 +266,11 @@ void TestBackendLogin::resetRequestRefusals_data()
     QTest::newRow("IT cannot take over the principal")
         << "it"
         << R"({"school_id":"SA","person_id":"p-principal"})" << 403 << "forbidden";
+    QTest::newRow("not the principal of another school")
+        << "principal"
+        << R"({"school_id":"SA","person_id":"p-twin"})" << 403 << "forbidden";
+    QTest::newRow("not a platform operator") << "principal"
+                                             << R"({"school_id":"SA","person_id":"p-operator"})" << 403 << "forbidden";
     QTest::newRow("person and pupil at once")
         << "principal"
         << R"({"school_id":"SA","person_id":"p-teacher","student_id":"s-pupil"})" << 400 << "bad_request";

@@ -42,6 +42,22 @@ bool holdsAny(const std::set<std::string>& roles, std::initializer_list<const ch
     return std::any_of(wanted.begin(), wanted.end(), [&](const char* role) { return roles.count(role) > 0; });
 }
 
+// Whether an account answers to somebody other than the school's leadership as well: a platform role, or an
+// active role in a school the caller does not lead. A reset code hands over the whole account, so a school only
+// resets the accounts it alone answers for.
+bool answersElsewhere(
+    Connection& connection, const std::string& userId, const std::string& schoolId, const std::string& callerId)
+{
+    return connection
+        .scalar("SELECT 1 FROM platform_user pu JOIN person p ON p.id = pu.person_id WHERE p.auth_user_id = ?1 "
+                "UNION SELECT 1 FROM role_assignment ra JOIN person p ON p.id = ra.person_id "
+                "WHERE p.auth_user_id = ?1 AND ra.is_active = 1 AND ra.school_id <> ?2 AND ra.school_id NOT IN ("
+                "SELECT lr.school_id FROM role_assignment lr JOIN person lp ON lp.id = lr.person_id "
+                "WHERE lp.auth_user_id = ?3 AND lr.is_active = 1 AND lr.role IN ('principal', 'proprietor'))",
+            {userId, schoolId, callerId})
+        .has_value();
+}
+
 std::optional<std::string> textValue(const std::optional<SqlValue>& value)
 {
     if (value && std::holds_alternative<std::string>(*value))
@@ -177,6 +193,8 @@ void ProductService::resetRequest(const httplib::Request& request, httplib::Resp
         // The school's leadership answers for its own accounts: its IT officer cannot take them over.
         if (!holdsAny(callerRoles, {"principal", "proprietor"})
             && holdsAny(rolesIn(connection, *userId, schoolId), {"principal", "proprietor"}))
+            throw ServiceError(403, "forbidden");
+        if (answersElsewhere(connection, *userId, schoolId, caller.id))
             throw ServiceError(403, "forbidden");
         return m_resetCodes.issue(connection, *userId, caller.id, schoolId, m_settings.resetCodeLifetime);
     });
