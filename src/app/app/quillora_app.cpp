@@ -8,6 +8,8 @@
 #include "app/theme/quillora_theme.h"
 #include "core/state/watch.h"
 
+#include <QApplication>
+#include <QMenuBar>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -48,6 +50,10 @@ void QuilloraApp::applyCompact()
     const bool compact = width() < wideFrom;
     if (QWidget* page = m_view ? m_view->currentPage() : nullptr)
         theme::applyCompactTheme(page, compact);
+    // The menu bar's text follows the screen's text scale limit.
+    QFont menuFont = QApplication::font();
+    menuFont.setPointSizeF(theme::pointsFromPixels(14) * theme::limitTextScale(theme::systemTextScale(), compact));
+    m_menu->menuBar()->setFont(menuFont);
     m_compact = compact;
 }
 

@@ -2,10 +2,12 @@
 
 #include "app/app/media_purge.h"
 #include "app/app/quillora_app.h"
+#include "app/app/system_text_scale.h"
 #include "app/localization/language_preference_store.h"
 #include "app/localization/language_providers.h"
 #include "app/router/router.h"
 #include "app/routes/app_routes.h"
+#include "app/theme/metrics.h"
 #include "core/async/error_sink.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_config.h"
@@ -164,6 +166,7 @@ QCoro::Task<> startApplication(QWidget* view, StartupSteps steps)
         auto* layout = new QVBoxLayout(view);
         layout->setContentsMargins(0, 0, 0, 0);
     }
+    theme::setSystemTextScale(readSystemTextScale());
     std::unique_ptr<QWidget> root = buildRoot();
     root->setParent(view);
     view->layout()->addWidget(root.release());

@@ -62,4 +62,24 @@ double limitTextScale(std::optional<double> systemScale, bool narrow)
     return std::clamp(systemScale.value_or(1.0), range.minimum, range.maximum);
 }
 
+namespace {
+
+std::optional<double>& shownTextScale()
+{
+    static std::optional<double> scale;
+    return scale;
+}
+
+} // namespace
+
+void setSystemTextScale(std::optional<double> scale)
+{
+    shownTextScale() = scale;
+}
+
+std::optional<double> systemTextScale()
+{
+    return shownTextScale();
+}
+
 } // namespace quillora::theme

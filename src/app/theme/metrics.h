@@ -59,4 +59,9 @@ struct TextScaleRange {
 TextScaleRange textScaleRange(bool narrow);
 double limitTextScale(std::optional<double> systemScale, bool narrow);
 
+// The system's text scale as the platform gives it (none: unknown). Every theme's text sizes are multiplied by
+// it within the limits above; applyTheme shows a change.
+void setSystemTextScale(std::optional<double> scale);
+std::optional<double> systemTextScale();
+
 } // namespace quillora::theme

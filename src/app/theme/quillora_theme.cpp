@@ -96,7 +96,7 @@ void applyTheme(ThemeMode mode)
     shownMode() = mode;
     const Theme& theme = currentTheme();
     QFont font(interfaceFamily);
-    font.setPointSizeF(pointsFromPixels(14));
+    font.setPointSizeF(pointsFromPixels(14) * limitTextScale(systemTextScale(), false));
     QApplication::setFont(font);
     QApplication::setPalette(theme.palette());
     qApp->setStyleSheet(theme.styleSheet());

@@ -166,14 +166,14 @@ double sizeNamed(const ComponentMetrics& m, QStringView name)
 
 // A size placeholder as written in the style sheet; two stand for whole declarations that only some
 // themes have.
-QString sizeText(const ComponentMetrics& m, QStringView name, bool asFontSize)
+QString sizeText(const ComponentMetrics& m, QStringView name, bool asFontSize, double textScale)
 {
     if (name == u"hintFont")
-        return m.hintSize ? u"font-size: "_s + pt(*m.hintSize) + u';' : QString();
+        return m.hintSize ? u"font-size: "_s + pt(*m.hintSize * textScale) + u';' : QString();
     if (name == u"chipPadding")
         return m.chipPaddingH ? u"padding: "_s + px(*m.chipPaddingV) + u' ' + px(*m.chipPaddingH) + u';' : QString();
     const double value = sizeNamed(m, name);
-    return asFontSize ? pt(value) : px(value);
+    return asFontSize ? pt(value * textScale) : px(value);
 }
 
 QString roleColor(const Theme& theme, QStringView name, QStringView percent)
@@ -190,12 +190,12 @@ QString roleColor(const Theme& theme, QStringView name, QStringView percent)
 }
 
 // The text styles: their size for this theme's width and their colour.
-QString textStyleRules(const Theme& theme)
+QString textStyleRules(const Theme& theme, double textScale)
 {
     QString rules;
     for (const TextStyleSpec& spec : textStyles()) {
         rules += u"*[textStyle=\"%1\"] { font-size: %2; font-weight: %3;"_s.arg(
-            spec.name, pt(theme.compact ? spec.compactSize : spec.size), QString::number(spec.weight));
+            spec.name, pt((theme.compact ? spec.compactSize : spec.size) * textScale), QString::number(spec.weight));
         if (spec.color)
             rules += u" color: "_s + cssColor(theme.color(*spec.color)) + u';';
         rules += u" }\n"_s;
@@ -219,6 +219,7 @@ QString textStyleRules(const Theme& theme)
 QString Theme::styleSheet() const
 {
     static const QRegularExpression placeholder(uR"(@(\w+)(?:/(\d+))?|%(\w+)(:pt)?)"_s);
+    const double textScale = limitTextScale(systemTextScale(), compact);
     QString sheet;
     qsizetype last = 0;
     for (const QRegularExpressionMatch& match : placeholder.globalMatch(sheetTemplate)) {
@@ -226,12 +227,12 @@ QString Theme::styleSheet() const
         if (match.hasCaptured(1)) {
             sheet += roleColor(*this, match.capturedView(1), match.capturedView(2));
         } else {
-            sheet += sizeText(metrics, match.capturedView(3), match.hasCaptured(4));
+            sheet += sizeText(metrics, match.capturedView(3), match.hasCaptured(4), textScale);
         }
         last = match.capturedEnd();
     }
     sheet += QStringView(sheetTemplate).sliced(last);
-    return sheet + textStyleRules(*this);
+    return sheet + textStyleRules(*this, textScale);
 }
 
 } // namespace quillora::theme

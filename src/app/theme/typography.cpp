@@ -1,5 +1,7 @@
 #include "app/theme/typography.h"
 
+#include "app/theme/metrics.h"
+
 #include <QStyle>
 #include <QWidget>
 
@@ -40,7 +42,8 @@ QFont textFont(TextStyle style, bool compact)
 {
     const TextStyleSpec& spec = textStyleSpec(style);
     QFont font(interfaceFamily);
-    font.setPointSizeF(pointsFromPixels(compact ? spec.compactSize : spec.size));
+    font.setPointSizeF(
+        pointsFromPixels(compact ? spec.compactSize : spec.size) * limitTextScale(systemTextScale(), compact));
     font.setWeight(QFont::Weight(spec.weight));
     if (spec.letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, spec.letterSpacing);

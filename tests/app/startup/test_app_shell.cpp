@@ -6,11 +6,13 @@
 #include "app/router/router.h"
 #include "app/router/router_view.h"
 #include "app/routes/app_routes.h"
+#include "app/theme/metrics.h"
 #include "core/state/provider_scope.h"
 #include "core/widgets/route_not_found_screen.h"
 #include "features/_bootstrap/bootstrap_screen.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -132,6 +134,37 @@ private Q_SLOTS:
         }
         state::ProviderScope restarted;
         QCOMPARE(restarted.read(quillora::app::themeModeProvider), ThemeMode::light);
+    }
+
+    void textScaleIsHeldWithinTheWidthsLimits_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("system"); // negative: the platform gives none
+        QTest::addColumn<double>("shown");
+        QTest::newRow("599 holds 2.0 at 1.15") << 599 << 2.0 << 1.15;
+        QTest::newRow("600 holds 2.0 at 1.3") << 600 << 2.0 << 1.3;
+        QTest::newRow("600 keeps 1.2") << 600 << 1.2 << 1.2;
+        QTest::newRow("0.8 is raised to 1.0") << 600 << 0.8 << 1.0;
+        QTest::newRow("none is 1.0") << 599 << -1.0 << 1.0;
+    }
+    void textScaleIsHeldWithinTheWidthsLimits()
+    {
+        QFETCH(int, width);
+        QFETCH(double, system);
+        QFETCH(double, shown);
+        quillora::theme::setSystemTextScale(system < 0 ? std::nullopt : std::optional(system));
+        state::ProviderScope scope;
+        quillora::app::QuilloraApp app;
+        app.resize(width, 720);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto* tagline = app.findChild<QLabel*>(u"bootstrap_tagline"_s);
+        QVERIFY(tagline);
+        // The tagline is body medium, 14 logical pixels at scale 1; the menu bar's text scales the same way.
+        QTRY_VERIFY2(qAbs(tagline->font().pointSizeF() - 10.5 * shown) < 0.01,
+            qPrintable(QString::number(tagline->font().pointSizeF())));
+        QVERIFY(qAbs(app.menuBar()->menuBar()->font().pointSizeF() - 10.5 * shown) < 0.01);
+        quillora::theme::setSystemTextScale(std::nullopt);
     }
 
     void bootstrapLayoutByWidth_data()
