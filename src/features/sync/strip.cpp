@@ -33,6 +33,8 @@ Strip::Strip(const QString& objectName, std::chrono::milliseconds heightDuration
     m_row->addWidget(m_icon, 0, Qt::AlignVCenter);
     m_text = widgets::makeLabel({}, theme::TextStyle::bodySmall, this);
     m_text->setObjectName(objectName + u"_text"_s);
+    // A long text wraps instead of widening the window.
+    m_text->setWordWrap(true);
     m_row->addWidget(m_text, 1, Qt::AlignVCenter);
 
     m_colour->setDuration(int(colourDuration.count()));
