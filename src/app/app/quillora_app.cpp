@@ -7,6 +7,8 @@
 #include "app/routes/app_routes.h"
 #include "app/theme/quillora_theme.h"
 #include "core/state/watch.h"
+#include "core/widgets/interface_texts.h"
+#include "l10n/catalogues.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -36,7 +38,11 @@ QuilloraApp::QuilloraApp(QWidget* parent)
         m_compact = false;
         applyCompact();
     });
-    state::watch(this, l10n::uiLocaleProvider, [](const QLocale& locale) { QLocale::setDefault(locale); });
+    // The screen kit's own texts (buttons, sheets, banners) follow the interface language.
+    state::watch(this, l10n::uiLocaleProvider, [](const QLocale& locale) {
+        QLocale::setDefault(locale);
+        widgets::setUiTexts(l10n::lookupAppLocalizations(locale));
+    });
 }
 
 void QuilloraApp::resizeEvent(QResizeEvent* event)

@@ -8,6 +8,7 @@
 #include "app/routes/app_routes.h"
 #include "app/theme/metrics.h"
 #include "core/state/provider_scope.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/route_not_found_screen.h"
 #include "features/_bootstrap/bootstrap_screen.h"
 
@@ -112,9 +113,13 @@ private Q_SLOTS:
         bar->actions().at(1)->menu()->actions().at(2)->trigger();
         QTRY_COMPARE(menuTexts(bar), (QStringList {u"Fichier"_s, u"Affichage"_s, u"Aide"_s}));
         QCOMPARE(menuTexts(bar, 1).at(1), u"English"_s);
+        // The screen kit's texts follow the same switch.
+        QCOMPARE(quillora::widgets::uiTexts().commonCancel(), u"Annuler"_s);
 
         bar->actions().at(2)->menu()->actions().at(1)->trigger();
         QCOMPARE(scope.read(routes::routerProvider)->location(), u"/legal/terms"_s);
+        bar->actions().at(1)->menu()->actions().at(1)->trigger();
+        QTRY_COMPARE(quillora::widgets::uiTexts().commonCancel(), u"Cancel"_s);
     }
 
     void themeShortcutTogglesAndEveryStartIsLight()
