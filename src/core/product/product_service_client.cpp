@@ -54,7 +54,8 @@ QCoro::Task<QJsonValue> HttpProductServiceClient::send(
     const QJsonValue answer = isJson ? document.array().at(0) : QJsonValue();
     if (response.status != 200) {
         const QJsonObject refusal = answer.toObject();
-        throw ProductServiceException(response.status, refusal.value("error"_L1).toString(), refusal);
+        throw ProductServiceException(
+            response.status, refusal.value("error"_L1).toString(), refusal, answer.isObject());
     }
     if (response.body.trimmed().isEmpty())
         co_return QJsonObject();

@@ -154,8 +154,7 @@ QCoro::Task<> ResetPasswordScreen::reset()
             failure = m_texts->resetPwFailed();
     } catch (const product::ProductServiceException& refused) {
         // A refusal whose body is no JSON object (a gateway's error page) means the service was not reached.
-        failure = refused.body().isEmpty() && refused.code().isEmpty() ? m_texts->signInServerUnreachable()
-                                                                       : refusalText(refused.code(), *m_texts);
+        failure = refused.answeredJson() ? refusalText(refused.code(), *m_texts) : m_texts->signInServerUnreachable();
     } catch (...) {
         failure = m_texts->signInServerUnreachable();
     }

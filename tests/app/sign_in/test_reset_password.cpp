@@ -80,6 +80,8 @@ private Q_SLOTS:
         QTest::newRow("gateway page") << 502 << QByteArray("<html><body>Bad Gateway</body></html>")
                                       << QByteArray("text/html") << QString()
                                       << u"Could not reach the server. Try again."_s;
+        QTest::newRow("refusal without a code") << 400 << QByteArray("{}") << json << QString()
+                                                << u"The password could not be changed. Please try again."_s;
         QTest::newRow("200 without e-mail") << 200 << QByteArray("{}") << json << QString()
                                             << u"The password could not be changed. Please try again."_s;
     }
