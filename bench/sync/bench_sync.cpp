@@ -155,10 +155,11 @@ sync::SyncOptions options(const QTemporaryDir& dir)
     return result;
 }
 
+// Runs the event loop until `done`, sleeping while nothing happens.
 template <typename Done> void waitUntil(Done done)
 {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 qint64 syncedRows(local::Database& db)

@@ -79,17 +79,26 @@ QCoro::Task<> SyncConnection::setUp()
     QPointer self(this);
     co_await m_database.applierTransaction([](local::ApplierContext& context) {
         context.execute(u"CREATE TABLE IF NOT EXISTS qs_bucket (name TEXT PRIMARY KEY, cursor INTEGER NOT NULL)"_s);
+        // A file from before checksums, or with the earlier layout, fetches its downloaded state again.
+        const bool earlierLayout
+            = context
+                  .execute(u"SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE name = 'qs_row_by_row') OR (EXISTS "
+                           "(SELECT 1 FROM pragma_table_info('qs_row')) AND NOT EXISTS (SELECT 1 FROM "
+                           "pragma_table_info('qs_row') WHERE name = 'crc')) AS n"_s)
+                  .front()[u"n"]
+                  .toInt()
+            != 0;
+        if (earlierLayout) {
+            context.execute(u"DROP TABLE qs_row"_s);
+            context.execute(u"DROP TABLE IF EXISTS qs_touched"_s);
+            context.execute(u"DELETE FROM qs_bucket"_s);
+        }
+        // Keyed by row first, so a row's entries in every bucket sit together; the bucket index grows at its end.
         context.execute(u"CREATE TABLE IF NOT EXISTS qs_row (bucket TEXT NOT NULL, tbl TEXT NOT NULL, row_id TEXT NOT "
-                        "NULL, op_id INTEGER NOT NULL, data TEXT, crc INTEGER, PRIMARY KEY (bucket, tbl, row_id))"_s);
-        // Rows kept before checksums were have none: their buckets fail the next check and come again.
-        if (context.execute(u"SELECT COUNT(*) AS n FROM pragma_table_info('qs_row') WHERE name = 'crc'"_s)
-                .front()[u"n"]
-                .toInt()
-            == 0)
-            context.execute(u"ALTER TABLE qs_row ADD COLUMN crc INTEGER"_s);
-        context.execute(u"CREATE INDEX IF NOT EXISTS qs_row_by_row ON qs_row (tbl, row_id, op_id)"_s);
-        context.execute(
-            u"CREATE TABLE IF NOT EXISTS qs_touched (tbl TEXT NOT NULL, row_id TEXT NOT NULL, PRIMARY KEY (tbl, row_id))"_s);
+                        "NULL, op_id INTEGER NOT NULL, data TEXT, crc INTEGER, PRIMARY KEY (tbl, row_id, bucket))"_s);
+        context.execute(u"CREATE INDEX IF NOT EXISTS qs_row_by_bucket ON qs_row (bucket)"_s);
+        // Rows to rebuild at the next publish; a row may be listed more than once.
+        context.execute(u"CREATE TABLE IF NOT EXISTS qs_touched (tbl TEXT NOT NULL, row_id TEXT NOT NULL)"_s);
     });
     if (self)
         m_setUp = true;
@@ -246,7 +255,7 @@ QCoro::Task<bool> SyncConnection::applyAnswer(const QJsonObject& answer)
     const qint64 nextAfter = answer.value(u"next_after").toString().toLongLong();
     const bool mismatch = co_await m_database.applierTransaction([&](local::ApplierContext& context) {
         const auto dropBucket = [&context](const QString& name) {
-            context.execute(u"INSERT OR IGNORE INTO qs_touched (tbl, row_id) SELECT tbl, row_id FROM qs_row WHERE "
+            context.execute(u"INSERT INTO qs_touched (tbl, row_id) SELECT tbl, row_id FROM qs_row WHERE "
                             "bucket = ?"_s,
                 {name});
             context.execute(u"DELETE FROM qs_row WHERE bucket = ?"_s, {name});
@@ -271,7 +280,7 @@ QCoro::Task<bool> SyncConnection::applyAnswer(const QJsonObject& answer)
                 context.execute(
                     u"DELETE FROM qs_row WHERE bucket = ? AND tbl = ? AND row_id = ?"_s, {bucket, table, id});
             }
-            context.execute(u"INSERT OR IGNORE INTO qs_touched (tbl, row_id) VALUES (?, ?)"_s, {table, id});
+            context.execute(u"INSERT INTO qs_touched (tbl, row_id) VALUES (?, ?)"_s, {table, id});
         }
         bool differs = false;
         for (const auto& value : answer.value(u"buckets").toArray()) {
@@ -320,7 +329,7 @@ QCoro::Task<bool> SyncConnection::publish()
             return false;
         const auto rows = context.execute(
             u"SELECT t.tbl AS tbl, t.row_id AS row_id, (SELECT r.data FROM qs_row r WHERE r.tbl = t.tbl AND r.row_id "
-            "= t.row_id ORDER BY r.op_id DESC LIMIT 1) AS data FROM qs_touched t"_s);
+            "= t.row_id ORDER BY r.op_id DESC LIMIT 1) AS data FROM (SELECT DISTINCT tbl, row_id FROM qs_touched) t"_s);
         for (const auto& row : rows) {
             const QString table = row[u"tbl"].toString();
             const QString id = row[u"row_id"].toString();
@@ -429,7 +438,7 @@ QCoro::Task<> SyncConnection::touch(const local::CrudTransaction& transaction)
         rows.emplace_back(entry.table, entry.id);
     auto touchRows = [rows = std::move(rows)](local::ApplierContext& context) {
         for (const auto& [table, id] : rows)
-            context.execute(u"INSERT OR IGNORE INTO qs_touched (tbl, row_id) VALUES (?, ?)"_s, {table, id});
+            context.execute(u"INSERT INTO qs_touched (tbl, row_id) VALUES (?, ?)"_s, {table, id});
     };
     co_await m_database.applierTransaction(std::move(touchRows));
 }

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void pendingWriteIsNotOverwritten();
     void checksumMismatchFetchesTheBucketAgain();
     void droppedWritesGiveWayToTheServerRows();
+    void earlierDownloadLayoutIsFetchedAgain();
 
 private:
     std::unique_ptr<Server> m_server;
@@ -146,6 +147,31 @@ void TestSyncClient::droppedWritesGiveWayToTheServerRows()
         10000));
     QCOMPARE(a.value(u"SELECT COUNT(*) FROM qs_touched"_s), u"0"_s);
     QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM mark WHERE id = 'mn'"), std::string("0"));
+}
+
+void TestSyncClient::earlierDownloadLayoutIsFetchedAgain()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"old.db"_s);
+    {
+        local::Database old(file);
+        async::runTask(old.applierTransaction([](local::ApplierContext& context) {
+            context.execute(u"CREATE TABLE qs_bucket (name TEXT PRIMARY KEY, cursor INTEGER NOT NULL)"_s);
+            context.execute(u"CREATE TABLE qs_row (bucket TEXT NOT NULL, tbl TEXT NOT NULL, row_id TEXT NOT NULL, "
+                            "op_id INTEGER NOT NULL, data TEXT, PRIMARY KEY (bucket, tbl, row_id))"_s);
+            context.execute(u"CREATE INDEX qs_row_by_row ON qs_row (tbl, row_id, op_id)"_s);
+            context.execute(u"CREATE TABLE qs_touched (tbl TEXT NOT NULL, row_id TEXT NOT NULL, PRIMARY KEY (tbl, "
+                            "row_id))"_s);
+            // Its cursor claims everything was received, yet it holds a row the server never had.
+            context.execute(u"INSERT INTO qs_bucket (name, cursor) VALUES ('school:SA', 1000000)"_s);
+            context.execute(u"INSERT INTO qs_row VALUES ('school:SA', 'mark', 'ghost', 1, '{\"score\":1}')"_s);
+        }));
+    }
+    Device a(*m_server, m_tokenA, sync::testing::DeviceOptions {.file = file});
+    QVERIFY(QTest::qWaitFor([&] { return a.synced(); }, 10000));
+    QCOMPARE(a.value(u"SELECT COUNT(*) FROM qs_row WHERE row_id = 'ghost'"_s), u"0"_s);
+    QCOMPARE(a.value(u"SELECT COUNT(*) FROM mark"_s),
+        QString::fromStdString(m_server->scalar("SELECT COUNT(*) FROM mark WHERE school_id = 'SA'")));
 }
 
 QTEST_GUILESS_MAIN(TestSyncClient)
