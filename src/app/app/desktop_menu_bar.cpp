@@ -1,11 +1,11 @@
 #include "app/app/desktop_menu_bar.h"
 
-#include "app/app/theme_mode_controller.h"
 #include "app/localization/app_language.h"
 #include "app/localization/language_providers.h"
 #include "app/localization/user_language_controller.h"
 #include "app/routes/app_routes.h"
 #include "app/routes/sign_in_status.h"
+#include "app/theme/theme_mode_controller.h"
 #include "core/async/run.h"
 #include "core/state/watch.h"
 #include "l10n/catalogues.h"
@@ -60,8 +60,8 @@ void DesktopMenuBar::rebuild()
     quit->setShortcut(QKeySequence(Qt::META | Qt::Key_Q));
 
     QMenu* view = m_bar->addMenu(texts->menuView());
-    QAction* toggle
-        = view->addAction(texts->menuToggleTheme(), this, [&scope] { themeModeProvider.notifier(scope).toggle(); });
+    QAction* toggle = view->addAction(
+        texts->menuToggleTheme(), this, [&scope] { theme::themeModeProvider.notifier(scope).toggle(); });
     toggle->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     toggle->setShortcutContext(Qt::WindowShortcut);
     for (const auto value : l10n::AppLanguage::values) {

@@ -1,11 +1,11 @@
 #include "app/app/quillora_app.h"
 
 #include "app/app/desktop_menu_bar.h"
-#include "app/app/theme_mode_controller.h"
 #include "app/localization/language_providers.h"
 #include "app/router/router_view.h"
 #include "app/routes/app_routes.h"
 #include "app/theme/quillora_theme.h"
+#include "app/theme/theme_mode_controller.h"
 #include "core/state/watch.h"
 #include "core/widgets/interface_texts.h"
 #include "l10n/catalogues.h"
@@ -33,7 +33,7 @@ QuilloraApp::QuilloraApp(QWidget* parent)
     layout->addWidget(m_menu);
     connect(m_view, &router::RouterView::currentPageChanged, this, [this] { applyCompact(); });
 
-    state::watch(this, themeModeProvider, [this](const theme::ThemeMode& mode) {
+    state::watch(this, theme::themeModeProvider, [this](const theme::ThemeMode& mode) {
         theme::applyTheme(mode);
         m_compact = false;
         applyCompact();

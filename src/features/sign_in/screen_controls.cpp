@@ -1,6 +1,6 @@
 #include "features/sign_in/screen_controls.h"
 
-#include "app/app/theme_mode_controller.h"
+#include "app/theme/theme_mode_controller.h"
 #include "app/localization/language_providers.h"
 #include "app/localization/user_language_controller.h"
 #include "core/async/run.h"
@@ -32,7 +32,7 @@ ScreenControls::ScreenControls(bool showCode, std::optional<QColor> color, QWidg
     });
     state::watch(this, l10n::uiLanguageProvider,
         [this](const l10n::AppLanguage& language) { m_language->setLanguageInForce(language.code()); });
-    state::watch(this, app::themeModeProvider,
+    state::watch(this, theme::themeModeProvider,
         [this](const theme::ThemeMode& mode) { m_theme->setDark(mode == theme::ThemeMode::dark); });
     connect(m_language, &widgets::LanguageMenuButton::languageChosen, this, [this](widgets::LanguageChoice choice) {
         std::optional<l10n::AppLanguage> language;
@@ -41,7 +41,7 @@ ScreenControls::ScreenControls(bool showCode, std::optional<QColor> color, QWidg
         async::run(l10n::userLanguageProvider.notifier(state::scopeFor(this)).set(language), u"language choice"_s);
     });
     connect(m_theme, &widgets::ThemeToggleButton::toggleRequested, this,
-        [this] { app::themeModeProvider.notifier(state::scopeFor(this)).toggle(); });
+        [this] { theme::themeModeProvider.notifier(state::scopeFor(this)).toggle(); });
 }
 
 } // namespace quillora::sign_in

@@ -1,6 +1,6 @@
 #include "app/app/desktop_menu_bar.h"
 #include "app/app/quillora_app.h"
-#include "app/app/theme_mode_controller.h"
+#include "app/theme/theme_mode_controller.h"
 #include "app/localization/language_providers.h"
 #include "app/localization/user_language_controller.h"
 #include "app/router/router.h"
@@ -130,15 +130,15 @@ private Q_SLOTS:
             quillora::app::QuilloraApp app;
             app.show();
             QVERIFY(QTest::qWaitForWindowExposed(&app));
-            QCOMPARE(scope.read(quillora::app::themeModeProvider), ThemeMode::light);
+            QCOMPARE(scope.read(quillora::theme::themeModeProvider), ThemeMode::light);
             QTest::keyClick(&app, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-            QCOMPARE(scope.read(quillora::app::themeModeProvider), ThemeMode::dark);
+            QCOMPARE(scope.read(quillora::theme::themeModeProvider), ThemeMode::dark);
             QTest::keyClick(&app, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-            QCOMPARE(scope.read(quillora::app::themeModeProvider), ThemeMode::light);
-            quillora::app::themeModeProvider.notifier(scope).toggle();
+            QCOMPARE(scope.read(quillora::theme::themeModeProvider), ThemeMode::light);
+            quillora::theme::themeModeProvider.notifier(scope).toggle();
         }
         state::ProviderScope restarted;
-        QCOMPARE(restarted.read(quillora::app::themeModeProvider), ThemeMode::light);
+        QCOMPARE(restarted.read(quillora::theme::themeModeProvider), ThemeMode::light);
     }
 
     void textScaleIsHeldWithinTheWidthsLimits_data()

@@ -2,7 +2,7 @@
 // pixels wide, kept as test artefacts (test-artifacts/bootstrap/<theme>-<language>-<width>.png).
 #include "app/app/desktop_menu_bar.h"
 #include "app/app/quillora_app.h"
-#include "app/app/theme_mode_controller.h"
+#include "app/theme/theme_mode_controller.h"
 #include "app/localization/app_language.h"
 #include "app/localization/language_providers.h"
 #include "app/localization/user_language_controller.h"
@@ -55,7 +55,7 @@ private Q_SLOTS:
         async::runTask(l10n::userLanguageProvider.notifier(scope).set(l10n::AppLanguage::fromCode(language)));
         app::QuilloraApp root;
         if (dark)
-            app::themeModeProvider.notifier(scope).toggle();
+            theme::themeModeProvider.notifier(scope).toggle();
         root.resize(width, 720);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));

@@ -1,6 +1,6 @@
 #include "features/home/presentation/top_bar.h"
 
-#include "app/app/theme_mode_controller.h"
+#include "app/theme/theme_mode_controller.h"
 #include "app/localization/language_providers.h"
 #include "app/localization/user_language_controller.h"
 #include "app/theme/icon.h"
@@ -117,13 +117,13 @@ AccountMenu::AccountMenu(const l10n::AppLocalizations& texts, QWidget* parent)
     setMenu(menu);
     const QString toLight = texts.topbarSwitchToLight();
     const QString toDark = texts.topbarSwitchToDark();
-    state::watch(this, app::themeModeProvider, [this, toLight, toDark](const theme::ThemeMode& mode) {
+    state::watch(this, theme::themeModeProvider, [this, toLight, toDark](const theme::ThemeMode& mode) {
         const bool dark = mode == theme::ThemeMode::dark;
         m_theme->setIcon(theme::Icon::icon(dark ? u"light_mode"_s : u"dark_mode"_s));
         m_theme->setText(dark ? toLight : toDark);
     });
     connect(m_theme, &QAction::triggered, this,
-        [this] { app::themeModeProvider.notifier(state::scopeFor(this)).toggle(); });
+        [this] { theme::themeModeProvider.notifier(state::scopeFor(this)).toggle(); });
     connect(m_signOut, &QAction::triggered, this,
         [this] { async::run(auth::authControllerProvider.notifier(state::scopeFor(this)).signOut(), u"sign out"_s); });
 }

@@ -1,8 +1,8 @@
-#include "app/app/theme_mode_controller.h"
+#include "app/theme/theme_mode_controller.h"
 
-namespace quillora::app {
+namespace quillora::theme {
 
 const state::NotifierProvider<ThemeModeController> themeModeProvider
     = state::notifier<ThemeModeController>(state::keepAlive);
 
-} // namespace quillora::app
+} // namespace quillora::theme

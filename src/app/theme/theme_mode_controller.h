@@ -3,20 +3,20 @@
 #include "app/theme/theme_mode.h"
 #include "core/state/notifier.h"
 
-namespace quillora::app {
+namespace quillora::theme {
 
 // The theme the application shows: light at every start, never stored.
-class ThemeModeController : public state::Notifier<theme::ThemeMode> {
+class ThemeModeController : public state::Notifier<ThemeMode> {
 public:
     using Notifier::Notifier;
     // Dark becomes light, light becomes dark.
-    void toggle() { setState(theme::toggled(state())); }
+    void toggle() { setState(toggled(state())); }
 
 protected:
-    theme::ThemeMode build(state::Ref&) override { return theme::ThemeMode::light; }
+    ThemeMode build(state::Ref&) override { return ThemeMode::light; }
 };
 
 // One per application (kept).
 extern const state::NotifierProvider<ThemeModeController> themeModeProvider;
 
-} // namespace quillora::app
+} // namespace quillora::theme
