@@ -70,8 +70,20 @@ void BootstrapScreen::changeEvent(QEvent* event)
         applyColors();
 }
 
+void BootstrapScreen::colorProgress()
+{
+    if (!m_progress)
+        return;
+    QColor track = theme::themeColor(theme::ColorRole::surfaceContainerHighest);
+    track.setAlphaF(0.6);
+    m_progress->setStyleSheet(u"QProgressBar { border: none; border-radius: 2px; background: %1; }"
+                              u"QProgressBar::chunk { border-radius: 2px; background: %2; }"_s.arg(
+                                  track.name(QColor::HexArgb), theme::themeColor(theme::ColorRole::primary).name()));
+}
+
 void BootstrapScreen::applyColors()
 {
+    colorProgress();
     QColor accent = theme::themeColor(theme::ColorRole::primaryContainer);
     accent.setAlphaF(0.35);
     m_backdrop->setGradient(QGradientStops {{0.0, theme::themeColor(theme::ColorRole::surface)},
@@ -123,16 +135,13 @@ void BootstrapScreen::rebuild(bool wide)
     else
         column->addStretch(2);
 
-    auto* progress = new QProgressBar;
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedSize(132, 4);
-    QColor track = theme::themeColor(theme::ColorRole::surfaceContainerHighest);
-    track.setAlphaF(0.6);
-    progress->setStyleSheet(u"QProgressBar { border: none; border-radius: 2px; background: %1; }"
-                            u"QProgressBar::chunk { border-radius: 2px; background: %2; }"_s.arg(
-                                track.name(QColor::HexArgb), theme::themeColor(theme::ColorRole::primary).name()));
-    column->addWidget(entering(progress, 360ms, m_content), 0, Qt::AlignHCenter);
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(u"bootstrap_progress"_s);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(132, 4);
+    colorProgress();
+    column->addWidget(entering(m_progress, 360ms, m_content), 0, Qt::AlignHCenter);
     column->addSpacing(24);
 
     auto* footer = widgets::makeLabel(u"Wendholt Studio"_s, theme::TextStyle::bodySmall);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class QProgressBar;
 
 namespace quillora::widgets {
 class BrandBackdrop;
@@ -31,11 +32,14 @@ protected:
 private:
     void rebuild(bool wide);
     void applyColors();
+    // The progress bar's track and bar in the colours of the theme shown now.
+    void colorProgress();
 
     QWidget* m_host;
     widgets::BrandBackdrop* m_backdrop;
     QPointer<QWidget> m_content;
     QPointer<QLabel> m_tagline;
+    QPointer<QProgressBar> m_progress;
     QLocale m_locale {QLocale::English};
     bool m_wide = true;
 };
