@@ -8,6 +8,7 @@
 #include "app/theme/theme_mode_controller.h"
 #include "core/async/run.h"
 #include "core/state/watch.h"
+#include "features/legal/legal_document.h"
 #include "l10n/catalogues.h"
 
 #include <QApplication>
@@ -72,10 +73,12 @@ void DesktopMenuBar::rebuild()
     }
 
     QMenu* help = m_bar->addMenu(texts->menuHelp());
-    const std::pair<QString, QString> documents[] = {{texts->menuPrivacyPolicy(), u"privacy"_s},
-        {texts->menuTerms(), u"terms"_s}, {texts->menuDataCollection(), u"data-collection"_s}};
-    for (const auto& [label, code] : documents) {
-        help->addAction(label, this, [&scope, code] {
+    const std::pair<QString, legal::LegalDocumentKind> documents[]
+        = {{texts->menuPrivacyPolicy(), legal::LegalDocumentKind::privacy},
+            {texts->menuTerms(), legal::LegalDocumentKind::terms},
+            {texts->menuDataCollection(), legal::LegalDocumentKind::dataCollection}};
+    for (const auto& [label, kind] : documents) {
+        help->addAction(label, this, [&scope, code = legal::legalDocumentCode(kind)] {
             if (const auto router = scope.read(routes::routerProvider))
                 router->go(u"/legal/"_s + code);
         });

@@ -91,12 +91,6 @@ std::optional<QString> appRedirect(SignInStatus status, const QString& path)
     return std::nullopt;
 }
 
-QString legalDocumentFor(const QString& code)
-{
-    static const QStringList documents {u"privacy"_s, u"terms"_s, u"data-collection"_s};
-    return documents.contains(code) ? code : documents.first();
-}
-
 const state::Provider<std::shared_ptr<router::Router>> routerProvider = state::provider(
     [](state::Ref& ref) {
         const auto holder = std::make_shared<StatusHolder>();

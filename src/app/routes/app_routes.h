@@ -15,9 +15,6 @@ namespace quillora::routes {
 // stay; signed in, the sign-in pages and "/" lead home.
 std::optional<QString> appRedirect(SignInStatus status, const QString& path);
 
-// The legal document of a "/legal/:document" code: "privacy", "terms" or "data-collection"; privacy for any other.
-QString legalDocumentFor(const QString& code);
-
 // The page of `factory`, or, when building it throws, the crash screen with the failure's text; the failure
 // goes to the error sink (and from there to the error log).
 router::PageFactory guardedPage(router::PageFactory factory);

@@ -1,12 +1,12 @@
 #include "app/app/desktop_menu_bar.h"
 #include "app/app/quillora_app.h"
-#include "app/theme/theme_mode_controller.h"
 #include "app/localization/language_providers.h"
 #include "app/localization/user_language_controller.h"
 #include "app/router/router.h"
 #include "app/router/router_view.h"
 #include "app/routes/app_routes.h"
 #include "app/theme/metrics.h"
+#include "app/theme/theme_mode_controller.h"
 #include "core/state/provider_scope.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/route_not_found_screen.h"
@@ -80,12 +80,6 @@ private Q_SLOTS:
         QCOMPARE(router->location(), u"/home"_s);
     }
 
-    void unknownLegalCodeIsPrivacy()
-    {
-        QCOMPARE(routes::legalDocumentFor(u"unknown"_s), u"privacy"_s);
-        QCOMPARE(routes::legalDocumentFor(u"terms"_s), u"terms"_s);
-    }
-
     void unknownAddressShowsNotFoundWithItsAddress()
     {
         state::ProviderScope scope;
@@ -118,6 +112,8 @@ private Q_SLOTS:
 
         bar->actions().at(2)->menu()->actions().at(1)->trigger();
         QCOMPARE(scope.read(routes::routerProvider)->location(), u"/legal/terms"_s);
+        bar->actions().at(2)->menu()->actions().at(2)->trigger();
+        QCOMPARE(scope.read(routes::routerProvider)->location(), u"/legal/data_collection"_s);
         bar->actions().at(1)->menu()->actions().at(1)->trigger();
         QTRY_COMPARE(quillora::widgets::uiTexts().commonCancel(), u"Cancel"_s);
     }
