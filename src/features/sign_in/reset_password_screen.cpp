@@ -6,6 +6,7 @@
 #include "core/product/product_service_client.h"
 #include "core/product/product_service_error.h"
 #include "core/state/watch.h"
+#include "core/widgets/snack_bar.h"
 #include "features/sign_in/reset_password_layouts.h"
 #include "features/sign_in/sign_in_kit.h"
 #include "l10n/catalogues.h"
@@ -166,7 +167,7 @@ QCoro::Task<> ResetPasswordScreen::reset()
         refreshLayouts();
         co_return;
     }
-    showTransientMessage(this, m_texts->resetPwDone());
+    widgets::showTransientMessage(this, m_texts->resetPwDone());
     const SignInCall call = scope.read(signInCallProvider);
     QCoro::Task<> signingIn = call(*email, password);
     co_await std::move(signingIn);

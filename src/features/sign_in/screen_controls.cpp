@@ -1,8 +1,8 @@
 #include "features/sign_in/screen_controls.h"
 
-#include "app/theme/theme_mode_controller.h"
 #include "app/localization/language_providers.h"
 #include "app/localization/user_language_controller.h"
+#include "app/theme/theme_mode_controller.h"
 #include "core/async/run.h"
 #include "core/state/watch.h"
 #include "core/widgets/language_controls.h"

@@ -16,8 +16,6 @@ namespace quillora::sign_in {
 
 namespace {
 
-const QString transientName = u"transient_message"_s;
-
 } // namespace
 
 ErrorBox::ErrorBox(const QString& objectName, bool small, QWidget* parent)
@@ -91,32 +89,6 @@ void BusyButton::refresh()
     setEnabled(!m_busy);
     setText(m_busy ? QString() : m_label);
     setIcon(m_busy ? widgets::ProgressSpinner::icon(2, theme::ColorRole::onSurfaceVariant, this) : QIcon());
-}
-
-void showTransientMessage(QWidget* context, const QString& text)
-{
-    QWidget* window = context->window();
-    delete window->findChild<QLabel*>(transientName, Qt::FindDirectChildrenOnly);
-    auto* message = new QLabel(text, window);
-    message->setObjectName(transientName);
-    message->setWordWrap(true);
-    message->setMargin(14);
-    message->setStyleSheet(u"QLabel#%1 { background-color: %2; color: %3; border-radius: 4px; }"_s.arg(transientName,
-        theme::themeColor(theme::ColorRole::inverseSurface).name(),
-        theme::themeColor(theme::ColorRole::onInverseSurface).name()));
-    const int width = std::min(560, window->width() - 24);
-    message->setFixedWidth(width);
-    message->adjustSize();
-    message->move((window->width() - width) / 2, window->height() - message->height() - 16);
-    message->raise();
-    message->show();
-    QTimer::singleShot(4000, message, &QObject::deleteLater);
-}
-
-QString transientMessageIn(const QWidget* context)
-{
-    const auto* message = context->window()->findChild<QLabel*>(transientName, Qt::FindDirectChildrenOnly);
-    return message ? message->text() : QString();
 }
 
 } // namespace quillora::sign_in

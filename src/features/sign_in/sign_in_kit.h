@@ -43,9 +43,4 @@ private:
     bool m_busy = false;
 };
 
-// A message at the bottom of the window of `context` for a few seconds.
-void showTransientMessage(QWidget* context, const QString& text);
-// The text of the transient message now shown in the window of `context`, or empty.
-QString transientMessageIn(const QWidget* context);
-
 } // namespace quillora::sign_in

@@ -7,6 +7,7 @@
 #include "core/product/product_service_client.h"
 #include "core/product/product_service_error.h"
 #include "core/state/watch.h"
+#include "core/widgets/snack_bar.h"
 #include "features/sign_in/saved_login_store.h"
 #include "features/sign_in/sign_in_kit.h"
 #include "features/sign_in/sign_in_mobile.h"
@@ -156,7 +157,7 @@ QCoro::Task<std::optional<QString>> SignInScreen::resolve(QString identifier)
     m_resolving = false;
     refreshLayouts();
     if (!failure.isEmpty())
-        showTransientMessage(this, failure);
+        widgets::showTransientMessage(this, failure);
     co_return email;
 }
 

@@ -7,6 +7,7 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/snack_bar.h"
 #include "data/local/power_sync_db.h"
 #include "features/sync/sync_status_source.h"
 
@@ -28,7 +29,6 @@ namespace quillora::sync_status {
 namespace {
 
 constexpr int pullDistance = 120; // one wheel notch, or as many pixels of drag
-constexpr int messageMilliseconds = 4000;
 
 bool idle(const sync::SyncStatus& status)
 {
@@ -184,28 +184,10 @@ QCoro::Task<RefreshOutcome> SyncRefresh::pull()
         std::rethrow_exception(failure);
     const QString message = refreshMessage(outcome);
     if (window && !message.isEmpty())
-        showTransientMessage(window, message);
+        widgets::showTransientMessage(window, message);
     if (self)
         Q_EMIT self->refreshed(outcome);
     co_return outcome;
-}
-
-void showTransientMessage(QWidget* window, const QString& text)
-{
-    auto* message = widgets::makeLabel(text, theme::TextStyle::bodyMedium, window);
-    message->setObjectName(u"transient_message"_s);
-    message->setWordWrap(true);
-    message->setContentsMargins(16, 12, 16, 12);
-    message->setStyleSheet(u"#transient_message { background: %1; color: %2; border-radius: 12px; }"_s.arg(
-        theme::themeColor(theme::ColorRole::inverseSurface).name(),
-        theme::themeColor(theme::ColorRole::onInverseSurface).name()));
-    const int inset = 16;
-    message->setFixedWidth(std::max(0, std::min(window->width() - 2 * inset, 560)));
-    message->adjustSize();
-    message->move((window->width() - message->width()) / 2, window->height() - message->height() - inset);
-    message->raise();
-    message->show();
-    QTimer::singleShot(messageMilliseconds, message, &QObject::deleteLater);
 }
 
 } // namespace quillora::sync_status

@@ -71,9 +71,6 @@ private:
     int m_dragStartY = -1;
 };
 
-// Shows `text` at the bottom of `window` for four seconds.
-void showTransientMessage(QWidget* window, const QString& text);
-
 } // namespace quillora::sync_status
 
 Q_DECLARE_METATYPE(quillora::sync_status::RefreshOutcome)

@@ -1,5 +1,6 @@
 #include "sign_in_fixture.h"
 
+#include "core/widgets/snack_bar.h"
 #include "features/sign_in/reset_password_screen.h"
 #include "features/sign_in/sign_in_kit.h"
 
@@ -111,7 +112,7 @@ private Q_SLOTS:
         if (!signedInAs.isEmpty()) {
             QCOMPARE(m_signIn->calls[0].email, signedInAs);
             QCOMPARE(m_signIn->calls[0].password, u"new pass 8"_s);
-            QCOMPARE(quillora::sign_in::transientMessageIn(m_screen), u"Password changed. You are signed in."_s);
+            QCOMPARE(quillora::widgets::transientMessageIn(m_screen), u"Password changed. You are signed in."_s);
         }
     }
 

@@ -5,6 +5,7 @@
 #include "core/session/backend_client.h"
 #include "core/session/backend_error.h"
 #include "core/session/session_store.h"
+#include "core/widgets/snack_bar.h"
 #include "features/auth/auth_providers.h"
 #include "features/sign_in/saved_login_store.h"
 #include "features/sign_in/sign_in_kit.h"
@@ -134,7 +135,7 @@ private Q_SLOTS:
         type(typed, u"secret pw"_s);
         submit();
         if (signedInAs.isEmpty()) {
-            QTRY_COMPARE(quillora::sign_in::transientMessageIn(m_screen), message);
+            QTRY_COMPARE(quillora::widgets::transientMessageIn(m_screen), message);
             QVERIFY(m_signIn->calls.isEmpty());
             QCOMPARE(fieldOf(layout(), u"email_field"_s)->text(), typed);
         } else {

@@ -7,6 +7,7 @@
 #include "core/state/provider_scope.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/snack_bar.h"
 #include "data/local/power_sync_db.h"
 #include "features/sync/connection_banner.h"
 #include "features/sync/connection_status.h"
@@ -537,8 +538,8 @@ void TestSyncStatus::pullGestureShowsTheMessage()
     QTRY_COMPARE(outcomes.size(), 1);
     QCOMPARE(outcomes.first().first().value<RefreshOutcome>(), RefreshOutcome::offline);
     QCOMPARE(invalidated, 1);
-    QCOMPARE(textsOf(&window, u"transient_message"_s),
-        QStringList {u"You are offline. Changes will sync when you reconnect."_s});
+    QCOMPARE(
+        quillora::widgets::transientMessageIn(&window), u"You are offline. Changes will sync when you reconnect."_s);
 }
 
 QTEST_MAIN(TestSyncStatus)

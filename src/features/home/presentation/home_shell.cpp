@@ -11,6 +11,7 @@
 #include "core/widgets/app_loading.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/kit.h"
+#include "core/widgets/snack_bar.h"
 #include "features/auth/auth_providers.h"
 #include "features/home/data/shell_preferences.h"
 #include "features/home/domain/role_sections.h"
@@ -21,7 +22,6 @@
 #include "features/home/presentation/section_pages.h"
 #include "features/home/presentation/shell_notices.h"
 #include "features/home/presentation/side_nav.h"
-#include "features/home/presentation/snack_bar.h"
 #include "features/home/presentation/top_bar.h"
 #include "features/school/data/school_repository.h"
 #include "features/sync/connection_banner.h"
@@ -144,7 +144,7 @@ HomeShell::HomeShell(QWidget* parent)
     : QWidget(parent)
     , m_exit([] { QCoreApplication::quit(); })
     , m_layout(new QVBoxLayout(this))
-    , m_snack(new SnackBar(this))
+    , m_snack(new widgets::SnackBar(this))
     , m_stack(new QStackedWidget(this))
 {
     setObjectName(u"home_shell"_s);

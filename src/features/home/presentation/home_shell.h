@@ -30,6 +30,10 @@ namespace quillora::state {
 class Watch;
 }
 
+namespace quillora::widgets {
+class SnackBar;
+}
+
 namespace quillora::home {
 
 class AppBottomNav;
@@ -37,7 +41,6 @@ class MobileShell;
 class NavDrawer;
 class SideNav;
 class ShellPreferenceStore;
-class SnackBar;
 class TopBar;
 
 // How the shell records the user's activity when it opens (kept): the backend's `record_activity` procedure.
@@ -82,7 +85,7 @@ public:
     AppBottomNav* bottomNav() const;
     NavDrawer* drawer() const { return m_drawer; }
     MobileShell* mobileShell() const { return m_mobile; }
-    SnackBar* snackBar() const { return m_snack; }
+    widgets::SnackBar* snackBar() const { return m_snack; }
     // The page shown now (the top of the section's stack).
     QWidget* page() const;
 
@@ -145,7 +148,7 @@ private:
     AppBottomNav* m_bottom = nullptr;
     NavDrawer* m_drawer = nullptr;
     MobileShell* m_mobile = nullptr;
-    SnackBar* m_snack;
+    widgets::SnackBar* m_snack;
     // The shown section's stack: its page, and the pages it opened.
     QStackedWidget* m_stack;
     QString m_pageKey;

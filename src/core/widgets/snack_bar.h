@@ -9,7 +9,7 @@
 
 class QLabel;
 
-namespace quillora::home {
+namespace quillora::widgets {
 
 // A short message along the bottom of a screen that goes by itself (on the process clock).
 class SnackBar : public QWidget {
@@ -32,4 +32,10 @@ private:
     std::unique_ptr<async::Timer> m_timer;
 };
 
-} // namespace quillora::home
+// Shows `text` for four seconds at the bottom of the window of `context`, in place of the message shown there.
+void showTransientMessage(QWidget* context, const QString& text);
+
+// The text of the message now shown at the bottom of the window of `context`, or empty.
+QString transientMessageIn(const QWidget* context);
+
+} // namespace quillora::widgets

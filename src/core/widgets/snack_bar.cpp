@@ -1,4 +1,4 @@
-#include "features/home/presentation/snack_bar.h"
+#include "core/widgets/snack_bar.h"
 
 #include "app/theme/quillora_theme.h"
 #include "core/widgets/kit.h"
@@ -9,12 +9,13 @@
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
-namespace quillora::home {
+namespace quillora::widgets {
 
 SnackBar::SnackBar(QWidget* screen)
     : QWidget(screen)
-    , m_label(widgets::makeLabel({}, theme::TextStyle::bodyMedium, this))
+    , m_label(makeLabel({}, theme::TextStyle::bodyMedium, this))
 {
     setObjectName(u"snack_bar"_s);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -23,6 +24,8 @@ SnackBar::SnackBar(QWidget* screen)
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, theme::themeColor(theme::ColorRole::onInverseSurface));
     m_label->setPalette(palette);
+    m_label->setWordWrap(true);
+    m_label->setObjectName(u"snack_bar_text"_s);
     row->addWidget(m_label);
     screen->installEventFilter(this);
     hide();
@@ -66,4 +69,27 @@ void SnackBar::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 
-} // namespace quillora::home
+namespace {
+
+const QString windowMessageName = u"transient_message"_s;
+
+} // namespace
+
+void showTransientMessage(QWidget* context, const QString& text)
+{
+    QWidget* window = context->window();
+    auto* bar = window->findChild<SnackBar*>(windowMessageName, Qt::FindDirectChildrenOnly);
+    if (!bar) {
+        bar = new SnackBar(window);
+        bar->setObjectName(windowMessageName);
+    }
+    bar->showMessage(text, 4s);
+}
+
+QString transientMessageIn(const QWidget* context)
+{
+    const auto* bar = context->window()->findChild<SnackBar*>(windowMessageName, Qt::FindDirectChildrenOnly);
+    return bar && bar->isShowing() ? bar->text() : QString();
+}
+
+} // namespace quillora::widgets
