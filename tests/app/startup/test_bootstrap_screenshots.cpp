@@ -2,11 +2,11 @@
 // pixels wide, kept as test artefacts (test-artifacts/bootstrap/<theme>-<language>-<width>.png).
 #include "app/app/desktop_menu_bar.h"
 #include "app/app/quillora_app.h"
-#include "app/theme/theme_mode_controller.h"
 #include "app/localization/app_language.h"
 #include "app/localization/language_providers.h"
 #include "app/localization/user_language_controller.h"
 #include "app/router/router_view.h"
+#include "app/theme/theme_mode_controller.h"
 #include "core/adaptive/motion.h"
 #include "core/async/run_task.h"
 #include "core/state/provider_scope.h"
@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -85,6 +86,18 @@ private Q_SLOTS:
         const int below = root.menuBar()->menuBar()->height() + 4;
         const int lightness = QColor(shot.pixel(4, below)).lightness();
         QVERIFY2(dark ? lightness < 80 : lightness > 200, qPrintable(QString::number(lightness)));
+
+        // The progress bar's track is drawn in the theme shown, also when the theme changed after the screen was
+        // built. The moving bar covers at most one end of the track, so the other end shows the track itself.
+        auto* progress = screen->findChild<QProgressBar*>(u"bootstrap_progress"_s);
+        QVERIFY(progress);
+        const auto lightnessAt = [&](int x) {
+            return QColor(shot.pixel(progress->mapTo(&root, QPoint(x, progress->height() / 2)))).lightness();
+        };
+        const int left = lightnessAt(1);
+        const int right = lightnessAt(progress->width() - 2);
+        QVERIFY2(dark ? std::min(left, right) < 100 : std::max(left, right) > 180,
+            qPrintable(u"%1 %2"_s.arg(left).arg(right)));
     }
 };
 
