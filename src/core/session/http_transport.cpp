@@ -43,7 +43,9 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    // A connection that broke off (also in the middle of the body) is no answer, whatever its headers said.
+    const bool broken = reply->error() > QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
+    if (!status.isValid() || broken) {
         const QString error = reply->errorString();
         reply->deleteLater();
         throw NetworkException(error);
