@@ -4,6 +4,7 @@
 #include "core/async/run.h"
 #include "core/session/auth_client.h"
 #include "core/session/backend_client.h"
+#include "data/error_log/error_reporter.h"
 #include "data/local/database.h"
 #include "data/local/power_sync_db.h"
 #include "data/sync/supabase_connector.h"
@@ -161,7 +162,8 @@ QCoro::Task<> guardedConnect()
         } catch (...) {
         }
     }
-    s.connector = std::make_shared<SupabaseConnector>(*s.client, s.client->config().url);
+    s.connector = std::make_shared<SupabaseConnector>(
+        *s.client, s.client->config().url, error_log::discardedWriteReporter(*s.client));
     co_await s.connection->connect(s.connector, s.options);
 }
 
