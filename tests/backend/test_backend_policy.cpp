@@ -105,6 +105,7 @@ void TestBackendPolicy::access_data()
         {"not in another school", "principal", "POST", "role_assignment", grantB, 403, ""},
         {"a school submits itself for review", "principal", "PATCH", "school?id=eq.SA", R"({"verification_status":"pending"})", 204, ""},
         {"but does not verify itself", "principal", "PATCH", "school?id=eq.SA", R"({"verification_status":"verified"})", 403, ""},
+        {"nor clears its status, which would read as verified", "principal", "PATCH", "school?id=eq.SA", R"({"verification_status":null})", 403, ""},
         {"nor takes a school number", "principal", "PATCH", "school?id=eq.SA", R"({"school_number":"001"})", 403, ""},
         {"nor creates a verified school", "principal", "POST", "school", R"({"id":"SX","name":"X","verification_status":"verified"})", 403, ""},
         {"an operator verifies it", "operator", "PATCH", "school?id=eq.SA", R"({"verification_status":"verified"})", 204, ""},
