@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace quillora::local::detail {
@@ -304,11 +306,12 @@ struct ResetOnExit {
 ResultSet Connection::run(const QString& sql, const Params& params, StatementTables* tables)
 {
     PreparedStatement& statement = prepare(sql);
-    if (tables)
-        *tables = statement.m_tables;
     ResetOnExit reset {statement.m_stmt};
     bind(statement, params);
-    return step(statement);
+    ResultSet rows = step(statement);
+    if (tables)
+        *tables = statement.m_tables; // as of this run: the statement may have been prepared again
+    return rows;
 }
 
 void Connection::runText(PreparedStatement& statement, std::initializer_list<QByteArrayView> params)
@@ -329,7 +332,12 @@ void Connection::runText(PreparedStatement& statement, std::initializer_list<QBy
 ResultSet Connection::step(PreparedStatement& statement)
 {
     sqlite3_stmt* stmt = statement.m_stmt;
+    struct Stepping {
+        Connection* connection;
+        ~Stepping() { connection->m_currentWrites = nullptr; }
+    } stepping {this};
     m_currentWrites = &statement.m_tables;
+    m_recaptured = false;
     m_changesBefore = sqlite3_total_changes64(m_db);
     ResultSet rows;
     std::shared_ptr<const QStringList> header;
@@ -350,7 +358,8 @@ ResultSet Connection::step(PreparedStatement& statement)
         rows.append(Row(header, std::move(values)));
     }
     absorbCurrentStatement();
-    m_currentWrites = nullptr;
+    if (m_recaptured)
+        statement.m_tables.readOnly = sqlite3_stmt_readonly(stmt) != 0;
     if (rc != SQLITE_DONE)
         fail(rc, statement.m_sql);
     return rows;
@@ -383,19 +392,27 @@ void Connection::clearStatementCache()
 int Connection::authorize(void* self, int action, const char* a, const char*, const char*, const char* trigger)
 {
     auto* connection = static_cast<Connection*>(self);
-    if (!connection->m_capture || !a)
+    StatementTables* capture = connection->m_capture;
+    if (!capture && connection->m_currentWrites) {
+        // Called while a statement runs: SQLite prepares it again because another connection changed the
+        // schema, and the new schema (a trigger added or dropped) decides what it reads and writes.
+        if (!std::exchange(connection->m_recaptured, true))
+            *connection->m_currentWrites = {};
+        capture = connection->m_currentWrites;
+    }
+    if (!capture || !a)
         return SQLITE_OK;
     switch (action) {
     case SQLITE_READ:
-        connection->m_capture->read.insert(lowerName(a));
+        capture->read.insert(lowerName(a));
         break;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
         if (trigger && QByteArrayView(trigger).startsWith(uploadQueueTriggerPrefix.toLatin1()))
-            connection->m_capture->writtenByQueue.insert(lowerName(a));
+            capture->writtenByQueue.insert(lowerName(a));
         else
-            connection->m_capture->written.insert(lowerName(a));
+            capture->written.insert(lowerName(a));
         break;
     default:
         break;
@@ -417,7 +434,10 @@ void Connection::onRollback(void* self)
 {
     auto* connection = static_cast<Connection*>(self);
     connection->m_pending.clear();
-    connection->m_currentWrites = nullptr;
+    // The running statement stays current: SQLite also rolls back the transaction of a statement it stops at
+    // once to prepare it again after a schema change, then runs it anew. Only the changes made from here on
+    // count for it.
+    connection->m_changesBefore = sqlite3_total_changes64(connection->m_db);
     connection->m_txId.reset();
 }
 

@@ -103,7 +103,10 @@ private:
     std::list<PreparedStatement> m_cache; // most recently used first
     QHash<QString, std::list<PreparedStatement>::iterator> m_cacheIndex;
     StatementTables* m_capture = nullptr;
-    const StatementTables* m_currentWrites = nullptr;
+    // The tables of the statement being stepped: what its changes are recorded under, and what SQLite's
+    // preparing it again after a schema change (another connection's) captures afresh.
+    StatementTables* m_currentWrites = nullptr;
+    bool m_recaptured = false;
     qint64 m_changesBefore = 0;
     QSet<QString> m_pending;
     QSet<QString> m_committed;

@@ -13,6 +13,7 @@ enum class Change {
     insertMark, // one committed insert into mark
     threeMarksInOneTx, // three inserts into mark in one write transaction
     rolledBackMarks, // inserts into mark, rolled back
+    failedInsertOfMarks, // one statement inserting two marks, the second refused
     downloadOfMarks, // an applied download of three marks
     insertSubject, // a table the statement does not read
     insertGroupLevel, // the trigger table of the case
@@ -47,6 +48,10 @@ void makeChange(Database& db, Change change)
             }));
         } catch (const std::runtime_error&) {
         }
+        break;
+    case Change::failedInsertOfMarks:
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError, run(db.execute(u"INSERT INTO mark (id, score) VALUES ('m1', 1), ('m1', 2)"_s)));
         break;
     case Change::downloadOfMarks:
         run(db.applyDownload({{downloadPut(u"mark"_s, u"m1"_s, R"({"score":1})"),
@@ -98,6 +103,7 @@ private Q_SLOTS:
         QTest::newRow("committed write of the read table") << marks << QStringList() << Change::insertMark << 1;
         QTest::newRow("three writes in one transaction") << marks << QStringList() << Change::threeMarksInOneTx << 1;
         QTest::newRow("rolled-back transaction") << marks << QStringList() << Change::rolledBackMarks << 0;
+        QTest::newRow("failed statement") << marks << QStringList() << Change::failedInsertOfMarks << 0;
         QTest::newRow("applied download") << marks << QStringList() << Change::downloadOfMarks << 1;
         QTest::newRow("unrelated table") << marks << QStringList() << Change::insertSubject << 0;
         QTest::newRow("local-only unrelated table") << marks << QStringList() << Change::localOnlyWrite << 0;
@@ -132,6 +138,60 @@ private Q_SLOTS:
         QTRY_COMPARE(results.count(), 2);
         QCOMPARE(query->result().size(), 3);
         QCOMPARE(query->result().last()[u"id"].toString(), u"m3"_s);
+    }
+
+    // The writer caches its statements; a schema change made on the applier's connection makes SQLite prepare
+    // them again on their next run, which must neither hide that write nor what the new schema makes it write.
+    void writeAfterTheApplierChangedTheSchemaIsAnnounced_data()
+    {
+        QTest::addColumn<QString>("schemaChange");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<QString>("watched");
+        QTest::addColumn<int>("rows");
+
+        const QString table = u"CREATE TABLE sync_note (id TEXT PRIMARY KEY)"_s;
+        const QString index = u"CREATE INDEX sync_mark_score ON mark (score)"_s;
+        const QString trigger = u"CREATE TRIGGER sync_mark_audit AFTER INSERT ON mark BEGIN "
+                                "INSERT INTO media_cache (id, cache_key) VALUES (NEW.id, 'audit'); END"_s;
+        for (const bool inTransaction : {false, true}) {
+            const char* const path = inTransaction ? "in a write transaction" : "with execute";
+            QTest::addRow("new table, %s", path) << table << inTransaction << u"mark"_s << 2;
+            QTest::addRow("new index, %s", path) << index << inTransaction << u"mark"_s << 2;
+            QTest::addRow("new trigger, %s", path) << trigger << inTransaction << u"mark"_s << 2;
+            QTest::addRow("table the new trigger writes, %s", path)
+                << trigger << inTransaction << u"media_cache"_s << 1;
+        }
+    }
+    void writeAfterTheApplierChangedTheSchemaIsAnnounced()
+    {
+        QFETCH(QString, schemaChange);
+        QFETCH(bool, inTransaction);
+        QFETCH(QString, watched);
+        QFETCH(int, rows);
+
+        const QString insert = u"INSERT INTO mark (id, score) VALUES (?, 12)"_s;
+        auto write = [&](const QString& id) {
+            if (!inTransaction) {
+                run((*m_db)->execute(insert, {id}));
+                return;
+            }
+            run((*m_db)->writeTransaction([&insert, id](WriteContext& tx) -> QCoro::Task<> {
+                const Params params {id};
+                co_await tx.execute(insert, params);
+            }));
+        };
+        write(u"m1"_s); // prepared and cached before the schema changes
+        run((*m_db)->applierTransaction([&schemaChange](ApplierContext& context) { context.execute(schemaChange); }));
+
+        auto query = (*m_db)->watch(u"SELECT id FROM "_s + watched);
+        QSignalSpy results(query.get(), &LiveQuery::resultReady);
+        QTRY_COMPARE(results.count(), 1);
+        QSignalSpy changes(m_db->db.get(), &Database::tablesChanged);
+        write(u"m2"_s);
+        QCOMPARE(changes.count(), 1);
+        QVERIFY2(changes.first().first().value<QSet<QString>>().contains(watched), qPrintable(watched));
+        QTRY_COMPARE(results.count(), 2);
+        QCOMPARE(query->result().size(), rows);
     }
 
     void badStatementDeliversItsErrorOnTheStream()
