@@ -17,10 +17,12 @@
 #include "data/sync/local_ownership.h"
 #include "features/auth/auth_providers.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -64,7 +66,21 @@ void forwardMessage(QtMsgType type, const QMessageLogContext& context, const QSt
     if ((type == QtCriticalMsg || type == QtFatalMsg) && installedReport()) {
         const QString where
             = context.file ? QString::fromUtf8(context.file) + u':' + QString::number(context.line) : QString();
-        installedReport()(std::make_exception_ptr(std::runtime_error(message.toStdString())), where);
+        const std::exception_ptr error = std::make_exception_ptr(std::runtime_error(message.toStdString()));
+        // The report goes through the backend client, which lives on the application's thread: a message from
+        // another thread (the database's workers, Qt's own) is reported from there.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application || QThread::currentThread() == application->thread()) {
+            installedReport()(error, where);
+        } else {
+            QMetaObject::invokeMethod(
+                application,
+                [error, where] {
+                    if (installedReport())
+                        installedReport()(error, where);
+                },
+                Qt::QueuedConnection);
+        }
     }
 }
 

@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 #include <stdexcept>
@@ -185,6 +186,15 @@ private Q_SLOTS:
         QVERIFY(logged(u"painting failed"_s));
         qWarning("only a warning");
         QTRY_COMPARE_WITH_TIMEOUT(reportedErrors(), QStringList {u"app_error painting failed"_s}, 5000);
+    }
+
+    void criticalMessagesOfOtherThreadsAreReported()
+    {
+        start(serverSteps(m_server.get()));
+        std::unique_ptr<QThread> worker(QThread::create([] { qCritical("worker failed"); }));
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(reportedErrors(), QStringList {u"app_error worker failed"_s}, 5000);
     }
 
     void errorsNobodyAwaitedAreReported()
