@@ -1,5 +1,6 @@
 #include "app/theme/icon.h"
 #include "core/async/fake_clock.h"
+#include "core/widgets/app_error_view.h"
 #include "core/widgets/snack_bar.h"
 #include "features/home/presentation/app_bottom_nav.h"
 #include "features/home/presentation/mobile_shell.h"
@@ -21,6 +22,8 @@
 
 #include <QDir>
 #include <QLabel>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -262,6 +265,24 @@ private Q_SLOTS:
         shell->goTo(AppSection::finance);
         QTRY_COMPARE(shell->shownSection(), AppSection::dashboard);
         QCOMPARE(shell->currentSection(), AppSection::finance);
+        home::clearShellRegistrations();
+    }
+
+    void aPageThatThrowsShowsTheCrashScreen()
+    {
+        home::registerSectionPage(
+            AppSection::students, [](const home::SectionPageContext&) -> std::unique_ptr<QWidget> {
+                throw std::runtime_error("no such table: student");
+            });
+        ShellHarness harness(signedInAs({u"teacher"_s}), QSize(1150, 800));
+        QVERIFY(harness.waitSignedIn());
+        HomeShell* shell = harness.shell;
+        QTRY_VERIFY(shell->page());
+        shell->goTo(AppSection::students);
+        QTRY_VERIFY(qobject_cast<widgets::AppCrashScreen*>(shell->page()));
+        // The shell goes on: another section still opens.
+        shell->goTo(AppSection::dashboard);
+        QTRY_COMPARE(shell->page()->objectName(), u"section_title_page"_s);
         home::clearShellRegistrations();
     }
 

@@ -8,6 +8,7 @@
 #include "core/async/run.h"
 #include "core/session/backend_client.h"
 #include "core/state/watch.h"
+#include "core/widgets/app_error_view.h"
 #include "core/widgets/app_loading.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/kit.h"
@@ -98,6 +99,19 @@ QString pageKeyOf(AppSection section)
         return u"ac-subjects"_s;
     default:
         return {};
+    }
+}
+
+// A page that throws while it is built shows the crash screen in its place and is reported, instead of the
+// error leaving the slot that rebuilt the shell.
+std::unique_ptr<QWidget> builtOrCrashScreen(const std::function<std::unique_ptr<QWidget>()>& build)
+{
+    try {
+        return build();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        async::reportError(error, u"section page"_s);
+        return std::make_unique<widgets::AppCrashScreen>(async::describeException(error));
     }
 }
 
@@ -508,7 +522,8 @@ QWidget* HomeShell::buildVerificationFrame(const auth::Authenticated& user)
         SectionPageContext context;
         context.activeSchoolId = user.activeSchoolId;
         const SectionPageFactory verification = shellPartFactory(ShellPart::verificationPage);
-        std::unique_ptr<QWidget> made = verification ? verification(context) : nullptr;
+        std::unique_ptr<QWidget> made
+            = verification ? builtOrCrashScreen([&]() { return verification(context); }) : nullptr;
         page = made ? made.release() : new QWidget;
         if (page->objectName().isEmpty())
             page->setObjectName(u"verification_page"_s);
@@ -600,7 +615,8 @@ void HomeShell::ensurePage(const Derived& d)
         m_stack->removeWidget(page);
         page->deleteLater();
     }
-    std::unique_ptr<QWidget> page = d.isOperator ? makePlatformPage(d) : makePage(d);
+    std::unique_ptr<QWidget> page
+        = builtOrCrashScreen([&]() { return d.isOperator ? makePlatformPage(d) : makePage(d); });
     m_stack->addWidget(page.release());
     m_pageKey = key;
     m_pageLocale = m_texts->localeName();
