@@ -138,11 +138,18 @@ QCoro::Task<> guardedConnect()
         ~ClearFlag() { state().connecting = false; }
     } clearFlag;
 
-    const auto session = s.client->auth().currentSession();
-    if (!session || session->user.id.isEmpty())
-        co_return;
-    const QString userId = session->user.id;
-    if (co_await recordedOwner() != userId) {
+    // A sign-in while this runs is not run on its own: when the user changed meanwhile, the check starts again
+    // for the new one, so the owner row never names another user than the one whose rows come down.
+    QString userId;
+    for (;;) {
+        const auto session = s.client->auth().currentSession();
+        if (!session || session->user.id.isEmpty())
+            co_return;
+        if (session->user.id == userId)
+            break;
+        userId = session->user.id;
+        if (co_await recordedOwner() == userId)
+            continue;
         bool cleared = true;
         try {
             co_await s.connection->disconnectAndClear();

@@ -14,6 +14,8 @@
 
 #include <QTest>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace quillora;
 using backend::testing::BackendFixture;
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void cleanup();
     void ownerChangesEmptyTheFile();
     void failedClearRecordsNoOwner();
+    void userChangingDuringTheCheckIsCheckedAgain();
 
 private:
     QString value(const QString& sql);
@@ -180,6 +183,24 @@ void TestLocalOwnership::failedClearRecordsNoOwner()
     QVERIFY(QTest::qWaitFor(
         [this] { return value(u"SELECT v FROM app_meta WHERE k = 'user_id'"_s) == m_uids[u"a"_s]; }, 10000));
     QVERIFY(QTest::qWaitFor([] { return sync::powerSyncConnection().status().connected; }, 10000));
+}
+
+void TestLocalOwnership::userChangingDuringTheCheckIsCheckedAgain()
+{
+    // Another user signs in while the first one's file is being emptied: that sign-in is not run on its own, so
+    // the run under way must not record the first user as the owner of the second one's rows.
+    bool switched = false;
+    sync::registerLocalPurge(u"switch"_s, [this, &switched]() -> QCoro::Task<> {
+        if (std::exchange(switched, true))
+            co_return;
+        co_await m_client->auth().signInWithPassword(u"b@owner.local"_s, u"secret-pass"_s);
+    });
+    signIn(u"a@owner.local"_s);
+    async::runTask(sync::openPowerSyncDatabase(*m_client, options()));
+    QVERIFY(switched);
+    QVERIFY(QTest::qWaitFor([] { return sync::powerSyncConnection().status().connected; }, 10000));
+    QCOMPARE(value(u"SELECT v FROM app_meta WHERE k = 'user_id'"_s), m_uids[u"b"_s]);
+    QCOMPARE(m_mediaPurges, 2);
 }
 
 QTEST_GUILESS_MAIN(TestLocalOwnership)
