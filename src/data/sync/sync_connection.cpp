@@ -62,8 +62,7 @@ SyncConnection::SyncConnection(local::Database& database, QObject* parent)
     , m_databaseGuard(&database)
 {
     m_database.addTablesClearedWithSyncedData(ownTables);
-    // Any change may have queued a write: a local write is not always announced with the queue's table (the
-    // first one after another connection changed the schema comes late), so every change looks at the queue.
+    // Any change may have queued a write, whichever tables it names, so every change looks at the queue.
     QObject::connect(&m_database, &local::Database::tablesChanged, this, [this](const QSet<QString>&) {
         if (m_connector)
             startUpload();
