@@ -12,8 +12,11 @@
 #include "quillora/engine/channels.h"
 #include "quillora/engine/messenger.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -29,6 +32,21 @@ using namespace Qt::StringLiterals;
 namespace state = quillora::state;
 namespace sign_in = quillora::sign_in;
 namespace engine = quillora::engine;
+
+// A session of the auth service for the user "u1" with `email`, as the sign-in answers it.
+inline QByteArray sessionBody(const QString& email)
+{
+    const auto base64Url = [](const QByteArray& data) {
+        return data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    const QJsonObject claims {{u"sub"_s, u"u1"_s}, {u"exp"_s, QDateTime::currentSecsSinceEpoch() + 3600}};
+    const QString access = QString::fromLatin1(base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.'
+        + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + ".c2ln");
+    const QJsonObject user {{u"id"_s, u"u1"_s}, {u"email"_s, email}};
+    return QJsonDocument(QJsonObject {{u"access_token"_s, access}, {u"token_type"_s, u"bearer"_s},
+                             {u"expires_in"_s, 3600}, {u"refresh_token"_s, u"r1"_s}, {u"user"_s, user}})
+        .toJson(QJsonDocument::Compact);
+}
 
 // The secure-storage plug-in, keeping its values in memory; `failing` answers every call with an error.
 class FakeSecureStorage : public engine::Messenger {

@@ -29,23 +29,6 @@ namespace {
 const QString identifierKey = SavedLoginStore::identifierKey;
 const QString passwordKey = SavedLoginStore::passwordKey;
 
-QByteArray base64Url(const QByteArray& data)
-{
-    return data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-}
-
-// A session of the auth service for the user "u1".
-QByteArray sessionBody(const QString& email)
-{
-    const QJsonObject claims {{u"sub"_s, u"u1"_s}, {u"exp"_s, QDateTime::currentSecsSinceEpoch() + 3600}};
-    const QString access = QString::fromLatin1(base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.'
-        + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + ".c2ln");
-    const QJsonObject user {{u"id"_s, u"u1"_s}, {u"email"_s, email}};
-    return QJsonDocument(QJsonObject {{u"access_token"_s, access}, {u"token_type"_s, u"bearer"_s},
-                             {u"expires_in"_s, 3600}, {u"refresh_token"_s, u"r1"_s}, {u"user"_s, user}})
-        .toJson(QJsonDocument::Compact);
-}
-
 } // namespace
 
 class TestSignIn : public QObject {
