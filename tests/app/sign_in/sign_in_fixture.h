@@ -5,9 +5,13 @@
 #include "app/localization/language_providers.h"
 #include "app/theme/fonts.h"
 #include "app/theme/quillora_theme.h"
+#include "core/async/run_task.h"
 #include "core/platform/engine_access.h"
 #include "core/product/product_service_client.h"
+#include "core/session/backend_client.h"
+#include "core/session/session_store.h"
 #include "core/state/provider_scope.h"
+#include "features/auth/auth_providers.h"
 #include "features/sign_in/sign_in_port.h"
 #include "quillora/engine/channels.h"
 #include "quillora/engine/messenger.h"
@@ -46,6 +50,25 @@ inline QByteArray sessionBody(const QString& email)
     return QJsonDocument(QJsonObject {{u"access_token"_s, access}, {u"token_type"_s, u"bearer"_s},
                              {u"expires_in"_s, 3600}, {u"refresh_token"_s, u"r1"_s}, {u"user"_s, user}})
         .toJson(QJsonDocument::Compact);
+}
+
+// A scope whose sign-in runs through a real backend client and product service client against `backend`,
+// with the device in English.
+inline std::unique_ptr<state::ProviderScope> backendScope(const FakeBackend& backend)
+{
+    auto client = std::make_shared<quillora::session::BackendClient>(
+        quillora::session::BackendConfig {backend.url(), u"public-key"_s},
+        std::make_shared<quillora::session::InMemorySessionStore>(),
+        quillora::session::AuthOptions {.autoRefreshToken = false});
+    quillora::async::runTask(client->initialize());
+    std::vector<state::Override> overrides;
+    overrides.push_back(quillora::auth::supabaseClientProvider.overrideWithValue(client));
+    overrides.push_back(quillora::product::productServiceClientProvider.overrideWithValue(
+        std::make_shared<quillora::product::HttpProductServiceClient>(
+            quillora::product::ProductServiceConfig {backend.url()})));
+    overrides.push_back(
+        quillora::l10n::deviceLocaleReaderProvider.overrideWithValue([] { return QLocale(QLocale::English); }));
+    return std::make_unique<state::ProviderScope>(std::move(overrides));
 }
 
 // The secure-storage plug-in, keeping its values in memory; `failing` answers every call with an error.

@@ -320,19 +320,7 @@ private Q_SLOTS:
         answerResolve(200, R"({"email":"stf001@school.cm"})");
         m_service->on("POST", "/auth/v1/token",
             [status, answer](const FakeBackend::Request&) { return FakeBackend::json(status, answer); });
-        auto client = std::make_shared<quillora::session::BackendClient>(
-            quillora::session::BackendConfig {m_service->url(), u"public-key"_s},
-            std::make_shared<quillora::session::InMemorySessionStore>(),
-            quillora::session::AuthOptions {.autoRefreshToken = false});
-        quillora::async::runTask(client->initialize());
-        std::vector<state::Override> overrides;
-        overrides.push_back(quillora::auth::supabaseClientProvider.overrideWithValue(client));
-        overrides.push_back(quillora::product::productServiceClientProvider.overrideWithValue(
-            std::make_shared<quillora::product::HttpProductServiceClient>(
-                quillora::product::ProductServiceConfig {m_service->url()})));
-        overrides.push_back(
-            quillora::l10n::deviceLocaleReaderProvider.overrideWithValue([] { return QLocale(QLocale::English); }));
-        m_scope = std::make_unique<state::ProviderScope>(std::move(overrides));
+        m_scope = backendScope(*m_service);
         m_screen = new SignInScreen({});
         m_window = windowWith(m_screen, 1280, 800);
         QTRY_VERIFY(layout()->findChild<QCheckBox*>(u"remember_password"_s)->isChecked());

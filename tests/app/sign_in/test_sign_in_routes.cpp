@@ -35,19 +35,7 @@ private Q_SLOTS:
     void init()
     {
         m_backend = std::make_unique<FakeBackend>();
-        auto client = std::make_shared<quillora::session::BackendClient>(
-            quillora::session::BackendConfig {m_backend->url(), u"public-key"_s},
-            std::make_shared<quillora::session::InMemorySessionStore>(),
-            quillora::session::AuthOptions {.autoRefreshToken = false});
-        quillora::async::runTask(client->initialize());
-        std::vector<state::Override> overrides;
-        overrides.push_back(quillora::auth::supabaseClientProvider.overrideWithValue(client));
-        overrides.push_back(quillora::product::productServiceClientProvider.overrideWithValue(
-            std::make_shared<quillora::product::HttpProductServiceClient>(
-                quillora::product::ProductServiceConfig {m_backend->url()})));
-        overrides.push_back(
-            quillora::l10n::deviceLocaleReaderProvider.overrideWithValue([] { return QLocale(QLocale::English); }));
-        m_scope = std::make_unique<state::ProviderScope>(std::move(overrides));
+        m_scope = backendScope(*m_backend);
         m_router = m_scope->read(quillora::routes::routerProvider);
     }
     void cleanup()
