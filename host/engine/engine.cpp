@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QImage>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -61,11 +60,13 @@ void Engine::drawFrame()
     // wait for the frame it asks for then.
     if (!m_view || !m_view->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         return;
-    // The first frame is drawn off screen, so the window can appear with its content ready.
-    QImage frame(m_view->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    m_view->render(&frame);
+    // Frames are Qt's own paint passes of the shown window. A view whose window is not shown yet is not drawn
+    // here: rendering a hidden tree makes Qt pretend its widgets are visible while it lays them out, and a
+    // screen that builds or switches its content on that pass (an adaptive layout judging the window's size)
+    // is left with updates disabled and never paints once the window appears. The window's first expose
+    // paints it instead.
     if (m_view->isVisible())
-        m_view->update();
+        m_view->repaint();
     auto callbacks = std::exchange(m_nextFrameCallbacks, {});
     for (auto& callback : callbacks)
         callback();
