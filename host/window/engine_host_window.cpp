@@ -36,8 +36,10 @@ bool EngineHostWindow::open(const QString& title, QPoint origin, QSize size)
     const QRect physical = scaledWindowRect(origin, size, engine::Engine::monitorDpi(screen));
     // Qt positions in device-independent pixels: divide by its own scale so the physical rectangle is exact.
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    setGeometry(qRound(physical.x() / ratio), qRound(physical.y() / ratio), qRound(physical.width() / ratio),
+    const QRect logical(qRound(physical.x() / ratio), qRound(physical.y() / ratio), qRound(physical.width() / ratio),
         qRound(physical.height() / ratio));
+    // On a screen too small for it, the window shrinks or moves so that none of it is cut off.
+    setGeometry(fitWindowRect(logical, screen ? screen->availableGeometry() : QRect()));
     applySystemTheme(this);
     return afterCreate();
 }

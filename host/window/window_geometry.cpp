@@ -1,5 +1,7 @@
 #include "window_geometry.h"
 
+#include <algorithm>
+
 namespace quillora::host {
 
 QRect scaledWindowRect(QPoint origin, QSize size, double dpi)
@@ -7,6 +9,16 @@ QRect scaledWindowRect(QPoint origin, QSize size, double dpi)
     const double scale = dpi / 96.0;
     const auto scaled = [scale](int value) { return static_cast<int>(value * scale); };
     return {scaled(origin.x()), scaled(origin.y()), scaled(size.width()), scaled(size.height())};
+}
+
+QRect fitWindowRect(const QRect& wanted, const QRect& available)
+{
+    if (available.isEmpty())
+        return wanted;
+    const QSize size = wanted.size().boundedTo(available.size());
+    const int x = std::clamp(wanted.x(), available.left(), available.left() + available.width() - size.width());
+    const int y = std::clamp(wanted.y(), available.top(), available.top() + available.height() - size.height());
+    return {QPoint(x, y), size};
 }
 
 } // namespace quillora::host

@@ -85,6 +85,29 @@ private Q_SLOTS:
         QCOMPARE(host::scaledWindowRect(QPoint(10, 10), QSize(1280, 720), dpi), expected);
     }
 
+    void windowStaysInsideTheAvailableArea_data()
+    {
+        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("room enough") << QRect(10, 10, 1280, 720) << QRect(0, 0, 1920, 1040) << QRect(10, 10, 1280, 720);
+        QTest::newRow("as wide as the screen")
+            << QRect(10, 10, 1280, 720) << QRect(0, 0, 1280, 800) << QRect(0, 10, 1280, 720);
+        QTest::newRow("smaller screen") << QRect(10, 10, 1280, 720) << QRect(0, 0, 1024, 600) << QRect(0, 0, 1024, 600);
+        QTest::newRow("panel above") << QRect(10, 10, 1280, 720) << QRect(0, 32, 1366, 736) << QRect(10, 32, 1280, 720);
+        QTest::newRow("second screen") << QRect(10, 10, 1280, 720) << QRect(1920, 0, 1920, 1080)
+                                       << QRect(1920, 10, 1280, 720);
+        QTest::newRow("no area known") << QRect(10, 10, 1280, 720) << QRect() << QRect(10, 10, 1280, 720);
+    }
+
+    void windowStaysInsideTheAvailableArea()
+    {
+        QFETCH(QRect, wanted);
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(host::fitWindowRect(wanted, available), expected);
+    }
+
     void argumentsAfterTheProgramNameArriveAsUtf8()
     {
         const char* argv[] = {"quillora", "a", "b c", "", "\xff\xfe", "caf\xc3\xa9", "\xed\xa0\x80"};
@@ -103,7 +126,9 @@ private Q_SLOTS:
         QVERIFY(!window.isVisible());
         QTRY_VERIFY(window.isVisible());
         QCOMPARE(window.windowTitle(), QStringLiteral("Quillora"));
-        QCOMPARE(window.size(), QSize(1280, 720));
+        // The test screen is smaller than the window: it is held inside the screen's available area.
+        const QRect available = window.screen()->availableGeometry();
+        QCOMPARE(window.size(), host::fitWindowRect(QRect(10, 10, 1280, 720), available).size());
         QVERIFY(window.findChild<QWidget*>(QStringLiteral("test_app_label")));
 
         window.viewController()->forceRedraw();
