@@ -18,6 +18,8 @@ int main(int argc, char** argv)
     static int qtArgc = 1;
     QApplication application(qtArgc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // What the application reads as its installed version, as the Windows version resource gives it.
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLORA_VERSION));
 
     auto project = quillora::engine::EngineProject::fromDataFolder(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));

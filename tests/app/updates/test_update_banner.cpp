@@ -86,6 +86,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("later");
         QTest::newRow("build number counts: up to date")
             << manifest(u"2.9.0"_s, u"2.8.0"_s, u"https://x.test/q"_s) << QString() << QString() << false;
+        QTest::newRow("this release") << manifest(u"2.9.0+21"_s, u"2.9.0"_s, u"https://x.test/q"_s) << QString()
+                                      << QString() << false;
+        QTest::newRow("next build")
+            << manifest(u"2.9.0+22"_s, u"2.9.0"_s, u"https://x.test/q"_s) << u"Update available"_s
+            << u"Version 2.9.0+22 is ready. You can keep working and update when it suits you."_s << true;
         QTest::newRow("optional with link")
             << manifest(u"2.9.1"_s, u"2.9.0"_s, u"https://x.test/q"_s) << u"Update available"_s
             << u"Version 2.9.1 is ready. You can keep working and update when it suits you."_s << true;
@@ -124,6 +129,13 @@ private Q_SLOTS:
         }
     }
 
+    void theInstalledVersionCarriesTheBuildNumber()
+    {
+        state::ProviderScope scope;
+        QTRY_VERIFY(scope.read(updates::installedVersionProvider).hasValue());
+        QCOMPARE(scope.read(updates::installedVersionProvider).value(), u"2.9.0+21"_s);
+    }
+
     void aCheckWithoutAnswerAfterFiveSecondsShowsNothing()
     {
         quillora::async::FakeClock clock;
@@ -149,8 +161,8 @@ private:
     }
     static std::vector<state::Override> overrides(const updates::UpdateManifest& manifest)
     {
-        return {installedOverride(),
-            updates::manifestRequestProvider.overrideWithValue([manifest] { return answer(manifest); })};
+        // The banner compares against the version this build really carries.
+        return {updates::manifestRequestProvider.overrideWithValue([manifest] { return answer(manifest); })};
     }
 };
 
