@@ -68,6 +68,9 @@ void EngineHostWindow::showOnFirstFrame()
         return;
     ++m_timesShown;
     showNormal();
+    // Keyboard input goes to the new window at once, also where no window manager hands it the focus.
+    raise();
+    activateWindow();
     // Start-up measurements: the first frame is told on stderr, and the program ends there.
     if (qEnvironmentVariableIsSet("QUILLORA_EXIT_AFTER_FIRST_FRAME")) {
         std::fputs("quillora: first frame\n", stderr);

@@ -14,7 +14,10 @@
 #include "features/sign_in/sign_in_wide.h"
 #include "l10n/catalogues.h"
 
+#include <QApplication>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +41,9 @@ SignInScreen::SignInScreen(Navigate navigate, QWidget* parent)
     m_adaptive = new adaptive::AdaptiveScreen([this] { return std::make_unique<SignInMobile>(*this); },
         [this] { return std::make_unique<SignInWide>(*this); }, this);
     connect(m_adaptive, &adaptive::AdaptiveScreen::shapeChanged, this, &SignInScreen::refreshLayouts);
+    // Once the layout is in place, typing goes to the identifier field unless the user is already in the form.
+    connect(m_adaptive, &adaptive::AdaptiveScreen::shapeChanged, this,
+        [this] { QTimer::singleShot(0, this, &SignInScreen::focusIdentifier); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_adaptive);
@@ -45,6 +51,17 @@ SignInScreen::SignInScreen(Navigate navigate, QWidget* parent)
 }
 
 SignInScreen::~SignInScreen() = default;
+
+void SignInScreen::focusIdentifier()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused) && focused->isVisible())
+        return;
+    if (QWidget* shown = currentLayout())
+        if (auto* field = shown->findChild<QWidget*>(u"email_field"_s))
+            if (auto* input = field->findChild<QLineEdit*>())
+                input->setFocus(Qt::OtherFocusReason);
+}
 
 bool SignInScreen::busy() const
 {

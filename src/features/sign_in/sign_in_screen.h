@@ -80,6 +80,7 @@ private:
     // The e-mail of a code or phone number, or none after telling the user why not.
     QCoro::Task<std::optional<QString>> resolve(QString identifier);
     void refreshLayouts();
+    void focusIdentifier();
 
     Navigate m_navigate;
     std::unique_ptr<l10n::AppLocalizations> m_texts;
