@@ -1,11 +1,14 @@
 #include "core/session/http_transport.h"
 
 #include "core/session/backend_error.h"
+#include "core/session/backend_log.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+
+#include <utility>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -48,8 +51,16 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     if (!status.isValid() || broken) {
         const QString error = reply->errorString();
         reply->deleteLater();
+        if (!std::exchange(m_unreachable, true))
+            qCWarning(lcBackend).noquote()
+                << "The server at" << request.url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString()
+                << "does not answer:" << error;
         throw NetworkException(error);
     }
+    if (std::exchange(m_unreachable, false))
+        qCInfo(lcBackend).noquote() << "The server at"
+                                    << request.url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString()
+                                    << "answers again";
     HttpResponse response;
     response.status = status.toInt();
     response.headers = reply->rawHeaderPairs();

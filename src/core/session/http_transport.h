@@ -27,6 +27,8 @@ public:
 private:
     QNetworkAccessManager* m_network;
     std::chrono::milliseconds m_timeout {30000};
+    // Whether the last request found no server, so the debug log tells each change once, not every retry.
+    bool m_unreachable = false;
 };
 
 } // namespace quillora::session
