@@ -184,7 +184,8 @@ AdaptiveTextField::AdaptiveTextField(Fields fields, QWidget* parent)
     m_edit->setInputMethodHints(hintsFor(m_fields.keyboard));
     m_edit->setEnabled(m_fields.enabled);
     if (m_fields.keyboard == KeyboardType::phone) {
-        static const QRegularExpression phone(uR"([0-9+\-\s]*)"_s);
+        // Digits, spaces and dashes; "+" only as the very first character.
+        static const QRegularExpression phone(uR"(\+?[0-9\-\s]*)"_s);
         m_edit->setValidator(new QRegularExpressionValidator(phone, m_edit));
     }
     if (!m_fields.prefixIcon.isEmpty())

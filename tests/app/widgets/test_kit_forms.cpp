@@ -115,6 +115,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kept");
         QTest::newRow("international") << u"+237 699-12 34"_s << u"+237 699-12 34"_s;
         QTest::newRow("letters refused") << u"69abc9"_s << u"699"_s;
+        QTest::newRow("plus only first") << u"+23+7 6+99"_s << u"+237 699"_s;
+        QTest::newRow("plus after a space") << u" +237"_s << u" 237"_s;
     }
 
     void phoneFieldTakesOnlyDialableCharacters()
