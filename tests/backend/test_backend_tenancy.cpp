@@ -334,7 +334,11 @@ void TestBackendTenancy::hostileFiltersLeaveTheServerStanding_data()
     row("deeply nested or",
         QStringLiteral("or=(") + QString(QStringLiteral("or(")).repeated(600) + QStringLiteral("message.eq.x")
             + QString(600, QLatin1Char(')')) + u')');
-    row("long in list", QStringLiteral("message=in.(") + QString(QStringLiteral("a,")).repeated(1500) + QStringLiteral("b)"));
+    row("deeply nested embeds",
+        QStringLiteral("select=id,") + QString(QStringLiteral("school(client_error_log(")).repeated(40)
+            + QStringLiteral("id") + QString(80, QLatin1Char(')')));
+    row("long in list",
+        QStringLiteral("message=in.(") + QString(QStringLiteral("a,")).repeated(1500) + QStringLiteral("b)"));
     row("contains deep",
         QStringLiteral("payload=cs.") + QString(800, QLatin1Char('[')) + QString(800, QLatin1Char(']')));
     row("text search of a long word", QStringLiteral("message=fts.") + QString(3000, QLatin1Char('a')));

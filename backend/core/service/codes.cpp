@@ -41,7 +41,11 @@ std::string numberedCode(Connection& connection, const char* table, const std::s
         std::string("SELECT count(*) FROM ") + table + " WHERE school_id IS ?1", {SqlValue(schoolId)});
     std::int64_t next = count ? std::get<std::int64_t>(*count) + 1 : 1;
     const std::string prefix = schoolCode.empty() ? randomCode(6) : schoolCode;
+    int tries = 0;
     return unique(connection, signInCodeTaken, [&] {
+        // Numbers taken by rows since removed are skipped; past a few, a random tail ends the search.
+        if (++tries > 8)
+            return prefix + "-" + kind + "-" + randomCode(6);
         char number[24];
         std::snprintf(number, sizeof number, "%0*lld", digits, static_cast<long long>(next++));
         return prefix + "-" + kind + "-" + number;
