@@ -418,6 +418,21 @@ void TestBackendTenancy::endedSessionsStopTheirTokens()
     QCOMPARE(m_server->send("POST", "/auth/v1/logout", {}, signedOut).status, 204);
     QCOMPARE(reaches(signedOut), refusedEverywhere);
 
+    // A refresh token used a second time ends its session: the access tokens of that session stop as well.
+    const QJsonObject session = m_server->signIn("teacher@demo.test");
+    const std::string refresh = session.value(QLatin1String("refresh_token")).toString().toStdString();
+    const auto refreshWith = [&] {
+        return m_server->send("POST", "/auth/v1/token?grant_type=refresh_token",
+            text(QJsonObject {{QLatin1String("refresh_token"), QString::fromStdString(refresh)}}));
+    };
+    const Reply renewed = refreshWith();
+    QCOMPARE(renewed.status, 200);
+    const std::string renewedToken = BackendFixture::token(renewed.object());
+    QCOMPARE(reaches(renewedToken), served);
+    QCOMPARE(refreshWith().status, 400);
+    QCOMPARE(reaches(renewedToken), refusedEverywhere);
+    QCOMPARE(reaches(BackendFixture::token(session)), refusedEverywhere);
+
     // A password reset ends every session of the account, the one in use included.
     const std::string beforeReset = BackendFixture::token(m_server->signIn("teacher@demo.test"));
     QCOMPARE(reaches(beforeReset), served);
