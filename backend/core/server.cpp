@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "auth/auth_service.h"
+#include "auth/live_sessions.h"
 #include "catalog/catalog.h"
 #include "db/database.h"
 #include "http/gateway.h"
@@ -28,7 +29,8 @@ namespace quillora::backend {
 
 struct Backend::Services {
     explicit Services(Backend& backend)
-        : gateway(*backend.m_keys)
+        : sessions(*backend.m_database)
+        , gateway(*backend.m_keys, sessions)
         , rest(*backend.m_database, Catalog::standard(), *backend.m_policy, *backend.m_procedures, gateway,
               backend.m_settings)
         , auth(*backend.m_database, *backend.m_keys, gateway, backend.m_settings)
@@ -40,6 +42,7 @@ struct Backend::Services {
         backend.m_database->addObserver(opLog);
     }
 
+    LiveSessions sessions;
     Gateway gateway;
     RestService rest;
     AuthService auth;

@@ -82,9 +82,9 @@ void TestBackendPolicy::access_data()
         {"teacher cannot read B by id", "teacher", "GET", "mark?select=id&id=eq.mb1", "", 200, ""},
         {"inactive role gives nothing", "teacher", "GET", "student?select=id&school_id=eq.SB", "", 200, ""},
         {"teacher inserts into B", "teacher", "POST", "mark", markB, 403, ""},
-        {"teacher updates B", "teacher", "PATCH", "mark?id=eq.mb1", R"({"score":0})", 403, ""},
+        {"teacher updates B: B's rows are not there to match", "teacher", "PATCH", "mark?id=eq.mb1", R"({"score":0})", 204, ""},
         {"teacher moves a row to B", "teacher", "PATCH", "mark?id=eq.ma2", R"({"school_id":"SB"})", 403, ""},
-        {"teacher deletes in B", "teacher", "DELETE", "mark?id=eq.mb1", "", 403, ""},
+        {"teacher deletes in B: nothing to match", "teacher", "DELETE", "mark?id=eq.mb1", "", 204, ""},
         {"teacher upserts over B's row", "teacher", "POST", "mark", R"({"id":"mb1","school_id":"SA","student_id":"a1","score":1})", 403, ""},
         {"teacher writes in A", "teacher", "POST", "mark", markA, 201, ""},
         {"B unchanged", "operator", "GET", "mark?select=score&id=eq.mb1", "", 200, "14"},
@@ -95,7 +95,8 @@ void TestBackendPolicy::access_data()
         {"parent cannot write marks", "parent", "POST", "mark", markA, 403, ""},
         {"own person row only", "parent", "GET", "person?select=id", "", 200, "p-parent"},
         {"own person row is writable", "parent", "PATCH", "person?id=eq.p-parent", R"({"full_name":"Parent"})", 204, ""},
-        {"another person is not", "parent", "PATCH", "person?id=eq.p-teacher", R"({"full_name":"X"})", 403, ""},
+        {"another person is not there to match", "parent", "PATCH", "person?id=eq.p-teacher", R"({"full_name":"X"})", 204, ""},
+        {"the other person is unchanged", "operator", "GET", "person?select=full_name&id=eq.p-teacher", "", 200, "teacher"},
         {"own memberships", "parent", "GET", "role_assignment?select=role", "", 200, "parent"},
         {"staff see the school's roles", "teacher", "GET", "role_assignment?select=id&order=id", "", 200, "r1,r2,r3,r4"},
         {"a teacher grants no role", "teacher", "POST", "role_assignment", grantA, 403, ""},
@@ -121,7 +122,8 @@ void TestBackendPolicy::access_data()
         {"the report arrived", "operator", "GET", "client_error_log?select=message", "", 200, "boom"},
         {"anonymous reads no pupils", "anon", "GET", "student?select=id", "", 200, ""},
         {"anonymous writes nothing else", "anon", "POST", "audit_log", R"({"action":"x"})", 401, ""},
-        {"anonymous cannot patch", "anon", "PATCH", "student?id=eq.a1", R"({"first_name":"Z"})", 401, ""},
+        {"anonymous patches match nothing", "anon", "PATCH", "student?id=eq.a1", R"({"first_name":"Z"})", 204, ""},
+        {"the pupil is unchanged", "operator", "GET", "student?select=first_name&id=eq.a1", "", 200, "Ada"},
     };
     // clang-format on
     for (const auto& c : cases)

@@ -1,5 +1,7 @@
 #include "auth/accounts.h"
 
+#include "auth/live_sessions.h"
+
 #include "auth/auth_error.h"
 #include "crypto/encoding.h"
 #include "crypto/jwt.h"
@@ -52,9 +54,10 @@ UserRecord readUser(const Statement& statement)
 
 } // namespace
 
-Accounts::Accounts(const Keys& keys, const Settings& settings)
+Accounts::Accounts(const Keys& keys, const Settings& settings, LiveSessions& sessions)
     : m_keys(keys)
     , m_settings(settings)
+    , m_sessions(sessions)
 {
 }
 
@@ -204,6 +207,7 @@ void Accounts::deleteSession(Connection& connection, const std::string& id) cons
 {
     connection.prepare("DELETE FROM auth_refresh_token WHERE session_id = ?1").bind(1, id).run();
     connection.prepare("DELETE FROM auth_session WHERE id = ?1").bind(1, id).run();
+    m_sessions.ending(connection, id);
 }
 
 std::string Accounts::accessToken(const UserRecord& user, const SessionRecord& session, std::int64_t now) const

@@ -11,6 +11,7 @@ namespace quillora::backend {
 
 class Connection;
 class Keys;
+class LiveSessions;
 struct Settings;
 
 struct UserRecord {
@@ -49,7 +50,7 @@ struct FactorRecord {
 // secrets sealed with a key derived from the token secret). Every call runs inside the caller's transaction.
 class Accounts {
 public:
-    Accounts(const Keys& keys, const Settings& settings);
+    Accounts(const Keys& keys, const Settings& settings, LiveSessions& sessions);
 
     std::optional<UserRecord> userByEmail(Connection& connection, const std::string& email) const;
     std::optional<UserRecord> userById(Connection& connection, const std::string& id) const;
@@ -84,6 +85,7 @@ private:
 
     const Keys& m_keys;
     const Settings& m_settings;
+    LiveSessions& m_sessions;
 };
 
 } // namespace quillora::backend

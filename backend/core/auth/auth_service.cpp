@@ -82,7 +82,7 @@ AuthService::AuthService(Database& database, const Keys& keys, const Gateway& ga
     : m_database(database)
     , m_gateway(gateway)
     , m_settings(settings)
-    , m_accounts(keys, settings)
+    , m_accounts(keys, settings, gateway.sessions())
 {
 }
 
@@ -168,6 +168,8 @@ AuthService::Signed AuthService::requireSignedIn(const httplib::Request& request
     const Gateway::Bearer bearer = m_gateway.bearer(request);
     if (bearer.status == Gateway::TokenStatus::none)
         throw AuthError(401, "no_authorization", "This endpoint requires a Bearer token");
+    if (bearer.status == Gateway::TokenStatus::ended)
+        throw AuthError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
     if (bearer.status != Gateway::TokenStatus::valid || !bearer.caller.signedIn())
         throw AuthError(403, "bad_jwt",
             bearer.status == Gateway::TokenStatus::expired

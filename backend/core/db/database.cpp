@@ -269,6 +269,10 @@ void Database::finish(Connection& connection, bool writing)
         }
     }
     connection.exec("COMMIT");
+    const std::vector<std::function<void()>> actions = std::move(connection.m_afterCommit);
+    connection.m_afterCommit.clear();
+    for (const auto& action : actions)
+        action();
 }
 
 std::unique_ptr<Connection> Database::acquire()

@@ -92,6 +92,8 @@ public:
     std::optional<SqlValue> scalar(const std::string& sql, const std::vector<SqlValue>& values = {});
     std::int64_t changes() const;
     sqlite3* handle() const { return m_db; }
+    // Runs `action` once the current transaction has committed (never when it rolls back).
+    void afterCommit(std::function<void()> action) { m_afterCommit.push_back(std::move(action)); }
 
     [[noreturn]] void fail(int code) const;
 
@@ -106,6 +108,7 @@ private:
     std::unordered_map<sqlite3_stmt*, std::string> m_borrowed;
     bool m_tracking = false;
     std::vector<RowChange> m_changes;
+    std::vector<std::function<void()>> m_afterCommit;
 };
 
 // Told, inside each write transaction and before it commits, which rows it changed; it may write through the
@@ -163,6 +166,7 @@ private:
         connection.exec(begin);
         connection.m_tracking = writing;
         connection.m_changes.clear();
+        connection.m_afterCommit.clear();
         try {
             if constexpr (std::is_void_v<decltype(body(connection))>) {
                 body(connection);
@@ -175,6 +179,7 @@ private:
         } catch (...) {
             connection.m_tracking = false;
             connection.m_changes.clear();
+            connection.m_afterCommit.clear();
             sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }

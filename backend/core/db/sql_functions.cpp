@@ -1,44 +1,57 @@
 #include "db/sql_functions.h"
 
-#include <regex>
+#include "db/pattern.h"
+
 #include <string>
+#include <string_view>
 
 namespace quillora::backend {
 
 namespace {
 
-void deleteRegex(void* regex)
+void deletePattern(void* pattern)
 {
-    delete static_cast<std::regex*>(regex);
+    delete static_cast<Pattern*>(pattern);
 }
 
+std::string_view textOf(sqlite3_value* value)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return text ? std::string_view(text, std::size_t(sqlite3_value_bytes(value))) : std::string_view();
+}
+
+// regexp_match(text, pattern, case_insensitive): the pattern is compiled once per statement and kept with it.
 void regexpMatch(sqlite3_context* context, int, sqlite3_value** arguments)
 {
     if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    auto* regex = static_cast<std::regex*>(sqlite3_get_auxdata(context, 1));
-    if (!regex) {
-        const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
-        auto flags = std::regex::ECMAScript;
-        if (sqlite3_value_int(arguments[2]))
-            flags |= std::regex::icase;
+    auto* pattern = static_cast<Pattern*>(sqlite3_get_auxdata(context, 1));
+    if (!pattern) {
         try {
-            regex = new std::regex(pattern, flags);
-        } catch (const std::regex_error&) {
-            sqlite3_result_error(context, "invalid regular expression", -1);
+            pattern = new Pattern(textOf(arguments[1]), sqlite3_value_int(arguments[2]) != 0);
+        } catch (const PatternError& error) {
+            sqlite3_result_error(context, error.what(), -1);
+            return;
+        } catch (const std::bad_alloc&) {
+            sqlite3_result_error_nomem(context);
             return;
         }
-        sqlite3_set_auxdata(context, 1, regex, &deleteRegex);
-        regex = static_cast<std::regex*>(sqlite3_get_auxdata(context, 1));
-        if (!regex) {
+        sqlite3_set_auxdata(context, 1, pattern, &deletePattern);
+        pattern = static_cast<Pattern*>(sqlite3_get_auxdata(context, 1));
+        if (!pattern) {
             sqlite3_result_error_nomem(context);
             return;
         }
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-    sqlite3_result_int(context, std::regex_search(text, *regex) ? 1 : 0);
+    try {
+        sqlite3_result_int(context, pattern->search(textOf(arguments[0])) ? 1 : 0);
+    } catch (const PatternSubjectError& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    }
 }
 
 } // namespace
@@ -47,6 +60,8 @@ void registerSqlFunctions(sqlite3* db)
 {
     sqlite3_create_function_v2(
         db, "regexp_match", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &regexpMatch, nullptr, nullptr, nullptr);
+    // LIKE patterns are bounded too, so that their work and depth stay small.
+    sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000);
 }
 
 } // namespace quillora::backend

@@ -1,5 +1,6 @@
 #include "http/gateway.h"
 
+#include "auth/live_sessions.h"
 #include "crypto/jwt.h"
 #include "http/http_util.h"
 #include "keys.h"
@@ -56,6 +57,10 @@ Gateway::Bearer Gateway::bearer(const httplib::Request& request) const
         bearer.caller.sessionId = claims.value(QLatin1String("session_id")).toString().toStdString();
         bearer.caller.aal = claims.value(QLatin1String("aal")).toString().toStdString();
         bearer.caller.claims = claims;
+        if (!m_sessions.alive(bearer.caller.sessionId, bearer.caller.uid)) {
+            bearer.status = TokenStatus::ended;
+            bearer.caller = {};
+        }
     }
     return bearer;
 }

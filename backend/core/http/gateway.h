@@ -10,19 +10,24 @@
 namespace quillora::backend {
 
 class Keys;
+class LiveSessions;
 
 // What stands in front of every service: the public key check and the reading of the bearer token.
 class Gateway {
 public:
-    explicit Gateway(const Keys& keys)
+    Gateway(const Keys& keys, LiveSessions& sessions)
         : m_keys(keys)
+        , m_sessions(sessions)
     {
     }
+
+    LiveSessions& sessions() const { return m_sessions; }
 
     // Answers 401 (and returns true) for a request without a valid `apikey` header or query parameter.
     bool refuseWithoutKey(const httplib::Request& request, httplib::Response& response) const;
 
-    enum class TokenStatus { none, valid, malformed, badSignature, expired };
+    // `ended`: a user's token whose session no longer exists (signed out, reset, or ended for a reused token).
+    enum class TokenStatus { none, valid, malformed, badSignature, expired, ended };
     struct Bearer {
         TokenStatus status = TokenStatus::none;
         Caller caller; // signed in only for a valid user token; the public key reads as anonymous
@@ -31,6 +36,7 @@ public:
 
 private:
     const Keys& m_keys;
+    LiveSessions& m_sessions;
 };
 
 } // namespace quillora::backend

@@ -214,6 +214,11 @@ const std::set<std::string>* operatorColumnValues(const std::string& table, cons
     return found == columns.end() ? nullptr : &found->second;
 }
 
+bool serverAssignedColumn(const std::string& table, const std::string& column)
+{
+    return (table == "staff_employment" && column == "staff_code") || (table == "student" && column == "student_code");
+}
+
 std::vector<AccessTerm> accessRulesFor(const TableDef& table)
 {
     if (const auto own = ownRules().find(table.name); own != ownRules().end())

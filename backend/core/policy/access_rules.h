@@ -14,4 +14,7 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table);
 // (an empty set: none at all); nullptr for every other column.
 const std::set<std::string>* operatorColumnValues(const std::string& table, const std::string& column);
 
+// Columns that the server fills on insert and nobody writes: the sign-in codes of staff and pupils.
+bool serverAssignedColumn(const std::string& table, const std::string& column);
+
 } // namespace quillora::backend

@@ -37,6 +37,7 @@ void forPersons(Connection& connection, const std::string& select, const std::se
 } // namespace
 
 Policy::Policy(const Catalog& catalog)
+    : m_catalog(catalog)
 {
     for (const auto& table : catalog.tables())
         m_terms.emplace(table.name, accessRulesFor(table));
@@ -93,7 +94,10 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
                 if (std::find(leaders.begin(), leaders.end(), role) != leaders.end())
                     context.leaderSchools.insert(school);
             });
-        forPersons(connection, "SELECT student_id, school_id FROM guardian_link WHERE guardian_person_id",
+        // A link counts only where its pupil belongs to the link's school.
+        forPersons(connection,
+            "SELECT gl.student_id, gl.school_id FROM guardian_link gl JOIN student s ON s.id = gl.student_id "
+            "AND s.school_id = gl.school_id WHERE gl.guardian_person_id",
             context.personIds, [&](const Statement& row) {
                 context.studentIds.insert(row.text(0));
                 context.memberSchools.insert(row.text(1));
@@ -196,30 +200,31 @@ std::string Policy::term(
 }
 
 bool Policy::mayWriteColumn(const TableDef& table, const std::string& column, const std::optional<std::string>& value,
-    const AccessContext& context) const
+    const AccessContext& context, bool inserting) const
 {
+    if (serverAssignedColumn(table.name, column))
+        return inserting && !value;
     if (context.platformWriter())
         return true;
     const std::set<std::string>* allowed = operatorColumnValues(table.name, column);
     return !allowed || (value && allowed->count(*value));
 }
 
-bool Policy::storageAllowed(Connection& connection, const AccessContext& context, const std::string& bucket,
-    const std::string& path, unsigned access) const
+bool Policy::storageAllowed(
+    const AccessContext& context, const std::string& bucket, const std::string& path, unsigned access) const
 {
     if (access == readAccess ? context.platformReader() : context.platformWriter())
         return true;
     if (context.uid.empty())
         return false;
+    // The first segment names the owner, byte for byte: a user in the per-user bucket, a school elsewhere. A
+    // folder that names nobody the caller belongs to is nobody's to use.
     const std::string folder = path.substr(0, path.find('/'));
     if (bucket == "avatars")
         return access == readAccess || folder == context.uid;
     if (context.staffSchools.count(folder))
         return true;
-    if (context.memberSchools.count(folder))
-        return access == readAccess;
-    // A folder named after another school is that school's; any other folder belongs to no school.
-    return !connection.scalar("SELECT 1 FROM school WHERE id = ?1", {folder});
+    return access == readAccess && context.memberSchools.count(folder);
 }
 
 } // namespace quillora::backend

@@ -80,12 +80,23 @@ public:
     // May the caller write `value` (nullopt: NULL) into `column` of `table`? A few columns hold the platform's
     // decisions, such as a school's verification: only platform operators set them, and a school may only
     // submit itself for review ("pending").
+    // Staff and student codes are the server's to assign: nobody writes them, a new row gets one (`inserting`
+    // allows leaving them empty).
     bool mayWriteColumn(const TableDef& table, const std::string& column, const std::optional<std::string>& value,
-        const AccessContext& context) const;
+        const AccessContext& context, bool inserting) const;
+
+    // The rule for every row a school writes (by REST, by a procedure or by a device's upload): each reference
+    // in `columns` of `row` (a column's text, nullopt for NULL) must name a row of the row's own school, and a
+    // person only when that person is the caller, already belongs to the school, or is a new record nobody else
+    // has. The row's school is its `school_id`, or, for rows without one, the school of the rows it names.
+    // Answers the first column that breaks the rule, or nothing. Platform operators are not held to it.
+    using RowValues = std::map<std::string, std::optional<std::string>>;
+    std::optional<std::string> refusedReference(Connection& connection, const TableDef& table, const RowValues& row,
+        const std::vector<std::string>& columns, const AccessContext& context) const;
 
     // Storage objects: a bucket and an object path (already checked for form).
-    bool storageAllowed(Connection& connection, const AccessContext& context, const std::string& bucket,
-        const std::string& path, unsigned access) const;
+    bool storageAllowed(
+        const AccessContext& context, const std::string& bucket, const std::string& path, unsigned access) const;
 
     const std::vector<AccessTerm>& termsOf(const std::string& table) const;
 
@@ -97,6 +108,10 @@ private:
     std::string term(
         const AccessTerm& term, const std::string& alias, const AccessContext& context, SqlParams& params) const;
 
+    bool personMayBeNamed(Connection& connection, const std::string& personId, const std::optional<std::string>& school,
+        const AccessContext& context) const;
+
+    const Catalog& m_catalog;
     std::map<std::string, std::vector<AccessTerm>> m_terms;
 };
 

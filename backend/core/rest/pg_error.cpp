@@ -156,7 +156,14 @@ PgError translateSqlError(const SqlError& error, const TableDef* table, const QJ
         return PgError("25006", "cannot execute the statement in a read-only transaction");
     case SQLITE_ERROR:
         if (message.find("invalid regular expression") != std::string::npos)
-            return PgError("2201B", "invalid regular expression");
+            return PgError("2201B", message);
+        if (message.find("too long to match a pattern") != std::string::npos)
+            return PgError("54000", message);
+        if (message.find("LIKE or GLOB pattern too complex") != std::string::npos)
+            return PgError("54000", "the like pattern is too long");
+        if (message.find("parser stack overflow") != std::string::npos
+            || message.find("Expression tree is too large") != std::string::npos || message.find("too many") == 0)
+            return PgError("54000", "the query is too complex", message);
         break;
     default:
         break;

@@ -9,6 +9,9 @@ namespace quillora::backend {
 
 namespace {
 
+// How deep logic trees and embedded resources may nest: deeper requests are refused before they reach SQL.
+constexpr int maxNesting = 16;
+
 bool isNameChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -194,11 +197,15 @@ private:
         }
         if (peek() == '(') {
             ++m_pos;
+            if (++m_depth > maxNesting)
+                throw pg::parseError("select parameter", m_text,
+                    "embedded resources nest deeper than " + std::to_string(maxNesting) + " levels");
             item.kind = SelectItem::Kind::embed;
             item.children = list();
             if (peek() != ')')
                 fail();
             ++m_pos;
+            --m_depth;
         } else if (!item.hint.empty() || item.inner) {
             fail();
         }
@@ -238,6 +245,7 @@ private:
 
     std::string m_text;
     std::size_t m_pos = 0;
+    int m_depth = 0;
 };
 
 long long parseCount(const std::string& key, const std::string& value)
@@ -298,8 +306,11 @@ FilterNode parseFilter(const std::string& column, const std::string& value)
     return node;
 }
 
-FilterNode parseLogicTree(bool any, bool negated, const std::string& text)
+FilterNode parseLogicTree(bool any, bool negated, const std::string& text, int depth)
 {
+    if (depth > maxNesting)
+        throw pg::parseError(
+            "logic tree", text.substr(0, 80), "logic trees nest deeper than " + std::to_string(maxNesting) + " levels");
     const std::string stripped = stripSpaces(text);
     if (stripped.size() < 2 || stripped.front() != '(' || stripped.back() != ')')
         throw pg::parseError("logic tree", text, "expecting \"(\"");
@@ -315,7 +326,7 @@ FilterNode parseLogicTree(bool any, bool negated, const std::string& text)
         }
         if (item.rfind("and(", 0) == 0 || item.rfind("or(", 0) == 0) {
             const bool itemAny = item.rfind("or(", 0) == 0;
-            node.children.push_back(parseLogicTree(itemAny, itemNegated, item.substr(itemAny ? 2 : 3)));
+            node.children.push_back(parseLogicTree(itemAny, itemNegated, item.substr(itemAny ? 2 : 3), depth + 1));
             continue;
         }
         const auto dot = item.find('.');

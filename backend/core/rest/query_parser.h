@@ -15,7 +15,7 @@ std::vector<SelectItem> parseSelect(const std::string& text);
 // embed path "school.name").
 FilterNode parseFilter(const std::string& column, const std::string& value);
 // `(a.eq.1,and(b.gt.2,c.lt.3))` after `or=` / `and=`.
-FilterNode parseLogicTree(bool any, bool negated, const std::string& text);
+FilterNode parseLogicTree(bool any, bool negated, const std::string& text, int depth = 0);
 std::vector<OrderTerm> parseOrder(const std::string& text);
 // `in.(a,"b,c")` lists and `{a,b}` arrays: the unquoted items.
 std::vector<std::string> parseList(const std::string& text, char open, char close);

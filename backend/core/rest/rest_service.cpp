@@ -10,6 +10,7 @@
 #include "rest/query_parser.h"
 #include "rest/values.h"
 #include "rpc/rpc_registry.h"
+#include "service/codes.h"
 #include "settings.h"
 
 #include <QJsonArray>
@@ -65,14 +66,30 @@ std::optional<std::string> valueText(const SqlValue& value)
     return std::nullopt;
 }
 
-// Columns that hold the platform's decisions are refused to everybody else, as a missing column privilege.
+// Columns that hold the platform's decisions, and the codes the server assigns, are refused to everybody else,
+// as a missing column privilege.
 void requireWritableColumns(const Policy& policy, const TableDef& table,
-    const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context)
+    const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context, bool inserting)
 {
     for (const auto& [column, value] : values) {
-        if (!policy.mayWriteColumn(table, column->name, valueText(value), context))
+        if (!policy.mayWriteColumn(table, column->name, valueText(value), context, inserting))
             throw PgError("42501", "permission denied for table " + table.name);
     }
+}
+
+std::vector<std::string> columnNames(const std::vector<std::pair<const ColumnDef*, SqlValue>>& values)
+{
+    std::vector<std::string> names;
+    for (const auto& value : values)
+        names.push_back(value.first->name);
+    return names;
+}
+
+// Whether writing these columns can change what a row references.
+bool touchesReferences(const TableDef& table, const std::vector<std::string>& columns)
+{
+    return std::any_of(columns.begin(), columns.end(),
+        [&](const std::string& column) { return column == "id" || column == "school_id" || table.foreignKey(column); });
 }
 
 PgError singularError(std::size_t rows)
@@ -241,6 +258,8 @@ Caller requireCaller(const Gateway& gateway, const httplib::Request& request)
         throw PgError("PGRST301", "JWT could not be decoded", "The token's signature does not match");
     case Gateway::TokenStatus::expired:
         throw PgError("PGRST303", "JWT expired");
+    case Gateway::TokenStatus::ended:
+        throw PgError("PGRST301", "JWT session has ended", "The session of the token was signed out");
     case Gateway::TokenStatus::none:
     case Gateway::TokenStatus::valid:
         break;
@@ -401,7 +420,6 @@ void RestService::insert(const Request& request, httplib::Response& response)
             std::vector<std::int64_t> inserted;
             std::vector<std::int64_t> updated;
             for (const BodyRow& row : rows) {
-                requireWritableColumns(m_policy, table, row.values, context);
                 std::optional<std::int64_t> existing;
                 if (resolution != Preferences::Resolution::none) {
                     std::string sql = "SELECT rowid FROM " + quoted(table.name) + " WHERE ";
@@ -421,11 +439,13 @@ void RestService::insert(const Request& request, httplib::Response& response)
                             existing = std::get<std::int64_t>(*rowid);
                     }
                 }
+                requireWritableColumns(m_policy, table, row.values, context, !existing);
                 try {
                     if (existing) {
                         if (resolution == Preferences::Resolution::ignoreDuplicates)
                             continue;
                         requireAllowed(connection, table, {*existing}, updateAccess, context);
+                        requireReferences(connection, table, {*existing}, row.values, context);
                         if (!row.values.empty()) {
                             std::string sql = "UPDATE " + quoted(table.name) + " SET ";
                             std::vector<SqlValue> values;
@@ -458,6 +478,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                     statement.bindAll(values);
                     statement.step();
                     inserted.push_back(statement.integer(0));
+                    assignRowCode(connection, table.name, inserted.back());
                 } catch (const SqlError& error) {
                     throw translateSqlError(error, &table, row.source);
                 }
@@ -486,10 +507,11 @@ void RestService::update(const Request& request, httplib::Response& response)
     answerWrite(
         request, response, 204, [&](Connection& connection, const AccessContext& context, std::vector<std::string>&) {
             WriteResult result;
-            requireWritableColumns(m_policy, table, values, context);
+            requireWritableColumns(m_policy, table, values, context, false);
             result.rowids = targets(connection, request, context, updateAccess);
             if (result.rowids.empty() || values.empty())
                 return result;
+            requireReferences(connection, table, result.rowids, values, context);
             SqlParams params;
             std::string sql = "UPDATE " + quoted(table.name) + " SET ";
             for (std::size_t i = 0; i < values.size(); ++i)
@@ -530,9 +552,12 @@ void RestService::remove(const Request& request, httplib::Response& response)
 std::vector<std::int64_t> RestService::targets(
     Connection& connection, const Request& request, const AccessContext& context, unsigned access) const
 {
+    // Rows the caller may not read are not there for the filters: a write learns nothing of them, and a
+    // school's broad write is not refused for another school's rows that its filters also match.
     SqlParams params;
     QueryCompiler compiler(m_catalog, m_policy, context, request.query, params);
     const std::string sql = "SELECT t0.rowid FROM " + quoted(request.table.name) + " AS t0 WHERE "
+        + m_policy.predicate(request.table, "t0", readAccess, context, params) + " AND "
         + compiler.where(request.table, "t0", {});
     Statement statement = connection.prepare(sql);
     statement.bindAll(params.values());
@@ -574,12 +599,52 @@ void RestService::requireInsertable(Connection& connection, const TableDef& tabl
             + " AS " + quoted(column.name);
     }
     const std::string allowed = m_policy.predicate(table, "t0", insertAccess, context, params);
-    if (allowed == "1")
-        return;
-    const auto verdict
-        = connection.scalar("SELECT coalesce(" + allowed + ", 0) FROM (" + row + ") AS t0", params.values());
-    if (!verdict || std::get<std::int64_t>(*verdict) == 0)
+    if (allowed != "1") {
+        const auto verdict
+            = connection.scalar("SELECT coalesce(" + allowed + ", 0) FROM (" + row + ") AS t0", params.values());
+        if (!verdict || std::get<std::int64_t>(*verdict) == 0)
+            throw pg::rowSecurity(table.name);
+    }
+    Policy::RowValues proposed;
+    for (const auto& [column, value] : values)
+        proposed[column->name] = valueText(value);
+    std::vector<std::string> columns;
+    for (const auto& column : table.columns)
+        columns.push_back(column.name);
+    if (m_policy.refusedReference(connection, table, proposed, columns, context))
         throw pg::rowSecurity(table.name);
+}
+
+void RestService::requireReferences(Connection& connection, const TableDef& table,
+    const std::vector<std::int64_t>& rowids, const std::vector<std::pair<const ColumnDef*, SqlValue>>& values,
+    const AccessContext& context) const
+{
+    // Checked before the write: the rows as they will be, while nothing they are about to say counts yet.
+    const std::vector<std::string> columns = columnNames(values);
+    if (rowids.empty() || !touchesReferences(table, columns))
+        return;
+    std::string list;
+    for (const auto& column : table.columns)
+        list += (list.empty() ? "" : ", ") + quoted(column.name);
+    for (const auto rowid : rowids) {
+        Policy::RowValues row;
+        {
+            Statement statement
+                = connection.prepare("SELECT " + list + " FROM " + quoted(table.name) + " WHERE rowid = ?1");
+            statement.bind(1, rowid);
+            if (!statement.step())
+                continue;
+            for (std::size_t i = 0; i < table.columns.size(); ++i) {
+                const int index = int(i);
+                row[table.columns[i].name]
+                    = statement.isNull(index) ? std::nullopt : std::optional<std::string>(statement.text(index));
+            }
+        }
+        for (const auto& [column, value] : values)
+            row[column->name] = valueText(value);
+        if (m_policy.refusedReference(connection, table, row, columns, context))
+            throw pg::rowSecurity(table.name);
+    }
 }
 
 std::vector<std::string> RestService::rowsById(Connection& connection, const Request& request,

@@ -51,6 +51,10 @@ private:
         Connection& connection, const Request& request, const AccessContext& context, unsigned access) const;
     void requireAllowed(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
         unsigned access, const AccessContext& context) const;
+    // Every reference that writing `values` into these rows makes passes the policy's reference rule (42501
+    // otherwise).
+    void requireReferences(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
+        const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context) const;
     void requireInsertable(Connection& connection, const TableDef& table,
         const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context) const;
     std::vector<std::string> rowsById(Connection& connection, const Request& request, const AccessContext& context,

@@ -42,19 +42,21 @@ bool holdsAny(const std::set<std::string>& roles, std::initializer_list<const ch
     return std::any_of(wanted.begin(), wanted.end(), [&](const char* role) { return roles.count(role) > 0; });
 }
 
-// Whether an account answers to somebody other than the school's leadership as well: a platform role, or an
-// active role in a school the caller does not lead. A reset code hands over the whole account, so a school only
-// resets the accounts it alone answers for.
-bool answersElsewhere(
-    Connection& connection, const std::string& userId, const std::string& schoolId, const std::string& callerId)
+// Whether an account answers to anybody but this school: a platform role, or any role, employment, guardian's
+// link or pupil record in another school. A reset code hands over the whole account, so a school only resets the
+// accounts it alone answers for.
+bool answersElsewhere(Connection& connection, const std::string& userId, const std::string& schoolId)
 {
     return connection
         .scalar("SELECT 1 FROM platform_user pu JOIN person p ON p.id = pu.person_id WHERE p.auth_user_id = ?1 "
-                "UNION SELECT 1 FROM role_assignment ra JOIN person p ON p.id = ra.person_id "
-                "WHERE p.auth_user_id = ?1 AND ra.is_active = 1 AND ra.school_id <> ?2 AND ra.school_id NOT IN ("
-                "SELECT lr.school_id FROM role_assignment lr JOIN person lp ON lp.id = lr.person_id "
-                "WHERE lp.auth_user_id = ?3 AND lr.is_active = 1 AND lr.role IN ('principal', 'proprietor'))",
-            {userId, schoolId, callerId})
+                "UNION ALL SELECT 1 FROM role_assignment ra JOIN person p ON p.id = ra.person_id "
+                "WHERE p.auth_user_id = ?1 AND ra.school_id IS NOT ?2 "
+                "UNION ALL SELECT 1 FROM staff_employment se JOIN person p ON p.id = se.person_id "
+                "WHERE p.auth_user_id = ?1 AND se.school_id IS NOT ?2 "
+                "UNION ALL SELECT 1 FROM guardian_link gl JOIN person p ON p.id = gl.guardian_person_id "
+                "WHERE p.auth_user_id = ?1 AND gl.school_id IS NOT ?2 "
+                "UNION ALL SELECT 1 FROM student s WHERE s.auth_user_id = ?1 AND s.school_id IS NOT ?2",
+            {userId, schoolId})
         .has_value();
 }
 
@@ -173,7 +175,8 @@ void ProductService::resetRequest(const httplib::Request& request, httplib::Resp
             const bool inSchool
                 = connection
                       .scalar("SELECT 1 FROM role_assignment WHERE person_id = ?1 AND school_id = ?2 "
-                              "UNION SELECT 1 FROM staff_employment WHERE person_id = ?1 AND school_id = ?2",
+                              "UNION SELECT 1 FROM staff_employment WHERE person_id = ?1 AND school_id = ?2 "
+                              "UNION SELECT 1 FROM guardian_link WHERE guardian_person_id = ?1 AND school_id = ?2",
                           {personId, schoolId})
                       .has_value();
             if (!inSchool)
@@ -194,7 +197,7 @@ void ProductService::resetRequest(const httplib::Request& request, httplib::Resp
         if (!holdsAny(callerRoles, {"principal", "proprietor"})
             && holdsAny(rolesIn(connection, *userId, schoolId), {"principal", "proprietor"}))
             throw ServiceError(403, "forbidden");
-        if (answersElsewhere(connection, *userId, schoolId, caller.id))
+        if (answersElsewhere(connection, *userId, schoolId))
             throw ServiceError(403, "forbidden");
         return m_resetCodes.issue(connection, *userId, caller.id, schoolId, m_settings.resetCodeLifetime);
     });

@@ -1,0 +1,50 @@
+#include "auth/live_sessions.h"
+
+#include "db/database.h"
+
+namespace quillora::backend {
+
+LiveSessions::LiveSessions(Database& database)
+    : m_database(database)
+{
+}
+
+bool LiveSessions::alive(const std::string& sessionId, const std::string& userId)
+{
+    if (sessionId.empty() || userId.empty())
+        return false;
+    std::uint64_t epoch = 0;
+    {
+        std::lock_guard lock(m_lock);
+        if (const auto found = m_users.find(sessionId); found != m_users.end())
+            return found->second == userId;
+        epoch = m_epoch;
+    }
+    const bool exists = m_database.read([&](Connection& connection) {
+        return connection.scalar("SELECT 1 FROM auth_session WHERE id = ?1 AND user_id = ?2", {sessionId, userId})
+            .has_value();
+    });
+    if (exists) {
+        std::lock_guard lock(m_lock);
+        if (epoch == m_epoch) {
+            if (m_users.size() >= maxRemembered)
+                m_users.clear();
+            m_users.emplace(sessionId, userId);
+        }
+    }
+    return exists;
+}
+
+void LiveSessions::ending(Connection& connection, const std::string& sessionId)
+{
+    connection.afterCommit([this, sessionId] { forget(sessionId); });
+}
+
+void LiveSessions::forget(const std::string& sessionId)
+{
+    std::lock_guard lock(m_lock);
+    m_users.erase(sessionId);
+    ++m_epoch;
+}
+
+} // namespace quillora::backend

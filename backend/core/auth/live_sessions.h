@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace quillora::backend {
+
+class Connection;
+class Database;
+
+// Which sign-in sessions still exist, asked by every request that carries a user's token: an access token stops
+// working as soon as its session ends (a sign-out, a password reset, a refresh token used twice), not when it
+// expires. Sessions seen alive are remembered, so most requests ask no database; an ending session is forgotten
+// once its deletion has committed.
+class LiveSessions {
+public:
+    explicit LiveSessions(Database& database);
+
+    // Whether the session exists and belongs to the user.
+    bool alive(const std::string& sessionId, const std::string& userId);
+    // To be called inside the transaction that deletes the session: it is forgotten once that commits.
+    void ending(Connection& connection, const std::string& sessionId);
+
+private:
+    static constexpr std::size_t maxRemembered = 10000;
+
+    void forget(const std::string& sessionId);
+
+    Database& m_database;
+    std::mutex m_lock;
+    std::unordered_map<std::string, std::string> m_users; // session id -> user id
+    // Counts forgettings: a lookup that overlapped one does not remember what it read.
+    std::uint64_t m_epoch = 0;
+};
+
+} // namespace quillora::backend
