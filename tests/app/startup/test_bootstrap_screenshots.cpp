@@ -28,6 +28,25 @@ class TestBootstrapScreenshots : public QObject {
 private Q_SLOTS:
     void initTestCase() { adaptive::Motion::instance().setAnimationsEnabled(false); }
 
+    // A picture of a widget that no window shows, or that cannot repaint, would pass for a screen a person
+    // never sees: the screenshot library refuses it.
+    void onlyWidgetsThatAWindowShowsAreGrabbed()
+    {
+        QWidget window;
+        auto* label = new QLabel(u"shown"_s, &window);
+        QVERIFY(!quillora::testing::whyNotOnScreen(label).isEmpty());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(quillora::testing::whyNotOnScreen(label), QString());
+        label->hide();
+        QVERIFY(quillora::testing::whyNotOnScreen(label).contains(u"hidden"_s));
+        label->show();
+        label->setUpdatesEnabled(false);
+        QVERIFY(quillora::testing::whyNotOnScreen(&window).contains(u"updates disabled"_s));
+        QLabel orphan(u"never shown"_s);
+        QVERIFY(quillora::testing::whyNotOnScreen(&orphan).contains(u"not shown"_s));
+    }
+
     void bootstrapScreen_data()
     {
         QTest::addColumn<bool>("dark");

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QPixmap>
 #include <QSet>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 namespace quillora::testing {
 
@@ -17,8 +19,35 @@ QString artifactFolder(const QString& area)
     return folder;
 }
 
+QString whyNotOnScreen(const QWidget* widget)
+{
+    if (!widget)
+        return QStringLiteral("there is no widget");
+    const QWidget* window = widget->window();
+    if (!window->isVisible())
+        return QStringLiteral("its window is not shown");
+    if (!widget->isVisible())
+        return QStringLiteral("it is hidden in its window");
+    if (!window->windowHandle() || !window->windowHandle()->isExposed())
+        return QStringLiteral("its window is not exposed");
+    // A widget that cannot repaint shows whatever was under it, whatever it would draw off screen.
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (!w->updatesEnabled())
+            return QStringLiteral("%1 has its updates disabled").arg(QString::fromLatin1(w->metaObject()->className()));
+    for (const QWidget* child : widget->findChildren<QWidget*>())
+        if (child->isVisible() && !child->updatesEnabled())
+            return QStringLiteral("its child %1 (%2) has its updates disabled")
+                .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName());
+    return {};
+}
+
 QImage grabWidget(QWidget* widget)
 {
+    // Rendering a widget off screen would picture it even where no window shows it.
+    if (const QString why = whyNotOnScreen(widget); !why.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("grabbed a widget that no window shows: ") + why), __FILE__, __LINE__);
+        return {};
+    }
     QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     widget->render(&image);

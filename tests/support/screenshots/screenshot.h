@@ -11,7 +11,12 @@ namespace quillora::testing {
 // variable is set, else test-artifacts/<area> in the build folder. Created when missing.
 QString artifactFolder(const QString& area);
 
-// What `widget` shows now, at one image pixel per logical pixel.
+// Why `widget` is not what a person sees in a window (not shown, its window not shown or not exposed, or
+// its own or a shown child's updates disabled), or an empty text when it is.
+QString whyNotOnScreen(const QWidget* widget);
+
+// What `widget` shows now, at one image pixel per logical pixel. Fails the running test, and gives a null
+// image, when no window shows the widget.
 QImage grabWidget(QWidget* widget);
 
 // Writes `image` as <area folder>/<name>.png; the file's path, or an empty text when it could not be written.

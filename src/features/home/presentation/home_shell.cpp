@@ -35,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -45,6 +46,8 @@ using namespace Qt::StringLiterals;
 namespace quillora::home {
 
 namespace {
+
+Q_LOGGING_CATEGORY(homeLog, "quillora.home")
 
 using namespace std::chrono_literals;
 
@@ -470,6 +473,7 @@ void HomeShell::rebuild()
         return;
     clearFrame();
     build();
+    tellFrame();
     m_layout->addWidget(m_frameWidget);
     m_frameWidget->setVisible(isVisible());
     m_snack->raise();
@@ -496,6 +500,22 @@ void HomeShell::build()
     }
     m_frame = d.width >= 840 ? Frame::wide : Frame::narrow;
     m_frameWidget = buildDesktopFrame(d, m_frame == Frame::wide);
+}
+
+void HomeShell::tellFrame()
+{
+    static const char* const names[] = {"loading", "verification", "mobile", "narrow", "wide"};
+    QString told = u"Home shell: "_s + QLatin1String(names[int(m_frame)]) + u" frame"_s;
+    if (m_frame == Frame::mobile || m_frame == Frame::narrow || m_frame == Frame::wide) {
+        const Derived d = derive();
+        QStringList sections;
+        for (AppSection section : d.ordered)
+            sections << identifier(section);
+        if (!d.isOperator)
+            told += u", sections "_s + sections.join(u", "_s);
+    }
+    if (told != std::exchange(m_toldFrame, told))
+        qCInfo(homeLog).noquote() << told;
 }
 
 QWidget* HomeShell::buildVerificationFrame(const auth::Authenticated& user)

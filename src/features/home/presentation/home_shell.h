@@ -107,6 +107,8 @@ private:
     void toggleSidebar(bool collapsed);
     void selectPosition(int position);
     void rebuild();
+    // Tells the debug log the frame shown and its sections, when they change.
+    void tellFrame();
     void build();
     void clearFrame();
     QWidget* buildVerificationFrame(const auth::Authenticated& user);
@@ -141,6 +143,8 @@ private:
     std::function<void()> m_exit;
 
     Frame m_frame = Frame::loading;
+    // What the debug log last said the shell shows, so that each change is told once.
+    QString m_toldFrame;
     QVBoxLayout* m_layout;
     QWidget* m_frameWidget = nullptr;
     TopBar* m_topBar = nullptr;
