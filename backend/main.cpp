@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <csignal>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <pthread.h>
@@ -107,9 +109,18 @@ int main(int argc, char** argv)
                 std::cout << "The store already holds a school; nothing was added." << std::endl;
                 return 0;
             }
-            std::cout << "Demo school created. Sign-in accounts (the passwords are shown only now):\n";
+            std::size_t roleWidth = 0;
+            std::size_t codeWidth = 0;
+            for (const auto& account : *accounts) {
+                roleWidth = std::max(roleWidth, account.role.size());
+                codeWidth = std::max(codeWidth, account.code.size());
+            }
+            std::cout << "Demo school created. Sign in with the code, the e-mail or a parent's phone; the passwords "
+                         "are shown only now:\n";
             for (const auto& account : *accounts)
-                std::cout << "  " << account.role << "  " << account.email << "  " << account.password << "\n";
+                std::cout << "  " << std::left << std::setw(int(roleWidth)) << account.role << "  "
+                          << std::setw(int(codeWidth)) << account.code << "  " << account.email << "  "
+                          << account.password << "\n";
             std::cout << std::flush;
             return 0;
         }

@@ -1,14 +1,18 @@
 // The product service's version answer and the completion of registrations left pending by a sign-up: what each
 // account kind gets, that a second call creates nothing, and that the memberships then read back; the demo
-// school's principal signs in.
+// school's principal signs in, and each kind of demo account reads its own pupils.
 #include "support/backend_fixture.h"
 
 #include "admin/administration.h"
 #include "db/database.h"
+#include "policy/policy.h"
 #include "server.h"
 #include "settings.h"
 
+#include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace quillora::backend;
 using namespace quillora::backend::testing;
@@ -18,6 +22,11 @@ namespace {
 QJsonObject parse(const char* json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
 }
 
 QString member(const QJsonObject& object, const char* name)
@@ -42,6 +51,7 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void demoPrincipalSignsIn();
+    void demoAccountsReadTheirOwnRows();
 
 private:
     Reply complete(const std::string& token) { return m_server->send("POST", "/registration/complete", {}, token); }
@@ -241,6 +251,86 @@ void TestBackendRegistration::demoPrincipalSignsIn()
     QCOMPARE(member(resolved.object(), "email"), QString::fromStdString(principal.email));
     QCOMPARE(count("SELECT count(*) FROM school WHERE verification_status = 'verified'"), std::int64_t(1));
     QVERIFY(!initDemo(m_server->backend()));
+}
+
+// Every demo account signs in with what the printout gives (code, e-mail or phone, and the password) and reads
+// exactly its pupils: a parent their children, a pupil their own record and marks, staff the whole school.
+void TestBackendRegistration::demoAccountsReadTheirOwnRows()
+{
+    const auto accounts = initDemo(m_server->backend());
+    QVERIFY(accounts);
+    const auto account = [&](const std::string& role, const std::string& email) {
+        const auto found = std::find_if(accounts->begin(), accounts->end(),
+            [&](const DemoAccount& a) { return a.role == role && (email.empty() || a.email == email); });
+        return found == accounts->end() ? DemoAccount {} : *found;
+    };
+    for (const std::string& role : Policy::staffRoles()) {
+        QVERIFY2(
+            std::any_of(accounts->begin(), accounts->end(),
+                [&](const DemoAccount& a) { return ("," + a.role + ",").find("," + role + ",") != std::string::npos; }),
+            role.c_str());
+    }
+
+    struct Case {
+        const char* role;
+        const char* email; // empty: the first account of the role
+        bool byPhone; // sign in with the phone rather than the code
+        const char* kind; // the account kind the application sees
+        const char* pupils; // the student codes the account reads; "*" for all of them
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"parent", "parent1@demo.quillora.test", false, "parent", "S2500001,S2500002"},
+        {"parent", "parent2@demo.quillora.test", true, "parent", "S2500003"},
+        {"student", "s2500001@demo.quillora.test", false, "student", "S2500001"},
+        {"student", "s2500003@demo.quillora.test", false, "student", "S2500003"},
+        {"vice_principal", "", false, "", "*"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const DemoAccount demo = account(c.role, c.email);
+        QVERIFY2(!demo.email.empty(), c.email);
+        // Parents sign in by e-mail or phone, everybody else by code: the sign-in screen resolves it first.
+        const std::string identifier = std::string(c.role) == "parent" && !c.byPhone ? demo.email : demo.code;
+        const Reply resolved = m_server->send(
+            "POST", "/auth/resolve-login", text(QJsonObject {{QLatin1String("identifier"), q(identifier)}}));
+        QCOMPARE(member(resolved.object(), "email"), q(demo.email));
+        const QJsonObject session = m_server->signIn(demo.email, demo.password);
+        const QJsonObject metadata
+            = session.value(QLatin1String("user")).toObject().value(QLatin1String("user_metadata")).toObject();
+        QCOMPARE(member(metadata, "account_kind"), QString::fromLatin1(c.kind));
+        const std::string token = BackendFixture::token(session);
+
+        const Reply pupils
+            = m_server->send("GET", "/rest/v1/student?select=id,student_code&order=student_code", {}, token);
+        QStringList codes;
+        QStringList ids;
+        for (const auto& row : pupils.array()) {
+            codes << member(row.toObject(), "student_code");
+            ids << member(row.toObject(), "id");
+        }
+        if (std::string(c.pupils) == "*")
+            QCOMPARE(std::int64_t(codes.size()), count("SELECT count(*) FROM student"));
+        else
+            QCOMPARE(codes.join(QLatin1Char(',')), QString::fromLatin1(c.pupils));
+
+        // All the marks of those pupils, and no other pupil's.
+        const Reply marks = m_server->send("GET", "/rest/v1/mark?select=student_id", {}, token);
+        QSet<QString> marked;
+        for (const auto& row : marks.array())
+            marked.insert(member(row.toObject(), "student_id"));
+        QVERIFY(QSet<QString>(ids.begin(), ids.end()).contains(marked));
+        if (std::string(c.pupils) != "*") {
+            const std::int64_t expected = m_server->backend().database().read([&](Connection& connection) {
+                return std::get<std::int64_t>(
+                    *connection.scalar("SELECT count(*) FROM mark m JOIN student s ON s.id = m.student_id "
+                                       "WHERE instr(',' || ?1 || ',', ',' || s.student_code || ',') > 0",
+                        {std::string(c.pupils)}));
+            });
+            QCOMPARE(std::int64_t(marks.array().size()), expected);
+            QVERIFY(!marked.isEmpty());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBackendRegistration)

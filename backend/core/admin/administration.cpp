@@ -6,11 +6,14 @@
 #include "crypto/encoding.h"
 #include "data/demo/demo_school.h"
 #include "db/database.h"
+#include "policy/policy.h"
 #include "server.h"
 
 #include <QVariant>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace quillora::backend {
@@ -47,10 +50,11 @@ std::string generatedPassword()
     return password;
 }
 
-std::string accountFor(Backend& backend, const std::string& email, const std::string& password)
+std::string accountFor(
+    Backend& backend, const std::string& email, const std::string& password, const QJsonObject& metadata = {})
 {
     try {
-        return backend.auth().createConfirmedUser(email, password);
+        return backend.auth().createConfirmedUser(email, password, metadata);
     } catch (const AuthError& error) {
         if (error.code() != "user_already_exists")
             throw;
@@ -58,6 +62,90 @@ std::string accountFor(Backend& backend, const std::string& email, const std::st
         return backend.database().read(
             [&](Connection& connection) { return backend.auth().accounts().userByEmail(connection, email)->id; });
     }
+}
+
+// A demo account still to be made: what is shown, the row whose auth_user_id names it, and its place in the list.
+struct PendingAccount {
+    DemoAccount shown;
+    const char* table = "person"; // or student
+    std::string rowId;
+    QJsonObject metadata;
+    std::size_t rank = 0;
+};
+
+const demo::GeneratedTable& tableOf(const demo::DemoSchool& school, QStringView name)
+{
+    const demo::GeneratedTable* table = school.table(name);
+    if (!table)
+        throw std::logic_error("the demo school has no table " + name.toString().toStdString());
+    return *table;
+}
+
+QString cell(const demo::GeneratedTable& table, const QVariantList& row, const char* column)
+{
+    const qsizetype index = table.columns.indexOf(QLatin1String(column));
+    if (index < 0)
+        throw std::logic_error("the demo table " + table.name.toStdString() + " has no column " + column);
+    return row[index].toString();
+}
+
+QJsonObject portalMetadata(const char* kind, const QString& fullName)
+{
+    return {{QStringLiteral("account_kind"), QLatin1String(kind)}, {QStringLiteral("full_name"), fullName}};
+}
+
+// Who gets an account: staff with a role and an e-mail (signing in by staff code), guardians with an e-mail
+// (by e-mail or phone) and pupils with a school e-mail (by student code). Parents and pupils are left as their
+// own sign-up leaves them: account kind parent or student, their children's or own rows reached through
+// guardian_link and student.auth_user_id, no role in the school.
+std::vector<PendingAccount> demoAccounts(const demo::DemoSchool& school)
+{
+    const auto& order = Policy::staffRoles();
+    std::map<QString, std::set<std::size_t>> ranksOf;
+    const auto& roles = tableOf(school, u"role_assignment");
+    for (const auto& row : roles.rows) {
+        const auto found = std::find(order.begin(), order.end(), cell(roles, row, "role").toStdString());
+        if (found != order.end())
+            ranksOf[cell(roles, row, "person_id")].insert(std::size_t(found - order.begin()));
+    }
+    std::map<QString, QString> staffCodes;
+    const auto& employments = tableOf(school, u"staff_employment");
+    for (const auto& row : employments.rows)
+        staffCodes.emplace(cell(employments, row, "person_id"), cell(employments, row, "staff_code"));
+    std::set<QString> guardians;
+    const auto& links = tableOf(school, u"guardian_link");
+    for (const auto& row : links.rows)
+        guardians.insert(cell(links, row, "guardian_person_id"));
+
+    std::vector<PendingAccount> accounts;
+    const auto& people = tableOf(school, u"person");
+    for (const auto& row : people.rows) {
+        const QString id = cell(people, row, "id");
+        const std::string email = cell(people, row, "email").toStdString();
+        if (email.empty())
+            continue;
+        if (const auto ranks = ranksOf.find(id); ranks != ranksOf.end()) {
+            std::string held;
+            for (const std::size_t rank : ranks->second)
+                held += (held.empty() ? "" : ",") + order[rank];
+            const std::string code = staffCodes[id].toStdString();
+            accounts.push_back(
+                {{email, {}, held, code.empty() ? "-" : code}, "person", id.toStdString(), {}, *ranks->second.begin()});
+        } else if (guardians.count(id)) {
+            accounts.push_back({{email, {}, "parent", cell(people, row, "phone").toStdString()}, "person",
+                id.toStdString(), portalMetadata("parent", cell(people, row, "full_name")), order.size()});
+        }
+    }
+    const auto& students = tableOf(school, u"student");
+    for (const auto& row : students.rows) {
+        const std::string email = cell(students, row, "school_email").toStdString();
+        if (email.empty())
+            continue;
+        const QString name = cell(students, row, "first_name") + QLatin1Char(' ') + cell(students, row, "last_name");
+        accounts.push_back({{email, {}, "student", cell(students, row, "student_code").toStdString()}, "student",
+            cell(students, row, "id").toStdString(), portalMetadata("student", name), order.size() + 1});
+    }
+    return accounts;
 }
 
 } // namespace
@@ -123,32 +211,20 @@ std::optional<std::vector<DemoAccount>> initDemo(Backend& backend)
         }
     });
 
+    std::vector<PendingAccount> pending = demoAccounts(school);
+    // Staff by their first role in the school's order, then the parents, then the pupils.
+    std::stable_sort(pending.begin(), pending.end(),
+        [](const PendingAccount& a, const PendingAccount& b) { return a.rank < b.rank; });
     std::vector<DemoAccount> accounts;
-    const demo::GeneratedTable* people = school.table(u"person");
-    const demo::GeneratedTable* roles = school.table(u"role_assignment");
-    std::map<QString, QString> roleOf;
-    if (roles) {
-        const int person = int(roles->columns.indexOf(QStringLiteral("person_id")));
-        const int role = int(roles->columns.indexOf(QStringLiteral("role")));
-        for (const auto& row : roles->rows)
-            roleOf.emplace(row[person].toString(), row[role].toString());
-    }
-    if (people) {
-        const int email = int(people->columns.indexOf(QStringLiteral("email")));
-        for (const auto& row : people->rows) {
-            const QString personId = row[0].toString();
-            if (email < 0 || row[email].toString().isEmpty() || !roleOf.count(personId))
-                continue;
-            DemoAccount account {
-                row[email].toString().toStdString(), generatedPassword(), roleOf[personId].toStdString()};
-            const std::string uid = accountFor(backend, account.email, account.password);
-            backend.database().write([&](Connection& connection) {
-                connection.prepare("UPDATE person SET auth_user_id = ?1 WHERE id = ?2")
-                    .bindAll({uid, personId.toStdString()})
-                    .run();
-            });
-            accounts.push_back(std::move(account));
-        }
+    for (auto& account : pending) {
+        account.shown.password = generatedPassword();
+        const std::string uid = accountFor(backend, account.shown.email, account.shown.password, account.metadata);
+        backend.database().write([&](Connection& connection) {
+            connection.prepare(std::string("UPDATE ") + account.table + " SET auth_user_id = ?1 WHERE id = ?2")
+                .bindAll({uid, account.rowId})
+                .run();
+        });
+        accounts.push_back(std::move(account.shown));
     }
     return accounts;
 }

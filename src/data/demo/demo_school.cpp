@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <random>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,12 @@ const QStringList subjectNames {u"Mathematics"_s, u"English Language"_s, u"Frenc
     u"Biology"_s, u"History"_s, u"Geography"_s, u"Economics"_s, u"Computer Science"_s, u"Literature"_s,
     u"Citizenship"_s, u"Physical Education"_s, u"Religious Studies"_s, u"Further Mathematics"_s, u"Philosophy"_s,
     u"Accounting"_s, u"Commerce"_s, u"Technical Drawing"_s, u"Spanish"_s};
+// The school roles besides principal, teacher, head of department and class master, held by staff who do not
+// teach, with their job titles.
+const std::pair<QString, QString> officeStaff[] {{u"proprietor"_s, u"Proprietor"_s},
+    {u"vice_principal"_s, u"Vice principal"_s}, {u"discipline_master"_s, u"Discipline master"_s},
+    {u"guidance_counselor"_s, u"Guidance counsellor"_s}, {u"accountant"_s, u"Accountant"_s},
+    {u"secretary"_s, u"Secretary"_s}, {u"school_it"_s, u"School IT"_s}};
 
 class Builder {
 public:
@@ -151,25 +160,42 @@ DemoSchool generateSchool(const SchoolSize& size, quint64 seed)
     // Staff codes carry the school code, as the service hands them out: DEMO1-STF-001 is the principal.
     auto& employments = b.table(
         u"staff_employment"_s, {u"school_id"_s, u"person_id"_s, u"job_title"_s, u"staff_code"_s, u"status"_s});
-    for (int p = 0; p <= teacherCount; ++p) {
+    qint64 roleNo = 0;
+    const auto assign = [&](const QString& personId, const QString& role) {
+        Builder::add(roles, {b.id(u"role_assignment", roleNo++), schoolId, personId, role, 1});
+    };
+    int personNo = 0;
+    const auto newPerson = [&](const QString& lastName, const QString& email, const QString& phone) {
+        const int p = personNo++;
         const QString personId = b.id(u"person", p);
-        const QString name
-            = firstNames[b.pick(int(firstNames.size()))] + u' ' + lastNames[b.pick(int(lastNames.size()))];
-        Builder::add(people,
-            {personId, name, u"staff%1@demo.quillora.test"_s.arg(p), u"+2376%1"_s.arg(10000000 + p),
-                p % 2 ? u"F"_s : u"M"_s, p % 3 ? u"en"_s : u"fr"_s});
-        Builder::add(
-            roles, {b.id(u"role_assignment", p), schoolId, personId, p == 0 ? u"principal"_s : u"teacher"_s, 1});
+        const QString first = firstNames[b.pick(int(firstNames.size()))];
+        const QString name = first + u' ' + (lastName.isEmpty() ? lastNames[b.pick(int(lastNames.size()))] : lastName);
+        Builder::add(people, {personId, name, email, phone, p % 2 ? u"F"_s : u"M"_s, p % 3 ? u"en"_s : u"fr"_s});
+        return personId;
+    };
+    int staffNo = 0;
+    const auto hire = [&](const QString& role, const QString& jobTitle) {
+        const int n = staffNo++;
+        const QString personId = newPerson({}, u"staff%1@demo.quillora.test"_s.arg(n), u"+2376%1"_s.arg(10000000 + n));
+        assign(personId, role);
         Builder::add(employments,
-            {b.id(u"staff_employment", p), schoolId, personId, p == 0 ? u"Principal"_s : u"Teacher"_s,
-                u"DEMO%1-STF-%2"_s.arg(seed).arg(p + 1, 3, 10, QChar(u'0')), u"active"_s});
-    }
+            {b.id(u"staff_employment", n), schoolId, personId, jobTitle,
+                u"DEMO%1-STF-%2"_s.arg(seed).arg(n + 1, 3, 10, QChar(u'0')), u"active"_s});
+    };
+    // Persons 1 to teacherCount teach; the office staff follow them.
+    hire(u"principal"_s, u"Principal"_s);
+    for (int t = 0; t < teacherCount; ++t)
+        hire(u"teacher"_s, u"Teacher"_s);
+    for (const auto& [role, jobTitle] : officeStaff)
+        hire(role, jobTitle);
     const auto teacherId = [&](int t) { return b.id(u"person", 1 + t % teacherCount); };
 
     const int departmentCount = std::max(1, subjectCount / 3);
     auto& departments = b.table(u"department"_s, {u"school_id"_s, u"name"_s, u"hod_person_id"_s});
-    for (int d = 0; d < departmentCount; ++d)
+    for (int d = 0; d < departmentCount; ++d) {
         Builder::add(departments, {b.id(u"department", d), schoolId, u"Department %1"_s.arg(d + 1), teacherId(d * 3)});
+        assign(teacherId(d * 3), u"hod"_s);
+    }
     auto& subjects
         = b.table(u"subject"_s, {u"school_id"_s, u"name"_s, u"department_id"_s, u"coefficient"_s, u"language"_s});
     auto& teacherSubjects = b.table(u"teacher_subject"_s, {u"school_id"_s, u"person_id"_s, u"subject_id"_s});
@@ -196,6 +222,8 @@ DemoSchool generateSchool(const SchoolSize& size, quint64 seed)
             {b.id(u"sub_class", c), schoolId, b.id(u"level", classLevel[std::size_t(c)]),
                 u"Form %1 %2"_s.arg(classLevel[std::size_t(c)] + 1).arg(QChar(u'A' + std::max(indexInLevel, 0) % 26)),
                 teacherId(c)});
+        if (c < teacherCount)
+            assign(teacherId(c), u"class_master"_s);
     }
 
     // Each class offers all subjects but a few (0 to 5 fewer, by class), one assessment per sequence.
@@ -224,8 +252,8 @@ DemoSchool generateSchool(const SchoolSize& size, quint64 seed)
 
     auto& students = b.table(u"student"_s,
         {u"school_id"_s, u"first_name"_s, u"last_name"_s, u"gender"_s, u"date_of_birth"_s, u"status"_s,
-            u"enrolment_year"_s, u"current_sub_class_id"_s, u"student_code"_s, u"guardian_name"_s,
-            u"guardian_phone"_s});
+            u"enrolment_year"_s, u"current_sub_class_id"_s, u"student_code"_s, u"guardian_name"_s, u"guardian_phone"_s,
+            u"school_email"_s});
     auto& enrolments = b.table(u"enrolment"_s,
         {u"school_id"_s, u"student_id"_s, u"academic_year_id"_s, u"level_id"_s, u"sub_class_id"_s, u"status"_s,
             u"is_current"_s});
@@ -254,7 +282,7 @@ DemoSchool generateSchool(const SchoolSize& size, quint64 seed)
             {studentId, schoolId, first, last, b.pick(2) ? u"F"_s : u"M"_s,
                 isoDate(QDate(2008 + classLevel[std::size_t(c)], 1, 1).addDays(b.pick(365))), u"enrolled"_s, 2025,
                 classId, u"S25%1"_s.arg(p + 1, 5, 10, QChar(u'0')), u"Parent of %1"_s.arg(first),
-                u"+2377%1"_s.arg(10000000 + p)});
+                u"+2377%1"_s.arg(10000000 + p), QVariant()});
         Builder::add(enrolments,
             {b.id(u"enrolment", p), schoolId, studentId, yearId, b.id(u"level", classLevel[std::size_t(c)]), classId,
                 u"active"_s, 1});
@@ -280,6 +308,33 @@ DemoSchool generateSchool(const SchoolSize& size, quint64 seed)
                         teacherId(s * 3 + c % 3), onDate, days[d].dayOfWeek(), period, 0, status(), u"register"_s,
                         onDate + u"T%1:00:00Z"_s.arg(7 + period, 2, 10, QChar(u'0')), teacherId(s * 3 + c % 3)});
             }
+        }
+    }
+
+    // Two families with accounts: a parent of pupils 0 and 1 (in two classes) and a parent of pupil 2. The first
+    // child of each has a school e-mail, which the pupil's own account uses.
+    auto& guardians
+        = b.table(u"guardian_link"_s, {u"school_id"_s, u"guardian_person_id"_s, u"student_id"_s, u"relationship"_s});
+    if (size.pupils >= 3 && size.classes > 0) {
+        const auto studentColumn = [&](QStringView name) { return students.columns.indexOf(name); };
+        const auto personColumn = [&](QStringView name) { return people.columns.indexOf(name); };
+        const std::vector<int> families[] {{0, 1}, {2}};
+        qint64 linkNo = 0;
+        for (std::size_t f = 0; f < std::size(families); ++f) {
+            QVariantList& firstChild = students.rows[std::size_t(families[f].front())];
+            const QString phone = firstChild[studentColumn(u"guardian_phone")].toString();
+            const QString parentId = newPerson(
+                firstChild[studentColumn(u"last_name")].toString(), u"parent%1@demo.quillora.test"_s.arg(f + 1), phone);
+            const QVariantList& parent = people.rows.back();
+            const QString relationship = parent[personColumn(u"sex")].toString() == u"F"_s ? u"mother"_s : u"father"_s;
+            for (const int child : families[f]) {
+                QVariantList& row = students.rows[std::size_t(child)];
+                row[studentColumn(u"guardian_name")] = parent[personColumn(u"full_name")];
+                row[studentColumn(u"guardian_phone")] = phone;
+                Builder::add(guardians, {b.id(u"guardian_link", linkNo++), schoolId, parentId, row[0], relationship});
+            }
+            firstChild[studentColumn(u"school_email")]
+                = firstChild[studentColumn(u"student_code")].toString().toLower() + u"@demo.quillora.test"_s;
         }
     }
     return b.take();

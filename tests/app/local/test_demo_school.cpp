@@ -48,6 +48,8 @@ private Q_SLOTS:
         QCOMPARE(rows(school, u"mark"), 10 * (6 + 5 + 4 + 3) * 2);
         QCOMPARE(rows(school, u"attendance_record"), 40 * 3);
         QCOMPARE(rows(school, u"class_attendance_record"), 40 * 3 * 2);
+        // Two families: one with two children, one with one.
+        QCOMPARE(rows(school, u"guardian_link"), 3);
     }
 
     // Every generated row fits its table, and every id it refers to exists.
@@ -72,7 +74,9 @@ private Q_SLOTS:
             "+ (SELECT count(*) FROM mark WHERE student_id NOT IN (SELECT id FROM student)) "
             "+ (SELECT count(*) FROM assessment WHERE subject_offering_id NOT IN (SELECT id FROM subject_offering)) "
             "+ (SELECT count(*) FROM student WHERE current_sub_class_id NOT IN (SELECT id FROM sub_class)) "
-            "+ (SELECT count(*) FROM class_attendance_record WHERE subject_id NOT IN (SELECT id FROM subject)) AS n"_s));
+            "+ (SELECT count(*) FROM class_attendance_record WHERE subject_id NOT IN (SELECT id FROM subject)) "
+            "+ (SELECT count(*) FROM guardian_link WHERE student_id NOT IN (SELECT id FROM student)) "
+            "+ (SELECT count(*) FROM guardian_link WHERE guardian_person_id NOT IN (SELECT id FROM person)) AS n"_s));
         QCOMPARE(dangling[u"n"].toInt(), 0);
         const auto mark = run(db->get(u"SELECT typeof(score) AS t, version FROM mark LIMIT 1"_s));
         QCOMPARE(mark[u"t"].toString(), u"real"_s);
