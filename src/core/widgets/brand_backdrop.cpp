@@ -61,9 +61,20 @@ void BrandBackdrop::setIntensity(double intensity)
     update();
 }
 
+void BrandBackdrop::setOutline(Outline outline)
+{
+    m_outline = std::move(outline);
+    update();
+}
+
 void BrandBackdrop::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (m_outline) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(m_outline(size()));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
     const QRectF area = rect();
     const double w = area.width();
     const double h = area.height();

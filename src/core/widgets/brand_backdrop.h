@@ -3,8 +3,10 @@
 #include "app/theme/icon.h"
 
 #include <QGradientStops>
+#include <QPainterPath>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace quillora::widgets {
@@ -27,6 +29,9 @@ public:
     void setGridColor(theme::Icon::Color color);
     void setIntensity(double intensity);
     double intensity() const { return m_intensity; }
+    // The outline it paints within, for its size (the edges smoothed); none: its whole rectangle.
+    using Outline = std::function<QPainterPath(const QSizeF&)>;
+    void setOutline(Outline outline);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +42,7 @@ private:
     Gradient m_gradient;
     theme::Icon::Color m_gridColor;
     double m_intensity;
+    Outline m_outline;
 };
 
 } // namespace quillora::widgets

@@ -27,21 +27,27 @@ ScreenControls::ScreenControls(bool showCode, std::optional<QColor> color, QWidg
     layout->addWidget(m_language);
     layout->addWidget(m_theme);
 
-    state::watch(this, l10n::userLanguageProvider, [this](const std::optional<l10n::AppLanguage>& choice) {
-        m_language->setExplicitLanguage(choice ? widgets::LanguageChoice(choice->code()) : std::nullopt);
+    wire(this, m_language, m_theme);
+}
+
+void ScreenControls::wire(QObject* owner, widgets::LanguageMenuButton* language, widgets::ThemeToggleButton* theme)
+{
+    state::watch(owner, l10n::userLanguageProvider, [language](const std::optional<l10n::AppLanguage>& choice) {
+        language->setExplicitLanguage(choice ? widgets::LanguageChoice(choice->code()) : std::nullopt);
     });
-    state::watch(this, l10n::uiLanguageProvider,
-        [this](const l10n::AppLanguage& language) { m_language->setLanguageInForce(language.code()); });
-    state::watch(this, theme::themeModeProvider,
-        [this](const theme::ThemeMode& mode) { m_theme->setDark(mode == theme::ThemeMode::dark); });
-    connect(m_language, &widgets::LanguageMenuButton::languageChosen, this, [this](widgets::LanguageChoice choice) {
-        std::optional<l10n::AppLanguage> language;
-        if (choice)
-            language = l10n::AppLanguage::tryFromCode(*choice);
-        async::run(l10n::userLanguageProvider.notifier(state::scopeFor(this)).set(language), u"language choice"_s);
-    });
-    connect(m_theme, &widgets::ThemeToggleButton::toggleRequested, this,
-        [this] { theme::themeModeProvider.notifier(state::scopeFor(this)).toggle(); });
+    state::watch(owner, l10n::uiLanguageProvider,
+        [language](const l10n::AppLanguage& inForce) { language->setLanguageInForce(inForce.code()); });
+    state::watch(owner, theme::themeModeProvider,
+        [theme](const theme::ThemeMode& mode) { theme->setDark(mode == theme::ThemeMode::dark); });
+    QObject::connect(
+        language, &widgets::LanguageMenuButton::languageChosen, owner, [owner](widgets::LanguageChoice choice) {
+            std::optional<l10n::AppLanguage> chosen;
+            if (choice)
+                chosen = l10n::AppLanguage::tryFromCode(*choice);
+            async::run(l10n::userLanguageProvider.notifier(state::scopeFor(owner)).set(chosen), u"language choice"_s);
+        });
+    QObject::connect(theme, &widgets::ThemeToggleButton::toggleRequested, owner,
+        [owner] { theme::themeModeProvider.notifier(state::scopeFor(owner)).toggle(); });
 }
 
 } // namespace quillora::sign_in

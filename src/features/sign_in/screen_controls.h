@@ -19,6 +19,9 @@ class ScreenControls : public QWidget {
 public:
     ScreenControls(bool showCode, std::optional<QColor> color, QWidget* parent = nullptr);
 
+    // Wires a language menu and a light/dark switch placed elsewhere the same way, for as long as `owner` lives.
+    static void wire(QObject* owner, widgets::LanguageMenuButton* language, widgets::ThemeToggleButton* theme);
+
     widgets::LanguageMenuButton* languageMenu() const { return m_language; }
     widgets::ThemeToggleButton* themeToggle() const { return m_theme; }
 

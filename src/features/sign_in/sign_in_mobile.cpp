@@ -1,7 +1,7 @@
 #include "features/sign_in/sign_in_mobile.h"
 
 #include "core/widgets/adaptive_form.h"
-#include "core/widgets/brand_backdrop.h"
+#include "core/widgets/brand_header.h"
 #include "core/widgets/brand_logo.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/motion.h"
@@ -11,6 +11,7 @@
 #include "features/sign_in/sign_in_kit.h"
 #include "l10n/app_localizations.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,12 +20,40 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace quillora::sign_in {
 
 namespace {
+
+// How far the form card reaches up over the brand header's lower edge.
+constexpr int cardOverlap = 26;
+// Around the scrolling column.
+constexpr int columnMargin = 16;
+
+// A column whose second item reaches up over the first by the given number of pixels.
+class PinnedColumn : public QVBoxLayout {
+public:
+    PinnedColumn(QWidget* parent, std::function<int()> overlap)
+        : QVBoxLayout(parent)
+        , m_overlap(std::move(overlap))
+    {
+    }
+
+    void setGeometry(const QRect& rect) override
+    {
+        QVBoxLayout::setGeometry(rect);
+        const int overlap = m_overlap();
+        if (overlap > 0 && count() > 1)
+            itemAt(1)->setGeometry(itemAt(1)->geometry().adjusted(0, -overlap, 0, 0));
+    }
+
+private:
+    std::function<int()> m_overlap;
+};
 
 QWidget* entering(QWidget* child, std::chrono::milliseconds delay, double startScale = 1, double rise = 14)
 {
@@ -69,22 +98,16 @@ SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
     m_form->setOnSubmit([this] { m_screen.submit(); });
 
     auto* content = new QWidget;
-    m_page = new QVBoxLayout(content);
+    m_page = new PinnedColumn(content, [this] { return m_pinned ? cardOverlap : 0; });
     m_page->setContentsMargins(0, 0, 0, 0);
     m_page->setSpacing(0);
 
     // The brand header.
-    auto* headerContent = new QWidget;
-    m_header = new widgets::BrandBackdrop(headerContent, std::nullopt, QColor(Qt::white), 1.0);
-    m_header->setObjectName(u"sign_in_brand_header"_s);
-    auto* headerColumn = new QVBoxLayout(headerContent);
-    headerColumn->setContentsMargins(24, 12, 12, 48);
-    auto* controls = new ScreenControls(false, QColor(Qt::white));
-    headerColumn->addWidget(controls, 0, Qt::AlignRight);
-    headerColumn->addStretch(1);
-    auto* textColumn = new QVBoxLayout;
-    textColumn->setContentsMargins(0, 0, 12, 0);
+    auto* headerText = new QWidget;
+    auto* textColumn = new QVBoxLayout(headerText);
+    textColumn->setContentsMargins(0, 0, 0, 0);
     textColumn->setSpacing(6);
+    textColumn->addStretch(1);
     textColumn->addWidget(entering(new widgets::BrandLogo(34, true, QColor(Qt::white)), 0ms, 0.9, 0), 0, Qt::AlignLeft);
     QFont headingFont = m_shown.heading->font();
     headingFont.setWeight(QFont::ExtraBold);
@@ -94,7 +117,9 @@ SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
     m_shown.subtitle->setWordWrap(true);
     textColumn->addWidget(entering(m_shown.heading, 90ms));
     textColumn->addWidget(entering(m_shown.subtitle, 150ms));
-    headerColumn->addLayout(textColumn);
+    m_header = new widgets::BrandHeader(headerText);
+    m_header->setObjectName(u"sign_in_brand_header"_s);
+    ScreenControls::wire(m_header, m_header->languageMenu(), m_header->themeToggle());
     m_page->addWidget(m_header);
 
     // The form card.
@@ -122,7 +147,7 @@ SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
     auto* scrollContent = new QWidget;
     scrollContent->setObjectName(u"scrollContent"_s);
     m_scrollColumn = new QVBoxLayout(scrollContent);
-    m_scrollColumn->setContentsMargins(16, 16, 16, 16);
+    m_scrollColumn->setContentsMargins(columnMargin, columnMargin, columnMargin, columnMargin);
     m_scrollColumn->setSpacing(12);
     m_scrollColumn->addWidget(m_scrollControls, 0, Qt::AlignRight);
     m_scrollColumn->addWidget(entering(m_card, 210ms));
@@ -131,6 +156,7 @@ SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidget(scrollContent);
     m_page->addWidget(m_scroll, 1);
+    m_scroll->raise(); // the card lies over the header's lower edge
 
     // The actions bar.
     m_actions->setObjectName(u"appSurface"_s);
@@ -147,6 +173,9 @@ SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
     m_form->setContent(content);
 
     m_shown.bind(m_screen);
+    // No on-screen keyboard on a desktop: while the user types in a window too short for the expanded header,
+    // the card and the actions together, the header collapses to make room.
+    connect(qApp, &QApplication::focusChanged, this, [this] { updateHeader(); });
     arrange(true);
     refresh();
 }
@@ -175,6 +204,8 @@ void SignInMobile::arrange(bool pinned)
     m_pinned = pinned;
     m_header->setVisible(pinned);
     m_scrollControls->setVisible(!pinned);
+    // Pinned, the card starts right at the top of its area, which reaches up over the header's lower edge.
+    m_scrollColumn->setContentsMargins(columnMargin, pinned ? 0 : columnMargin, columnMargin, columnMargin);
     if (pinned) {
         m_scrollColumn->removeWidget(m_actions);
         m_page->addWidget(m_actions);
@@ -182,6 +213,31 @@ void SignInMobile::arrange(bool pinned)
         m_page->removeWidget(m_actions);
         m_scrollColumn->insertWidget(m_scrollColumn->count() - 1, m_actions);
     }
+    m_page->invalidate();
+    updateHeader();
+}
+
+bool SignInMobile::typing() const
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == m_identifier->lineEdit() || focused == m_shown.password->lineEdit());
+}
+
+bool SignInMobile::crowded() const
+{
+    const auto heightOf = [](const QWidget* widget, int width) {
+        return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    };
+    const QMargins margins = m_scrollColumn->contentsMargins();
+    const int needed = widgets::BrandHeader::heightFor(window()->height(), false) - cardOverlap + margins.top()
+        + heightOf(m_card, width() - margins.left() - margins.right()) + margins.bottom()
+        + heightOf(m_actions, width());
+    return needed > height();
+}
+
+void SignInMobile::updateHeader()
+{
+    m_header->setCollapsed(m_pinned && typing() && crowded());
 }
 
 void SignInMobile::resizeEvent(QResizeEvent* event)
@@ -190,6 +246,8 @@ void SignInMobile::resizeEvent(QResizeEvent* event)
     const bool pinned = event->size().height() >= pinnedFromHeight;
     if (pinned != m_pinned)
         arrange(pinned);
+    else
+        updateHeader();
 }
 
 } // namespace quillora::sign_in

@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace quillora::widgets {
 class AdaptiveForm;
 class AdaptiveTextField;
+class BrandHeader;
 } // namespace quillora::widgets
 
 namespace quillora::sign_in {
@@ -23,9 +24,9 @@ class FormTextField;
 class RememberBox;
 class ScreenControls;
 
-// The sign-in screen on narrow or low windows: the brand header over the form card with the actions in a bar at
-// the foot (pinned), or, with less than 400 pixels of height, one scrolling column without the header. The form
-// card is the same widget in both arrangements, so what was typed stays.
+// The sign-in screen on narrow or low windows: the brand header, the form card reaching up over its lower edge
+// and the actions in a bar at the foot (pinned), or, with less than 400 pixels of height, one scrolling column
+// without the header. The form card is the same widget in both arrangements, so what was typed stays.
 class SignInMobile : public QWidget, public SignInLayout {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ public:
     void refresh() override;
     bool pinned() const { return m_pinned; }
     QWidget* formCard() const { return m_card; }
+    widgets::BrandHeader* header() const { return m_header; }
     // Any height will do: below 400 the form scrolls.
     QSize minimumSizeHint() const override { return {0, 0}; }
 
@@ -45,11 +47,16 @@ protected:
 
 private:
     void arrange(bool pinned);
+    // Whether a field of the form has the keyboard focus.
+    bool typing() const;
+    // Whether the expanded header, the card and the actions do not all fit in the height.
+    bool crowded() const;
+    void updateHeader();
 
     SignInScreen& m_screen;
     widgets::AdaptiveForm* m_form;
     QVBoxLayout* m_page;
-    QWidget* m_header;
+    widgets::BrandHeader* m_header;
     QScrollArea* m_scroll;
     QVBoxLayout* m_scrollColumn;
     ScreenControls* m_scrollControls;

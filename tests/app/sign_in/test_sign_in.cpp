@@ -1,10 +1,14 @@
 #include "sign_in_fixture.h"
 
+#include "app/theme/theme_mode_controller.h"
 #include "core/adaptive/adaptive_screen.h"
+#include "core/adaptive/motion.h"
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_error.h"
 #include "core/session/session_store.h"
+#include "core/widgets/brand_header.h"
+#include "core/widgets/language_controls.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/auth_providers.h"
 #include "features/sign_in/saved_login_store.h"
@@ -13,6 +17,7 @@
 #include "features/sign_in/sign_in_screen.h"
 #include "features/sign_in/sign_in_wide.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QJsonDocument>
@@ -23,6 +28,7 @@ using namespace sign_in_test;
 using quillora::sign_in::SavedLoginStore;
 using quillora::sign_in::SignInScreen;
 using Phase = quillora::sign_in::SignInSnapshot::Phase;
+using quillora::widgets::BrandHeader;
 
 namespace {
 
@@ -51,6 +57,16 @@ class TestSignIn : public QObject {
         m_window = windowWith(m_screen, width, height);
     }
     QWidget* layout() const { return m_screen->currentLayout(); }
+    // The narrow layout's brand header, once it has taken its height.
+    BrandHeader* narrowHeader(int expected)
+    {
+        auto* mobile = qobject_cast<quillora::sign_in::SignInMobile*>(layout());
+        if (!mobile)
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return mobile->header()->height() == expected; }))
+            qWarning("header %d high, %d expected", mobile->header()->height(), expected);
+        return mobile->header();
+    }
     void type(const QString& identifier, const QString& password)
     {
         QTest::keyClicks(fieldOf(layout(), u"email_field"_s), identifier);
@@ -82,6 +98,9 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_scope.reset();
+        quillora::adaptive::Motion::instance().setAnimationsEnabled(true);
+        if (quillora::theme::currentTheme().mode != quillora::theme::ThemeMode::light)
+            quillora::theme::applyTheme(quillora::theme::ThemeMode::light);
     }
 
     // A code or phone goes to the product's service first; an e-mail address goes straight to the sign-in.
@@ -256,31 +275,47 @@ private Q_SLOTS:
         QCOMPARE(m_navigations[0].second.toString(), u"K7QD-MX4P"_s);
     }
 
-    // The layout by window size; each kept as an image in both languages.
+    // The layout by window size; each kept as an image in both languages, the narrow one in both themes too.
     void layoutsBySize_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("layout");
         QTest::addColumn<bool>("brandPanel");
         QTest::addColumn<QString>("heading");
-        QTest::newRow("1280 en") << 1280 << 800 << QLocale::English << u"sign_in_wide"_s << true << u"Welcome back"_s;
-        QTest::newRow("1280 fr") << 1280 << 800 << QLocale::French << u"sign_in_wide"_s << true << u"Bon retour"_s;
-        QTest::newRow("599 en") << 599 << 900 << QLocale::English << u"sign_in_mobile"_s << false << u"Welcome back"_s;
-        QTest::newRow("599 fr") << 599 << 900 << QLocale::French << u"sign_in_mobile"_s << false << u"Bon retour"_s;
-        QTest::newRow("839 en") << 839 << 800 << QLocale::English << u"sign_in_wide"_s << false << u"Welcome back"_s;
-        QTest::newRow("840 en") << 840 << 800 << QLocale::English << u"sign_in_wide"_s << true << u"Welcome back"_s;
+        QTest::newRow("1280 en") << 1280 << 800 << QLocale::English << false << u"sign_in_wide"_s << true
+                                 << u"Welcome back"_s;
+        QTest::newRow("1280 fr") << 1280 << 800 << QLocale::French << false << u"sign_in_wide"_s << true
+                                 << u"Bon retour"_s;
+        QTest::newRow("599 en") << 599 << 900 << QLocale::English << false << u"sign_in_mobile"_s << false
+                                << u"Welcome back"_s;
+        QTest::newRow("599 fr") << 599 << 900 << QLocale::French << false << u"sign_in_mobile"_s << false
+                                << u"Bon retour"_s;
+        QTest::newRow("599 en dark") << 599 << 900 << QLocale::English << true << u"sign_in_mobile"_s << false
+                                     << u"Welcome back"_s;
+        QTest::newRow("599 fr dark") << 599 << 900 << QLocale::French << true << u"sign_in_mobile"_s << false
+                                     << u"Bon retour"_s;
+        QTest::newRow("839 en") << 839 << 800 << QLocale::English << false << u"sign_in_wide"_s << false
+                                << u"Welcome back"_s;
+        QTest::newRow("840 en") << 840 << 800 << QLocale::English << false << u"sign_in_wide"_s << true
+                                << u"Welcome back"_s;
     }
     void layoutsBySize()
     {
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(QLocale::Language, language);
+        QFETCH(bool, dark);
         QFETCH(QString, layout);
         QFETCH(bool, brandPanel);
         QFETCH(QString, heading);
+        if (dark)
+            quillora::theme::applyTheme(quillora::theme::ThemeMode::dark);
         open(width, height, language);
+        if (dark)
+            quillora::theme::themeModeProvider.notifier(*m_scope).toggle();
         QTRY_COMPARE(this->layout()->objectName(), layout);
         if (auto* wide = qobject_cast<quillora::sign_in::SignInWide*>(this->layout()))
             QCOMPARE(wide->brandPanelShown(), brandPanel);
@@ -290,9 +325,120 @@ private Q_SLOTS:
         QVERIFY(headingShown);
         if (width == 1280 || width == 599) {
             QTest::qWait(700); // the entrances come to rest
-            const QString name = u"sign_in_%1_%2.png"_s.arg(width).arg(QLocale(language).name().left(2));
+            const QString name = u"sign_in_%1_%2%3.png"_s.arg(width).arg(
+                QLocale(language).name().left(2), dark ? u"_dark"_s : QString());
             QVERIFY(m_window->grab().save(artifactPath(name)));
         }
+    }
+
+    // The narrow header takes 0.4 of the window's height, within 232 to 330, and the form card reaches 26 up
+    // over its lower edge, drawn over it.
+    void narrowHeaderHeight_data()
+    {
+        QTest::addColumn<int>("windowHeight");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("500: at least 232") << 500 << 232;
+        QTest::newRow("700: 0.4 of it") << 700 << 280;
+        QTest::newRow("900: at most 330") << 900 << 330;
+    }
+    void narrowHeaderHeight()
+    {
+        QFETCH(int, windowHeight);
+        QFETCH(int, expected);
+        open(599, windowHeight);
+        BrandHeader* header = narrowHeader(expected);
+        QVERIFY(header);
+        QCOMPARE(header->height(), expected);
+        QCOMPARE(header->mapTo(m_window.get(), QPoint(0, 0)), QPoint(0, 0));
+        const auto* mobile = static_cast<quillora::sign_in::SignInMobile*>(layout());
+        QCOMPARE(mobile->formCard()->mapTo(m_window.get(), QPoint(0, 0)).y(), expected - 26);
+        QTest::qWait(700); // the card's entrance comes to rest
+        // Where the card lies over the header's last visible row, the window shows the card.
+        const QImage window = m_window->grab().toImage();
+        const QImage alone = header->grab().toImage();
+        const QPoint overlap(300, expected - 26);
+        QVERIFY(alone.pixelColor(overlap).lightness() < 80);
+        QVERIFY2(window.pixelColor(overlap).lightness() > 150, qPrintable(window.pixelColor(overlap).name()));
+    }
+
+    // Below the header's curved lower edge the header is transparent: square at the top, cut 25.3 above the
+    // bottom with the lower corners rounded to 32.
+    void narrowHeaderIsClippedToItsSweep()
+    {
+        open(599, 900);
+        BrandHeader* header = narrowHeader(330);
+        QVERIFY(header);
+        QTest::qWait(700); // the entrances come to rest
+        // Drawn without the window's background behind it.
+        QImage image(header->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        header->render(&image, {}, {}, QWidget::DrawChildren);
+        QVERIFY(image.save(artifactPath(u"sign_in_brand_header.png"_s)));
+        const int w = image.width();
+        const int h = image.height();
+        for (const QPoint clear : {QPoint(2, h - 30), QPoint(w - 3, h - 30), QPoint(w / 2, h - 20), QPoint(0, h - 1),
+                 QPoint(w - 1, h - 1), QPoint(8, h - 27)})
+            QVERIFY2(image.pixelColor(clear).alpha() == 0, qPrintable(u"(%1, %2)"_s.arg(clear.x()).arg(clear.y())));
+        for (const QPoint shown : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(1, h - 60), QPoint(w - 2, h - 60),
+                 QPoint(w / 2, h - 27), QPoint(40, h - 27)}) {
+            const QColor color = image.pixelColor(shown);
+            QVERIFY2(color.alpha() == 255 && color.blue() > color.red(),
+                qPrintable(u"(%1, %2) %3"_s.arg(shown.x()).arg(shown.y()).arg(color.name(QColor::HexArgb))));
+        }
+    }
+
+    // With no on-screen keyboard the header collapses while a field has the focus, but only where the expanded
+    // header, the card and the actions do not all fit; it expands again when the focus leaves the fields.
+    void narrowHeaderCollapsesWhileTyping_data()
+    {
+        QTest::addColumn<int>("windowHeight");
+        QTest::addColumn<bool>("animated");
+        QTest::addColumn<bool>("collapses");
+        QTest::newRow("short window") << 500 << true << true;
+        QTest::newRow("short window, animations off") << 500 << false << true;
+        QTest::newRow("tall window") << 900 << true << false;
+    }
+    void narrowHeaderCollapsesWhileTyping()
+    {
+        QFETCH(int, windowHeight);
+        QFETCH(bool, animated);
+        QFETCH(bool, collapses);
+        quillora::adaptive::Motion::instance().setAnimationsEnabled(animated);
+        open(599, windowHeight);
+        const int expanded = BrandHeader::heightFor(windowHeight, false);
+        BrandHeader* header = narrowHeader(expanded);
+        QVERIFY(header);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QLineEdit* identifier = fieldOf(layout(), u"email_field"_s);
+        QTest::mouseClick(identifier, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), identifier);
+        QTest::keyClicks(identifier, u"STF"_s);
+        QCOMPARE(header->collapsed(), collapses);
+        if (!collapses) {
+            QTest::qWait(400);
+            QCOMPARE(header->height(), expanded);
+            QVERIFY(header->child()->isVisible());
+            return;
+        }
+        // Animated, the header shrinks over 260 ms; otherwise it is there at once.
+        QCOMPARE(header->height() == BrandHeader::collapsedHeight, !animated);
+        QTRY_COMPARE(header->height(), int(BrandHeader::collapsedHeight));
+        QTRY_VERIFY(!header->child()->isVisible());
+        QVERIFY(header->languageMenu()->isVisible());
+        if (animated) {
+            QTest::qWait(500); // the card's entrance comes to rest
+            QVERIFY(m_window->grab().save(artifactPath(u"sign_in_599_typing.png"_s)));
+        }
+        // From one field to the other it stays collapsed.
+        QTest::mouseClick(fieldOf(layout(), u"password_field"_s), Qt::LeftButton);
+        QVERIFY(header->collapsed());
+        // A click beside the fields takes the focus away: the header comes back.
+        QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(30, 60));
+        QVERIFY(!QApplication::focusWidget() || !qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QVERIFY(!header->collapsed());
+        QTRY_COMPARE(header->height(), expanded);
+        QTRY_VERIFY(header->child()->isVisible());
     }
 
     // The whole way through the auth controller and the backend client: the resolved e-mail signs in, a refusal
