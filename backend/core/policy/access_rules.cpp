@@ -30,6 +30,11 @@ AccessTerm leader(const std::string& column, unsigned access = writeAccess)
     return make(Kind::leaderSchool, column, access);
 }
 
+AccessTerm manager(const std::string& column, unsigned access = writeAccess)
+{
+    return make(Kind::managerSchool, column, access);
+}
+
 AccessTerm member(const std::string& column, unsigned access = readAccess)
 {
     return make(Kind::memberSchool, column, access);
@@ -87,6 +92,15 @@ const std::set<std::string>& structuralTables()
 {
     static const std::set<std::string> tables = {"school", "level", "sub_class", "subject", "academic_year", "term",
         "sequence", "sequence_window", "timetable_slot", "announcement"};
+    return tables;
+}
+
+// A school's set-up: staff read it, its managers alone write it (a teacher names no class master, no teacher of
+// an offering and no subject of their own).
+const std::set<std::string>& managedTables()
+{
+    static const std::set<std::string> tables = {"level", "sub_class", "subject", "subject_offering", "department",
+        "subject_group", "subject_group_subject", "subject_group_level", "teacher_subject"};
     return tables;
 }
 
@@ -225,7 +239,12 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
         return own->second();
     std::vector<AccessTerm> terms;
     if (table.column("school_id")) {
-        terms.push_back(staff("school_id"));
+        if (managedTables().count(table.name)) {
+            terms.push_back(staff("school_id", readAccess));
+            terms.push_back(manager("school_id"));
+        } else {
+            terms.push_back(staff("school_id"));
+        }
         if (structuralTables().count(table.name))
             terms.push_back(member("school_id"));
     }

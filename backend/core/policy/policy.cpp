@@ -56,6 +56,12 @@ const std::vector<std::string>& Policy::leaderRoles()
     return roles;
 }
 
+const std::vector<std::string>& Policy::managerRoles()
+{
+    static const std::vector<std::string> roles = {"principal", "proprietor", "vice_principal", "school_it"};
+    return roles;
+}
+
 const std::vector<AccessTerm>& Policy::termsOf(const std::string& table) const
 {
     static const std::vector<AccessTerm> none;
@@ -84,6 +90,7 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
     if (!context.personIds.empty()) {
         const auto& staff = staffRoles();
         const auto& leaders = leaderRoles();
+        const auto& managers = managerRoles();
         forPersons(connection, "SELECT school_id, role FROM role_assignment WHERE is_active = 1 AND person_id",
             context.personIds, [&](const Statement& row) {
                 const std::string school = row.text(0);
@@ -93,6 +100,8 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
                     context.staffSchools.insert(school);
                 if (std::find(leaders.begin(), leaders.end(), role) != leaders.end())
                     context.leaderSchools.insert(school);
+                if (std::find(managers.begin(), managers.end(), role) != managers.end())
+                    context.managerSchools.insert(school);
             });
         // A link counts only where its pupil belongs to the link's school.
         forPersons(connection,
@@ -113,7 +122,8 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
                 }
             });
     }
-    for (auto* ids : {&context.memberSchools, &context.staffSchools, &context.leaderSchools, &context.studentIds})
+    for (auto* ids : {&context.memberSchools, &context.staffSchools, &context.leaderSchools, &context.managerSchools,
+             &context.studentIds})
         ids->erase(std::string());
     return context;
 }
@@ -155,6 +165,9 @@ std::string Policy::term(
         break;
     case AccessTerm::Kind::leaderSchool:
         sql = inList("leader", context.leaderSchools);
+        break;
+    case AccessTerm::Kind::managerSchool:
+        sql = inList("manager", context.managerSchools);
         break;
     case AccessTerm::Kind::memberSchool:
         sql = inList("member", context.memberSchools);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/database.h"
 #include "http/caller.h"
 
 #include <map>
@@ -32,6 +33,7 @@ struct AccessContext {
     std::set<std::string> personIds; // the caller's person rows
     std::set<std::string> staffSchools; // schools where the caller holds an active staff role
     std::set<std::string> leaderSchools; // schools the caller leads as active principal or proprietor
+    std::set<std::string> managerSchools; // schools whose set-up the caller manages (leaders, vice-principal, IT)
     std::set<std::string> memberSchools; // schools the caller belongs to in any role (staff, parent, pupil)
     std::set<std::string> studentIds; // the caller's linked children and own pupil records
 
@@ -44,6 +46,7 @@ struct AccessTerm {
     enum class Kind {
         staffSchool, // column holds a school where the caller is staff
         leaderSchool, // column holds a school the caller leads (principal or proprietor)
+        managerSchool, // column holds a school whose set-up the caller manages
         memberSchool, // column holds a school the caller belongs to
         linkedStudent, // column holds one of the caller's children or own pupil records
         ownUser, // column holds the caller's user id
@@ -94,6 +97,16 @@ public:
     std::optional<std::string> refusedReference(Connection& connection, const TableDef& table, const RowValues& row,
         const std::vector<std::string>& columns, const AccessContext& context) const;
 
+    // Values no row may hold whoever writes them, such as a coefficient that is not a positive number: false
+    // refuses the write as a broken check constraint.
+    bool acceptsValue(const TableDef& table, const std::string& column, const SqlValue& value) const;
+
+    // Why deleting these rows of `table` would orphan a school's records ("hasPupils", "hasMarks",
+    // "hasLessonRegisters"), in that order; nothing when they may go. Levels, classes, subjects and offerings
+    // are kept while pupils sit in them or marks or registers hang from them, whoever asks.
+    std::optional<std::string> deleteBlocker(
+        Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids) const;
+
     // Storage objects: a bucket and an object path (already checked for form).
     bool storageAllowed(
         const AccessContext& context, const std::string& bucket, const std::string& path, unsigned access) const;
@@ -103,6 +116,8 @@ public:
     static const std::vector<std::string>& staffRoles();
     // The roles that lead a school: they alone grant and withdraw roles there.
     static const std::vector<std::string>& leaderRoles();
+    // The roles that set up a school's levels, classes, subjects, offerings, departments and teaching.
+    static const std::vector<std::string>& managerRoles();
 
 private:
     std::string term(

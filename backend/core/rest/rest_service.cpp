@@ -74,6 +74,10 @@ void requireWritableColumns(const Policy& policy, const TableDef& table,
     for (const auto& [column, value] : values) {
         if (!policy.mayWriteColumn(table, column->name, valueText(value), context, inserting))
             throw PgError("42501", "permission denied for table " + table.name);
+        if (!policy.acceptsValue(table, column->name, value))
+            throw PgError("23514",
+                "new row for relation \"" + table.name + "\" violates check constraint \"" + table.name + "_"
+                    + column->name + "_check\"");
     }
 }
 
@@ -537,6 +541,10 @@ void RestService::remove(const Request& request, httplib::Response& response)
             result.rowids = targets(connection, request, context, deleteAccess);
             if (result.rowids.empty())
                 return result;
+            // Refused like a delete that a foreign key forbids: the device drops the write and gets the rows back.
+            if (const auto blocker = m_policy.deleteBlocker(connection, table, result.rowids))
+                throw PgError("23503", "delete_blocked:" + *blocker,
+                    "Rows of other tables still depend on this " + table.name + ".");
             if (representation)
                 rows = rowsById(connection, request, context, result.rowids);
             if (table.synced)

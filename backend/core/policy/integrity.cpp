@@ -1,0 +1,90 @@
+// Rules on what rows hold and what they leave behind, the same for every writer.
+#include "catalog/catalog.h"
+#include "db/database.h"
+#include "policy/policy.h"
+
+#include <cmath>
+
+namespace quillora::backend {
+
+namespace {
+
+// The classes the rows stand for: a class itself, or every class of a level.
+const char* classesOf(const std::string& table)
+{
+    if (table == "sub_class")
+        return "SELECT id FROM sub_class WHERE rowid IN (SELECT value FROM json_each(?1))";
+    if (table == "level")
+        return "SELECT c.id FROM sub_class c JOIN level l ON l.id = c.level_id "
+               "WHERE l.rowid IN (SELECT value FROM json_each(?1))";
+    return nullptr;
+}
+
+// The offerings the rows stand for: an offering itself, or every offering of a subject.
+const char* offeringsOf(const std::string& table)
+{
+    if (table == "subject_offering")
+        return "SELECT id FROM subject_offering WHERE rowid IN (SELECT value FROM json_each(?1))";
+    if (table == "subject")
+        return "SELECT o.id FROM subject_offering o JOIN subject s ON s.id = o.subject_id "
+               "WHERE s.rowid IN (SELECT value FROM json_each(?1))";
+    return nullptr;
+}
+
+bool any(Connection& connection, const std::string& sql, const std::string& rowids)
+{
+    return connection.scalar("SELECT 1 WHERE EXISTS (" + sql + ")", {SqlValue(rowids)}).has_value();
+}
+
+} // namespace
+
+bool Policy::acceptsValue(const TableDef& table, const std::string& column, const SqlValue& value) const
+{
+    // A coefficient weighs a subject's marks in every average: zero or less would break them all. NULL counts
+    // as 1.
+    if (table.name == "subject" && column == "coefficient") {
+        if (std::holds_alternative<std::monostate>(value))
+            return true;
+        if (const auto* integer = std::get_if<std::int64_t>(&value))
+            return *integer > 0;
+        const auto* real = std::get_if<double>(&value);
+        return real && std::isfinite(*real) && *real > 0;
+    }
+    return true;
+}
+
+std::optional<std::string> Policy::deleteBlocker(
+    Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids) const
+{
+    if (rowids.empty())
+        return std::nullopt;
+    std::string list = "[";
+    for (std::size_t i = 0; i < rowids.size(); ++i)
+        list += (i ? "," : "") + std::to_string(rowids[i]);
+    list += "]";
+    if (const char* classes = classesOf(table.name)) {
+        const std::string in = std::string(" IN (") + classes + ")";
+        if (any(connection, "SELECT 1 FROM student WHERE status = 'enrolled' AND current_sub_class_id" + in, list))
+            return std::string("hasPupils");
+        if (any(connection,
+                "SELECT 1 FROM mark m JOIN assessment a ON a.id = m.assessment_id JOIN subject_offering o "
+                "ON o.id = a.subject_offering_id WHERE o.sub_class_id"
+                    + in,
+                list))
+            return std::string("hasMarks");
+        if (any(connection, "SELECT 1 FROM class_attendance_record WHERE sub_class_id" + in, list))
+            return std::string("hasLessonRegisters");
+        return std::nullopt;
+    }
+    if (const char* offerings = offeringsOf(table.name)) {
+        if (any(connection,
+                std::string("SELECT 1 FROM mark m JOIN assessment a ON a.id = m.assessment_id "
+                            "WHERE a.subject_offering_id IN (")
+                    + offerings + ")",
+                list))
+            return std::string("hasMarks");
+    }
+    return std::nullopt;
+}
+
+} // namespace quillora::backend
