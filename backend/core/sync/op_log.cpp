@@ -18,7 +18,8 @@ std::string prefixFor(AccessTerm::Kind kind)
 {
     switch (kind) {
     case AccessTerm::Kind::staffSchool:
-    case AccessTerm::Kind::leaderSchool: // leaders are staff: the school's staff bucket
+    case AccessTerm::Kind::leaderSchool: // leaders and managers are staff: the school's staff bucket
+    case AccessTerm::Kind::managerSchool:
         return "school:";
     case AccessTerm::Kind::memberSchool:
         return "member:";
@@ -280,6 +281,7 @@ void OpLog::reach(Connection& connection, const AccessTerm& term, const TableDef
     switch (term.kind) {
     case AccessTerm::Kind::staffSchool:
     case AccessTerm::Kind::leaderSchool:
+    case AccessTerm::Kind::managerSchool:
     case AccessTerm::Kind::memberSchool:
     case AccessTerm::Kind::linkedStudent:
     case AccessTerm::Kind::ownUser:
