@@ -65,11 +65,13 @@ void FilterBar::rebuild()
         chip->setObjectName(u"filterChip"_s);
         chip->setProperty("filter", f);
         layout->addWidget(chip);
+        chip->show();
     }
     if (anyUnset) {
         auto* chip = new Chip({uiTexts().tableAddFilter(), u"filter_list"_s, [this] { add(); }, {}}, m_chips);
         chip->setObjectName(u"filterAdd"_s);
         layout->addWidget(chip);
+        chip->show();
     }
 }
 
@@ -88,7 +90,8 @@ void FilterBar::add()
     }
     async::run(
         [self = QPointer(this), candidates]() -> QCoro::Task<> {
-            const std::optional<int> filter = co_await pickOne<int>(self, candidates, uiTexts().tableAddFilter());
+            auto picking = pickOne<int>(self, candidates, uiTexts().tableAddFilter());
+            const std::optional<int> filter = co_await std::move(picking);
             if (self && filter)
                 self->pick(*filter);
         },
@@ -104,7 +107,8 @@ void FilterBar::pick(int filter)
     async::run(
         [self = QPointer(this), filter, options, title = m_filters[filter].label,
             current = chosenOf(filter)]() -> QCoro::Task<> {
-            const std::optional<int> option = co_await pickOne<int>(self, options, title, current);
+            auto picking = pickOne<int>(self, options, title, current);
+            const std::optional<int> option = co_await std::move(picking);
             if (self && option)
                 self->m_onChange(filter, *option);
         },

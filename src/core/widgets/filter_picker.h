@@ -61,7 +61,8 @@ private:
         async::run(
             [self = QPointer<FilterPill>(this), this]() -> QCoro::Task<> {
                 if (!m_placeholder) {
-                    const std::optional<T> chosen = co_await pickFromDropdown<T>(this, m_options, m_selected);
+                    QCoro::Task<std::optional<T>> picking = pickFromDropdown<T>(this, m_options, m_selected);
+                    const std::optional<T> chosen = co_await std::move(picking);
                     if (self && chosen && m_onChanged)
                         m_onChanged(*chosen);
                     co_return;
@@ -72,7 +73,8 @@ private:
                 const detail::Nullable<T> current = m_selected
                     ? detail::Nullable<T>(std::in_place_index<1>, *m_selected)
                     : detail::Nullable<T>(detail::NoChoice {});
-                const auto chosen = co_await pickFromDropdown<detail::Nullable<T>>(this, entries, current);
+                auto picking = pickFromDropdown<detail::Nullable<T>>(this, entries, current);
+                const auto chosen = co_await std::move(picking);
                 if (!self || !chosen || !m_onChanged)
                     co_return;
                 if (const T* picked = std::get_if<T>(&*chosen))

@@ -80,7 +80,8 @@ void MobileSortBar::choose()
     const int current = known ? m_current->index : -1;
     async::run(
         [self = QPointer(this), options, current]() -> QCoro::Task<> {
-            const std::optional<int> chosen = co_await pickOne<int>(self, options, uiTexts().tableSortBy(), current);
+            auto picking = pickOne<int>(self, options, uiTexts().tableSortBy(), current);
+            const std::optional<int> chosen = co_await std::move(picking);
             if (!self || !chosen)
                 co_return;
             if (*chosen < 0)

@@ -110,24 +110,28 @@ private:
             auto* shown = new Chip(std::move(chip), m_chips);
             shown->setObjectName(QStringLiteral("multiSelectChip"));
             layout->addWidget(shown);
+            shown->show();
         }
         if (m_fields.selected.isEmpty() && !m_fields.emptyText.isEmpty()) {
             auto* empty = makeLabel(m_fields.emptyText, theme::TextStyle::bodySmall, m_chips);
             empty->setObjectName(QStringLiteral("multiSelectEmpty"));
             setTone(empty, Tone::muted);
             layout->addWidget(empty);
+            empty->show();
         }
         auto* add = new Chip({uiTexts().pickerAddMore(), QStringLiteral("add"), [this] { choose(); }, {}}, m_chips);
         add->setObjectName(QStringLiteral("multiSelectAdd"));
         add->setEnabled(m_fields.enabled);
         layout->addWidget(add);
+        add->show();
     }
 
     void choose()
     {
         async::run(
             [self = QPointer<QWidget>(this), this]() -> QCoro::Task<> {
-                const auto chosen = co_await pickMany<T>(this, m_fields.options, m_fields.selected, m_fields.label);
+                auto picking = pickMany<T>(this, m_fields.options, m_fields.selected, m_fields.label);
+                const auto chosen = co_await std::move(picking);
                 if (self && chosen && m_fields.onChanged)
                     m_fields.onChanged(*chosen);
             },

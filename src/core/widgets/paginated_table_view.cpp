@@ -356,6 +356,7 @@ void PaginatedTableView::updateSortControl()
         },
         {}, m_controls);
     m_controls->layout()->addWidget(m_sortBar);
+    m_sortBar->show();
 }
 
 void PaginatedTableView::rebuildBody(int start, int end)
@@ -371,12 +372,15 @@ void PaginatedTableView::rebuildBody(int start, int end)
     }
     m_body = m_cards ? buildCards(start, end) : buildTable(start, end);
     m_bodyHolder->layout()->addWidget(m_body);
+    m_body->show();
 }
 
 QWidget* PaginatedTableView::buildTable(int, int)
 {
     auto* card = new QFrame;
     card->setObjectName(u"tableCardFrame"_s);
+    // No border of its own: the columns share exactly the width the table receives.
+    card->setStyleSheet(u"QFrame#tableCardFrame { border: none; border-radius: 12px; }"_s);
     card->setProperty("card", true);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
@@ -482,7 +486,8 @@ void PaginatedTableView::choosePageSize()
         options.append({size, QString::number(size), {}, {}});
     async::run(
         [self = QPointer(this), options, current = pageSize()]() -> QCoro::Task<> {
-            const std::optional<int> size = co_await pickOne<int>(self, options, uiTexts().tableRowsPerPage(), current);
+            auto picking = pickOne<int>(self, options, uiTexts().tableRowsPerPage(), current);
+            const std::optional<int> size = co_await std::move(picking);
             if (!self || !size)
                 co_return;
             self->m_pageSize = *size;

@@ -90,7 +90,8 @@ private:
             return;
         async::run(
             [self = QPointer<PickerFieldBox>(this), this]() -> QCoro::Task<> {
-                const std::optional<T> chosen = co_await pickOne<T>(this, m_options, label(), m_value);
+                QCoro::Task<std::optional<T>> picking = pickOne<T>(this, m_options, label(), m_value);
+                const std::optional<T> chosen = co_await std::move(picking);
                 if (!self || !chosen)
                     co_return;
                 m_value = *chosen;

@@ -107,7 +107,8 @@ QCoro::Task<std::optional<int>> pickOneRow(QWidget* context, QList<PickerRow> ro
 {
     std::optional<QVariant> answer;
     if (rows.size() <= pickerSheetLimit) {
-        answer = co_await showAppSheet(context, std::move(title), [rows](AppSheet& sheet) -> QWidget* {
+        // The builder is a named value: GCC 12 mishandles temporaries inside a co_await expression.
+        const SheetContentBuilder content = [rows](AppSheet& sheet) -> QWidget* {
             auto* column = new QWidget;
             column->setObjectName(u"pickerSheetRows"_s);
             auto* layout = new QVBoxLayout(column);
@@ -116,7 +117,9 @@ QCoro::Task<std::optional<int>> pickOneRow(QWidget* context, QList<PickerRow> ro
             for (qsizetype i = 0; i < rows.size(); ++i)
                 layout->addWidget(sheetRow(rows[i], int(i), sheet));
             return column;
-        });
+        };
+        QCoro::Task<std::optional<QVariant>> showing = showAppSheet(context, std::move(title), content);
+        answer = co_await std::move(showing);
     } else {
         auto outcome = std::make_shared<Outcome>();
         new PickerPage(context->window(), PickerPage::Mode::one, std::move(title), std::move(rows), {}, {}, outcome);

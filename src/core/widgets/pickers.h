@@ -29,8 +29,10 @@ template <class T>
 QCoro::Task<std::optional<T>> pickOne(
     QWidget* context, QList<PickerOption<T>> options, QString title, std::optional<T> selected = std::nullopt)
 {
-    const std::optional<int> chosen
-        = co_await detail::pickOneRow(context, pickerRows(options, selected ? &*selected : nullptr), std::move(title));
+    // Arguments are built before the co_await: GCC 12 destroys temporaries inside one twice.
+    QList<PickerRow> rows = pickerRows(options, selected ? &*selected : nullptr);
+    QCoro::Task<std::optional<int>> picking = detail::pickOneRow(context, std::move(rows), std::move(title));
+    const std::optional<int> chosen = co_await std::move(picking);
     if (!chosen)
         co_return std::nullopt;
     co_return options.at(*chosen).value;
@@ -63,8 +65,10 @@ QCoro::Task<std::optional<QList<T>>> pickMany(
         if (!chosen.contains(key))
             chosen.append(key);
     }
-    const std::optional<QList<int>> result = co_await detail::pickManyRows(
-        context, pickerRows<T>(options, nullptr), std::move(keys), std::move(chosen), std::move(title));
+    QList<PickerRow> rows = pickerRows<T>(options, nullptr);
+    QCoro::Task<std::optional<QList<int>>> picking
+        = detail::pickManyRows(context, std::move(rows), std::move(keys), std::move(chosen), std::move(title));
+    const std::optional<QList<int>> result = co_await std::move(picking);
     if (!result)
         co_return std::nullopt;
     QList<T> values;
@@ -77,8 +81,9 @@ template <class T>
 QCoro::Task<std::optional<T>> pickFromDropdown(
     QWidget* anchor, QList<PickerOption<T>> options, std::optional<T> current)
 {
-    const std::optional<int> chosen
-        = co_await detail::pickDropdownRow(anchor, pickerRows(options, current ? &*current : nullptr));
+    QList<PickerRow> rows = pickerRows(options, current ? &*current : nullptr);
+    QCoro::Task<std::optional<int>> picking = detail::pickDropdownRow(anchor, std::move(rows));
+    const std::optional<int> chosen = co_await std::move(picking);
     if (!chosen)
         co_return std::nullopt;
     co_return options.at(*chosen).value;

@@ -72,7 +72,8 @@ QCoro::Task<bool> confirmTypedDelete(QWidget* context, QString name, QString tit
         }
         return {cancel, remove};
     };
-    const std::optional<bool> answer = co_await showAppSheet<bool>(context, std::move(title), content, actions);
+    QCoro::Task<std::optional<bool>> showing = showAppSheet<bool>(context, std::move(title), content, actions);
+    const std::optional<bool> answer = co_await std::move(showing);
     co_return answer.value_or(false);
 }
 
