@@ -71,6 +71,9 @@ public:
     [[nodiscard]] QString subClassAppBarTitle(const MessageValue& secondPart, const MessageValue& firstPart) const;
     [[nodiscard]] QString subjectChoiceSummary(const MessageValue& name, const MessageValue& subjects) const;
     [[nodiscard]] QString syncPanelRowsSyncedLocally(const MessageValue& table, const MessageValue& rows) const;
+    [[nodiscard]] QString recordTypeToConfirm(const MessageValue& name) const;
+    [[nodiscard]] QString subjectChoiceUpTo(const MessageValue& maximum) const;
+    [[nodiscard]] QString tableSortedBy(const MessageValue& column) const;
     [[nodiscard]] QString tableRangeOfTotal(
         const MessageValue& firstRow, const MessageValue& lastRow, const MessageValue& rows) const;
     [[nodiscard]] QString timetableCellDialogTitle(const MessageValue& day, const MessageValue& period) const;

@@ -139,7 +139,17 @@ bool AdaptiveForm::validate()
     bool valid = true;
     for (AdaptiveTextField* field : fields())
         valid = field->validate() && valid;
+    for (const auto& [field, check] : m_checks) {
+        if (field)
+            valid = check() && valid;
+    }
     return valid;
+}
+
+void AdaptiveForm::registerCheck(QObject* field, std::function<bool()> check)
+{
+    m_checks.removeIf([](const auto& entry) { return !entry.first; });
+    m_checks.append({field, std::move(check)});
 }
 
 void AdaptiveForm::scheduleRebuild()

@@ -36,6 +36,9 @@ public:
     void advance(AdaptiveTextField* field);
     // Runs every field's validator and shows the errors; true when all pass.
     bool validate();
+    // Other fields (choices, for instance) take part in validate() through a check of their own, for as long
+    // as `field` lives.
+    void registerCheck(QObject* field, std::function<bool()> check);
 
     int generation() const { return m_generation; }
     QList<AdaptiveTextField*> fields() const;
@@ -53,6 +56,7 @@ private:
     void scheduleRebuild();
 
     QList<QPointer<AdaptiveTextField>> m_fields;
+    QList<std::pair<QPointer<QObject>, std::function<bool()>>> m_checks;
     std::function<void()> m_onSubmit;
     int m_generation = 0;
     bool m_rebuildPending = false;

@@ -47,3 +47,4 @@ QObject* createHandleTest();
 QObject* createUploadQueueTest();
 QObject* createLiveQueryTest();
 QObject* createDemoSchoolTest();
+QObject* createDeletionGuardTest();

@@ -9,8 +9,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int failures = 0;
-    for (auto* create :
-        {&createSchemaTest, &createHandleTest, &createUploadQueueTest, &createLiveQueryTest, &createDemoSchoolTest}) {
+    for (auto* create : {&createSchemaTest, &createHandleTest, &createUploadQueueTest, &createLiveQueryTest,
+             &createDemoSchoolTest, &createDeletionGuardTest}) {
         std::unique_ptr<QObject> test(create());
         failures += QTest::qExec(test.get(), argc, argv);
     }

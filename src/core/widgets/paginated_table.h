@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/widgets/paginated_table_view.h"
+#include "core/widgets/table_column.h"
+
+#include <memory>
+
+namespace quillora::widgets {
+
+// One option of a table filter; without a test it stands for all rows. The first option of every filter is
+// the one for all rows.
+template <class T> struct TableFilterOption {
+    QString label;
+    std::function<bool(const T&)> test;
+};
+
+template <class T> struct TableFilter {
+    QString label;
+    QList<TableFilterOption<T>> options;
+};
+
+// The paginated table over rows of type T: the screen hands it all its rows and columns.
+template <class T> class PaginatedTable : public PaginatedTableView {
+public:
+    struct Fields {
+        QList<T> rows;
+        QList<TableColumn<T>> columns;
+        std::function<void(const T&)> onTap;
+        int pageSize = 25;
+        QList<int> pageSizeChoices {10, 25, 50, 100};
+        std::function<QWidget*()> emptyPlaceholder;
+        bool searchable = true;
+        QString searchHint;
+        QList<TableFilter<T>> filters;
+    };
+
+    explicit PaginatedTable(Fields fields, QWidget* parent = nullptr)
+        : PaginatedTableView(parent)
+    {
+        setFields(std::move(fields));
+    }
+
+    // A new configuration, as a screen that rebuilds with new rows hands it.
+    void setFields(Fields fields)
+    {
+        auto data = std::make_shared<const Fields>(std::move(fields));
+        TableViewConfig config;
+        config.rowCount = int(data->rows.size());
+        for (const TableColumn<T>& column : data->columns) {
+            TableViewColumn erased {column.header, {}, column.numeric, column.flex, column.minWidth, column.primary,
+                column.hideOnCompact, {}};
+            erased.cell = [data, cell = column.cell](int row) { return cell(data->rows[row]); };
+            if (column.text)
+                erased.rules.text = [data, text = column.text](int row) { return text(data->rows[row]); };
+            if (const auto comparator = column.comparator()) {
+                erased.rules.comparator
+                    = [data, comparator](int a, int b) { return comparator(data->rows[a], data->rows[b]); };
+                if (!column.compare && !column.sortKey)
+                    erased.rules.textOrder
+                        = column.numeric ? table::ColumnRules::TextOrder::numeric : table::ColumnRules::TextOrder::text;
+            }
+            config.columns.append(std::move(erased));
+        }
+        if (data->onTap)
+            config.onTap = [data](int row) { data->onTap(data->rows[row]); };
+        config.pageSize = data->pageSize;
+        config.pageSizeChoices = data->pageSizeChoices;
+        config.emptyPlaceholder = data->emptyPlaceholder;
+        config.searchable = data->searchable;
+        config.searchHint = data->searchHint;
+        for (const TableFilter<T>& filter : data->filters) {
+            TableViewFilter erased {filter.label, {}, {}};
+            for (const TableFilterOption<T>& option : filter.options) {
+                erased.optionLabels.append(option.label);
+                table::FilterOptionRules rules;
+                if (option.test)
+                    rules.test = [data, test = option.test](int row) { return test(data->rows[row]); };
+                erased.rules.append(std::move(rules));
+            }
+            config.filters.append(std::move(erased));
+        }
+        m_data = data;
+        setConfig(std::move(config));
+    }
+
+    const QList<T>& rows() const { return m_data->rows; }
+
+private:
+    std::shared_ptr<const Fields> m_data;
+};
+
+} // namespace quillora::widgets

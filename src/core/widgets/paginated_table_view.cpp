@@ -1,0 +1,500 @@
+#include "core/widgets/paginated_table_view.h"
+
+#include "app/theme/quillora_theme.h"
+#include "core/async/run.h"
+#include "core/widgets/filter_bar.h"
+#include "core/widgets/icon_view.h"
+#include "core/widgets/interface_texts.h"
+#include "core/widgets/kit.h"
+#include "core/widgets/mobile_sort.h"
+#include "core/widgets/one_line_label.h"
+#include "core/widgets/pickers.h"
+#include "core/widgets/table_grid.h"
+#include "core/widgets/wrap_layout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using quillora::theme::ColorRole;
+using quillora::theme::TextStyle;
+
+namespace quillora::widgets {
+namespace {
+
+// Below this width of its own the table shows cards.
+constexpr int cardsBelow = 600;
+
+// A header cell: the header in bold on one line and, for a sortable column, the sort indicator.
+class HeaderCell final : public QWidget {
+public:
+    HeaderCell(const QString& header, bool numeric, bool sortable, std::optional<bool> sortedAscending,
+        std::function<void()> onTap)
+        : m_onTap(sortable ? std::move(onTap) : std::function<void()>())
+    {
+        setObjectName(u"tableHeaderCell"_s);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        auto* label = new OneLineLabel(OneLineLabel::Overflow::elide, this);
+        label->setObjectName(u"tableHeaderText"_s);
+        theme::setTextStyle(label, TextStyle::labelLarge);
+        setBold(label);
+        label->setText(header);
+        if (numeric)
+            row->addStretch();
+        row->addWidget(label, numeric ? 0 : 1);
+        if (sortable) {
+            const QString icon
+                = !sortedAscending ? u"unfold_more"_s : (*sortedAscending ? u"arrow_upward"_s : u"arrow_downward"_s);
+            auto* indicator
+                = new IconView(icon, 16, sortedAscending ? ColorRole::primary : ColorRole::onSurfaceVariant, this);
+            indicator->setObjectName(u"tableSortIndicator"_s);
+            row->addWidget(indicator);
+            setToolTip(!sortedAscending
+                    ? uiTexts().tableSortBy()
+                    : (*sortedAscending ? uiTexts().tableSortAscending() : uiTexts().tableSortDescending()));
+            setCursor(Qt::PointingHandCursor);
+        }
+        label->setToolTip(QString());
+    }
+
+    bool hasHeightForWidth() const override { return false; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (m_onTap && rect().contains(event->position().toPoint()))
+            m_onTap();
+        event->accept();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+// A card of the card layout; the whole card answers a tap.
+class RowCard final : public QFrame {
+public:
+    explicit RowCard(std::function<void()> onTap)
+        : m_onTap(std::move(onTap))
+    {
+        setObjectName(u"tableCard"_s);
+        setProperty("card", true);
+        if (m_onTap)
+            setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (m_onTap && rect().contains(event->position().toPoint()))
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+QToolButton* iconButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(theme::Icon::icon(icon));
+    button->setIconSize({20, 20});
+    button->setToolTip(tip);
+    return button;
+}
+
+} // namespace
+
+PaginatedTableView::PaginatedTableView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(u"paginatedTable"_s);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(12);
+
+    m_emptyHolder = new QWidget(this);
+    m_emptyHolder->setObjectName(u"tableEmptyHolder"_s);
+    new QVBoxLayout(m_emptyHolder);
+    m_emptyHolder->layout()->setContentsMargins(0, 24, 0, 24);
+    m_layout->addWidget(m_emptyHolder);
+
+    m_controls = new QWidget(this);
+    auto* controls = new QVBoxLayout(m_controls);
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(8);
+    m_search = new QLineEdit(m_controls);
+    m_search->setObjectName(u"tableSearch"_s);
+    m_search->addAction(theme::Icon::icon(u"search"_s), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_searchText = text;
+        m_pageIndex = 0;
+        refresh();
+    });
+    controls->addWidget(m_search);
+    m_filterBar = new FilterBar(
+        {}, {},
+        [this](int filter, int option) {
+            QList<int> chosen = this->chosen();
+            if (filter >= 0 && filter < chosen.size())
+                chosen[filter] = option;
+            m_chosen = chosen;
+            m_pageIndex = 0;
+            refresh();
+        },
+        {}, m_controls);
+    controls->addWidget(m_filterBar);
+    m_layout->addWidget(m_controls);
+
+    m_noMatches = makeLabel(uiTexts().pickerNoMatches(), TextStyle::bodyMedium, this);
+    m_noMatches->setObjectName(u"tableNoMatches"_s);
+    m_noMatches->setAlignment(Qt::AlignCenter);
+    setTone(m_noMatches, Tone::muted);
+    m_layout->addWidget(m_noMatches);
+
+    m_bodyHolder = new QWidget(this);
+    m_bodyHolder->setObjectName(u"tableBody"_s);
+    new QVBoxLayout(m_bodyHolder);
+    m_bodyHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_bodyHolder);
+
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(u"tableFooter"_s);
+    auto* footer = new WrapLayout(m_footer, 8, 4, Qt::AlignRight);
+    footer->setContentsMargins(0, 0, 0, 0);
+    footer->addWidget(makeLabel(uiTexts().tableRowsPerPage(), TextStyle::bodySmall, m_footer));
+    m_pageSizeButton = makeButton(QString(), ButtonVariant::text, m_footer);
+    m_pageSizeButton->setObjectName(u"tablePageSize"_s);
+    m_pageSizeButton->setLayoutDirection(Qt::RightToLeft);
+    m_pageSizeButton->setIcon(theme::Icon::icon(u"arrow_drop_down"_s, ColorRole::primary));
+    connect(m_pageSizeButton, &QPushButton::clicked, this, &PaginatedTableView::choosePageSize);
+    footer->addWidget(m_pageSizeButton);
+    m_range = makeLabel(QString(), TextStyle::bodySmall, m_footer);
+    m_range->setObjectName(u"tableRange"_s);
+    footer->addWidget(m_range);
+    m_previous = iconButton(u"chevron_left"_s, uiTexts().tablePreviousPage(), u"tablePrevious"_s, m_footer);
+    connect(m_previous, &QToolButton::clicked, this, [this] {
+        --m_pageIndex;
+        refresh();
+    });
+    footer->addWidget(m_previous);
+    m_pageText = makeLabel(QString(), TextStyle::bodySmall, m_footer);
+    m_pageText->setObjectName(u"tablePageText"_s);
+    footer->addWidget(m_pageText);
+    m_next = iconButton(u"chevron_right"_s, uiTexts().tableNextPage(), u"tableNext"_s, m_footer);
+    connect(m_next, &QToolButton::clicked, this, [this] {
+        ++m_pageIndex;
+        refresh();
+    });
+    footer->addWidget(m_next);
+    m_layout->addWidget(m_footer);
+    m_layout->addStretch();
+
+    refresh();
+}
+
+PaginatedTableView::~PaginatedTableView() = default;
+
+void PaginatedTableView::setConfig(TableViewConfig config)
+{
+    if (config.rowCount != m_config.rowCount)
+        m_pageIndex = 0;
+    if (m_chosen && config.filters.size() != m_config.filters.size())
+        m_chosen = QList<int>(config.filters.size(), 0);
+    m_config = std::move(config);
+    refresh();
+}
+
+QList<int> PaginatedTableView::chosen() const
+{
+    if (m_chosen && m_chosen->size() == m_config.filters.size())
+        return *m_chosen;
+    return QList<int>(m_config.filters.size(), 0);
+}
+
+QList<double> PaginatedTableView::columnWidths() const
+{
+    const auto* grid = m_body ? m_body->findChild<TableGrid*>() : nullptr;
+    return grid ? grid->widths() : QList<double>();
+}
+
+QList<int> PaginatedTableView::sortableColumns() const
+{
+    QList<int> sortable;
+    for (int c = 0; c < m_config.columns.size(); ++c) {
+        if (m_config.columns[c].rules.comparator)
+            sortable.append(c);
+    }
+    return sortable;
+}
+
+void PaginatedTableView::toggleSort(int column)
+{
+    if (m_sortColumn != column)
+        setSort(column, true);
+    else if (m_ascending)
+        setSort(column, false);
+    else
+        setSort(std::nullopt, true);
+}
+
+void PaginatedTableView::setSort(std::optional<int> column, bool ascending)
+{
+    m_sortColumn = column;
+    m_ascending = ascending;
+    m_pageIndex = 0;
+    refresh();
+}
+
+void PaginatedTableView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if ((width() < cardsBelow) != m_cards)
+        refresh();
+}
+
+void PaginatedTableView::refresh()
+{
+    m_cards = width() < cardsBelow;
+    const bool empty = m_config.rowCount == 0;
+    if (!m_chosen)
+        m_chosen = QList<int>(m_config.filters.size(), 0);
+
+    // Nothing at all: the placeholder alone.
+    m_emptyHolder->setVisible(empty);
+    if (empty) {
+        QLayout* holder = m_emptyHolder->layout();
+        if (holder->count() == 0) {
+            QWidget* placeholder = m_config.emptyPlaceholder ? m_config.emptyPlaceholder() : nullptr;
+            if (!placeholder) {
+                auto* label = makeLabel(uiTexts().tableEmpty(), TextStyle::bodyMedium);
+                label->setObjectName(u"tableEmpty"_s);
+                label->setAlignment(Qt::AlignCenter);
+                setTone(label, Tone::muted);
+                placeholder = label;
+            }
+            holder->addWidget(placeholder);
+        }
+    } else {
+        QLayout* holder = m_emptyHolder->layout();
+        while (QLayoutItem* item = holder->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+    }
+
+    const QList<int> sortable = sortableColumns();
+    const bool showControls = !empty && (m_config.searchable || !m_config.filters.isEmpty() || m_cards);
+    m_controls->setVisible(showControls);
+    m_search->setVisible(m_config.searchable);
+    m_search->setPlaceholderText(m_config.searchHint.isEmpty() ? uiTexts().commonSearch() : m_config.searchHint);
+    QList<FilterSpec> specs;
+    for (const TableViewFilter& filter : m_config.filters)
+        specs.append({filter.label, filter.optionLabels});
+    m_filterBar->setChoices(specs, chosen());
+    updateSortControl();
+
+    QList<table::ColumnRules> rules;
+    for (const TableViewColumn& column : m_config.columns)
+        rules.append(column.rules);
+    QList<table::FilterRules> filters;
+    for (const TableViewFilter& filter : m_config.filters)
+        filters.append(filter.rules);
+    const QList<int> matching
+        = empty ? QList<int>() : table::matchingRows(m_config.rowCount, rules, filters, chosen(), m_searchText);
+    m_sorted = matching;
+    if (m_sortColumn && *m_sortColumn >= 0 && *m_sortColumn < m_config.columns.size())
+        m_sorted = table::sortedRows(matching, rules[*m_sortColumn], m_ascending);
+
+    const bool none = !empty && matching.isEmpty();
+    m_noMatches->setVisible(none);
+    const table::Page page = table::pageOf(int(m_sorted.size()), pageSize(), m_pageIndex);
+    m_pageIndex = page.index;
+    m_bodyHolder->setVisible(!empty && !none);
+    m_footer->setVisible(!empty && !none);
+    rebuildBody(page.start, page.end);
+    updateFooter(page, int(matching.size()));
+}
+
+void PaginatedTableView::updateSortControl()
+{
+    const QList<int> sortable = sortableColumns();
+    QStringList labels;
+    for (const int c : sortable)
+        labels.append(m_config.columns[c].header);
+    std::optional<MobileSort> current;
+    if (m_sortColumn) {
+        const qsizetype at = sortable.indexOf(*m_sortColumn);
+        if (at >= 0)
+            current = MobileSort {int(at), m_ascending};
+    }
+    if (m_sortBar) {
+        m_sortBar->hide();
+        m_sortBar->deleteLater();
+        m_sortBar = nullptr;
+    }
+    if (!m_cards || sortable.isEmpty())
+        return;
+    m_sortBar = new MobileSortBar(
+        labels, current,
+        [this, sortable](std::optional<MobileSort> sort) {
+            if (!sort)
+                setSort(std::nullopt, true);
+            else
+                setSort(sortable.value(sort->index), sort->ascending);
+        },
+        {}, m_controls);
+    m_controls->layout()->addWidget(m_sortBar);
+    m_sortBar->show();
+}
+
+void PaginatedTableView::rebuildBody(int start, int end)
+{
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_shownRows = m_sorted.mid(start, end - start);
+    if (m_shownRows.isEmpty()) {
+        m_body = nullptr;
+        return;
+    }
+    m_body = m_cards ? buildCards(start, end) : buildTable(start, end);
+    m_bodyHolder->layout()->addWidget(m_body);
+    m_body->show();
+}
+
+QWidget* PaginatedTableView::buildTable(int, int)
+{
+    auto* card = new QFrame;
+    card->setObjectName(u"tableCardFrame"_s);
+    // No border of its own: the columns share exactly the width the table receives.
+    card->setStyleSheet(u"QFrame#tableCardFrame { border: none; border-radius: 12px; }"_s);
+    card->setProperty("card", true);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(card);
+    scroll->setObjectName(u"tableScroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QList<std::pair<double, int>> sizes;
+    for (const TableViewColumn& column : m_config.columns)
+        sizes.append({column.minWidth, column.flex});
+    auto* grid = new TableGrid(sizes);
+
+    QList<QWidget*> headers;
+    for (int c = 0; c < m_config.columns.size(); ++c) {
+        const TableViewColumn& column = m_config.columns[c];
+        std::optional<bool> sorted;
+        if (m_sortColumn == c)
+            sorted = m_ascending;
+        auto* cell = new HeaderCell(
+            column.header, column.numeric, bool(column.rules.comparator), sorted, [this, c] { toggleSort(c); });
+        cell->setProperty("column", c);
+        headers.append(cell);
+    }
+    grid->addRow(headers, true, false, {});
+    for (qsizetype i = 0; i < m_shownRows.size(); ++i) {
+        const int row = m_shownRows[i];
+        QList<QWidget*> cells;
+        for (const TableViewColumn& column : m_config.columns)
+            cells.append(column.cell(row));
+        std::function<void()> onTap;
+        if (m_config.onTap)
+            onTap = [this, row] { m_config.onTap(row); };
+        grid->addRow(cells, false, i % 2 == 1, std::move(onTap))->setProperty("row", row);
+    }
+    scroll->setWidget(grid);
+    // The scroller is as tall as the grid at the width it will get, plus a horizontal bar when it scrolls.
+    const int available = qMax(width(), 1);
+    const int gridHeight = grid->heightForWidth(qMax(available, int(std::ceil(grid->minTotal()))));
+    scroll->setFixedHeight(gridHeight + (available < grid->minTotal() ? 12 : 0) + 2);
+    cardLayout->addWidget(scroll);
+    return card;
+}
+
+QWidget* PaginatedTableView::buildCards(int, int)
+{
+    auto* column = new QWidget;
+    column->setObjectName(u"tableCards"_s);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    int titleColumn = 0;
+    for (int c = 0; c < m_config.columns.size(); ++c) {
+        if (m_config.columns[c].primary) {
+            titleColumn = c;
+            break;
+        }
+    }
+    for (const int row : std::as_const(m_shownRows)) {
+        std::function<void()> onTap;
+        if (m_config.onTap)
+            onTap = [this, row] { m_config.onTap(row); };
+        auto* card = new RowCard(std::move(onTap));
+        card->setProperty("row", row);
+        auto* cardLayout = new QVBoxLayout(card);
+        cardLayout->setContentsMargins(16, 12, 16, 12);
+        cardLayout->setSpacing(4);
+        if (!m_config.columns.isEmpty()) {
+            QWidget* title = m_config.columns[titleColumn].cell(row);
+            theme::setTextStyle(title, TextStyle::titleSmall);
+            title->setObjectName(u"tableCardTitle"_s);
+            cardLayout->addWidget(title);
+        }
+        for (int c = 0; c < m_config.columns.size(); ++c) {
+            const TableViewColumn& field = m_config.columns[c];
+            if (c == titleColumn || field.hideOnCompact)
+                continue;
+            auto* header = makeLabel(field.header, TextStyle::labelMedium, card);
+            header->setObjectName(u"tableCardLabel"_s);
+            setTone(header, Tone::muted);
+            cardLayout->addSpacing(4);
+            cardLayout->addWidget(header);
+            cardLayout->addWidget(field.cell(row), 0, Qt::AlignLeft);
+        }
+        layout->addWidget(card);
+    }
+    return column;
+}
+
+void PaginatedTableView::updateFooter(const table::Page& page, int matching)
+{
+    m_pageSizeButton->setText(QString::number(pageSize()));
+    m_range->setText(uiTexts().tableRangeOfTotal(page.start + 1, page.end, matching));
+    m_pageText->setText(QString::number(page.index + 1) + u" / "_s + QString::number(page.count));
+    m_previous->setEnabled(page.index >= 1);
+    m_next->setEnabled(page.index < page.count - 1);
+}
+
+void PaginatedTableView::choosePageSize()
+{
+    QList<PickerOption<int>> options;
+    for (const int size : std::as_const(m_config.pageSizeChoices))
+        options.append({size, QString::number(size), {}, {}});
+    async::run(
+        [self = QPointer(this), options, current = pageSize()]() -> QCoro::Task<> {
+            auto picking = pickOne<int>(self, options, uiTexts().tableRowsPerPage(), current);
+            const std::optional<int> size = co_await std::move(picking);
+            if (!self || !size)
+                co_return;
+            self->m_pageSize = *size;
+            self->m_pageIndex = 0;
+            self->refresh();
+        },
+        u"rows per page"_s);
+}
+
+} // namespace quillora::widgets

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/widgets/table_logic.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quillora::widgets {
+
+class FilterBar;
+class MobileSortBar;
+
+// A column of the paginated table with its rows known by index.
+struct TableViewColumn {
+    QString header;
+    std::function<QWidget*(int row)> cell;
+    bool numeric = false;
+    int flex = 1;
+    double minWidth = 140;
+    bool primary = false;
+    bool hideOnCompact = false;
+    table::ColumnRules rules;
+};
+
+struct TableViewFilter {
+    QString label;
+    QStringList optionLabels;
+    table::FilterRules rules;
+};
+
+// What a screen hands the table; PaginatedTable<T> builds it from its rows and columns.
+struct TableViewConfig {
+    int rowCount = 0;
+    QList<TableViewColumn> columns;
+    std::function<void(int row)> onTap; // empty: rows are not tappable
+    int pageSize = 25;
+    QList<int> pageSizeChoices {10, 25, 50, 100};
+    std::function<QWidget*()> emptyPlaceholder; // empty: "Nothing to show."
+    bool searchable = true;
+    QString searchHint; // empty: "Search"
+    QList<TableViewFilter> filters;
+};
+
+// The one list control of the list screens: it searches, filters, sorts and pages all the rows it is
+// given, as a table with a header row from 600 pixels of its own width on and as cards below. The screen
+// only learns of taps on rows.
+class PaginatedTableView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaginatedTableView(QWidget* parent = nullptr);
+    ~PaginatedTableView() override;
+
+    // A new configuration: another number of rows returns to the first page, another number of filters
+    // clears the filter choices; the search, the sort and the page size stay.
+    void setConfig(TableViewConfig config);
+
+    int pageIndex() const { return m_pageIndex; }
+    int pageSize() const { return m_pageSize.value_or(m_config.pageSize); }
+    std::optional<int> sortColumn() const { return m_sortColumn; }
+    bool ascending() const { return m_ascending; }
+    QList<int> chosen() const;
+    // The rows of the page shown, by index in the given rows.
+    QList<int> shownRows() const { return m_shownRows; }
+    bool isCardLayout() const { return m_cards; }
+    // The widths of the table layout's columns now.
+    QList<double> columnWidths() const;
+    QLineEdit* searchField() const { return m_search; }
+
+    // One step of the header-tap sort cycle: ascending, descending, then the given order.
+    void toggleSort(int column);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void rebuildBody(int start, int end);
+    QWidget* buildTable(int start, int end);
+    QWidget* buildCards(int start, int end);
+    void updateFooter(const table::Page& page, int matching);
+    void updateSortControl();
+    void choosePageSize();
+    void setSort(std::optional<int> column, bool ascending);
+    QList<int> sortableColumns() const;
+
+    TableViewConfig m_config;
+    int m_pageIndex = 0;
+    std::optional<int> m_sortColumn;
+    bool m_ascending = true;
+    QString m_searchText;
+    std::optional<QList<int>> m_chosen;
+    std::optional<int> m_pageSize;
+    QList<int> m_sorted;
+    QList<int> m_shownRows;
+    bool m_cards = false;
+
+    QVBoxLayout* m_layout;
+    QWidget* m_emptyHolder;
+    QWidget* m_controls;
+    QLineEdit* m_search;
+    FilterBar* m_filterBar;
+    MobileSortBar* m_sortBar = nullptr;
+    QLabel* m_noMatches;
+    QWidget* m_bodyHolder;
+    QPointer<QWidget> m_body;
+    QWidget* m_footer;
+    QLabel* m_range;
+    QLabel* m_pageText;
+    QPushButton* m_pageSizeButton;
+    QToolButton* m_previous;
+    QToolButton* m_next;
+};
+
+} // namespace quillora::widgets

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace quillora::local {
+
+// Why a record cannot be deleted for good, in the order the codes of a refusal are looked up.
+enum class DeleteBlocker { studentHasRecords, hasMarks, hasLessonRegisters, hasPupils };
+
+// The code a refusal's text carries for a blocker ("delete_blocked:has_marks").
+QString deleteBlockerCode(DeleteBlocker blocker);
+
+// The first blocker, in the order above, whose code occurs anywhere in the text; none when no code does.
+std::optional<DeleteBlocker> deleteBlockerFromError(const QString& errorText);
+// The same for a thrown error, read through its text (what() of a standard exception, a thrown QString).
+std::optional<DeleteBlocker> deleteBlockerFromError(std::exception_ptr error);
+
+} // namespace quillora::local
