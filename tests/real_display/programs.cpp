@@ -1,0 +1,185 @@
+#include "programs.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace quillora::testing {
+namespace {
+
+QString program(const char* name)
+{
+    return QDir(QStringLiteral(QUILLORA_PROGRAM_DIR)).filePath(QString::fromLatin1(name));
+}
+
+int freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+bool answers(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return socket.waitForConnected(200);
+}
+
+} // namespace
+
+BackendProcess::BackendProcess()
+    : m_port(freePort())
+{
+}
+
+BackendProcess::~BackendProcess()
+{
+    stop();
+}
+
+QStringList BackendProcess::dataArguments() const
+{
+    return {QStringLiteral("--data"), m_data.path(), QStringLiteral("--port"), QString::number(m_port)};
+}
+
+QList<DemoAccount> BackendProcess::initDemo()
+{
+    QProcess init;
+    init.start(program("quillora-backend"), dataArguments() << QStringLiteral("--init-demo"));
+    init.waitForFinished(120000);
+    QList<DemoAccount> accounts;
+    const QStringList lines = QString::fromUtf8(init.readAllStandardOutput()).split(u'\n');
+    for (const QString& line : lines) {
+        // "  <roles>  <code>  <e-mail>  <password>", the code column empty for none.
+        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+        if (words.size() < 3 || !line.startsWith(u' '))
+            continue;
+        DemoAccount account;
+        account.roles = words.first();
+        account.password = words.last();
+        for (const QString& word : words.mid(1, words.size() - 2)) {
+            if (word.contains(u'@'))
+                account.email = word;
+            else
+                account.code = word;
+        }
+        if (!account.email.isEmpty())
+            accounts << account;
+    }
+    return accounts;
+}
+
+bool BackendProcess::start()
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->start(program("quillora-backend"), dataArguments());
+    if (!m_process->waitForStarted(5000))
+        return false;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !answers(m_port))
+        QTest::qWait(50);
+    return answers(m_port);
+}
+
+void BackendProcess::stop()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->terminate();
+    if (!m_process->waitForFinished(10000))
+        m_process->kill();
+    m_process->waitForFinished(3000);
+}
+
+bool BackendProcess::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+QString BackendProcess::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString BackendProcess::publicKey() const
+{
+    QProcess print;
+    print.start(program("quillora-backend"), dataArguments() << QStringLiteral("--print-public-key"));
+    print.waitForFinished(10000);
+    return QString::fromUtf8(print.readAllStandardOutput()).trimmed();
+}
+
+ApplicationProcess::ApplicationProcess(const QString& display, const BackendProcess& backend)
+{
+    m_environment = QProcessEnvironment::systemEnvironment();
+    const QDir home(m_home.path());
+    for (const char* folder : {"config", "data", "cache", "runtime"})
+        home.mkpath(QString::fromLatin1(folder));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_environment.insert(QStringLiteral("HOME"), home.path());
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    m_environment.insert(QStringLiteral("DISPLAY"), display);
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_environment.insert(QStringLiteral("QUILLORA_BACKEND_URL"), backend.url());
+    m_environment.insert(QStringLiteral("QUILLORA_BACKEND_KEY"), backend.publicKey());
+    m_environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+}
+
+ApplicationProcess::~ApplicationProcess()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000))
+            m_process->kill();
+        m_process->waitForFinished(3000);
+    }
+}
+
+bool ApplicationProcess::start()
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessEnvironment(m_environment);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(m_process.get(), &QProcess::readyRead, m_process.get(), [this] { readLog(); });
+    m_process->start(program("quillora"), {});
+    return m_process->waitForStarted(5000);
+}
+
+bool ApplicationProcess::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+void ApplicationProcess::readLog()
+{
+    m_partial += m_process->readAll();
+    qsizetype end = 0;
+    while ((end = m_partial.indexOf('\n')) >= 0) {
+        m_lines << QString::fromUtf8(m_partial.left(end));
+        m_partial.remove(0, end + 1);
+    }
+}
+
+bool ApplicationProcess::logged(const QString& text) const
+{
+    return std::any_of(m_lines.begin(), m_lines.end(), [&](const QString& line) { return line.contains(text); });
+}
+
+bool ApplicationProcess::waitForLog(const QString& text, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    while (!logged(text) && !deadline.hasExpired())
+        QTest::qWait(50);
+    return logged(text);
+}
+
+} // namespace quillora::testing

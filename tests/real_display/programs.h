@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+namespace quillora::testing {
+
+// One demonstration account as `quillora-backend --init-demo` prints it: roles, sign-in code, e-mail, password.
+struct DemoAccount {
+    QString roles;
+    QString code;
+    QString email;
+    QString password;
+};
+
+// quillora-backend as its own process, on a data folder of its own filled with the demonstration school.
+class BackendProcess {
+public:
+    BackendProcess();
+    ~BackendProcess();
+
+    // Fills the empty store with the demonstration school; the accounts it printed.
+    QList<DemoAccount> initDemo();
+    bool start();
+    void stop();
+    bool isRunning() const;
+
+    QString url() const;
+    QString publicKey() const;
+
+private:
+    QStringList dataArguments() const;
+
+    QTemporaryDir m_data;
+    int m_port = 0;
+    std::unique_ptr<QProcess> m_process;
+};
+
+// The real program, build/bin/quillora, on an X display with an empty home folder of its own; its debug log
+// is collected line by line.
+class ApplicationProcess {
+public:
+    ApplicationProcess(const QString& display, const BackendProcess& backend);
+    ~ApplicationProcess();
+
+    bool start();
+    bool isRunning() const;
+    // Waits until the debug log holds a line containing `text`.
+    bool waitForLog(const QString& text, std::chrono::milliseconds timeout);
+    bool logged(const QString& text) const;
+    QStringList log() const { return m_lines; }
+
+private:
+    void readLog();
+
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+    std::unique_ptr<QProcess> m_process;
+    QStringList m_lines;
+    QByteArray m_partial;
+};
+
+} // namespace quillora::testing

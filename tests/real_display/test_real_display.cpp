@@ -1,0 +1,298 @@
+// The whole program as a person uses it: quillora-backend with the demonstration school, the real quillora on
+// an X server of its own (platform "xcb"), driven only by X input events (xdotool) and judged by X screenshots
+// (xwd) and its debug log. Each screen is compared with the same screen drawn off screen by this process at the
+// same size. The pictures of every step are kept in test-artifacts/real-display.
+#include "programs.h"
+#include "x_display.h"
+
+#include "app/app/quillora_app.h"
+#include "app/app/startup.h"
+#include "app/router/router_view.h"
+#include "core/adaptive/motion.h"
+#include "core/async/run_task.h"
+#include "core/async/timeout.h"
+#include "core/session/backend_client.h"
+#include "core/session/session_store.h"
+#include "features/home/domain/app_section.h"
+#include "features/home/domain/role_sections.h"
+#include "features/sign_in/sign_in_screen.h"
+#include "support/screenshots/screenshot.h"
+
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace quillora;
+using quillora::testing::XDisplay;
+
+namespace {
+
+constexpr QSize windowSize(1280, 720);
+const QString area = u"real-display"_s;
+
+// The share of pixels that look the same in both pictures (no channel apart by more than 40), allowing for
+// anti-aliasing and a text cursor; 0 for pictures of different sizes.
+double sameness(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 same = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column) {
+            const bool close = std::abs(qRed(p[column]) - qRed(q[column])) <= 40
+                && std::abs(qGreen(p[column]) - qGreen(q[column])) <= 40
+                && std::abs(qBlue(p[column]) - qBlue(q[column])) <= 40;
+            same += close;
+        }
+    }
+    return double(same) / (double(x.width()) * x.height());
+}
+
+QCoro::Task<> openNothing(std::shared_ptr<session::BackendClient>)
+{
+    co_return;
+}
+
+QCoro::Task<std::shared_ptr<session::BackendClient>> clientFor(QString url, QString key)
+{
+    auto client = std::make_shared<session::BackendClient>(session::BackendConfig {QUrl(url), key},
+        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
+    co_await client->initialize();
+    co_return client;
+}
+
+} // namespace
+
+class TestRealDisplay : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_display = std::make_unique<XDisplay>(1280, 800);
+        QVERIFY2(m_display->isRunning(), "Xvfb did not start");
+        m_backend = std::make_unique<testing::BackendProcess>();
+        const QList<testing::DemoAccount> accounts = m_backend->initDemo();
+        for (const auto& account : accounts)
+            if (account.roles.split(u',').contains(u"principal"_s))
+                m_principal = account;
+        QVERIFY2(!m_principal.code.isEmpty(), "the demonstration school printed no principal with a code");
+        QVERIFY(m_backend->start());
+        startReference();
+        m_app = std::make_unique<testing::ApplicationProcess>(m_display->name(), *m_backend);
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        m_backend.reset();
+        m_display.reset();
+    }
+
+    void theSignInScreenAppearsWithinFiveSeconds()
+    {
+        const QImage expected = reference();
+        testing::keepScreenshot(expected, area, u"01-sign-in-offscreen"_s);
+        QVERIFY(m_app->start());
+        expectSameScreen(u"01-sign-in"_s, 5000, [expected] { return expected; });
+        QVERIFY(m_app->logged(u"Showing /sign-in"_s));
+    }
+
+    void aWrongPasswordShowsTheWrongCredentialsText()
+    {
+        signIn(m_principal.code, m_principal.password + u"x"_s);
+        expectSameScreen(u"02-wrong-password"_s, 10000);
+    }
+
+    void anUnknownStaffCodeShowsItsText()
+    {
+        signIn(u"STF-999"_s, u"whatever1"_s);
+        expectSameScreen(u"03-unknown-code"_s, 8000);
+    }
+
+    void thePrincipalSignsInByStaffCodeAndSeesTheirSections()
+    {
+        signIn(m_principal.code, m_principal.password);
+        QVERIFY(m_app->waitForLog(u"Showing /home"_s, 15s));
+        // A first sign-in asks for the legal documents' consent, in both.
+        QPushButton* accept = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (accept = m_reference->findChild<QPushButton*>(u"consent_accept"_s)) && accept->isVisible(), 15000);
+        expectSameScreen(u"04-consent"_s, 10000);
+        const QImage consent = windowPicture();
+        m_display->click(onScreen(accept->mapTo(m_reference.get(), accept->rect().center())));
+        accept->click();
+        QTRY_VERIFY_WITH_TIMEOUT(sameness(windowPicture(), consent) < 0.97, 10000);
+        QStringList expected;
+        for (const home::AppSection section : home::orderedSections(m_principal.roles.split(u','), std::nullopt))
+            expected << home::identifier(section);
+        QVERIFY2(m_app->waitForLog(u"Home shell: wide frame, sections "_s + expected.join(u", "_s), 10s),
+            qPrintable(m_app->log().join(u'\n')));
+        QTest::qWait(1500);
+        m_home = windowPicture();
+        testing::keepScreenshot(m_home, area, u"05-home"_s);
+        QVERIFY(sameness(m_home, m_signInScreen) < 0.8);
+        QVERIFY(testing::distinctColours(m_home) > 8);
+    }
+
+    void resizingSwitchesBetweenTheNarrowAndTheWideShell()
+    {
+        const qulonglong window = m_display->findWindow(u"Quillora"_s);
+        m_display->resizeWindow(window, 599, windowSize.height());
+        QVERIFY(m_app->waitForLog(u"Home shell: mobile frame"_s, 5s));
+        QTRY_COMPARE_WITH_TIMEOUT(m_display->windowRect(window).width(), 599, 5000);
+        QTest::qWait(800);
+        const QImage narrow = windowPicture();
+        testing::keepScreenshot(narrow, area, u"06-narrow"_s);
+        QVERIFY(testing::distinctColours(narrow) > 8);
+        m_display->resizeWindow(window, windowSize.width(), windowSize.height());
+        QVERIFY(m_app->waitForLog(u"Home shell: wide frame"_s, 5s));
+        QTRY_VERIFY_WITH_TIMEOUT(sameness(windowPicture(), m_home) > 0.9, 5000);
+        testing::keepScreenshot(windowPicture(), area, u"07-wide-again"_s);
+    }
+
+    void stoppingTheServerShowsTheOfflineBannerAndARestartClearsIt()
+    {
+        const QImage online = windowPicture();
+        m_backend->stop();
+        QVERIFY(m_app->waitForLog(u"does not answer"_s, 30s));
+        // The connection banner pushes the page down: the window changes a lot.
+        QImage offline;
+        QTRY_VERIFY_WITH_TIMEOUT((offline = windowPicture(), sameness(offline, online) < 0.9), 30000);
+        testing::keepScreenshot(offline, area, u"08-offline"_s);
+        QVERIFY(m_backend->start());
+        QVERIFY(m_app->waitForLog(u"answers again"_s, 60s));
+        QImage back;
+        QTRY_VERIFY_WITH_TIMEOUT((back = windowPicture(), sameness(back, online) > 0.9), 60000);
+        testing::keepScreenshot(back, area, u"09-online-again"_s);
+    }
+
+    void signingOutReturnsToTheSignInScreen()
+    {
+        // File, then its first entry, "Sign out".
+        auto* menu = m_reference->findChild<QMenuBar*>();
+        QVERIFY(menu && !menu->actions().isEmpty());
+        const QRect file = menu->actionGeometry(menu->actions().first());
+        m_display->click(onScreen(menu->mapTo(m_reference.get(), file.center())));
+        QTest::qWait(300);
+        m_display->key(u"Down"_s);
+        m_display->key(u"Return"_s);
+        QVERIFY(m_app->waitForLog(u"Showing /sign-in"_s, 10s));
+        expectSameScreen(u"10-signed-out"_s, 5000, [this] { return m_signInScreen; });
+    }
+
+private:
+    // The same program drawn off screen by this process, in a window of the same size, against the same server.
+    void startReference()
+    {
+        m_reference = std::make_unique<QWidget>();
+        m_reference->resize(windowSize);
+        m_reference->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_reference.get()));
+        // The product's service (sign-in codes) is found the way the program finds it.
+        qputenv("QUILLORA_BACKEND_URL", m_backend->url().toUtf8());
+        app::StartupSteps steps = app::StartupSteps::standard();
+        steps.backend = [url = m_backend->url(), key = m_backend->publicKey()] { return clientFor(url, key); };
+        steps.registerPurges = {};
+        steps.openDatabase = &openNothing;
+        steps.openPreferences = [] { return std::make_unique<QSettings>(u"Quillora"_s, u"RealDisplayTest"_s); };
+        steps.errorReporter = {};
+        async::runTask(async::withTimeout(app::startApplication(m_reference.get(), std::move(steps)), 10s));
+        QTRY_VERIFY(referencePage<sign_in::SignInScreen>());
+        QTest::qWait(1500); // the entrances come to rest
+        m_signInScreen = reference();
+    }
+
+    template <typename Page> Page* referencePage() const
+    {
+        auto* root = m_reference->findChild<app::QuilloraApp*>();
+        return root ? qobject_cast<Page*>(root->routerView()->currentPage()) : nullptr;
+    }
+
+    QImage reference() const { return testing::grabWidget(m_reference.get()); }
+
+    QRect window() const { return m_display->windowRect(m_display->findWindow(u"Quillora"_s)); }
+    QImage windowPicture() const { return m_display->screenshot().copy(window()); }
+    QPoint onScreen(QPoint inWindow) const { return window().topLeft() + inWindow; }
+
+    QLineEdit* referenceInput(const QString& field) const
+    {
+        auto* screen = referencePage<sign_in::SignInScreen>();
+        QWidget* shown = screen ? screen->currentLayout() : nullptr;
+        QWidget* box = shown ? shown->findChild<QWidget*>(field) : nullptr;
+        return box ? box->findChild<QLineEdit*>() : nullptr;
+    }
+
+    // Clicks into a field of the real window where the reference has it, replaces its text and types `text`;
+    // the reference gets the same text.
+    void typeInto(const QString& field, const QString& text)
+    {
+        QLineEdit* input = referenceInput(field);
+        QVERIFY(input);
+        m_display->click(onScreen(input->mapTo(m_reference.get(), input->rect().center())));
+        m_display->key(u"ctrl+a"_s);
+        m_display->key(u"BackSpace"_s);
+        m_display->type(text);
+        input->setFocus();
+        input->selectAll();
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QTest::keyClicks(input, text);
+    }
+
+    // Signs in with these texts in both the real window and the reference.
+    void signIn(const QString& identifier, const QString& password)
+    {
+        typeInto(u"email_field"_s, identifier);
+        typeInto(u"password_field"_s, password);
+        m_display->key(u"Return"_s);
+        auto* reference = referencePage<sign_in::SignInScreen>();
+        QVERIFY(reference);
+        reference->submit();
+    }
+
+    // The real window comes to show what `expected` (by default what the reference shows now) shows; the
+    // pictures are kept either way.
+    void expectSameScreen(const QString& name, int timeout, std::function<QImage()> expected = {})
+    {
+        if (!expected)
+            expected = [this] { return reference(); };
+        QImage wanted;
+        QImage shown;
+        double best = 0;
+        QDeadlineTimer deadline(timeout);
+        do {
+            QTest::qWait(100);
+            wanted = expected();
+            shown = windowPicture();
+            best = sameness(shown, wanted);
+        } while (best <= 0.97 && !deadline.hasExpired());
+        testing::keepScreenshot(wanted, area, name + u"-offscreen"_s);
+        testing::keepScreenshot(shown, area, name);
+        QVERIFY2(best > 0.97, qPrintable(u"%1: only %2 of the window looks as expected"_s.arg(name).arg(best)));
+    }
+
+    std::unique_ptr<XDisplay> m_display;
+    std::unique_ptr<testing::BackendProcess> m_backend;
+    std::unique_ptr<testing::ApplicationProcess> m_app;
+    std::unique_ptr<QWidget> m_reference;
+    testing::DemoAccount m_principal;
+    QImage m_signInScreen;
+    QImage m_home;
+};
+
+QTEST_MAIN(TestRealDisplay)
+#include "test_real_display.moc"

@@ -1,0 +1,146 @@
+#include "x_display.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace quillora::testing {
+namespace {
+
+bool displayTaken(int number)
+{
+    return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+        || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number));
+}
+
+} // namespace
+
+XDisplay::XDisplay(int width, int height)
+{
+    int number = 90 + int(QCoreApplication::applicationPid() % 50);
+    while (displayTaken(number))
+        ++number;
+    m_name = QStringLiteral(":%1").arg(number);
+    m_server = std::make_unique<QProcess>();
+    m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server->start(QStringLiteral("Xvfb"),
+        {m_name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!m_server->waitForStarted(5000))
+        return;
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        QThread::msleep(50);
+}
+
+XDisplay::~XDisplay()
+{
+    if (m_server && m_server->state() != QProcess::NotRunning) {
+        m_server->terminate();
+        if (!m_server->waitForFinished(3000))
+            m_server->kill();
+        m_server->waitForFinished(3000);
+    }
+}
+
+bool XDisplay::isRunning() const
+{
+    return m_server && m_server->state() == QProcess::Running;
+}
+
+QByteArray XDisplay::run(const QString& program, const QStringList& arguments) const
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(15000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+QImage XDisplay::screenshot() const
+{
+    // xwd reads the screen itself; ImageMagick turns its dump into a picture Qt reads. Through files, so
+    // that no pipe fills up while the other side waits.
+    const QTemporaryDir folder;
+    const QString dump = folder.filePath(QStringLiteral("screen.xwd"));
+    const QString picture = folder.filePath(QStringLiteral("screen.png"));
+    run(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent"), QStringLiteral("-out"), dump});
+    run(QStringLiteral("convert"), {dump, picture});
+    return QImage(picture);
+}
+
+qulonglong XDisplay::findWindow(const QString& title) const
+{
+    const QByteArray found = run(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+            QStringLiteral("^%1$").arg(QRegularExpression::escape(title))});
+    qulonglong best = 0;
+    qint64 bestArea = 0;
+    for (const QByteArray& line : found.split('\n')) {
+        const qulonglong window = line.trimmed().toULongLong();
+        if (!window)
+            continue;
+        const QRect rect = windowRect(window);
+        if (qint64(rect.width()) * rect.height() > bestArea) {
+            bestArea = qint64(rect.width()) * rect.height();
+            best = window;
+        }
+    }
+    return best;
+}
+
+QRect XDisplay::windowRect(qulonglong window) const
+{
+    const QByteArray shell = run(QStringLiteral("xdotool"),
+        {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
+    QRect rect;
+    for (const QByteArray& line : shell.split('\n')) {
+        const QList<QByteArray> pair = line.trimmed().split('=');
+        if (pair.size() != 2)
+            continue;
+        const int value = pair[1].toInt();
+        if (pair[0] == "X")
+            rect.moveLeft(value);
+        else if (pair[0] == "Y")
+            rect.moveTop(value);
+        else if (pair[0] == "WIDTH")
+            rect.setWidth(value);
+        else if (pair[0] == "HEIGHT")
+            rect.setHeight(value);
+    }
+    return rect;
+}
+
+void XDisplay::resizeWindow(qulonglong window, int width, int height) const
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowsize"), QString::number(window), QString::number(width), QString::number(height)});
+}
+
+void XDisplay::click(QPoint onScreen) const
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(onScreen.x()), QString::number(onScreen.y()),
+            QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void XDisplay::type(const QString& text) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+}
+
+void XDisplay::key(const QString& keys) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+}
+
+} // namespace quillora::testing

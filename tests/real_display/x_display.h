@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace quillora::testing {
+
+// An X server of its own (Xvfb) and the X tools a person's hands and eyes stand for: xdotool types and
+// clicks, xwd takes the picture of the whole screen.
+class XDisplay {
+public:
+    XDisplay(int width, int height);
+    ~XDisplay();
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    bool isRunning() const;
+    // ":93" and the like.
+    QString name() const { return m_name; }
+
+    // The screen as the X server holds it.
+    QImage screenshot() const;
+
+    // The id of the largest mapped window whose title is exactly `title`, or 0.
+    qulonglong findWindow(const QString& title) const;
+    // Where that window's contents are on the screen.
+    QRect windowRect(qulonglong window) const;
+    void resizeWindow(qulonglong window, int width, int height) const;
+
+    void click(QPoint onScreen) const;
+    void type(const QString& text) const;
+    // Keys by their X names: "Return", "Tab", "ctrl+a".
+    void key(const QString& keys) const;
+
+private:
+    // Runs an X tool on this display and gives its standard output.
+    QByteArray run(const QString& program, const QStringList& arguments) const;
+
+    QString m_name;
+    std::unique_ptr<QProcess> m_server;
+};
+
+} // namespace quillora::testing
