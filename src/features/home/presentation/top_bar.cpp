@@ -1,10 +1,10 @@
 #include "features/home/presentation/top_bar.h"
 
-#include "app/theme/theme_mode_controller.h"
 #include "app/localization/language_providers.h"
 #include "app/localization/user_language_controller.h"
 #include "app/theme/icon.h"
 #include "app/theme/quillora_theme.h"
+#include "app/theme/theme_mode_controller.h"
 #include "core/async/run.h"
 #include "core/state/watch.h"
 #include "core/widgets/app_sheet.h"
