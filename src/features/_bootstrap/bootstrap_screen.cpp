@@ -1,8 +1,8 @@
 #include "features/_bootstrap/bootstrap_screen.h"
 
-#include "app/localization/language_providers.h"
-#include "app/theme/quillora_theme.h"
+#include "core/localization/language_providers.h"
 #include "core/state/watch.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/brand_backdrop.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/logo_mark.h"

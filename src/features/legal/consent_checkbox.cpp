@@ -1,9 +1,9 @@
 #include "features/legal/consent_checkbox.h"
 
-#include "app/localization/language_providers.h"
-#include "app/theme/quillora_theme.h"
 #include "core/async/run.h"
+#include "core/localization/language_providers.h"
 #include "core/state/watch.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/legal/legal_document_screen.h"

@@ -1,7 +1,7 @@
 #include "features/legal/consent_gate.h"
 
-#include "app/localization/language_providers.h"
 #include "core/async/run.h"
+#include "core/localization/language_providers.h"
 #include "core/state/watch.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/progress_spinner.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/localization/app_language.h"
+#include "core/localization/app_language.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "features/legal/legal_document_body.h"
 
-#include "app/localization/language_providers.h"
+#include "core/localization/language_providers.h"
 #include "core/state/watch.h"
 #include "core/widgets/kit.h"
 #include "l10n/catalogues.h"

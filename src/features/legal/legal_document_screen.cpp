@@ -1,7 +1,7 @@
 #include "features/legal/legal_document_screen.h"
 
-#include "app/localization/language_providers.h"
 #include "core/async/completion.h"
+#include "core/localization/language_providers.h"
 #include "core/state/watch.h"
 #include "core/widgets/kit.h"
 #include "features/legal/legal_document_body.h"

@@ -1,6 +1,6 @@
 #include "features/legal/legal_repository.h"
 
-#include "app/localization/language_providers.h"
+#include "core/localization/language_providers.h"
 #include "core/session/backend_client.h"
 #include "features/auth/auth_providers.h"
 

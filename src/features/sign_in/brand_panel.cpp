@@ -1,6 +1,6 @@
 #include "features/sign_in/brand_panel.h"
 
-#include "app/theme/brand_colors.h"
+#include "core/theme/brand_colors.h"
 #include "core/widgets/brand_backdrop.h"
 #include "core/widgets/brand_logo.h"
 #include "core/widgets/icon_view.h"

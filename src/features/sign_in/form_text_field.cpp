@@ -1,6 +1,6 @@
 #include "features/sign_in/form_text_field.h"
 
-#include "app/theme/icon.h"
+#include "core/theme/icon.h"
 #include "core/widgets/kit.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "features/sign_in/reset_password_layouts.h"
 
-#include "app/theme/quillora_theme.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/kit.h"
 #include "features/sign_in/form_text_field.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/typography.h"
+#include "core/theme/typography.h"
 #include "features/sign_in/reset_password_screen.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "features/sign_in/reset_password_screen.h"
 
-#include "app/localization/language_providers.h"
 #include "core/adaptive/adaptive_screen.h"
 #include "core/async/run.h"
+#include "core/localization/language_providers.h"
 #include "core/product/product_service_client.h"
 #include "core/product/product_service_error.h"
 #include "core/state/watch.h"

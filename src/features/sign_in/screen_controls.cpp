@@ -1,10 +1,10 @@
 #include "features/sign_in/screen_controls.h"
 
-#include "app/localization/language_providers.h"
-#include "app/localization/user_language_controller.h"
-#include "app/theme/theme_mode_controller.h"
 #include "core/async/run.h"
+#include "core/localization/language_providers.h"
+#include "core/localization/user_language_controller.h"
 #include "core/state/watch.h"
+#include "core/theme/theme_mode_controller.h"
 #include "core/widgets/language_controls.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "features/sign_in/sign_in_kit.h"
 
-#include "app/theme/quillora_theme.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/progress_spinner.h"
 

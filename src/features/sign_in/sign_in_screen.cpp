@@ -1,9 +1,9 @@
 #include "features/sign_in/sign_in_screen.h"
 
-#include "app/localization/language_providers.h"
 #include "core/adaptive/adaptive_screen.h"
 #include "core/async/run.h"
 #include "core/errors/friendly_error.h"
+#include "core/localization/language_providers.h"
 #include "core/product/product_service_client.h"
 #include "core/product/product_service_error.h"
 #include "core/state/watch.h"

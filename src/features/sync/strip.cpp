@@ -1,7 +1,7 @@
 #include "features/sync/strip.h"
 
-#include "app/theme/quillora_theme.h"
 #include "core/adaptive/motion.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/kit.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/color_scheme.h"
+#include "core/theme/color_scheme.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "features/sync/sync_refresh.h"
 
-#include "app/theme/quillora_theme.h"
 #include "core/async/completion.h"
 #include "core/async/run.h"
 #include "core/async/timeout.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/progress_spinner.h"

@@ -1,8 +1,8 @@
 #include "features/updates/update_banner.h"
 
-#include "app/localization/language_providers.h"
-#include "app/theme/quillora_theme.h"
+#include "core/localization/language_providers.h"
 #include "core/state/watch.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/kit.h"
 #include "features/updates/update_manifest.h"

@@ -1,8 +1,8 @@
 // The auth controller through sequences of auth events, sign-ins, sign-outs and school switches, against a fake
 // auth repository: the states it publishes, the audit rows and the registration completions it asks for.
-#include "app/localization/school_language_source.h"
 #include "app/routes/sign_in_status.h"
 #include "core/async/run_task.h"
+#include "core/localization/school_language_source.h"
 #include "core/session/backend_error.h"
 #include "core/state/provider_scope.h"
 #include "features/auth/auth_providers.h"

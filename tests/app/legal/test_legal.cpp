@@ -3,11 +3,11 @@
 
 #include "../session/fake_backend.h"
 
-#include "app/localization/language_providers.h"
-#include "app/theme/fonts.h"
-#include "app/theme/quillora_theme.h"
 #include "core/async/run.h"
+#include "core/localization/language_providers.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/fonts.h"
+#include "core/theme/quillora_theme.h"
 #include "features/legal/consent_checkbox.h"
 #include "features/legal/consent_gate.h"
 #include "features/legal/legal_document_body.h"

@@ -2,15 +2,15 @@
 
 #include "../session/fake_backend.h"
 
-#include "app/localization/language_providers.h"
-#include "app/theme/fonts.h"
-#include "app/theme/quillora_theme.h"
 #include "core/async/run_task.h"
+#include "core/localization/language_providers.h"
 #include "core/platform/engine_access.h"
 #include "core/product/product_service_client.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/fonts.h"
+#include "core/theme/quillora_theme.h"
 #include "features/auth/auth_providers.h"
 #include "features/sign_in/sign_in_port.h"
 #include "quillora/engine/channels.h"

@@ -1,12 +1,12 @@
 #include "sign_in_fixture.h"
 
-#include "app/theme/theme_mode_controller.h"
 #include "core/adaptive/adaptive_screen.h"
 #include "core/adaptive/motion.h"
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_error.h"
 #include "core/session/session_store.h"
+#include "core/theme/theme_mode_controller.h"
 #include "core/widgets/brand_header.h"
 #include "core/widgets/language_controls.h"
 #include "core/widgets/snack_bar.h"
