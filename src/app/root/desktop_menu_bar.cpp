@@ -8,7 +8,7 @@
 #include "core/localization/user_language_controller.h"
 #include "core/state/watch.h"
 #include "core/theme/theme_mode_controller.h"
-#include "features/legal/legal_document.h"
+#include "features/legal/domain/legal_document.h"
 #include "l10n/catalogues.h"
 
 #include <QApplication>

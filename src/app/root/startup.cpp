@@ -15,7 +15,7 @@
 #include "core/widgets/app_error_view.h"
 #include "data/error_log/error_reporter.h"
 #include "data/sync/local_ownership.h"
-#include "features/auth/auth_providers.h"
+#include "features/auth/presentation/auth_providers.h"
 
 #include <QCoreApplication>
 #include <QDebug>

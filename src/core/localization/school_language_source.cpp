@@ -2,7 +2,7 @@
 
 #include "core/localization/interface_language.h"
 #include "core/localization/local_school_language_source.h"
-#include "features/auth/auth_providers.h"
+#include "features/auth/presentation/auth_providers.h"
 
 namespace quillora::l10n {
 

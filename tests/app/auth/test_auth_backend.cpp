@@ -9,8 +9,8 @@
 #include "core/state/provider_scope.h"
 #include "data/local/power_sync_db.h"
 #include "data/sync/local_ownership.h"
-#include "features/auth/auth_providers.h"
 #include "features/auth/data/backend_auth_repository.h"
+#include "features/auth/presentation/auth_providers.h"
 
 #include "db/database.h"
 #include "server.h"

@@ -5,8 +5,8 @@
 #include "core/localization/school_language_source.h"
 #include "core/session/backend_error.h"
 #include "core/state/provider_scope.h"
-#include "features/auth/auth_providers.h"
-#include "features/auth/current_person.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/presentation/current_person.h"
 
 #include "fake_auth_repository.h"
 

@@ -5,9 +5,9 @@
 #include "core/localization/language_providers.h"
 #include "core/theme/fonts.h"
 #include "core/theme/quillora_theme.h"
-#include "features/auth/auth_providers.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "features/school/data/school_repository.h"
-#include "features/updates/update_providers.h"
+#include "features/updates/presentation/update_providers.h"
 
 #include <QVBoxLayout>
 

@@ -2,7 +2,7 @@
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
-#include "features/auth/auth_providers.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "features/home/domain/role_sections.h"
 #include "features/home/presentation/side_nav.h"
 #include "features/home/presentation/top_bar.h"

@@ -17,7 +17,7 @@
 #include "core/async/run_task.h"
 #include "core/localization/language_providers.h"
 #include "core/localization/user_language_controller.h"
-#include "features/auth/auth_providers.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "features/home/domain/role_sections.h"
 
 #include <QDir>

@@ -8,10 +8,10 @@
 #include "core/state/provider_scope.h"
 #include "core/theme/fonts.h"
 #include "core/theme/quillora_theme.h"
-#include "features/legal/consent_checkbox.h"
-#include "features/legal/consent_gate.h"
-#include "features/legal/legal_document_body.h"
-#include "features/legal/legal_document_screen.h"
+#include "features/legal/presentation/consent_checkbox.h"
+#include "features/legal/presentation/consent_gate.h"
+#include "features/legal/presentation/legal_document_body.h"
+#include "features/legal/presentation/legal_document_screen.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -11,8 +11,8 @@
 #include "core/state/provider_scope.h"
 #include "core/theme/fonts.h"
 #include "core/theme/quillora_theme.h"
-#include "features/auth/auth_providers.h"
-#include "features/sign_in/sign_in_port.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/sign_in/presentation/sign_in_port.h"
 #include "quillora/engine/channels.h"
 #include "quillora/engine/messenger.h"
 

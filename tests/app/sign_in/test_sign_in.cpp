@@ -10,12 +10,12 @@
 #include "core/widgets/brand_header.h"
 #include "core/widgets/language_controls.h"
 #include "core/widgets/snack_bar.h"
-#include "features/auth/auth_providers.h"
-#include "features/sign_in/saved_login_store.h"
-#include "features/sign_in/sign_in_kit.h"
-#include "features/sign_in/sign_in_mobile.h"
-#include "features/sign_in/sign_in_screen.h"
-#include "features/sign_in/sign_in_wide.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/sign_in/data/saved_login_store.h"
+#include "features/sign_in/presentation/sign_in_kit.h"
+#include "features/sign_in/presentation/sign_in_mobile.h"
+#include "features/sign_in/presentation/sign_in_screen.h"
+#include "features/sign_in/presentation/sign_in_wide.h"
 
 #include <QApplication>
 #include <QCheckBox>

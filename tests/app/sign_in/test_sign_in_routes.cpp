@@ -5,9 +5,9 @@
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
-#include "features/auth/auth_providers.h"
-#include "features/legal/legal_document_screen.h"
-#include "features/sign_in/reset_password_screen.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/legal/presentation/legal_document_screen.h"
+#include "features/sign_in/presentation/reset_password_screen.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

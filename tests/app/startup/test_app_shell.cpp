@@ -10,7 +10,7 @@
 #include "core/theme/theme_mode_controller.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/route_not_found_screen.h"
-#include "features/_bootstrap/bootstrap_screen.h"
+#include "features/bootstrap/presentation/bootstrap_screen.h"
 
 #include <QAction>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "core/router/router_view.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/theme_mode_controller.h"
-#include "features/_bootstrap/bootstrap_screen.h"
+#include "features/bootstrap/presentation/bootstrap_screen.h"
 
 #include "support/screenshots/screenshot.h"
 

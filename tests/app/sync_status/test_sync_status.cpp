@@ -9,12 +9,12 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/snack_bar.h"
 #include "data/local/power_sync_db.h"
-#include "features/sync/connection_banner.h"
-#include "features/sync/connection_status.h"
-#include "features/sync/sync_failure_banner.h"
-#include "features/sync/sync_refresh.h"
-#include "features/sync/sync_status_panel.h"
-#include "features/sync/sync_status_source.h"
+#include "features/sync_status/data/sync_status_source.h"
+#include "features/sync_status/presentation/connection_banner.h"
+#include "features/sync_status/presentation/connection_status.h"
+#include "features/sync_status/presentation/sync_failure_banner.h"
+#include "features/sync_status/presentation/sync_refresh.h"
+#include "features/sync_status/presentation/sync_status_panel.h"
 #include "l10n/catalogues.h"
 
 #include <QApplication>

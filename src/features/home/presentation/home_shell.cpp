@@ -13,7 +13,7 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/snack_bar.h"
-#include "features/auth/auth_providers.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "features/home/data/shell_preferences.h"
 #include "features/home/domain/role_sections.h"
 #include "features/home/presentation/app_bottom_nav.h"
@@ -25,9 +25,9 @@
 #include "features/home/presentation/side_nav.h"
 #include "features/home/presentation/top_bar.h"
 #include "features/school/data/school_repository.h"
-#include "features/sync/connection_banner.h"
-#include "features/sync/sync_failure_banner.h"
-#include "features/updates/update_banner.h"
+#include "features/sync_status/presentation/connection_banner.h"
+#include "features/sync_status/presentation/sync_failure_banner.h"
+#include "features/updates/presentation/update_banner.h"
 #include "l10n/catalogues.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/language_controls.h"
-#include "features/auth/auth_providers.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "features/home/presentation/school_brand.h"
 #include "features/home/presentation/section_pages.h"
 #include "l10n/app_localizations.h"

@@ -1,4 +1,4 @@
-#include "features/auth/auth_providers.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "features/school/data/school_repository.h"
 
 namespace quillora::school {
