@@ -9,6 +9,7 @@
 #include "core/localization/language_providers.h"
 #include "core/router/router.h"
 #include "core/session/backend_client.h"
+#include "core/session/backend_client_provider.h"
 #include "core/session/backend_config.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/metrics.h"
@@ -175,7 +176,7 @@ QCoro::Task<> startApplication(QWidget* view, StartupSteps steps)
 
     std::vector<state::Override> overrides;
     overrides.push_back(l10n::languagePreferenceStoreProvider.overrideWithValue(preferences));
-    overrides.push_back(auth::supabaseClientProvider.overrideWithValue(client));
+    overrides.push_back(session::backendClientProvider.overrideWithValue(client));
     rootScope() = std::make_unique<state::ProviderScope>(std::move(overrides));
     rootScope()->attach(view);
     if (!view->layout()) {

@@ -7,6 +7,7 @@
 #include "core/platform/engine_access.h"
 #include "core/product/product_service_client.h"
 #include "core/session/backend_client.h"
+#include "core/session/backend_client_provider.h"
 #include "core/session/session_store.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/fonts.h"
@@ -62,7 +63,7 @@ inline std::unique_ptr<state::ProviderScope> backendScope(const FakeBackend& bac
         quillora::session::AuthOptions {.autoRefreshToken = false});
     quillora::async::runTask(client->initialize());
     std::vector<state::Override> overrides;
-    overrides.push_back(quillora::auth::supabaseClientProvider.overrideWithValue(client));
+    overrides.push_back(quillora::session::backendClientProvider.overrideWithValue(client));
     overrides.push_back(quillora::product::productServiceClientProvider.overrideWithValue(
         std::make_shared<quillora::product::HttpProductServiceClient>(
             quillora::product::ProductServiceConfig {backend.url()})));

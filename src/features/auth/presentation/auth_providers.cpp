@@ -2,6 +2,7 @@
 
 #include "core/product/product_service_client.h"
 #include "core/session/backend_client.h"
+#include "core/session/backend_client_provider.h"
 #include "features/auth/data/backend_auth_repository.h"
 
 #include <QRegularExpression>
@@ -12,17 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace quillora::auth {
 
-const state::Provider<std::shared_ptr<session::BackendClient>> supabaseClientProvider
-    = state::provider<std::shared_ptr<session::BackendClient>>(
-        [](state::Ref&) -> std::shared_ptr<session::BackendClient> {
-            throw std::logic_error("No backend client: start-up provides it in the root scope");
-        },
-        state::keepAlive);
-
 const state::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider
     = state::provider<std::shared_ptr<AuthRepository>>(
         [](state::Ref& ref) -> std::shared_ptr<AuthRepository> {
-            std::shared_ptr<session::BackendClient> client = ref.watch(supabaseClientProvider);
+            std::shared_ptr<session::BackendClient> client = ref.watch(session::backendClientProvider);
             if (!client)
                 throw std::logic_error("No backend client: start-up provides it in the root scope");
             return std::make_shared<BackendAuthRepository>(

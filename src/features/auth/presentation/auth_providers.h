@@ -8,17 +8,9 @@
 
 #include <memory>
 
-namespace quillora::session {
-class BackendClient;
-}
-
 namespace quillora::auth {
 
 class AuthRepository;
-
-// The process-wide backend client that start-up initialised (kept). Start-up overrides it in the root scope;
-// reading it anywhere else throws std::logic_error.
-extern const state::Provider<std::shared_ptr<session::BackendClient>> supabaseClientProvider;
 
 // The auth repository over the backend client and the product's service (kept).
 extern const state::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider;

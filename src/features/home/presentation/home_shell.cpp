@@ -6,6 +6,7 @@
 #include "core/async/run.h"
 #include "core/localization/language_providers.h"
 #include "core/session/backend_client.h"
+#include "core/session/backend_client_provider.h"
 #include "core/state/watch.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/app_error_view.h"
@@ -125,7 +126,7 @@ const state::Provider<std::function<QCoro::Task<>()>> recordActivityProvider
         [](state::Ref& ref) -> std::function<QCoro::Task<>()> {
             std::shared_ptr<session::BackendClient> client;
             try {
-                client = ref.read(auth::supabaseClientProvider);
+                client = ref.read(session::backendClientProvider);
             } catch (...) {
                 // Without a backend client there is nothing to record.
             }

@@ -2,7 +2,7 @@
 
 #include "core/localization/language_providers.h"
 #include "core/session/backend_client.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "core/session/backend_client_provider.h"
 
 #include <QJsonObject>
 
@@ -89,11 +89,11 @@ QCoro::Task<QList<LegalDocument>> LegalRepository::outstanding() const
     co_return outstandingAmong(englishLegalDocuments(), accepted);
 }
 
-const state::Provider<std::shared_ptr<const LegalRepository>> legalRepositoryProvider
-    = state::provider([](state::Ref& ref) -> std::shared_ptr<const LegalRepository> {
-          state::ProviderScope* scope = &ref.scope();
-          return std::make_shared<const LegalRepository>([scope] { return scope->read(auth::supabaseClientProvider); });
-      });
+const state::Provider<std::shared_ptr<const LegalRepository>> legalRepositoryProvider = state::provider(
+    [](state::Ref& ref) -> std::shared_ptr<const LegalRepository> {
+        state::ProviderScope* scope = &ref.scope();
+        return std::make_shared<const LegalRepository>([scope] { return scope->read(session::backendClientProvider); });
+    });
 
 const state::Provider<QList<LegalDocument>> legalDocumentsProvider
     = state::provider([](state::Ref& ref) { return legalDocuments(ref.watch(l10n::uiLanguageProvider)); });
