@@ -1,4 +1,3 @@
-#include "core/async/fake_clock.h"
 #include "core/theme/icon.h"
 #include "core/widgets/app_error_view.h"
 #include "core/widgets/snack_bar.h"
@@ -13,6 +12,7 @@
 #include "features/home/presentation/top_bar.h"
 #include "home_fixture.h"
 #include "l10n/catalogues.h"
+#include "support/fake_clock.h"
 
 #include "core/async/run_task.h"
 #include "core/localization/language_providers.h"

@@ -1,7 +1,7 @@
 // The legal documents, the consent records as sent to the backend, the consent gate and the document views.
 #include "legal_fixture.h"
 
-#include "../session/fake_backend.h"
+#include "support/fake_backend.h"
 
 #include "core/async/run.h"
 #include "core/localization/language_providers.h"

@@ -1,4 +1,4 @@
-#include "sign_in_fixture.h"
+#include "support/sign_in_fixture.h"
 
 #include "core/widgets/snack_bar.h"
 #include "features/sign_in/presentation/reset_password_screen.h"

@@ -1,4 +1,4 @@
-#include "sign_in_fixture.h"
+#include "support/sign_in_fixture.h"
 
 #include "core/adaptive/adaptive_screen.h"
 #include "core/adaptive/motion.h"

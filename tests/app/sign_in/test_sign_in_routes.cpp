@@ -1,5 +1,5 @@
 // The sign-in pages as the application's router shows them, with the auth controller over a fake backend.
-#include "sign_in_fixture.h"
+#include "support/sign_in_fixture.h"
 
 #include "app/routes/app_routes.h"
 #include "core/async/run_task.h"

@@ -1,7 +1,6 @@
 // Whether the device is online and in step: the connection status and its stream, the sync panel, the banners
 // of queued and refused writes with the failure sheet, and pull-to-sync on a fake clock.
 #include "core/adaptive/motion.h"
-#include "core/async/fake_clock.h"
 #include "core/async/run.h"
 #include "core/async/run_task.h"
 #include "core/state/provider_scope.h"
@@ -16,6 +15,7 @@
 #include "features/sync_status/presentation/sync_refresh.h"
 #include "features/sync_status/presentation/sync_status_panel.h"
 #include "l10n/catalogues.h"
+#include "support/fake_clock.h"
 
 #include <QApplication>
 #include <QLabel>

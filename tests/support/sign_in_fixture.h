@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../session/fake_backend.h"
+#include "support/fake_backend.h"
 
 #include "core/async/run_task.h"
 #include "core/localization/language_providers.h"

@@ -1,4 +1,4 @@
-#include "core/async/fake_clock.h"
+#include "support/fake_clock.h"
 
 #include <algorithm>
 
