@@ -1,8 +1,8 @@
-#include "sync/row_checksum.h"
+#include "quillora_domain/sync/row_checksum.h"
 
 #include <zlib.h>
 
-namespace quillora::backend {
+namespace quillora::domain {
 
 namespace {
 
@@ -23,4 +23,4 @@ std::uint32_t rowChecksum(std::string_view table, std::string_view rowId, std::s
     return std::uint32_t(extend(crc, data));
 }
 
-} // namespace quillora::backend
+} // namespace quillora::domain
