@@ -9,12 +9,13 @@ function(quillora_target_defaults target)
 endfunction()
 
 # quillora_add_test(NAME <name> LABELS <labels...> SOURCES <files...> LIBS <targets...>)
-# One QtTest executable registered with CTest; screen tests run on the offscreen platform.
+# One QtTest executable registered with CTest, linked with the shared test support (tests/support); screen tests
+# run on the offscreen platform.
 function(quillora_add_test)
   cmake_parse_arguments(T "" "NAME" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   quillora_target_defaults(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE Qt6::Test quillora_test_support ${T_LIBS})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES

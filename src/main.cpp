@@ -1,4 +1,4 @@
-#include "app/app/startup.h"
+#include "app/root/startup.h"
 #include "core/async/error_sink.h"
 #include "core/platform/engine_access.h"
 #include "core/widgets/app_error_view.h"

@@ -2,7 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "policy/policy.h"
-#include "sync/row_checksum.h"
+#include "quillora_domain/sync/row_checksum.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,7 +104,7 @@ void OpLog::addChecksums(Connection& connection)
     std::vector<Entry> entries;
     Statement live = connection.prepare("SELECT rowid, tbl, row_id, data FROM qs_row WHERE data IS NOT NULL");
     while (live.step())
-        entries.push_back({live.integer(0), rowChecksum(live.text(1), live.text(2), live.text(3))});
+        entries.push_back({live.integer(0), domain::rowChecksum(live.text(1), live.text(2), live.text(3))});
     for (const auto& entry : entries) {
         Statement set = connection.prepare("UPDATE qs_row SET crc = ?1 WHERE rowid = ?2");
         set.bind(1, std::int64_t(entry.crc)).bind(2, entry.rowid);
@@ -187,7 +187,7 @@ void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t 
         return;
 
     const std::int64_t op = nextOp(connection);
-    const auto crc = std::int64_t(rowChecksum(table.name, rowId, json));
+    const auto crc = std::int64_t(domain::rowChecksum(table.name, rowId, json));
     for (const auto& bucket : after) {
         Statement put = connection.prepare(
             "INSERT INTO qs_row (bucket, tbl, row_id, rid, op_id, data, crc) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON "

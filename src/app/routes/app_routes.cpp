@@ -3,12 +3,12 @@
 #include "core/async/error_sink.h"
 #include "core/widgets/app_error_view.h"
 #include "core/widgets/route_not_found_screen.h"
-#include "features/_bootstrap/bootstrap_screen.h"
+#include "features/bootstrap/presentation/bootstrap_screen.h"
 #include "features/home/presentation/home_shell.h"
-#include "features/legal/consent_gate.h"
-#include "features/legal/legal_document_screen.h"
-#include "features/sign_in/reset_password_screen.h"
-#include "features/sign_in/sign_in_screen.h"
+#include "features/legal/presentation/consent_gate.h"
+#include "features/legal/presentation/legal_document_screen.h"
+#include "features/sign_in/presentation/reset_password_screen.h"
+#include "features/sign_in/presentation/sign_in_screen.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/router/router.h"
 #include "app/routes/sign_in_status.h"
+#include "core/router/router.h"
 
 #include <QString>
 

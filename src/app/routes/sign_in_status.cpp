@@ -1,7 +1,7 @@
 #include "app/routes/sign_in_status.h"
 
 #include "core/async/run.h"
-#include "features/auth/auth_providers.h"
+#include "features/auth/presentation/auth_providers.h"
 
 using namespace Qt::StringLiterals;
 

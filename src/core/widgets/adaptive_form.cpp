@@ -1,6 +1,6 @@
 #include "core/widgets/adaptive_form.h"
 
-#include "app/theme/icon.h"
+#include "core/theme/icon.h"
 #include "core/widgets/kit.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "core/widgets/app_sheet.h"
 
-#include "app/theme/typography.h"
 #include "core/adaptive/screen_shape.h"
+#include "core/theme/typography.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/wrap_layout.h"
 

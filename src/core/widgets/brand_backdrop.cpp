@@ -1,6 +1,6 @@
 #include "core/widgets/brand_backdrop.h"
 
-#include "app/theme/brand_colors.h"
+#include "core/theme/brand_colors.h"
 #include "core/widgets/kit.h"
 
 #include <QPainter>

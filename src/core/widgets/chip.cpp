@@ -1,6 +1,6 @@
 #include "core/widgets/chip.h"
 
-#include "app/theme/icon.h"
+#include "core/theme/icon.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/one_line_label.h"

@@ -1,6 +1,6 @@
 #include "core/widgets/date_field.h"
 
-#include "app/theme/icon.h"
+#include "core/theme/icon.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"

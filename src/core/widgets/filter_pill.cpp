@@ -1,6 +1,6 @@
 #include "core/widgets/filter_pill.h"
 
-#include "app/theme/quillora_theme.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/one_line_label.h"

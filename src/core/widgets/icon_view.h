@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/icon.h"
+#include "core/theme/icon.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/theme/icon.h"
-#include "app/theme/typography.h"
+#include "core/theme/icon.h"
+#include "core/theme/typography.h"
 
 #include <QString>
 

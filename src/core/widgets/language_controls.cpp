@@ -1,8 +1,8 @@
 #include "core/widgets/language_controls.h"
 
-#include "app/theme/icon.h"
 #include "core/adaptive/screen_shape.h"
 #include "core/adaptive/window_size_watch.h"
+#include "core/theme/icon.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 

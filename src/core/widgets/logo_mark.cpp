@@ -1,7 +1,7 @@
 #include "core/widgets/logo_mark.h"
 
-#include "app/theme/brand_colors.h"
-#include "app/theme/quillora_theme.h"
+#include "core/theme/brand_colors.h"
+#include "core/theme/quillora_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

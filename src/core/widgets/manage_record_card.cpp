@@ -1,7 +1,7 @@
 #include "core/widgets/manage_record_card.h"
 
-#include "app/theme/quillora_theme.h"
 #include "core/adaptive/screen_shape.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 

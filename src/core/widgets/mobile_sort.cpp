@@ -1,7 +1,7 @@
 #include "core/widgets/mobile_sort.h"
 
-#include "app/theme/icon.h"
 #include "core/async/run.h"
+#include "core/theme/icon.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/pickers.h"

@@ -1,7 +1,7 @@
 #include "core/widgets/paginated_table_view.h"
 
-#include "app/theme/quillora_theme.h"
 #include "core/async/run.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/filter_bar.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"

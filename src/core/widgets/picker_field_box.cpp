@@ -1,6 +1,6 @@
 #include "core/widgets/picker_field_box.h"
 
-#include "app/theme/quillora_theme.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/adaptive_form.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"

@@ -1,6 +1,6 @@
 #include "core/widgets/pickers.h"
 
-#include "app/theme/quillora_theme.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/kit.h"

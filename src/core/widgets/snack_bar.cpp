@@ -1,6 +1,6 @@
 #include "core/widgets/snack_bar.h"
 
-#include "app/theme/quillora_theme.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/kit.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "core/widgets/table_column.h"
 
-#include "app/theme/typography.h"
+#include "core/theme/typography.h"
 
 #include <QPainter>
 #include <QTextLayout>

@@ -1,6 +1,6 @@
 #include "core/widgets/table_grid.h"
 
-#include "app/theme/quillora_theme.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/table_logic.h"
 
 #include <QMouseEvent>

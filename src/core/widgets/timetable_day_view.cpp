@@ -1,6 +1,6 @@
 #include "core/widgets/timetable_grid.h"
 
-#include "app/theme/quillora_theme.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 

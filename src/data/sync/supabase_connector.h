@@ -2,7 +2,7 @@
 
 #include "data/sync/backend_connector.h"
 
-#include "sync/conflict_policy.h"
+#include "quillora_domain/sync/conflict_policy.h"
 
 #include <QDateTime>
 #include <QVariantMap>

@@ -6,6 +6,7 @@
 #include "core/session/http_request.h"
 #include "core/session/http_transport.h"
 #include "data/local/database.h"
+#include "data/local/download_state.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,8 +18,6 @@
 #include <algorithm>
 #include <limits>
 
-#include <zlib.h>
-
 using namespace Qt::StringLiterals;
 
 namespace quillora::sync {
@@ -26,8 +25,6 @@ namespace quillora::sync {
 namespace {
 
 Q_LOGGING_CATEGORY(lcSync, "quillora.sync")
-
-const QStringList ownTables = {u"qs_bucket"_s, u"qs_row"_s, u"qs_touched"_s};
 
 // Uploads were made but the write checkpoint that covers them is not known yet.
 constexpr qint64 writeCheckpointUnknown = std::numeric_limits<qint64>::max();
@@ -42,13 +39,6 @@ session::HttpRequest requestTo(const SyncCredentials& credentials, const QString
     return request;
 }
 
-// CRC-32 of "<table>/<row id>/<row JSON text>", as the service sums it per bucket (modulo 2^32).
-quint32 rowChecksum(const QString& table, const QString& id, const QString& data)
-{
-    const QByteArray text = table.toUtf8() + '/' + id.toUtf8() + '/' + data.toUtf8();
-    return quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(text.constData()), std::size_t(text.size())));
-}
-
 std::chrono::milliseconds doubled(std::chrono::milliseconds delay, const SyncOptions& options)
 {
     return std::min(delay * 2, options.maxBackoff);
@@ -60,8 +50,9 @@ SyncConnection::SyncConnection(local::Database& database, QObject* parent)
     : QObject(parent)
     , m_database(database)
     , m_databaseGuard(&database)
+    , m_download(std::make_unique<local::DownloadState>(database))
 {
-    m_database.addTablesClearedWithSyncedData(ownTables);
+    m_database.addTablesClearedWithSyncedData(local::DownloadState::tables());
     // Any change may have queued a write, whichever tables it names, so every change looks at the queue.
     QObject::connect(&m_database, &local::Database::tablesChanged, this, [this](const QSet<QString>&) {
         if (m_connector)
@@ -76,29 +67,7 @@ QCoro::Task<> SyncConnection::setUp()
     if (m_setUp)
         co_return;
     QPointer self(this);
-    co_await m_database.applierTransaction([](local::ApplierContext& context) {
-        context.execute(u"CREATE TABLE IF NOT EXISTS qs_bucket (name TEXT PRIMARY KEY, cursor INTEGER NOT NULL)"_s);
-        // A file from before checksums, or with the earlier layout, fetches its downloaded state again.
-        const bool earlierLayout
-            = context
-                  .execute(u"SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE name = 'qs_row_by_row') OR (EXISTS "
-                           "(SELECT 1 FROM pragma_table_info('qs_row')) AND NOT EXISTS (SELECT 1 FROM "
-                           "pragma_table_info('qs_row') WHERE name = 'crc')) AS n"_s)
-                  .front()[u"n"]
-                  .toInt()
-            != 0;
-        if (earlierLayout) {
-            context.execute(u"DROP TABLE qs_row"_s);
-            context.execute(u"DROP TABLE IF EXISTS qs_touched"_s);
-            context.execute(u"DELETE FROM qs_bucket"_s);
-        }
-        // Keyed by row first, so a row's entries in every bucket sit together; the bucket index grows at its end.
-        context.execute(u"CREATE TABLE IF NOT EXISTS qs_row (bucket TEXT NOT NULL, tbl TEXT NOT NULL, row_id TEXT NOT "
-                        "NULL, op_id INTEGER NOT NULL, data TEXT, crc INTEGER, PRIMARY KEY (tbl, row_id, bucket))"_s);
-        context.execute(u"CREATE INDEX IF NOT EXISTS qs_row_by_bucket ON qs_row (bucket)"_s);
-        // Rows to rebuild at the next publish; a row may be listed more than once.
-        context.execute(u"CREATE TABLE IF NOT EXISTS qs_touched (tbl TEXT NOT NULL, row_id TEXT NOT NULL)"_s);
-    });
+    co_await m_download->setUp();
     if (self)
         m_setUp = true;
 }
@@ -172,47 +141,26 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
             co_return;
         bool failed = !credentials;
         if (credentials) {
-            const auto held = co_await m_database.getAll(u"SELECT name, cursor FROM qs_bucket"_s);
+            const auto held = co_await m_download->cursors();
             if (!self || !alive(generation))
                 co_return;
             QJsonObject cursors;
-            for (const auto& row : held)
-                cursors.insert(row[u"name"].toString(), QString::number(row[u"cursor"].toLongLong()));
+            for (auto it = held.cbegin(); it != held.cend(); ++it)
+                cursors.insert(it.key(), QString::number(it.value()));
             const QJsonObject body {{u"client_id"_s, m_options.clientId}, {u"buckets"_s, cursors},
                 {u"limit"_s, m_options.limit}, {u"wait_s"_s, more ? 0 : m_options.waitSeconds}};
             session::HttpRequest request = requestTo(*credentials, u"/sync/v1/pull"_s);
             request.method = "POST";
             request.setHeader("Content-Type", "application/json");
             request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-            const QPointer transport = m_transport;
-            if (!transport)
-                co_return;
-            std::optional<session::HttpResponse> response;
-            try {
-                response = co_await transport->send(std::move(request));
-            } catch (const session::NetworkException& error) {
-                qCInfo(lcSync) << "[sync] pull failed:" << error.what();
-            }
+            const std::optional<session::HttpResponse> response = co_await send(std::move(request), "pull");
             if (!self || !alive(generation))
                 co_return;
             if (response && response->status == 401) {
                 connector->invalidateCredentials();
                 failed = true;
             } else if (response && response->status == 200) {
-                QJsonParseError parseError;
-                const QJsonDocument document = QJsonDocument::fromJson(response->body, &parseError);
-                const QJsonObject answer = document.object();
-                std::optional<bool> applied;
-                // An answer cut short (the connection dropped while it came) is no checkpoint.
-                if (parseError.error != QJsonParseError::NoError || !answer.contains(u"checkpoint")) {
-                    qCInfo(lcSync) << "[sync] pull answer incomplete:" << parseError.errorString();
-                } else {
-                    try {
-                        applied = co_await applyAnswer(answer);
-                    } catch (...) {
-                        async::reportError(std::current_exception(), u"sync download"_s);
-                    }
-                }
+                const std::optional<bool> applied = co_await read(*response);
                 if (!self || !alive(generation))
                     co_return;
                 if (!applied) {
@@ -236,13 +184,55 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
                 status.connected = status.downloading = false;
                 status.connecting = true;
             });
-            co_await QCoro::sleepFor(delay);
-            if (!self || !alive(generation))
+            if (!co_await backOff(delay, generation))
                 co_return;
-            delay = doubled(delay, m_options);
             more = true;
         }
     }
+}
+
+QCoro::Task<std::optional<session::HttpResponse>> SyncConnection::send(session::HttpRequest request, const char* what)
+{
+    const QPointer transport = m_transport;
+    if (!transport)
+        co_return std::nullopt;
+    std::optional<session::HttpResponse> response;
+    try {
+        response = co_await transport->send(std::move(request));
+    } catch (const session::NetworkException& error) {
+        if (what)
+            qCInfo(lcSync) << "[sync]" << what << "failed:" << error.what();
+    }
+    co_return response;
+}
+
+QCoro::Task<std::optional<bool>> SyncConnection::read(const session::HttpResponse& response)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
+    const QJsonObject answer = document.object();
+    // An answer cut short (the connection dropped while it came) is no checkpoint.
+    if (parseError.error != QJsonParseError::NoError || !answer.contains(u"checkpoint")) {
+        qCInfo(lcSync) << "[sync] pull answer incomplete:" << parseError.errorString();
+        co_return std::nullopt;
+    }
+    std::optional<bool> applied;
+    try {
+        applied = co_await applyAnswer(answer);
+    } catch (...) {
+        async::reportError(std::current_exception(), u"sync download"_s);
+    }
+    co_return applied;
+}
+
+QCoro::Task<bool> SyncConnection::backOff(std::chrono::milliseconds& delay, int generation)
+{
+    QPointer self(this);
+    co_await QCoro::sleepFor(delay);
+    if (!self || !alive(generation))
+        co_return false;
+    delay = doubled(delay, m_options);
+    co_return true;
 }
 
 // Stores one answer beside the app's tables; true when another pull should follow at once (more to come or a
@@ -252,60 +242,35 @@ QCoro::Task<bool> SyncConnection::applyAnswer(const QJsonObject& answer)
     QPointer self(this);
     const bool hasMore = answer.value(u"has_more").toBool();
     const qint64 nextAfter = answer.value(u"next_after").toString().toLongLong();
-    const bool mismatch = co_await m_database.applierTransaction([&](local::ApplierContext& context) {
-        const auto dropBucket = [&context](const QString& name) {
-            context.execute(u"INSERT INTO qs_touched (tbl, row_id) SELECT tbl, row_id FROM qs_row WHERE "
-                            "bucket = ?"_s,
-                {name});
-            context.execute(u"DELETE FROM qs_row WHERE bucket = ?"_s, {name});
-            context.execute(u"DELETE FROM qs_bucket WHERE name = ?"_s, {name});
-        };
-        for (const auto& key : {u"removed_buckets"_s, u"reset_buckets"_s}) {
-            for (const auto& name : answer.value(key).toArray())
-                dropBucket(name.toString());
-        }
-        for (const auto& value : answer.value(u"changes").toArray()) {
-            const QJsonObject change = value.toObject();
-            const QString bucket = change.value(u"bucket").toString();
-            const QString table = change.value(u"table").toString();
-            const QString id = change.value(u"id").toString();
-            if (change.value(u"op").toString() == u"put") {
-                const QString data = change.value(u"data").toString();
-                context.execute(u"INSERT OR REPLACE INTO qs_row (bucket, tbl, row_id, op_id, data, crc) VALUES (?, ?, "
-                                "?, ?, ?, ?)"_s,
-                    {bucket, table, id, change.value(u"op_id").toString().toLongLong(), data,
-                        qint64(rowChecksum(table, id, data))});
-            } else {
-                context.execute(
-                    u"DELETE FROM qs_row WHERE bucket = ? AND tbl = ? AND row_id = ?"_s, {bucket, table, id});
-            }
-            context.execute(u"INSERT INTO qs_touched (tbl, row_id) VALUES (?, ?)"_s, {table, id});
-        }
-        bool differs = false;
-        for (const auto& value : answer.value(u"buckets").toArray()) {
-            const QJsonObject bucket = value.toObject();
-            const QString name = bucket.value(u"name").toString();
-            context.execute(u"INSERT OR REPLACE INTO qs_bucket (name, cursor) VALUES (?, ?)"_s, {name, nextAfter});
-            if (hasMore || !bucket.contains(u"count"))
-                continue;
-            const local::Row held
-                = context
-                      .execute(u"SELECT COUNT(*) AS n, COALESCE(SUM(crc), 0) & 4294967295 AS c FROM qs_row "
-                               "WHERE bucket = ?"_s,
-                          {name})
-                      .front();
-            const bool countDiffers = held[u"n"].toLongLong() != bucket.value(u"count").toInteger();
-            const bool sumDiffers
-                = bucket.contains(u"checksum") && held[u"c"].toLongLong() != bucket.value(u"checksum").toInteger();
-            if (countDiffers || sumDiffers) {
-                qCWarning(lcSync) << "[sync] bucket" << name << (countDiffers ? "count" : "checksum")
-                                  << "differs; fetching it again";
-                dropBucket(name);
-                differs = true;
-            }
-        }
-        return differs;
-    });
+    local::DownloadAnswer stored;
+    for (const auto& key : {u"removed_buckets"_s, u"reset_buckets"_s}) {
+        for (const auto& name : answer.value(key).toArray())
+            stored.droppedBuckets.append(name.toString());
+    }
+    for (const auto& value : answer.value(u"changes").toArray()) {
+        const QJsonObject change = value.toObject();
+        const bool put = change.value(u"op").toString() == u"put";
+        stored.changes.push_back({put ? local::DownloadChange::Kind::put : local::DownloadChange::Kind::remove,
+            change.value(u"bucket").toString(), change.value(u"table").toString(), change.value(u"id").toString(),
+            change.value(u"op_id").toString().toLongLong(), put ? change.value(u"data").toString() : QString()});
+    }
+    for (const auto& value : answer.value(u"buckets").toArray()) {
+        const QJsonObject bucket = value.toObject();
+        local::BucketSummary summary {bucket.value(u"name").toString(), std::nullopt, std::nullopt};
+        if (bucket.contains(u"count"))
+            summary.count = bucket.value(u"count").toInteger();
+        if (bucket.contains(u"checksum"))
+            summary.checksum = bucket.value(u"checksum").toInteger();
+        stored.buckets.push_back(std::move(summary));
+    }
+    stored.cursor = nextAfter;
+    stored.complete = !hasMore;
+    const std::vector<local::BucketMismatch> mismatches = co_await m_download->store(std::move(stored));
+    for (const auto& mismatch : mismatches) {
+        qCWarning(lcSync) << "[sync] bucket" << mismatch.name << (mismatch.countDiffers ? "count" : "checksum")
+                          << "differs; fetching it again";
+    }
+    const bool mismatch = !mismatches.empty();
     if (!self)
         co_return false;
     if (hasMore || mismatch)
@@ -323,25 +288,7 @@ QCoro::Task<bool> SyncConnection::publish()
     if (m_checkpoint < 0 || (m_awaitedWrite && m_checkpoint < *m_awaitedWrite))
         co_return false;
     QPointer self(this);
-    const auto publishTouched = [](local::ApplierContext& context) {
-        if (context.execute(u"SELECT COUNT(*) AS n FROM ps_crud"_s).front()[u"n"].toLongLong() > 0)
-            return false;
-        const auto rows = context.execute(
-            u"SELECT t.tbl AS tbl, t.row_id AS row_id, (SELECT r.data FROM qs_row r WHERE r.tbl = t.tbl AND r.row_id "
-            "= t.row_id ORDER BY r.op_id DESC LIMIT 1) AS data FROM (SELECT DISTINCT tbl, row_id FROM qs_touched) t"_s);
-        for (const auto& row : rows) {
-            const QString table = row[u"tbl"].toString();
-            const QString id = row[u"row_id"].toString();
-            const QVariant data = row[u"data"];
-            if (data.isNull())
-                context.remove(table, id);
-            else
-                context.put(table, id, data.toString().toUtf8());
-        }
-        context.execute(u"DELETE FROM qs_touched"_s);
-        return true;
-    };
-    const bool published = co_await m_database.applierTransaction(publishTouched);
+    const bool published = co_await m_download->publish();
     // The connection may have been torn down while the batch was applied.
     if (!self)
         co_return false;
@@ -414,10 +361,8 @@ QCoro::Task<> SyncConnection::uploadLoop(int generation)
             delay = m_options.minBackoff;
             continue;
         }
-        co_await QCoro::sleepFor(delay);
-        if (!self || !alive(generation))
+        if (!co_await backOff(delay, generation))
             break;
-        delay = doubled(delay, m_options);
     }
     if (!self)
         co_return;
@@ -435,11 +380,7 @@ QCoro::Task<> SyncConnection::touch(const local::CrudTransaction& transaction)
     std::vector<std::pair<QString, QString>> rows;
     for (const auto& entry : transaction.crud())
         rows.emplace_back(entry.table, entry.id);
-    auto touchRows = [rows = std::move(rows)](local::ApplierContext& context) {
-        for (const auto& [table, id] : rows)
-            context.execute(u"INSERT INTO qs_touched (tbl, row_id) VALUES (?, ?)"_s, {table, id});
-    };
-    co_await m_database.applierTransaction(std::move(touchRows));
+    co_await m_download->touch(std::move(rows));
 }
 
 QCoro::Task<qint64> SyncConnection::uploadQueueSequence()
@@ -463,14 +404,7 @@ QCoro::Task<bool> SyncConnection::fetchWriteCheckpoint(int generation)
     QUrlQuery query;
     query.addQueryItem(u"client_id"_s, m_options.clientId);
     request.url.setQuery(query);
-    const QPointer transport = m_transport;
-    if (!transport)
-        co_return false;
-    std::optional<session::HttpResponse> response;
-    try {
-        response = co_await transport->send(std::move(request));
-    } catch (const session::NetworkException&) {
-    }
+    const std::optional<session::HttpResponse> response = co_await send(std::move(request), nullptr);
     if (!self || !alive(generation))
         co_return false;
     if (response && response->status == 401)

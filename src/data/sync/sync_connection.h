@@ -16,11 +16,14 @@
 namespace quillora::local {
 class CrudTransaction;
 class Database;
+class DownloadState;
 } // namespace quillora::local
 
 namespace quillora::session {
 class HttpTransport;
-}
+struct HttpRequest;
+struct HttpResponse;
+} // namespace quillora::session
 
 namespace quillora::sync {
 
@@ -58,6 +61,13 @@ private:
     QCoro::Task<> setUp();
     QCoro::Task<> pullLoop(int generation);
     QCoro::Task<> uploadLoop(int generation);
+    // Sends one request; none when there is no transport or no answer came (logged under `what` when given).
+    QCoro::Task<std::optional<session::HttpResponse>> send(session::HttpRequest request, const char* what);
+    // Reads a pull's answer and stores it: whether another pull should follow at once, none when the answer
+    // was cut short or could not be stored.
+    QCoro::Task<std::optional<bool>> read(const session::HttpResponse& response);
+    // Waits `delay` and doubles it (up to the maximum); false when the connection ended meanwhile.
+    QCoro::Task<bool> backOff(std::chrono::milliseconds& delay, int generation);
     QCoro::Task<bool> applyAnswer(const QJsonObject& answer);
     QCoro::Task<bool> publish();
     // Asks for the write checkpoint after uploads; false when it could not (to be tried again).
@@ -71,6 +81,7 @@ private:
 
     local::Database& m_database;
     QPointer<QObject> m_databaseGuard; // the database, to notice it went first
+    std::unique_ptr<local::DownloadState> m_download;
     std::shared_ptr<PowerSyncBackendConnector> m_connector;
     SyncOptions m_options;
     QPointer<session::HttpTransport> m_transport;

@@ -1,11 +1,11 @@
 #include "core/async/debouncer.h"
 #include "core/async/error_sink.h"
-#include "core/async/fake_clock.h"
 #include "core/async/run.h"
 #include "core/async/timeout.h"
 #include "core/platform/engine_access.h"
 #include "core/platform/platform_channel.h"
 #include "quillora/engine/messenger.h"
+#include "support/fake_clock.h"
 
 #include <QTest>
 

@@ -4,13 +4,14 @@
 #include "core/async/run_task.h"
 #include "core/product/product_service_client.h"
 #include "core/session/backend_client.h"
+#include "core/session/backend_client_provider.h"
 #include "core/session/backend_error.h"
 #include "core/session/session_store.h"
 #include "core/state/provider_scope.h"
 #include "data/local/power_sync_db.h"
 #include "data/sync/local_ownership.h"
-#include "features/auth/auth_providers.h"
 #include "features/auth/data/backend_auth_repository.h"
+#include "features/auth/presentation/auth_providers.h"
 
 #include "db/database.h"
 #include "server.h"
@@ -122,7 +123,7 @@ std::shared_ptr<session::BackendClient> TestAuthBackend::connect()
 std::unique_ptr<state::ProviderScope> TestAuthBackend::scopeFor(std::shared_ptr<session::BackendClient> client)
 {
     return std::make_unique<state::ProviderScope>(std::vector<state::Override> {
-        supabaseClientProvider.overrideWithValue(std::move(client)),
+        session::backendClientProvider.overrideWithValue(std::move(client)),
         product::productServiceClientProvider.overrideWithValue(m_product),
     });
 }

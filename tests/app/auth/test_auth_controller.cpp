@@ -1,12 +1,12 @@
 // The auth controller through sequences of auth events, sign-ins, sign-outs and school switches, against a fake
 // auth repository: the states it publishes, the audit rows and the registration completions it asks for.
-#include "app/localization/school_language_source.h"
 #include "app/routes/sign_in_status.h"
 #include "core/async/run_task.h"
+#include "core/localization/school_language_source.h"
 #include "core/session/backend_error.h"
 #include "core/state/provider_scope.h"
-#include "features/auth/auth_providers.h"
-#include "features/auth/current_person.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/presentation/current_person.h"
 
 #include "fake_auth_repository.h"
 

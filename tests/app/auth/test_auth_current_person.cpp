@@ -4,8 +4,8 @@
 #include "core/state/provider_scope.h"
 #include "data/local/database.h"
 #include "data/local/power_sync_db.h"
-#include "features/auth/auth_providers.h"
-#include "features/auth/current_person.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/presentation/current_person.h"
 
 #include "fake_auth_repository.h"
 

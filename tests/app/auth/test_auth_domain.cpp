@@ -1,10 +1,10 @@
 // The sign-in state's values: memberships from role-assignment rows, the active membership, account kinds, the
 // role predicates and the display name.
-#include "features/auth/auth_providers.h"
 #include "features/auth/domain/account_kind.h"
 #include "features/auth/domain/auth_state.h"
 #include "features/auth/domain/role_codes.h"
 #include "features/auth/domain/role_predicates.h"
+#include "features/auth/presentation/auth_providers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 #include "core/product/product_service_error.h"
 #include "core/session/backend_error.h"
 
-#include "fake_backend.h"
+#include "support/fake_backend.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,13 +1,13 @@
 #include "home_fixture.h"
 
-#include "app/localization/language_preference_store.h"
-#include "app/localization/language_providers.h"
-#include "app/theme/fonts.h"
-#include "app/theme/quillora_theme.h"
 #include "core/async/run_task.h"
-#include "features/auth/auth_providers.h"
+#include "core/localization/language_preference_store.h"
+#include "core/localization/language_providers.h"
+#include "core/theme/fonts.h"
+#include "core/theme/quillora_theme.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "features/school/data/school_repository.h"
-#include "features/updates/update_providers.h"
+#include "features/updates/presentation/update_providers.h"
 
 #include <QVBoxLayout>
 

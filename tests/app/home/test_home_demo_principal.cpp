@@ -1,8 +1,9 @@
 #include "admin/administration.h"
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
+#include "core/session/backend_client_provider.h"
 #include "core/session/session_store.h"
-#include "features/auth/auth_providers.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "features/home/domain/role_sections.h"
 #include "features/home/presentation/side_nav.h"
 #include "features/home/presentation/top_bar.h"
@@ -36,7 +37,7 @@ private Q_SLOTS:
         async::runTask(client->initialize());
 
         home_test::ShellHarness harness(
-            nullptr, QSize(1280, 820), false, {}, {auth::supabaseClientProvider.overrideWithValue(client)});
+            nullptr, QSize(1280, 820), false, {}, {session::backendClientProvider.overrideWithValue(client)});
         async::runTask(
             auth::authControllerProvider.notifier(*harness.scope)
                 .signIn(QString::fromStdString(principal.email), QString::fromStdString(principal.password)));

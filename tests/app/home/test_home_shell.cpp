@@ -1,5 +1,4 @@
-#include "app/theme/icon.h"
-#include "core/async/fake_clock.h"
+#include "core/theme/icon.h"
 #include "core/widgets/app_error_view.h"
 #include "core/widgets/snack_bar.h"
 #include "features/home/presentation/app_bottom_nav.h"
@@ -13,11 +12,12 @@
 #include "features/home/presentation/top_bar.h"
 #include "home_fixture.h"
 #include "l10n/catalogues.h"
+#include "support/fake_clock.h"
 
-#include "app/localization/language_providers.h"
-#include "app/localization/user_language_controller.h"
 #include "core/async/run_task.h"
-#include "features/auth/auth_providers.h"
+#include "core/localization/language_providers.h"
+#include "core/localization/user_language_controller.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "features/home/domain/role_sections.h"
 
 #include <QDir>

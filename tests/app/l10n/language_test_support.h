@@ -2,8 +2,8 @@
 
 // What the language tests share: how QCOMPARE prints the languages, and the optional language of a choice.
 
-#include "app/localization/app_language.h"
-#include "app/localization/document_language.h"
+#include "core/localization/app_language.h"
+#include "core/localization/document_language.h"
 
 #include <QMetaType>
 #include <QTest>

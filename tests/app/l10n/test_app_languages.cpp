@@ -1,7 +1,7 @@
-#include "app/localization/app_language.h"
-#include "app/localization/document_language.h"
-#include "app/localization/interface_language.h"
-#include "app/localization/language_preference_store.h"
+#include "core/localization/app_language.h"
+#include "core/localization/document_language.h"
+#include "core/localization/interface_language.h"
+#include "core/localization/language_preference_store.h"
 #include "l10n/catalogues.h"
 #include "language_test_support.h"
 

@@ -3,7 +3,7 @@
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
-#include "features/legal/legal_repository.h"
+#include "features/legal/data/legal_repository.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,17 +1,17 @@
 // The legal documents, the consent records as sent to the backend, the consent gate and the document views.
 #include "legal_fixture.h"
 
-#include "../session/fake_backend.h"
+#include "support/fake_backend.h"
 
-#include "app/localization/language_providers.h"
-#include "app/theme/fonts.h"
-#include "app/theme/quillora_theme.h"
 #include "core/async/run.h"
+#include "core/localization/language_providers.h"
 #include "core/state/provider_scope.h"
-#include "features/legal/consent_checkbox.h"
-#include "features/legal/consent_gate.h"
-#include "features/legal/legal_document_body.h"
-#include "features/legal/legal_document_screen.h"
+#include "core/theme/fonts.h"
+#include "core/theme/quillora_theme.h"
+#include "features/legal/presentation/consent_checkbox.h"
+#include "features/legal/presentation/consent_gate.h"
+#include "features/legal/presentation/legal_document_body.h"
+#include "features/legal/presentation/legal_document_screen.h"
 
 #include <QCheckBox>
 #include <QDialog>

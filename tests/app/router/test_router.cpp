@@ -1,5 +1,5 @@
-#include "app/router/router.h"
-#include "app/router/router_view.h"
+#include "core/router/router.h"
+#include "core/router/router_view.h"
 
 #include <QSignalSpy>
 #include <QTest>

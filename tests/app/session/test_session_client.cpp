@@ -1,6 +1,6 @@
 // The backend client against a scripted HTTP server: the auth state machine, refresh timing,
 // credentials on each call, the answers of tables and storage, and where the session is kept.
-#include "fake_backend.h"
+#include "support/fake_backend.h"
 
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"

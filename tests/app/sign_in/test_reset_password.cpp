@@ -1,8 +1,8 @@
-#include "sign_in_fixture.h"
+#include "support/sign_in_fixture.h"
 
 #include "core/widgets/snack_bar.h"
-#include "features/sign_in/reset_password_screen.h"
-#include "features/sign_in/sign_in_kit.h"
+#include "features/sign_in/presentation/reset_password_screen.h"
+#include "features/sign_in/presentation/sign_in_kit.h"
 
 #include <QAction>
 #include <QJsonDocument>

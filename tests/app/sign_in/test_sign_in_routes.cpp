@@ -1,13 +1,13 @@
 // The sign-in pages as the application's router shows them, with the auth controller over a fake backend.
-#include "sign_in_fixture.h"
+#include "support/sign_in_fixture.h"
 
 #include "app/routes/app_routes.h"
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
-#include "features/auth/auth_providers.h"
-#include "features/legal/legal_document_screen.h"
-#include "features/sign_in/reset_password_screen.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/legal/presentation/legal_document_screen.h"
+#include "features/sign_in/presentation/reset_password_screen.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

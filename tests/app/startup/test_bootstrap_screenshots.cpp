@@ -1,16 +1,16 @@
 // Screenshots of the bootstrap screen inside the root app, in light and dark, English and French, at 1280 and 599
 // pixels wide, kept as test artefacts (test-artifacts/bootstrap/<theme>-<language>-<width>.png).
-#include "app/app/desktop_menu_bar.h"
-#include "app/app/quillora_app.h"
-#include "app/localization/app_language.h"
-#include "app/localization/language_providers.h"
-#include "app/localization/user_language_controller.h"
-#include "app/router/router_view.h"
-#include "app/theme/theme_mode_controller.h"
+#include "app/root/desktop_menu_bar.h"
+#include "app/root/quillora_app.h"
 #include "core/adaptive/motion.h"
 #include "core/async/run_task.h"
+#include "core/localization/app_language.h"
+#include "core/localization/language_providers.h"
+#include "core/localization/user_language_controller.h"
+#include "core/router/router_view.h"
 #include "core/state/provider_scope.h"
-#include "features/_bootstrap/bootstrap_screen.h"
+#include "core/theme/theme_mode_controller.h"
+#include "features/bootstrap/presentation/bootstrap_screen.h"
 
 #include "support/screenshots/screenshot.h"
 

@@ -2,14 +2,14 @@
 // are logged and the first screen still comes; a screen that throws while it is built shows the crash screen and
 // one "app_error" row reaches client_error_log; critical messages and errors nobody awaited are reported too; the
 // media purge empties the media folder.
-#include "app/app/media_purge.h"
-#include "app/app/quillora_app.h"
-#include "app/app/startup.h"
-#include "app/router/router_view.h"
+#include "app/root/media_purge.h"
+#include "app/root/quillora_app.h"
+#include "app/root/startup.h"
 #include "app/routes/app_routes.h"
 #include "core/async/run.h"
 #include "core/async/run_task.h"
 #include "core/async/timeout.h"
+#include "core/router/router_view.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
 #include "core/state/provider_scope.h"

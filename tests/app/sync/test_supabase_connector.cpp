@@ -2,12 +2,12 @@
 // writes the server refuses for good, which leave the queue on record (those after them as "skipped"); and
 // against a service that keeps failing: the write stays queued, is sent again on every call, and the failure is
 // reported at most once per five minutes.
-#include "core/async/fake_clock.h"
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
 #include "data/local/database.h"
 #include "data/sync/supabase_connector.h"
+#include "support/fake_clock.h"
 
 #include "support/backend_fixture.h"
 

@@ -2,14 +2,14 @@
 // lets the same user read, cursors resume exactly, deletes and lost access come through, pulls page and wait.
 #include "support/backend_fixture.h"
 
+#include "quillora_domain/sync/row_checksum.h"
+
 #include <QTest>
 
 #include <chrono>
 #include <map>
 #include <set>
 #include <thread>
-
-#include <zlib.h>
 
 using namespace quillora::backend::testing;
 
@@ -72,8 +72,8 @@ struct Device {
         return list.join(QLatin1Char(','));
     }
 
-    // Counts and checksums the answer gave, checked against the rows held: each row's CRC-32 of
-    // "table/id/data", summed modulo 2^32.
+    // Counts and checksums the answer gave, checked against the rows held with the device's row checksum,
+    // summed modulo 2^32.
     bool countsMatch() const
     {
         for (const auto& value : last.value(QLatin1String("buckets")).toArray()) {
@@ -83,8 +83,8 @@ struct Device {
             std::uint32_t sum = 0;
             if (held != rows.end()) {
                 for (const auto& [key, data] : held->second) {
-                    const std::string text = key + "/" + data;
-                    sum += std::uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
+                    const std::size_t slash = key.find('/');
+                    sum += quillora::domain::rowChecksum(key.substr(0, slash), key.substr(slash + 1), data);
                 }
             }
             if (bucket.value(QLatin1String("count")).toInt(-1) != have

@@ -1,7 +1,6 @@
 // Whether the device is online and in step: the connection status and its stream, the sync panel, the banners
 // of queued and refused writes with the failure sheet, and pull-to-sync on a fake clock.
 #include "core/adaptive/motion.h"
-#include "core/async/fake_clock.h"
 #include "core/async/run.h"
 #include "core/async/run_task.h"
 #include "core/state/provider_scope.h"
@@ -9,13 +8,14 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/snack_bar.h"
 #include "data/local/power_sync_db.h"
-#include "features/sync/connection_banner.h"
-#include "features/sync/connection_status.h"
-#include "features/sync/sync_failure_banner.h"
-#include "features/sync/sync_refresh.h"
-#include "features/sync/sync_status_panel.h"
-#include "features/sync/sync_status_source.h"
+#include "features/sync_status/data/sync_status_source.h"
+#include "features/sync_status/presentation/connection_banner.h"
+#include "features/sync_status/presentation/connection_status.h"
+#include "features/sync_status/presentation/sync_failure_banner.h"
+#include "features/sync_status/presentation/sync_refresh.h"
+#include "features/sync_status/presentation/sync_status_panel.h"
 #include "l10n/catalogues.h"
+#include "support/fake_clock.h"
 
 #include <QApplication>
 #include <QLabel>

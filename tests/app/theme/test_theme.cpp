@@ -1,6 +1,6 @@
-#include "app/theme/fonts.h"
-#include "app/theme/icon.h"
-#include "app/theme/quillora_theme.h"
+#include "core/theme/fonts.h"
+#include "core/theme/icon.h"
+#include "core/theme/quillora_theme.h"
 
 #include <QApplication>
 #include <QImage>

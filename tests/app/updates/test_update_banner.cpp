@@ -1,9 +1,9 @@
 #include "core/async/completion.h"
-#include "core/async/fake_clock.h"
 #include "core/state/provider_scope.h"
-#include "features/updates/update_banner.h"
-#include "features/updates/update_manifest.h"
-#include "features/updates/update_providers.h"
+#include "features/updates/data/update_manifest.h"
+#include "features/updates/presentation/update_banner.h"
+#include "features/updates/presentation/update_providers.h"
+#include "support/fake_clock.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/theme/fonts.h"
-#include "app/theme/quillora_theme.h"
+#include "core/theme/fonts.h"
+#include "core/theme/quillora_theme.h"
 
 #include <QTest>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "sync/conflict_policy.h"
+#include "quillora_domain/sync/conflict_policy.h"
 
 #include <QTest>
 

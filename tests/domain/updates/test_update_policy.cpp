@@ -1,4 +1,4 @@
-#include "updates/update_policy.h"
+#include "quillora_domain/updates/update_policy.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "features/home/presentation/app_bottom_nav.h"
 
-#include "app/theme/icon.h"
-#include "app/theme/quillora_theme.h"
+#include "core/theme/icon.h"
+#include "core/theme/quillora_theme.h"
 #include "features/home/presentation/nav_paint.h"
 
 #include <QHBoxLayout>

@@ -1,19 +1,20 @@
 #include "features/home/presentation/home_shell.h"
 
-#include "app/localization/language_providers.h"
-#include "app/theme/quillora_theme.h"
 #include "core/adaptive/adaptive_screen.h"
 #include "core/adaptive/window_size_watch.h"
 #include "core/async/clock.h"
 #include "core/async/run.h"
+#include "core/localization/language_providers.h"
 #include "core/session/backend_client.h"
+#include "core/session/backend_client_provider.h"
 #include "core/state/watch.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/app_error_view.h"
 #include "core/widgets/app_loading.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/snack_bar.h"
-#include "features/auth/auth_providers.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "features/home/data/shell_preferences.h"
 #include "features/home/domain/role_sections.h"
 #include "features/home/presentation/app_bottom_nav.h"
@@ -25,9 +26,9 @@
 #include "features/home/presentation/side_nav.h"
 #include "features/home/presentation/top_bar.h"
 #include "features/school/data/school_repository.h"
-#include "features/sync/connection_banner.h"
-#include "features/sync/sync_failure_banner.h"
-#include "features/updates/update_banner.h"
+#include "features/sync_status/presentation/connection_banner.h"
+#include "features/sync_status/presentation/sync_failure_banner.h"
+#include "features/updates/presentation/update_banner.h"
 #include "l10n/catalogues.h"
 
 #include <QCoreApplication>
@@ -125,7 +126,7 @@ const state::Provider<std::function<QCoro::Task<>()>> recordActivityProvider
         [](state::Ref& ref) -> std::function<QCoro::Task<>()> {
             std::shared_ptr<session::BackendClient> client;
             try {
-                client = ref.read(auth::supabaseClientProvider);
+                client = ref.read(session::backendClientProvider);
             } catch (...) {
                 // Without a backend client there is nothing to record.
             }

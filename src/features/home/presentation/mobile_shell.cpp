@@ -1,7 +1,7 @@
 #include "features/home/presentation/mobile_shell.h"
 
-#include "app/theme/quillora_theme.h"
 #include "core/async/run.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/kit.h"
 #include "features/home/domain/role_sections.h"

@@ -1,7 +1,7 @@
 #include "features/home/presentation/nav_drawer.h"
 
-#include "app/theme/icon.h"
-#include "app/theme/quillora_theme.h"
+#include "core/theme/icon.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/brand_logo.h"
 #include "core/widgets/kit.h"
 #include "features/home/presentation/side_nav_tile.h"

@@ -1,6 +1,6 @@
 #include "features/home/presentation/nav_paint.h"
 
-#include "app/theme/quillora_theme.h"
+#include "core/theme/quillora_theme.h"
 #include "features/home/domain/role_sections.h"
 
 #include <QFontMetricsF>

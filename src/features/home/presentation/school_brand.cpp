@@ -1,7 +1,7 @@
 #include "features/home/presentation/school_brand.h"
 
-#include "app/theme/quillora_theme.h"
 #include "core/state/watch.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/brand_logo.h"
 #include "core/widgets/logo_mark.h"
 #include "core/widgets/one_line_label.h"

@@ -1,7 +1,7 @@
 #include "features/home/presentation/section_grid.h"
 
-#include "app/theme/icon.h"
-#include "app/theme/quillora_theme.h"
+#include "core/theme/icon.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/app_sheet.h"
 
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "features/home/presentation/shell_notices.h"
 
-#include "app/theme/quillora_theme.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/kit.h"
 #include "l10n/app_localizations.h"

@@ -1,8 +1,8 @@
 #include "features/home/presentation/side_nav.h"
 
-#include "app/theme/icon.h"
-#include "app/theme/quillora_theme.h"
 #include "core/adaptive/motion.h"
+#include "core/theme/icon.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/kit.h"
 #include "features/home/presentation/nav_paint.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/localization/document_language.h"
+#include "core/localization/document_language.h"
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
 #include "core/state/stream.h"

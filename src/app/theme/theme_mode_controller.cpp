@@ -1,8 +1,0 @@
-#include "app/theme/theme_mode_controller.h"
-
-namespace quillora::theme {
-
-const state::NotifierProvider<ThemeModeController> themeModeProvider
-    = state::notifier<ThemeModeController>(state::keepAlive);
-
-} // namespace quillora::theme
