@@ -1,6 +1,5 @@
 #include "app/app/startup.h"
 
-#include "app/app/media_purge.h"
 #include "app/app/quillora_app.h"
 #include "app/app/system_text_scale.h"
 #include "app/localization/language_preference_store.h"
@@ -9,6 +8,7 @@
 #include "app/routes/app_routes.h"
 #include "app/theme/metrics.h"
 #include "core/async/error_sink.h"
+#include "core/media/media_purge.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_config.h"
 #include "core/state/provider_scope.h"
@@ -123,7 +123,7 @@ StartupSteps StartupSteps::standard()
 {
     StartupSteps steps;
     steps.backend = &standardBackend;
-    steps.registerPurges = &registerMediaPurge;
+    steps.registerPurges = &media::registerMediaPurge;
     steps.openDatabase = &openSynchronisedDatabase;
     steps.openPreferences = [] { return std::make_unique<QSettings>(); };
     steps.errorReporter = &error_log::appErrorReporter;
