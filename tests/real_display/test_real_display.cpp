@@ -5,9 +5,9 @@
 #include "programs.h"
 #include "x_display.h"
 
-#include "app/app/quillora_app.h"
-#include "app/app/startup.h"
-#include "app/router/router_view.h"
+#include "app/root/quillora_app.h"
+#include "app/root/startup.h"
+#include "core/router/router_view.h"
 #include "core/adaptive/motion.h"
 #include "core/async/run_task.h"
 #include "core/async/timeout.h"
@@ -15,7 +15,7 @@
 #include "core/session/session_store.h"
 #include "features/home/domain/app_section.h"
 #include "features/home/domain/role_sections.h"
-#include "features/sign_in/sign_in_screen.h"
+#include "features/sign_in/presentation/sign_in_screen.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QDeadlineTimer>

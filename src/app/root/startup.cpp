@@ -1,12 +1,12 @@
 #include "app/root/startup.h"
 
-#include "app/root/media_purge.h"
 #include "app/root/quillora_app.h"
 #include "app/root/system_text_scale.h"
 #include "app/routes/app_routes.h"
 #include "core/async/error_sink.h"
 #include "core/localization/language_preference_store.h"
 #include "core/localization/language_providers.h"
+#include "core/media/media_purge.h"
 #include "core/router/router.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_client_provider.h"
@@ -124,7 +124,7 @@ StartupSteps StartupSteps::standard()
 {
     StartupSteps steps;
     steps.backend = &standardBackend;
-    steps.registerPurges = &registerMediaPurge;
+    steps.registerPurges = &media::registerMediaPurge;
     steps.openDatabase = &openSynchronisedDatabase;
     steps.openPreferences = [] { return std::make_unique<QSettings>(); };
     steps.errorReporter = &error_log::appErrorReporter;

@@ -34,7 +34,12 @@ public:
     template <typename T, typename F> void listen(const Provider<T>& provider, F onChange);
     template <typename T> void invalidate(const Provider<T>& provider) const;
     // Recomputes this value (at once when listened to, else when next read).
-    void invalidateSelf() const { m_node->invalidate(); }
+    void invalidateSelf() const
+    {
+        // An operation of its own, so that a call from outside any computation (an event) is announced too.
+        const detail::Operation operation;
+        m_node->invalidate();
+    }
     // Called when this value is recomputed or disposed, newest first.
     void onDispose(std::function<void()> callback) const { m_node->onDispose(std::move(callback)); }
 

@@ -358,6 +358,13 @@ ResultSet Connection::step(PreparedStatement& statement)
         rows.append(Row(header, std::move(values)));
     }
     absorbCurrentStatement();
+    if (sqlite3_get_autocommit(m_db)) {
+        // A statement outside a transaction has committed (or rolled back) by now. SQLite counts its own changes
+        // only after its commit hook ran, so what was absorbed just now belongs to that commit, not to the next.
+        if (rc == SQLITE_DONE)
+            m_committed.unite(m_pending);
+        m_pending.clear();
+    }
     if (m_recaptured)
         statement.m_tables.readOnly = sqlite3_stmt_readonly(stmt) != 0;
     if (rc != SQLITE_DONE)

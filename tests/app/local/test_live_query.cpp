@@ -18,6 +18,7 @@ enum class Change {
     insertSubject, // a table the statement does not read
     insertGroupLevel, // the trigger table of the case
     localOnlyWrite, // a local-only table
+    markThenSubject, // an insert into mark, its re-run, then an insert into a table the statement does not read
 };
 
 } // namespace
@@ -59,6 +60,11 @@ void makeChange(Database& db, Change change)
         break;
     case Change::insertSubject:
         run(db.execute(u"INSERT INTO subject (id, name) VALUES ('s1', 'Maths')"_s));
+        break;
+    case Change::markThenSubject:
+        makeChange(db, Change::insertMark);
+        settle();
+        makeChange(db, Change::insertSubject);
         break;
     case Change::insertGroupLevel:
         run(db.execute(u"INSERT INTO subject_group_level (id, level_id) VALUES ('g1', 'l1')"_s));
@@ -106,6 +112,7 @@ private Q_SLOTS:
         QTest::newRow("failed statement") << marks << QStringList() << Change::failedInsertOfMarks << 0;
         QTest::newRow("applied download") << marks << QStringList() << Change::downloadOfMarks << 1;
         QTest::newRow("unrelated table") << marks << QStringList() << Change::insertSubject << 0;
+        QTest::newRow("unrelated table after the read one") << marks << QStringList() << Change::markThenSubject << 1;
         QTest::newRow("local-only unrelated table") << marks << QStringList() << Change::localOnlyWrite << 0;
         QTest::newRow("joined table") << joined << QStringList() << Change::insertMark << 1;
         QTest::newRow("trigger table") << marks << QStringList {u"subject_group_level"_s} << Change::insertGroupLevel

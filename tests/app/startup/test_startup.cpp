@@ -2,13 +2,14 @@
 // are logged and the first screen still comes; a screen that throws while it is built shows the crash screen and
 // one "app_error" row reaches client_error_log; critical messages and errors nobody awaited are reported too; the
 // media purge empties the media folder.
-#include "app/root/media_purge.h"
 #include "app/root/quillora_app.h"
 #include "app/root/startup.h"
 #include "app/routes/app_routes.h"
 #include "core/async/run.h"
 #include "core/async/run_task.h"
 #include "core/async/timeout.h"
+#include "core/media/media_purge.h"
+#include "core/media/media_store.h"
 #include "core/router/router_view.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
@@ -209,18 +210,18 @@ private Q_SLOTS:
 
     void mediaPurgeEmptiesTheMediaFolder()
     {
-        const QDir media(app::mediaCacheFolder());
-        QVERIFY(media.mkpath(u"nested"_s));
+        const QDir folder(media::mediaFolder());
+        QVERIFY(folder.mkpath(u"nested"_s));
         for (const QString& name : {u"3f2a"_s, u"nested/b"_s}) {
-            QFile file(media.filePath(name));
+            QFile file(folder.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("bytes");
         }
-        app::registerMediaPurge();
+        media::registerMediaPurge();
         async::runTask(async::withTimeout(sync::runLocalPurges(), 5s));
         sync::resetOwnershipForTesting();
-        QVERIFY(media.exists());
-        QCOMPARE(media.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(folder.exists());
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
 private:
