@@ -7,10 +7,10 @@
 
 #include "app/root/quillora_app.h"
 #include "app/root/startup.h"
-#include "core/router/router_view.h"
 #include "core/adaptive/motion.h"
 #include "core/async/run_task.h"
 #include "core/async/timeout.h"
+#include "core/router/router_view.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
 #include "features/home/domain/app_section.h"

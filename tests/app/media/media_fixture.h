@@ -4,7 +4,7 @@
 #include "core/media/media_ref.h"
 #include "data/local/row.h"
 
-#include "fake_backend.h"
+#include "support/fake_backend.h"
 
 #include <QObject>
 #include <QTemporaryDir>

@@ -8,10 +8,10 @@
 #include "core/media/media_purge.h"
 #include "core/media/media_store.h"
 #include "core/session/backend_client.h"
+#include "core/session/backend_client_provider.h"
 #include "core/state/provider_scope.h"
 #include "core/state/watch.h"
 #include "data/local/power_sync_db.h"
-#include "core/session/backend_client_provider.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -4,12 +4,12 @@
 #include "media_fixture.h"
 
 #include "core/async/clock.h"
-#include "support/fake_clock.h"
 #include "core/media/media_cache.h"
 #include "core/media/media_store.h"
 #include "core/media/media_upload_queue.h"
 #include "core/session/backend_client.h"
 #include "data/local/power_sync_db.h"
+#include "support/fake_clock.h"
 
 #include <QDir>
 #include <QFile>
