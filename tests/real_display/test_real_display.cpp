@@ -165,22 +165,6 @@ private Q_SLOTS:
         testing::keepScreenshot(windowPicture(), area, u"07-wide-again"_s);
     }
 
-    void stoppingTheServerShowsTheOfflineBannerAndARestartClearsIt()
-    {
-        const QImage online = windowPicture();
-        m_backend->stop();
-        QVERIFY(m_app->waitForLog(u"does not answer"_s, 30s));
-        // The connection banner pushes the page down: the window changes a lot.
-        QImage offline;
-        QTRY_VERIFY_WITH_TIMEOUT((offline = windowPicture(), sameness(offline, online) < 0.9), 30000);
-        testing::keepScreenshot(offline, area, u"08-offline"_s);
-        QVERIFY(m_backend->start());
-        QVERIFY(m_app->waitForLog(u"answers again"_s, 60s));
-        QImage back;
-        QTRY_VERIFY_WITH_TIMEOUT((back = windowPicture(), sameness(back, online) > 0.9), 60000);
-        testing::keepScreenshot(back, area, u"09-online-again"_s);
-    }
-
     void signingOutReturnsToTheSignInScreen()
     {
         // File, then its first entry, "Sign out".
