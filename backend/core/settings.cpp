@@ -2,6 +2,8 @@
 
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -97,6 +99,21 @@ const std::map<std::string, Setter>& setters()
         {"open_rate_per_identifier",
             [](Settings& s, const std::string& k, const std::string& v) {
                 s.openRatePerIdentifier = int(parseInteger(k, v, 1));
+            }},
+        {"claim_rate_per_identifier",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.claimRatePerIdentifier = int(parseInteger(k, v, 1));
+            }},
+        {"mail_domain",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                // It becomes part of every address handed out: letters, digits, hyphens and inner dots only.
+                const bool plain = !v.empty() && v.front() != '.' && v.back() != '.'
+                    && v.find("..") == std::string::npos && std::all_of(v.begin(), v.end(), [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+                       });
+                if (!plain)
+                    throw std::invalid_argument(k);
+                s.mailDomain = v;
             }},
         {"password_ops_limit",
             [](Settings& s, const std::string& k, const std::string& v) {

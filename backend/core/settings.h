@@ -38,6 +38,12 @@ struct Settings {
     int openRateWindow = 600;
     int openRatePerAddress = 60;
     int openRatePerIdentifier = 10;
+    // Claiming a staff or pupil record proves who one is by a phone or a date of birth, which are easy to try in
+    // turn: so few tries per code are allowed in the same window.
+    int claimRatePerIdentifier = 5;
+
+    // The mail domain of staff and pupil accounts: "<name>.<role>@<school short name>.<mailDomain>".
+    std::string mailDomain = "example.org";
 
     // The address the server answers on, as clients reach it.
     std::string baseUrl() const;

@@ -71,6 +71,12 @@ std::optional<LoginAccount> onlyOne(Statement& statement)
 
 } // namespace
 
+bool samePhoneNumber(const std::string& stored, const std::string& typed)
+{
+    const std::string typedDigits = digitsOf(typed);
+    return typedDigits.size() >= shortestPhone && samePhone(digitsOf(stored), typedDigits);
+}
+
 std::string identifierKey(const std::string& identifier)
 {
     const std::string text = trimmed(identifier);

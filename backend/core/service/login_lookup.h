@@ -18,6 +18,10 @@ struct LoginAccount {
 // than one account matches.
 std::optional<LoginAccount> findLoginAccount(Connection& connection, const std::string& identifier);
 
+// Whether two phone numbers, as typed, are the same number: by their digits, a number typed without its country
+// code matching when at least eight digits are given.
+bool samePhoneNumber(const std::string& stored, const std::string& typed);
+
 // The form of an identifier that rate limits count by: trimmed, upper case, blanks removed (phones: digits).
 std::string identifierKey(const std::string& identifier);
 

@@ -8,6 +8,7 @@
 #include "service/login_lookup.h"
 #include "service/registration.h"
 #include "service/service_error.h"
+#include "service/sign_up.h"
 #include "settings.h"
 
 #include <algorithm>
@@ -78,6 +79,7 @@ ProductService::ProductService(
     , m_resetCodes(keys)
     , m_byAddress(settings.openRatePerAddress, std::chrono::seconds(settings.openRateWindow))
     , m_byIdentifier(settings.openRatePerIdentifier, std::chrono::seconds(settings.openRateWindow))
+    , m_claimsByIdentifier(settings.claimRatePerIdentifier, std::chrono::seconds(settings.openRateWindow))
 {
 }
 
@@ -97,6 +99,10 @@ void ProductService::mount(httplib::Server& server)
     server.Post("/auth/resolve-login", route(&ProductService::resolveLogin));
     server.Post("/auth/reset-request", route(&ProductService::resetRequest));
     server.Post("/auth/reset-complete", route(&ProductService::resetComplete));
+    server.Post("/staff/signup", route(&ProductService::staffSignUp));
+    server.Post("/student/signup", route(&ProductService::studentSignUp));
+    server.Post("/school/signup", route(&ProductService::schoolSignUp));
+    server.Post("/parent/phone-available", route(&ProductService::parentPhoneAvailable));
 }
 
 void ProductService::version(const httplib::Request&, httplib::Response& response)
@@ -133,6 +139,16 @@ void ProductService::limitOpenCall(
     if (wait == 0 && !key.empty())
         wait = m_byIdentifier.acquire(endpoint + "|id|" + key);
     if (wait > 0)
+        throw ServiceError(429, "rate_limited", wait);
+}
+
+void ProductService::limitClaim(const std::string& endpoint, const httplib::Request& request, const std::string& code)
+{
+    limitOpenCall(endpoint, request, code);
+    const std::string key = identifierKey(code);
+    if (key.empty())
+        return;
+    if (const int wait = m_claimsByIdentifier.acquire(endpoint + "|claim|" + key); wait > 0)
         throw ServiceError(429, "rate_limited", wait);
 }
 
@@ -255,6 +271,58 @@ void ProductService::resetComplete(const httplib::Request& request, httplib::Res
     if (outcome.refusal)
         throw *outcome.refusal;
     sendJson(response, 200, QJsonObject {{QLatin1String("email"), QString::fromStdString(outcome.email)}});
+}
+
+std::string ProductService::signUpPasswordHash(const std::string& password) const
+{
+    if (QString::fromStdString(password).size() < m_settings.minPasswordLength)
+        throw ServiceError(400, "weak_password");
+    return hashPassword(password, m_settings.passwordCost);
+}
+
+void ProductService::staffSignUp(const httplib::Request& request, httplib::Response& response)
+{
+    const QJsonObject body = serviceBody(request, m_settings.jsonMaxBytes);
+    const std::string code = textMember(body, "staff_code");
+    limitClaim("staff-signup", request, code);
+    const std::string hash = signUpPasswordHash(textMember(body, "password"));
+    const std::string email = m_database.write([&](Connection& connection) {
+        return claimStaffRecord(
+            connection, m_auth.accounts(), m_settings.mailDomain, code, textMember(body, "phone"), hash);
+    });
+    sendJson(response, 200, QJsonObject {{QLatin1String("email"), QString::fromStdString(email)}});
+}
+
+void ProductService::studentSignUp(const httplib::Request& request, httplib::Response& response)
+{
+    const QJsonObject body = serviceBody(request, m_settings.jsonMaxBytes);
+    const std::string code = textMember(body, "student_code");
+    limitClaim("student-signup", request, code);
+    const std::string hash = signUpPasswordHash(textMember(body, "password"));
+    const std::string email = m_database.write([&](Connection& connection) {
+        return claimStudentRecord(
+            connection, m_auth.accounts(), m_settings.mailDomain, code, textMember(body, "date_of_birth"), hash);
+    });
+    sendJson(response, 200, QJsonObject {{QLatin1String("email"), QString::fromStdString(email)}});
+}
+
+void ProductService::schoolSignUp(const httplib::Request& request, httplib::Response& response)
+{
+    const QJsonObject body = serviceBody(request, m_settings.jsonMaxBytes);
+    limitOpenCall("school-signup", request, textMember(body, "email"));
+    const std::string hash = signUpPasswordHash(textMember(body, "password"));
+    const std::string email = m_database.write(
+        [&](Connection& connection) { return registerSchoolAccount(connection, m_auth.accounts(), body, hash); });
+    sendJson(response, 200, QJsonObject {{QLatin1String("email"), QString::fromStdString(email)}});
+}
+
+void ProductService::parentPhoneAvailable(const httplib::Request& request, httplib::Response& response)
+{
+    const QJsonObject body = serviceBody(request, m_settings.jsonMaxBytes);
+    const std::string phone = textMember(body, "phone");
+    limitOpenCall("parent-phone", request, phone);
+    const bool taken = m_database.read([&](Connection& connection) { return parentPhoneInUse(connection, phone); });
+    sendJson(response, 200, QJsonObject {{QLatin1String("available"), !taken}});
 }
 
 } // namespace quillora::backend

@@ -18,8 +18,10 @@ struct UserRecord;
 
 // The product's own service beside the backend, at the root of the same address. JSON in and out; refusals
 // are a status with {"error": code}. Without a token: GET /app/version, POST /auth/resolve-login and
-// POST /auth/reset-complete (the last two limited per client address and per identifier). With the user's
-// token: POST /registration/complete and POST /auth/reset-request.
+// POST /auth/reset-complete (the last two limited per client address and per identifier), and the sign-ups
+// POST /staff/signup, /student/signup, /school/signup and /parent/phone-available (limited alike, claims of a
+// staff or pupil record more tightly per code). With the user's token: POST /registration/complete and
+// POST /auth/reset-request.
 class ProductService {
 public:
     ProductService(
@@ -33,12 +35,20 @@ private:
     void resolveLogin(const httplib::Request& request, httplib::Response& response);
     void resetRequest(const httplib::Request& request, httplib::Response& response);
     void resetComplete(const httplib::Request& request, httplib::Response& response);
+    void staffSignUp(const httplib::Request& request, httplib::Response& response);
+    void studentSignUp(const httplib::Request& request, httplib::Response& response);
+    void schoolSignUp(const httplib::Request& request, httplib::Response& response);
+    void parentPhoneAvailable(const httplib::Request& request, httplib::Response& response);
+    // The hash of a sign-up's password; weak_password when it is shorter than the server's minimum.
+    std::string signUpPasswordHash(const std::string& password) const;
 
     // The account of the bearer token (not_signed_in or invalid_token otherwise).
     UserRecord signedInUser(const httplib::Request& request) const;
     // Counts an open call of `endpoint` by the client's address and by the identifier; rate_limited (429,
     // with Retry-After) when either has no allowance left.
     void limitOpenCall(const std::string& endpoint, const httplib::Request& request, const std::string& identifier);
+    // limitOpenCall, and then the tighter allowance of claims per code.
+    void limitClaim(const std::string& endpoint, const httplib::Request& request, const std::string& code);
 
     Database& m_database;
     AuthService& m_auth;
@@ -47,6 +57,7 @@ private:
     ResetCodes m_resetCodes;
     RateLimiter m_byAddress;
     RateLimiter m_byIdentifier;
+    RateLimiter m_claimsByIdentifier;
 };
 
 } // namespace quillora::backend

@@ -1,0 +1,187 @@
+#include "service/sign_up.h"
+
+#include "auth/accounts.h"
+#include "auth/auth_error.h"
+#include "db/database.h"
+#include "service/login_lookup.h"
+#include "service/registration.h"
+#include "service/school_mail.h"
+#include "service/service_error.h"
+
+#include <QDate>
+#include <QJsonDocument>
+#include <QString>
+
+namespace quillora::backend {
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    return QString::fromStdString(text).trimmed().toStdString();
+}
+
+std::string upper(const std::string& text)
+{
+    return QString::fromStdString(text).toUpper().toStdString();
+}
+
+std::string textAt(Statement& row, int column)
+{
+    return row.isNull(column) ? std::string() : row.text(column);
+}
+
+// A sign-in code that names no record: "unknown_school" when its first part is no school's code.
+[[noreturn]] void unknownCode(Connection& connection, const std::string& code, const char* unknownRecord)
+{
+    const std::string schoolCode = code.substr(0, code.find('-'));
+    if (!connection.scalar("SELECT 1 FROM school WHERE upper(school_code) = ?1", {schoolCode}))
+        throw ServiceError(404, "unknown_school");
+    throw ServiceError(404, unknownRecord);
+}
+
+UserRecord newAccount(Connection& connection, const Accounts& accounts, const std::string& email,
+    const std::string& passwordHash, const QJsonObject& metadata)
+{
+    try {
+        return accounts.createUser(connection, email, passwordHash, metadata, true);
+    } catch (const AuthError&) {
+        throw ServiceError(409, "email_in_use");
+    }
+}
+
+// The day a text names, read from its first ten characters ("2011-04-09", also "2011-04-09T00:00:00").
+QDate dayOf(const std::string& text)
+{
+    return QDate::fromString(QString::fromStdString(trimmed(text)).left(10), Qt::ISODate);
+}
+
+QJsonObject nameOnly(const std::string& fullName)
+{
+    return {{QLatin1String("full_name"), QString::fromStdString(fullName)}};
+}
+
+} // namespace
+
+std::string claimStaffRecord(Connection& connection, const Accounts& accounts, const std::string& mailDomain,
+    const std::string& staffCode, const std::string& phone, const std::string& passwordHash)
+{
+    const std::string code = upper(trimmed(staffCode));
+    if (code.empty())
+        throw ServiceError(400, "bad_staff_code");
+    Statement found = connection.prepare(
+        "SELECT se.school_id, se.person_id, se.job_title, p.full_name, p.phone, p.auth_user_id "
+        "FROM staff_employment se JOIN person p ON p.id = se.person_id WHERE upper(trim(se.staff_code)) = ?1 LIMIT 1");
+    found.bind(1, code);
+    if (!found.step())
+        unknownCode(connection, code, "unknown_staff");
+    const std::string schoolId = found.text(0);
+    const std::string personId = found.text(1);
+    const std::string jobTitle = textAt(found, 2);
+    const std::string fullName = textAt(found, 3);
+    const std::string recordedPhone = trimmed(textAt(found, 4));
+    if (!found.isNull(5))
+        throw ServiceError(409, "already_registered");
+    if (recordedPhone.empty())
+        throw ServiceError(409, "phone_not_on_record");
+    if (trimmed(phone).empty())
+        throw ServiceError(400, "phone_required");
+    if (!samePhoneNumber(recordedPhone, phone))
+        throw ServiceError(403, "phone_mismatch");
+
+    const std::string email = schoolMailAddress(
+        connection, accounts, schoolId, fullName, jobTitle.empty() ? "staff" : jobTitle, mailDomain);
+    const UserRecord user = newAccount(connection, accounts, email, passwordHash, nameOnly(fullName));
+    connection
+        .prepare("UPDATE person SET auth_user_id = ?2, school_email = coalesce(school_email, ?3) "
+                 "WHERE id = ?1 AND auth_user_id IS NULL")
+        .bindAll({personId, user.id, email})
+        .run();
+    if (connection.changes() != 1)
+        throw ServiceError(409, "already_registered");
+    return email;
+}
+
+std::string claimStudentRecord(Connection& connection, const Accounts& accounts, const std::string& mailDomain,
+    const std::string& studentCode, const std::string& dateOfBirth, const std::string& passwordHash)
+{
+    const std::string code = upper(trimmed(studentCode));
+    if (code.empty())
+        throw ServiceError(400, "missing_codes");
+    Statement found = connection.prepare("SELECT id, school_id, first_name, last_name, date_of_birth, auth_user_id "
+                                         "FROM student WHERE upper(trim(student_code)) = ?1 LIMIT 1");
+    found.bind(1, code);
+    if (!found.step())
+        unknownCode(connection, code, "unknown_student");
+    const std::string studentId = found.text(0);
+    const std::string schoolId = found.text(1);
+    const std::string fullName = trimmed(textAt(found, 2) + " " + textAt(found, 3));
+    const std::string recordedBirth = trimmed(textAt(found, 4));
+    if (!found.isNull(5))
+        throw ServiceError(409, "already_claimed");
+    if (recordedBirth.empty())
+        throw ServiceError(409, "dob_not_on_record");
+    if (trimmed(dateOfBirth).empty())
+        throw ServiceError(400, "dob_required");
+    const QDate typed = dayOf(dateOfBirth);
+    if (!typed.isValid() || typed != dayOf(recordedBirth))
+        throw ServiceError(403, "dob_mismatch");
+
+    const std::string email = schoolMailAddress(connection, accounts, schoolId, fullName, "student", mailDomain);
+    const UserRecord user = newAccount(connection, accounts, email, passwordHash, nameOnly(fullName));
+    connection
+        .prepare("UPDATE student SET auth_user_id = ?2, school_email = coalesce(school_email, ?3) "
+                 "WHERE id = ?1 AND auth_user_id IS NULL")
+        .bindAll({studentId, user.id, email})
+        .run();
+    if (connection.changes() != 1)
+        throw ServiceError(409, "already_claimed");
+    return email;
+}
+
+std::string registerSchoolAccount(
+    Connection& connection, const Accounts& accounts, const QJsonObject& body, const std::string& passwordHash)
+{
+    const std::string email = Accounts::normalisedEmail(trimmed(textMember(body, "email")));
+    const auto at = email.find('@');
+    if (at == std::string::npos || at == 0 || at + 1 == email.size()
+        || email.find_first_of(" \t\r\n") != std::string::npos)
+        throw ServiceError(400, "invalid_email");
+    const std::string fullName = trimmed(textMember(body, "full_name"));
+    if (QString::fromStdString(fullName).size() < 2)
+        throw ServiceError(400, "missing_name");
+    // Only what the registration reads goes into the account's metadata.
+    QJsonObject metadata {{QLatin1String("account_kind"), QLatin1String("school")},
+        {QLatin1String("full_name"), QString::fromStdString(fullName)}};
+    for (const char* key : {"school_name", "school_role", "principal_name", "principal_email"}) {
+        const std::string value = trimmed(textMember(body, key));
+        if (!value.empty())
+            metadata.insert(QLatin1String(key), QString::fromStdString(value));
+    }
+    const QJsonValue alsoPrincipal = body.value(QLatin1String("also_principal"));
+    if (alsoPrincipal.isBool())
+        metadata.insert(QLatin1String("also_principal"), alsoPrincipal.toBool());
+    const UserRecord user = newAccount(connection, accounts, email, passwordHash, metadata);
+    completeRegistration(connection, accounts, user.id);
+    return user.email;
+}
+
+bool parentPhoneInUse(Connection& connection, const std::string& phone)
+{
+    if (trimmed(phone).empty())
+        return false;
+    Statement phones
+        = connection.prepare("SELECT p.phone FROM person p JOIN auth_user u ON u.id = p.auth_user_id "
+                             "WHERE p.parent_code IS NOT NULL AND p.phone IS NOT NULL "
+                             "UNION ALL SELECT json_extract(user_metadata, '$.parent_phone') FROM auth_user "
+                             "WHERE json_extract(user_metadata, '$.account_kind') = 'parent' "
+                             "AND json_extract(user_metadata, '$.parent_phone') IS NOT NULL "
+                             "AND json_type(app_metadata, '$.registration') IS NULL");
+    while (phones.step()) {
+        if (samePhoneNumber(phones.text(0), phone))
+            return true;
+    }
+    return false;
+}
+
+} // namespace quillora::backend
