@@ -68,6 +68,7 @@ public:
     [[nodiscard]] QString staffImportReadySummary(const MessageValue& ready, const MessageValue& withProblems) const;
     [[nodiscard]] QString studentDetailAttendanceValue(const MessageValue& present, const MessageValue& sessions) const;
     [[nodiscard]] QString studentImportRowSummary(const MessageValue& ready, const MessageValue& withProblems) const;
+    [[nodiscard]] QString signUpConfirmBody(const MessageValue& email) const;
     [[nodiscard]] QString subClassAppBarTitle(const MessageValue& secondPart, const MessageValue& firstPart) const;
     [[nodiscard]] QString subjectChoiceSummary(const MessageValue& name, const MessageValue& subjects) const;
     [[nodiscard]] QString syncPanelRowsSyncedLocally(const MessageValue& table, const MessageValue& rows) const;

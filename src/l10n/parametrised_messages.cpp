@@ -211,6 +211,14 @@ QString AppLocalizations::settingsSubjectChip(const MessageValue& coefficient, c
     return render(MergedTemplates(u"{1}  ·  coef {0}", u"{1}  ·  coef {0}", {coefficient, subject}));
 }
 
+QString AppLocalizations::signUpConfirmBody(const MessageValue& email) const
+{
+    return render(MergedTemplates(
+        u"We sent a confirmation link to {0}. Open it to activate your account, then sign in.",
+        u"Nous avons envoyé un lien de confirmation à {0}. Ouvrez-le pour activer votre compte, puis connectez-vous.",
+        {email}));
+}
+
 QString AppLocalizations::staffImportPartialFailure(const MessageValue& imported, const MessageValue& error) const
 {
     return render(

@@ -3,12 +3,15 @@
 #include "core/async/error_sink.h"
 #include "core/widgets/app_error_view.h"
 #include "core/widgets/route_not_found_screen.h"
+#include "core/widgets/site_page_redirect.h"
 #include "features/bootstrap/presentation/bootstrap_screen.h"
 #include "features/home/presentation/home_shell.h"
 #include "features/legal/presentation/consent_gate.h"
 #include "features/legal/presentation/legal_document_screen.h"
+#include "features/public_site/presentation/public_pages.h"
 #include "features/sign_in/presentation/reset_password_screen.h"
 #include "features/sign_in/presentation/sign_in_screen.h"
+#include "features/sign_up/presentation/sign_up_screen.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -61,6 +64,18 @@ std::unique_ptr<QWidget> legalPage(const QPointer<router::Router>& router, const
         });
 }
 
+// A public page inside its site-path holder.
+router::PageFactory sitePage(const std::shared_ptr<QPointer<router::Router>>& router, QString sitePath,
+    std::unique_ptr<public_site::PublicPage> (*make)(public_site::Go))
+{
+    return guardedPage([router, sitePath, make](const router::RouteState&) -> std::unique_ptr<QWidget> {
+        return std::make_unique<widgets::SitePageRedirect>(sitePath, make([router](const QString& location) {
+            if (*router)
+                (*router)->go(location);
+        }));
+    });
+}
+
 } // namespace
 
 router::PageFactory guardedPage(router::PageFactory factory)
@@ -103,9 +118,9 @@ const state::Provider<std::shared_ptr<router::Router>> routerProvider = state::p
             {u"/"_s, guardedPage([](const router::RouteState&) -> std::unique_ptr<QWidget> {
                  return std::make_unique<bootstrap::BootstrapScreen>();
              })},
-            {u"/landing"_s, pending},
-            {u"/about"_s, pending},
-            {u"/contact"_s, pending},
+            {u"/landing"_s, sitePage(self, u"/"_s, &public_site::makeLandingPage)},
+            {u"/about"_s, sitePage(self, u"/about"_s, &public_site::makeAboutPage)},
+            {u"/contact"_s, sitePage(self, u"/contact"_s, &public_site::makeContactPage)},
             {u"/sign-in"_s, guardedPage([self](const router::RouteState&) -> std::unique_ptr<QWidget> {
                  return std::make_unique<sign_in::SignInScreen>(goWith(self));
              })},
@@ -115,7 +130,11 @@ const state::Provider<std::shared_ptr<router::Router>> routerProvider = state::p
                      : std::nullopt;
                  return std::make_unique<sign_in::ResetPasswordScreen>(login, goWith(self));
              })},
-            {u"/sign-up"_s, pending},
+            {u"/sign-up"_s, guardedPage([self](const router::RouteState& state) -> std::unique_ptr<QWidget> {
+                 const QString kind = state.queryParameters.value(u"kind"_s);
+                 return std::make_unique<sign_up::SignUpScreen>(
+                     auth::tryParseAccountKind(kind.isEmpty() ? std::nullopt : std::optional(kind)), goWith(self));
+             })},
             {u"/legal/:document"_s,
                 guardedPage([self](const router::RouteState& state) { return legalPage(*self, state); })},
             {u"/home"_s, guardedPage([](const router::RouteState&) -> std::unique_ptr<QWidget> {
