@@ -109,11 +109,10 @@ struct FakeSignIn {
 inline const auto fakeSnapshotProvider = state::value(sign_in::SignInSnapshot {}, state::keepAlive);
 
 // A provider scope with the product's service at `service`, the sign-in call of `signIn`, the device in
-// `language` and the secure store of `storage`.
-inline std::unique_ptr<state::ProviderScope> makeScope(
-    FakeBackend& service, std::shared_ptr<FakeSignIn> signIn, QLocale::Language language)
+// `language`, and the further `overrides`.
+inline std::unique_ptr<state::ProviderScope> makeScope(FakeBackend& service, std::shared_ptr<FakeSignIn> signIn,
+    QLocale::Language language, std::vector<state::Override> overrides = {})
 {
-    std::vector<state::Override> overrides;
     overrides.push_back(quillora::product::productServiceClientProvider.overrideWithValue(
         std::make_shared<quillora::product::HttpProductServiceClient>(
             quillora::product::ProductServiceConfig {service.url()})));

@@ -7,7 +7,7 @@
 #include "features/auth/presentation/auth_providers.h"
 #include "features/auth/presentation/current_person.h"
 
-#include "fake_auth_repository.h"
+#include "support/fake_auth_repository.h"
 
 #include <QTemporaryDir>
 #include <QTest>

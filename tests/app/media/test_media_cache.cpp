@@ -93,7 +93,8 @@ private Q_SLOTS:
         QCOMPARE(row[u"bytes"].toLongLong(), 4);
         QCOMPARE(row[u"pinned"].toLongLong(), 0);
         QVERIFY(row[u"fetched_at"].toString().endsWith(u'Z'));
-        QCOMPARE(row[u"last_used_at"], row[u"fetched_at"]);
+        // Gets that waited on the download may mark the entry used a moment after it was fetched.
+        QVERIFY(row[u"last_used_at"].toString() >= row[u"fetched_at"].toString());
 
         // From now on the file answers.
         QCOMPARE(run(m_cache->get(ref)), std::optional<QByteArray>("JPEG"));

@@ -64,8 +64,9 @@ QCoro::Task<bool> BackendAuthRepository::signUp(
     QJsonObject metadata {{u"full_name"_s, fullName.trimmed()}};
     for (auto entry = extraMetadata.constBegin(); entry != extraMetadata.constEnd(); ++entry)
         metadata.insert(entry.key(), entry.value());
-    const session::AuthResponse answer
-        = co_await m_client->auth().signUp(email.trimmed(), std::move(password), std::move(metadata));
+    QCoro::Task<session::AuthResponse> call
+        = m_client->auth().signUp(email.trimmed(), std::move(password), std::move(metadata));
+    const session::AuthResponse answer = co_await std::move(call);
     if (answer.session)
         co_return true;
     // The auth service's answer for an address that already has an account: a user without identities.

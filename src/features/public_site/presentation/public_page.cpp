@@ -1,8 +1,8 @@
 #include "features/public_site/presentation/public_page.h"
 
 #include "core/localization/language_providers.h"
-#include "core/theme/quillora_theme.h"
 #include "core/state/watch.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/brand_logo.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/wrap_layout.h"

@@ -16,7 +16,8 @@ SignUpService::SignUpService(std::shared_ptr<product::ProductServiceClient> clie
 QCoro::Task<QString> SignUpService::claim(QString path, QJsonObject body) const
 {
     const std::shared_ptr<product::ProductServiceClient> client = m_client;
-    const QJsonValue answer = co_await client->post(std::move(path), std::move(body));
+    auto posting = client->post(std::move(path), std::move(body));
+    const QJsonValue answer = co_await std::move(posting);
     const QJsonValue email = answer.toObject().value(u"email"_s);
     if (!answer.isObject() || !email.isString() || email.toString().isEmpty())
         throw std::runtime_error("The sign-up service answered without an e-mail address");
@@ -26,7 +27,8 @@ QCoro::Task<QString> SignUpService::claim(QString path, QJsonObject body) const
 QCoro::Task<> SignUpService::registerSchool(QJsonObject body) const
 {
     const std::shared_ptr<product::ProductServiceClient> client = m_client;
-    const QJsonValue answer = co_await client->post(u"/school/signup"_s, std::move(body));
+    auto posting = client->post(u"/school/signup"_s, std::move(body));
+    const QJsonValue answer = co_await std::move(posting);
     if (!answer.isObject())
         throw std::runtime_error("The sign-up service answered something other than a JSON object");
 }
@@ -40,7 +42,8 @@ QCoro::Task<bool> SignUpService::phoneAvailable(QString phone) const
     body.insert(u"phone"_s, phone);
     bool taken = false;
     try {
-        const QJsonValue answer = co_await client->post(u"/parent/phone-available"_s, std::move(body));
+        auto posting = client->post(u"/parent/phone-available"_s, std::move(body));
+        const QJsonValue answer = co_await std::move(posting);
         const QJsonValue available = answer.toObject().value(u"available"_s);
         taken = available.isBool() && !available.toBool();
     } catch (...) {

@@ -1,13 +1,13 @@
 #include "features/sign_up/presentation/sign_up_screen.h"
 
-#include "core/localization/language_providers.h"
 #include "core/adaptive/adaptive_screen.h"
 #include "core/async/run.h"
+#include "core/localization/language_providers.h"
 #include "core/product/product_service_client.h"
 #include "core/product/product_service_error.h"
 #include "core/state/watch.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/auth/presentation/auth_providers.h"
 #include "features/legal/data/legal_repository.h"
 #include "features/sign_in/presentation/sign_in_port.h"
 #include "features/sign_up/data/sign_up_service.h"
@@ -31,7 +31,9 @@ QCoro::Task<> recordConsent(state::ProviderScope& scope)
 {
     try {
         const std::shared_ptr<const legal::LegalRepository> repository = scope.read(legal::legalRepositoryProvider);
-        co_await repository->accept(scope.read(legal::legalDocumentsProvider));
+        const auto documents = scope.read(legal::legalDocumentsProvider);
+        QCoro::Task<> accept = repository->accept(documents);
+        co_await std::move(accept);
     } catch (...) {
     }
 }
@@ -170,8 +172,10 @@ QCoro::Task<> SignUpScreen::submitting()
         if (kind == auth::AccountKind::student || kind == auth::AccountKind::staff) {
             const bool staff = kind == auth::AccountKind::staff;
             try {
-                signInEmail = co_await service.claim(staff ? u"/staff/signup"_s : u"/student/signup"_s,
-                    staff ? staffSignUpBody(values) : studentSignUpBody(values));
+                QString path = staff ? u"/staff/signup"_s : u"/student/signup"_s;
+                QJsonObject body = staff ? staffSignUpBody(values) : studentSignUpBody(values);
+                QCoro::Task<QString> claim = service.claim(std::move(path), std::move(body));
+                signInEmail = co_await std::move(claim);
             } catch (const product::ProductServiceException& refused) {
                 throw SignUpFailure(
                     staff ? staffErrorText(refused.code(), *texts) : studentErrorText(refused.code(), *texts));
@@ -179,7 +183,8 @@ QCoro::Task<> SignUpScreen::submitting()
         } else {
             QJsonObject metadata = signUpMetadata(kind, values);
             if (kind == auth::AccountKind::parent) {
-                const bool available = co_await service.phoneAvailable(values.phone.trimmed());
+                QCoro::Task<bool> check = service.phoneAvailable(values.phone.trimmed());
+                const bool available = co_await std::move(check);
                 if (!self)
                     co_return;
                 if (!available)
@@ -188,19 +193,23 @@ QCoro::Task<> SignUpScreen::submitting()
             }
             if (kind == auth::AccountKind::school) {
                 try {
-                    co_await service.registerSchool(schoolSignUpBody(values));
+                    QJsonObject body = schoolSignUpBody(values);
+                    QCoro::Task<> registering = service.registerSchool(std::move(body));
+                    co_await std::move(registering);
                 } catch (const product::ProductServiceException& refused) {
                     throw SignUpFailure(refused.code().isEmpty() ? u"sign_up_failed"_s : refused.code());
                 }
                 signInEmail = values.email.trimmed();
             } else {
                 const std::shared_ptr<auth::AuthRepository> repository = scope.read(auth::authRepositoryProvider);
-                const bool signedIn = co_await repository->signUp(metadata, values.email, values.name, values.password);
+                QCoro::Task<bool> signingUp = repository->signUp(metadata, values.email, values.name, values.password);
+                const bool signedIn = co_await std::move(signingUp);
                 if (!self)
                     co_return;
-                if (signedIn)
-                    co_await recordConsent(scope);
-                else
+                if (signedIn) {
+                    QCoro::Task<> consent = recordConsent(scope);
+                    co_await std::move(consent);
+                } else
                     m_awaitingConfirmation = true;
             }
         }
@@ -208,9 +217,11 @@ QCoro::Task<> SignUpScreen::submitting()
             co_return;
         if (signInEmail) {
             const sign_in::SignInCall signIn = scope.read(sign_in::signInCallProvider);
-            co_await signIn(*signInEmail, values.password);
+            QCoro::Task<> signingIn = signIn(*signInEmail, values.password);
+            co_await std::move(signingIn);
             // The new account's consent is recorded even when signing in already took the screen away.
-            co_await recordConsent(scope);
+            QCoro::Task<> consent = recordConsent(scope);
+            co_await std::move(consent);
         }
     } catch (...) {
         failure = friendlySignUpError(failureText(std::current_exception()), *texts);

@@ -5,6 +5,7 @@
 // of what the controller asked for.
 
 #include "core/async/completion.h"
+#include "core/session/backend_error.h"
 #include "features/auth/data/auth_repository.h"
 
 #include <QJsonObject>
@@ -27,12 +28,20 @@ public:
     bool failMemberships = false; // the membership call throws (what the real one never does)
     std::optional<async::Completion<>> hold; // the next membership call waits for it
     QString wrongPassword = QStringLiteral("wrong");
+    bool signUpSignsIn = false; // false: the address must be confirmed first
+    bool signUpEmailTaken = false; // sign-up throws "email_in_use"
 
     // What the controller asked for.
     int registrationCalls = 0;
     QList<std::optional<QString>> audits;
     QString signedInEmail;
     QString signedInPassword;
+    struct SignUp {
+        QJsonObject metadata;
+        QString email;
+        QString fullName;
+    };
+    QList<SignUp> signUps;
 
     std::optional<session::Session> session;
 
@@ -73,7 +82,13 @@ public:
         raise(session::AuthChangeEvent::signedIn);
         co_return;
     }
-    QCoro::Task<bool> signUp(QJsonObject, QString, QString, QString) override { co_return false; }
+    QCoro::Task<bool> signUp(QJsonObject extra, QString email, QString fullName, QString) override
+    {
+        signUps.append({extra, email, fullName});
+        if (signUpEmailTaken)
+            throw session::AuthException(400, QStringLiteral("email_in_use"), QStringLiteral("email_in_use"));
+        co_return signUpSignsIn;
+    }
     QCoro::Task<> signOut() override
     {
         session.reset();
