@@ -28,6 +28,7 @@ public:
     [[nodiscard]] QString admissionsBulkDone(const MessageValue& admitted, const MessageValue& failed) const;
     [[nodiscard]] QString admissionsLetterBody(
         const MessageValue& student, const MessageValue& className, const MessageValue& school) const;
+    [[nodiscard]] QString assignSaveCount(const MessageValue& changes) const;
     [[nodiscard]] QString assignUnassignedWarning(
         const MessageValue& withoutTeacher, const MessageValue& classSubjects) const;
     [[nodiscard]] QString attendanceClassMarkedLine(const MessageValue& absent, const MessageValue& late,
@@ -39,6 +40,11 @@ public:
     [[nodiscard]] QString binDeletedBy(const MessageValue& who, const MessageValue& when) const;
     [[nodiscard]] QString binRestorePartial(const MessageValue& restored, const MessageValue& notRestored) const;
     [[nodiscard]] QString calendarDaysLeft(const MessageValue& name, const MessageValue& days) const;
+    [[nodiscard]] QString calendarFeeModeSaved(const MessageValue& updated) const;
+    [[nodiscard]] QString calendarSaved(const MessageValue& updated) const;
+    [[nodiscard]] QString calendarSaveFailed(const MessageValue& error) const;
+    [[nodiscard]] QString calendarYearAdded(const MessageValue& label) const;
+    [[nodiscard]] QString calendarYearEndsOn(const MessageValue& date) const;
     [[nodiscard]] QString feeSetupCharged(const MessageValue& students, const MessageValue& period) const;
     [[nodiscard]] QString gradesMarkFieldLabel(const MessageValue& maximum, const MessageValue& label) const;
     [[nodiscard]] QString groupSummary(const MessageValue& compulsory, const MessageValue& electives) const;

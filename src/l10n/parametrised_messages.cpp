@@ -39,6 +39,11 @@ QString AppLocalizations::admissionsLetterBody(
         {student, className, school}));
 }
 
+QString AppLocalizations::assignSaveCount(const MessageValue& changes) const
+{
+    return render(MergedTemplates(u"Save {0}", u"Enregistrer {0}", {changes}));
+}
+
 QString AppLocalizations::assignUnassignedWarning(
     const MessageValue& withoutTeacher, const MessageValue& classSubjects) const
 {
@@ -88,6 +93,36 @@ QString AppLocalizations::binRestorePartial(const MessageValue& restored, const 
 QString AppLocalizations::calendarDaysLeft(const MessageValue& name, const MessageValue& days) const
 {
     return render(MergedTemplates(u"{0}: {1} days left", u"{0} : {1} jours restants", {name, days}));
+}
+
+QString AppLocalizations::calendarFeeModeSaved(const MessageValue& updated) const
+{
+    return render(MergedTemplates(u"Fee timing updated. {0} fee due dates updated.",
+        u"Mode de paiement mis à jour. {0} échéances de frais mises à jour.", {updated}));
+}
+
+QString AppLocalizations::calendarSaved(const MessageValue& updated) const
+{
+    return render(MergedTemplates(u"Calendar saved. {0} fee due dates updated.",
+        u"Calendrier enregistré. {0} échéances de frais mises à jour.", {updated}));
+}
+
+QString AppLocalizations::calendarSaveFailed(const MessageValue& error) const
+{
+    return render(
+        MergedTemplates(u"Could not save the calendar: {0}", u"Impossible d'enregistrer le calendrier : {0}", {error}));
+}
+
+QString AppLocalizations::calendarYearAdded(const MessageValue& label) const
+{
+    return render(MergedTemplates(
+        u"{0} added. Set its dates before it starts.", u"{0} ajoutée. Fixez ses dates avant son début.", {label}));
+}
+
+QString AppLocalizations::calendarYearEndsOn(const MessageValue& date) const
+{
+    return render(MergedTemplates(u"The year ends on {0}: plan promotion before then.",
+        u"L'année se termine le {0} : planifiez le passage en classe supérieure avant cette date.", {date}));
 }
 
 QString AppLocalizations::feeSetupCharged(const MessageValue& students, const MessageValue& period) const

@@ -16,6 +16,7 @@
 #include "core/widgets/app_error_view.h"
 #include "data/error_log/error_reporter.h"
 #include "data/sync/local_ownership.h"
+#include "features/academics/presentation/academics_pages.h"
 #include "features/auth/presentation/auth_providers.h"
 
 #include <QCoreApplication>
@@ -166,6 +167,7 @@ QCoro::Task<> startApplication(QWidget* view, StartupSteps steps)
 
     if (steps.registerPurges)
         steps.registerPurges();
+    academics::registerAcademicsPages();
 
     QCoro::Task<> opening = openLocalDatabase([open = steps.openDatabase, client] { return open(client); });
     co_await std::move(opening);

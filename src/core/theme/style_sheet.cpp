@@ -100,6 +100,7 @@ QDialog { background-color: @surface; }
 QFrame[card="true"] { background-color: @surface; border: %cardBorderWidth solid @outline;
   border-radius: %cardRadius; }
 QFrame[outlinedBox="true"] { background-color: @surface; border: 1px solid @outline; border-radius: 12px; }
+QFrame[outlinedBox="true"][error="true"] { border-color: @error; }
 QFrame[divider="true"] { background-color: @outline; border: none; min-height: 1px; max-height: 1px; }
 *[chip="true"] { background-color: @surfaceContainerLow; color: @onSurface; border: 1px solid @outline;
   border-radius: %chipRadius; font-size: %chipTextSize:pt; font-weight: 500; %chipPadding }

@@ -22,7 +22,7 @@ namespace {
 // The year list first; choosing a year turns to the month of the initial day in that year.
 class DatePickerPanel final : public QStackedWidget {
 public:
-    DatePickerPanel(QDate initial, DateRange range)
+    DatePickerPanel(QDate initial, DateRange range, bool yearsFirst)
         : m_years(new QListWidget(this))
         , m_calendar(new QCalendarWidget(this))
     {
@@ -50,7 +50,7 @@ public:
         });
         addWidget(m_years);
         addWidget(m_calendar);
-        setCurrentWidget(m_years);
+        setCurrentWidget(yearsFirst ? static_cast<QWidget*>(m_years) : m_calendar);
         if (QListWidgetItem* current = m_years->currentItem())
             m_years->scrollToItem(current, QAbstractItemView::PositionAtCenter);
     }
@@ -89,15 +89,11 @@ QString isoDateText(QDate date)
     return u"%1-%2-%3"_s.arg(date.year()).arg(date.month(), 2, 10, QChar(u'0')).arg(date.day(), 2, 10, QChar(u'0'));
 }
 
-QCoro::Task<> pickIsoDate(QWidget* context, QLineEdit* field, std::optional<QDate> first, std::optional<QDate> last)
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, DateRange range, bool yearsFirst)
 {
-    const QDate today = QDate::currentDate();
-    const DateRange range = pickRange(first, last, today);
-    const QDate initial = initialPickDate(field->text(), range, today);
-    const QPointer<QLineEdit> guard(field);
-
-    const auto content = [initial, range](AppSheet& sheet) -> QWidget* {
-        auto* panel = new DatePickerPanel(initial, range);
+    initial = qBound(range.first, initial, range.last);
+    const auto content = [initial, range, yearsFirst](AppSheet& sheet) -> QWidget* {
+        auto* panel = new DatePickerPanel(initial, range, yearsFirst);
         QObject::connect(
             panel->calendar(), &QCalendarWidget::activated, &sheet, [&sheet](QDate day) { sheet.finish(day); });
         return panel;
@@ -115,7 +111,20 @@ QCoro::Task<> pickIsoDate(QWidget* context, QLineEdit* field, std::optional<QDat
         return {cancel, ok};
     };
     const std::optional<QDate> chosen = co_await showAppSheet<QDate>(context, uiTexts().pickDate(), content, actions);
-    if (chosen && chosen->isValid() && guard) {
+    if (chosen && chosen->isValid())
+        co_return chosen;
+    co_return std::nullopt;
+}
+
+QCoro::Task<> pickIsoDate(QWidget* context, QLineEdit* field, std::optional<QDate> first, std::optional<QDate> last)
+{
+    const QDate today = QDate::currentDate();
+    const DateRange range = pickRange(first, last, today);
+    const QDate initial = initialPickDate(field->text(), range, today);
+    const QPointer<QLineEdit> guard(field);
+    QCoro::Task<std::optional<QDate>> picking = pickDate(context, initial, range);
+    const std::optional<QDate> chosen = co_await std::move(picking);
+    if (chosen && guard) {
         guard->setText(isoDateText(*chosen));
         guard->deselect();
     }

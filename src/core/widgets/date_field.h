@@ -27,6 +27,10 @@ QDate initialPickDate(const QString& text, DateRange range, QDate today);
 // Year-month-day with two-digit month and day: 2011-03-07.
 QString isoDateText(QDate date);
 
+// Opens the date picker on `initial` (held within `range`): the calendar, or with `yearsFirst` the year list
+// first. The chosen day, or none when the picker was closed without a choice.
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, DateRange range, bool yearsFirst = true);
+
 // Lets the user pick a day for a date text field: the picker opens on the field's date with the year
 // list first; a chosen day replaces the field's text, a cancelled picker leaves it as it was.
 QCoro::Task<> pickIsoDate(QWidget* context, QLineEdit* field, std::optional<QDate> first = std::nullopt,

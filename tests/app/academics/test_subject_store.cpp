@@ -1,6 +1,8 @@
 // The subject store on a real local database: the two subject lists, offerings that follow the chosen classes
 // in one transaction, a subject deleted with its dependent rows in one upload, coefficients that must be
 // positive, exam-class settings and external results.
+#include "local_school.h"
+
 #include "core/async/run_task.h"
 #include "core/state/provider_scope.h"
 #include "core/state/ref.h"
@@ -18,6 +20,7 @@
 using namespace Qt::StringLiterals;
 using namespace quillora;
 using academics::SubjectRow;
+using academics_test::first;
 
 class TestSubjectStore : public QObject {
     Q_OBJECT
@@ -253,19 +256,6 @@ private:
     }
 
     // The first list a live stream delivers.
-    template <typename T> T first(state::Stream<T> stream)
-    {
-        std::optional<T> got;
-        auto source = std::move(stream).release();
-        bool failed = false;
-        source->start([&](T value) { got = std::move(value); }, [&](std::exception_ptr) { failed = true; });
-        [&] {
-            QTRY_VERIFY(got.has_value() || failed);
-            QVERIFY(!failed);
-        }();
-        return got.value_or(T());
-    }
-
     QStringList offeredIn(const QString& subject)
     {
         QStringList classes;

@@ -23,4 +23,7 @@ extern const state::Provider<state::AsyncValue<bool>> separateProprietorProvider
 // The roles of the active membership, an empty list when not signed in: what the role predicates take.
 extern const state::Provider<QStringList> activeRolesProvider;
 
+// The active school id of the signed-in state; none when not signed in or without an active school.
+extern const state::Provider<std::optional<QString>> activeSchoolIdProvider;
+
 } // namespace quillora::auth

@@ -15,6 +15,8 @@ namespace quillora::school {
 // How a school collects its fees: by term or for the whole year. Stored by name in `fee_payment_mode`.
 enum class FeePaymentMode { termly, annual };
 QString storedName(FeePaymentMode mode);
+// `annual` when the value's text, trimmed and lower-cased, is "annual"; otherwise (NULL too) `termly`.
+FeePaymentMode parseFeePaymentMode(const QVariant& value);
 
 // One `school` row as the application reads it. A NULL column takes the default named beside it; an empty
 // text stays empty.
