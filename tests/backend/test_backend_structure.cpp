@@ -163,6 +163,16 @@ void TestBackendStructure::deletes_data()
                                                     "VALUES ('a1', 'SA', 'o1')"
                                                  << "subject_offering?id=eq.o1"
                                                  << "";
+    QTest::newRow("sequence with an assessment")
+        << "INSERT INTO sequence (id, school_id, name) VALUES ('q1', 'SA', 'Sequence 1');"
+           "INSERT INTO assessment (id, school_id, subject_offering_id, sequence_id) VALUES ('a1', 'SA', 'o1', 'q1')"
+        << "sequence?id=eq.q1"
+        << "hasMarks";
+    QTest::newRow("sequence without one")
+        << "INSERT INTO sequence (id, school_id, name) VALUES ('q1', 'SA', 'Sequence 1');"
+           "INSERT INTO assessment (id, school_id, subject_offering_id) VALUES ('a1', 'SA', 'o1')"
+        << "sequence?id=eq.q1"
+        << "";
     QTest::newRow("a free class") << ""
                                   << "sub_class?id=eq.c2"
                                   << "";
@@ -177,6 +187,7 @@ void TestBackendStructure::deletes()
     QFETCH(QString, blocker);
     m_server->sql(std::string(kStructure)
         + "DELETE FROM student; DELETE FROM mark; DELETE FROM assessment; DELETE FROM class_attendance_record;"
+          "DELETE FROM sequence;"
         + fixture.toStdString());
     const std::string table = path.section(QLatin1Char('?'), 0, 0).toStdString();
     const std::string principal = m_tokens.at(QStringLiteral("principal"));

@@ -76,6 +76,13 @@ std::optional<std::string> Policy::deleteBlocker(
             return std::string("hasLessonRegisters");
         return std::nullopt;
     }
+    // A sequence with assessments: deleting it would leave their marks without the sequence they count in.
+    if (table.name == "sequence"
+        && any(connection,
+            "SELECT 1 FROM assessment a JOIN sequence s ON s.id = a.sequence_id "
+            "WHERE s.rowid IN (SELECT value FROM json_each(?1))",
+            list))
+        return std::string("hasMarks");
     if (const char* offerings = offeringsOf(table.name)) {
         if (any(connection,
                 std::string("SELECT 1 FROM mark m JOIN assessment a ON a.id = m.assessment_id "

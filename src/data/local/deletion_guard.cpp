@@ -34,6 +34,13 @@ QCoro::Task<std::optional<DeleteBlocker>> DeletionGuard::subject(QString subject
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<DeleteBlocker>> DeletionGuard::sequence(QString sequenceId) const
+{
+    if (co_await any(u"SELECT 1 FROM assessment WHERE sequence_id = ?"_s, makeParams(sequenceId)))
+        co_return DeleteBlocker::hasMarks;
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<DeleteBlocker>> DeletionGuard::student(QString studentId) const
 {
     // Fixed table names only; the id goes in as a parameter.

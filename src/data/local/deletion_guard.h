@@ -25,6 +25,8 @@ public:
 
     // hasMarks when marks exist for an offering of the subject.
     QCoro::Task<std::optional<DeleteBlocker>> subject(QString subjectId) const;
+    // hasMarks when assessments count in the sequence (marks entered, or about to be).
+    QCoro::Task<std::optional<DeleteBlocker>> sequence(QString sequenceId) const;
     // studentHasRecords when the student has marks, report cards, payments or attendance.
     QCoro::Task<std::optional<DeleteBlocker>> student(QString studentId) const;
     // The level's classes, checked as subClasses.

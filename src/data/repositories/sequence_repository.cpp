@@ -2,6 +2,7 @@
 
 #include "core/state/async_map.h"
 #include "core/state/signal_stream.h"
+#include "data/local/delete_blocker.h"
 #include "data/local/power_sync_db.h"
 #include "data/repositories/live_list.h"
 #include "data/repositories/row_values.h"
@@ -93,7 +94,11 @@ QCoro::Task<> SequenceRepository::remove(QString sequenceId) const
 {
     co_await local::powerSyncDb->writeTransaction([sequenceId](local::WriteContext& tx) -> QCoro::Task<> {
         const local::Params id {sequenceId};
-        co_await tx.execute(u"UPDATE assessment SET sequence_id = NULL WHERE sequence_id = ?"_s, id);
+        // Read in the deleting transaction, so that no assessment arrives in between.
+        const std::optional<local::Row> assessed
+            = co_await tx.getOptional(u"SELECT 1 FROM assessment WHERE sequence_id = ? LIMIT 1"_s, id);
+        if (assessed)
+            throw local::DeleteRefused(local::DeleteBlocker::hasMarks);
         co_await tx.execute(u"DELETE FROM sequence_window WHERE sequence_id = ?"_s, id);
         co_await tx.execute(u"DELETE FROM sequence WHERE id = ?"_s, id);
     });

@@ -58,8 +58,8 @@ public:
     // A new sequence after the term's last one (sort order 1 for the first).
     QCoro::Task<> add(QString schoolId, QString academicYearId, QString termId, QString name, double weight) const;
     QCoro::Task<> update(QString sequenceId, QString name, int sortOrder, double weight) const;
-    // Removes the sequence and its windows in one transaction; its assessments stay, detached, and its reopen
-    // grants stay.
+    // Removes the sequence and its windows in one transaction; its reopen grants stay. A sequence that
+    // assessments count in is history: the removal is refused with DeleteRefused (hasMarks) and changes nothing.
     QCoro::Task<> remove(QString sequenceId) const;
 
     // Sets the window of the class (or, without one, of the whole level), creating it when there is none.

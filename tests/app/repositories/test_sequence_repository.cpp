@@ -4,6 +4,7 @@
 
 #include "core/state/provider_scope.h"
 #include "core/state/watch.h"
+#include "data/local/deletion_guard.h"
 #include "data/local/power_sync_db.h"
 #include "data/repositories/sequence_repository.h"
 
@@ -109,25 +110,45 @@ private Q_SLOTS:
         QVERIFY(m_fixture->rows(u"SELECT id FROM sequence_window"_s).isEmpty());
     }
 
-    void deleteKeepsAssessmentsAndGrants()
+    void deleteKeepsGrants()
     {
         m_fixture->seed({
             u"INSERT INTO sequence (id, term_id, name) VALUES ('q', 't1', 'Q')"_s,
             u"INSERT INTO sequence_window (id, sequence_id, level_id) VALUES ('w', 'q', 'L1')"_s,
-            u"INSERT INTO assessment (id, sequence_id, name) VALUES ('as', 'q', 'Test')"_s,
             u"INSERT INTO sequence_reopen (id, sequence_id, sub_class_id, open_until) "
             "VALUES ('g', 'q', 'C1', '2025-03-07T17:00:00.000Z')"_s,
         });
         run(m_repository.remove(u"q"_s));
         QVERIFY(m_fixture->rows(u"SELECT id FROM sequence"_s).isEmpty());
         QVERIFY(m_fixture->rows(u"SELECT id FROM sequence_window"_s).isEmpty());
-        const auto assessment = m_fixture->rows(u"SELECT sequence_id FROM assessment"_s);
-        QCOMPARE(assessment.size(), 1);
-        QVERIFY(assessment[0][u"sequence_id"].isNull());
         QCOMPARE(m_fixture->rows(u"SELECT id FROM sequence_reopen"_s).size(), 1);
         const auto queued = m_fixture->queued();
-        QCOMPARE(queued.size(), 3u);
+        QCOMPARE(queued.size(), 2u);
         QCOMPARE(queued.front().transactionId, queued.back().transactionId);
+    }
+
+    // A sequence that assessments count in keeps its history: the delete is refused and nothing changes.
+    void deleteOfAnAssessedSequenceIsRefused()
+    {
+        m_fixture->seed({
+            u"INSERT INTO sequence (id, term_id, name) VALUES ('q', 't1', 'Q')"_s,
+            u"INSERT INTO sequence_window (id, sequence_id, level_id) VALUES ('w', 'q', 'L1')"_s,
+            u"INSERT INTO assessment (id, sequence_id, name) VALUES ('as', 'q', 'Test')"_s,
+            u"INSERT INTO mark (id, assessment_id) VALUES ('m', 'as')"_s,
+        });
+        QCOMPARE(run(local::DeletionGuard().sequence(u"q"_s)), std::optional(local::DeleteBlocker::hasMarks));
+        QCOMPARE(run(local::DeletionGuard().sequence(u"free"_s)), std::optional<local::DeleteBlocker>());
+        std::optional<local::DeleteBlocker> refusal;
+        try {
+            run(m_repository.remove(u"q"_s));
+        } catch (...) {
+            refusal = local::deleteBlockerFromError(std::current_exception());
+        }
+        QCOMPARE(refusal, std::optional(local::DeleteBlocker::hasMarks));
+        QCOMPARE(m_fixture->rows(u"SELECT id FROM sequence"_s).size(), 1);
+        QCOMPARE(m_fixture->rows(u"SELECT sequence_id FROM assessment"_s).value(0)[u"sequence_id"].toString(), u"q"_s);
+        QCOMPARE(m_fixture->rows(u"SELECT id FROM sequence_window"_s).size(), 1);
+        QVERIFY(m_fixture->queued().empty());
     }
 
     void grantsAreStoredInUtc()
