@@ -1,7 +1,9 @@
 #include "sync_devices.h"
 
 #include "core/async/run_task.h"
+#include "core/session/backend_client.h"
 #include "core/session/http_request.h"
+#include "core/session/session_store.h"
 
 #include "db/database.h"
 #include "keys.h"
@@ -147,6 +149,22 @@ Device::~Device()
 QString Device::value(const QString& sql)
 {
     const auto rows = async::runTask(database->getAll(sql));
+    return rows.isEmpty() ? QString() : rows.front().value(0).toString();
+}
+
+std::shared_ptr<session::BackendClient> signedInClient(Server& server, const QString& email)
+{
+    auto client = std::make_shared<session::BackendClient>(
+        session::BackendConfig {server.url(), QString::fromStdString(server.publicKey())},
+        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
+    async::runTask(client->initialize());
+    async::runTask(client->auth().signInWithPassword(email, QStringLiteral("secret-pass")));
+    return client;
+}
+
+QString valueOf(local::Database& database, const QString& sql)
+{
+    const auto rows = async::runTask(database.getAll(sql));
     return rows.isEmpty() ? QString() : rows.front().value(0).toString();
 }
 
