@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/local_database_fixture.h"
+
 using namespace Qt::StringLiterals;
 using namespace quillora;
 using finance::FeePaymentStatus;
@@ -59,19 +61,8 @@ class TestStudentRegister : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        local::powerSyncDb = std::make_shared<local::Database>(m_dir->filePath(u"quillora.db"_s));
-        async::runTask(local::powerSyncDb->waitForReady());
-        local::powerSyncReady.set();
-    }
-    void cleanup()
-    {
-        local::powerSyncDb.resetForTesting();
-        local::powerSyncReady.resetForTesting();
-        m_dir.reset();
-    }
+    void init() { m_database = std::make_unique<testing::LocalDatabaseFixture>(); }
+    void cleanup() { m_database.reset(); }
 
     void whoSeesWhichPupils_data()
     {
@@ -329,7 +320,7 @@ private:
         return rows.isEmpty() ? QString() : rows.front().value(0).toString();
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<testing::LocalDatabaseFixture> m_database;
 };
 
 QTEST_GUILESS_MAIN(TestStudentRegister)

@@ -84,11 +84,7 @@ private Q_SLOTS:
 
         sync::SyncConnection connection(*database);
         const auto connector = std::make_shared<sync::SupabaseConnector>(*client, m_server->url());
-        sync::SyncOptions options;
-        options.clientId = dir.path();
-        options.waitSeconds = 1;
-        options.minBackoff = std::chrono::milliseconds(50);
-        options.maxBackoff = std::chrono::milliseconds(200);
+        const sync::SyncOptions options = sync::testing::quickSyncOptions(dir.path());
         async::runTask(connection.connect(connector, options));
 
         // The code is the server's: none locally, the server's form once the row has been round.

@@ -132,12 +132,9 @@ Device::Device(Server& server, const QString& token, const DeviceOptions& option
     connection = std::make_unique<SyncConnection>(*database);
     connector = std::make_shared<RestConnector>(
         options.via.isEmpty() ? server.url() : options.via, token, QByteArray::fromStdString(server.publicKey()));
-    SyncOptions sync;
-    sync.clientId = dir.path();
+    SyncOptions sync = quickSyncOptions(dir.path());
     sync.waitSeconds = 2;
     sync.limit = options.limit;
-    sync.minBackoff = std::chrono::milliseconds(50);
-    sync.maxBackoff = std::chrono::milliseconds(200);
     async::runTask(connection->connect(connector, sync));
 }
 
@@ -160,6 +157,16 @@ std::shared_ptr<session::BackendClient> signedInClient(Server& server, const QSt
     async::runTask(client->initialize());
     async::runTask(client->auth().signInWithPassword(email, QStringLiteral("secret-pass")));
     return client;
+}
+
+SyncOptions quickSyncOptions(const QString& clientId)
+{
+    SyncOptions options;
+    options.clientId = clientId;
+    options.waitSeconds = 1;
+    options.minBackoff = std::chrono::milliseconds(50);
+    options.maxBackoff = std::chrono::milliseconds(200);
+    return options;
 }
 
 QString valueOf(local::Database& database, const QString& sql)

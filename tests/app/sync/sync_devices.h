@@ -75,6 +75,9 @@ class Server;
 // A backend client of the server, signed in as `email` (with the password Server::signUp gives).
 std::shared_ptr<session::BackendClient> signedInClient(Server& server, const QString& email);
 
+// Sync options for tests: short polls and back-offs, under the client id `clientId`.
+SyncOptions quickSyncOptions(const QString& clientId);
+
 // The first column of the first row, as text ("" for none).
 QString valueOf(local::Database& database, const QString& sql);
 
