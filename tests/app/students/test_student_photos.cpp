@@ -10,13 +10,19 @@
 #include "core/media/media_upload_queue.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/quillora_theme.h"
+#include "core/widgets/snack_bar.h"
 #include "data/local/power_sync_db.h"
 #include "features/students/data/student_photo_repository.h"
 #include "features/students/presentation/student_avatar.h"
+#include "features/students/presentation/student_photo_field.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTest>
@@ -232,6 +238,88 @@ private Q_SLOTS:
             QVERIFY2(inked > 10, qPrintable(QString::number(inked)));
         }
         window.grab().save(artifact(QString::fromLatin1(QTest::currentDataTag())));
+    }
+
+    void photoFieldChoosesAndForgets()
+    {
+        theme::applyTheme(theme::ThemeMode::light);
+        QTemporaryDir files;
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(files.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            return file.fileName();
+        };
+        state::ProviderScope scope {{media::mediaCacheProvider.overrideWithValue(m_cache)}};
+        QWidget window;
+        scope.attach(&window);
+        auto* layout = new QVBoxLayout(&window);
+        auto* field = new students::StudentPhotoField(std::nullopt, &window);
+        layout->addWidget(field);
+        window.resize(520, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* pick = field->findChild<QPushButton*>(u"pickPhoto"_s);
+        auto* remove = field->findChild<QPushButton*>(u"removePhoto"_s);
+        QCOMPARE(pick->text(), u"Add photo"_s);
+        QVERIFY(!remove->isVisible());
+        QVERIFY(field->findChild<QWidget*>(u"photoPlaceholder"_s));
+
+        // The content decides: a PNG named .webp is a picture, a text named .jpg is not.
+        field->pickFile(write(u"photo.webp"_s, picture(300, 200)));
+        QVERIFY(field->chosen());
+        QTRY_VERIFY(field->findChild<QWidget*>(u"chosenPhoto"_s));
+        QCOMPARE(pick->text(), u"Change photo"_s);
+        QVERIFY(remove->isVisible());
+        field->pickFile(write(u"notes.jpg"_s, "just some text"));
+        QCOMPARE(widgets::transientMessageIn(field), u"That file is not an image."_s);
+        QCOMPARE(*field->chosen(), picture(300, 200)); // the earlier choice stays
+        field->pickFile(files.filePath(u"missing.png"_s));
+        QVERIFY(widgets::transientMessageIn(field).startsWith(u"Upload failed: "_s));
+        window.grab().save(artifact(u"photo_field_chosen"_s));
+
+        field->setSaving(true);
+        QVERIFY(!pick->isEnabled() && !remove->isEnabled());
+        field->setSaving(false);
+        remove->click();
+        QVERIFY(!field->chosen());
+        QCOMPARE(pick->text(), u"Add photo"_s);
+        QVERIFY(!remove->isVisible());
+
+        // A picture over 25 MiB is taken when chosen and refused when saved; the pupil keeps no photo.
+        QByteArray huge = picture(10, 10);
+        huge.append(QByteArray(26 * 1024 * 1024 - huge.size(), '\0'));
+        field->pickFile(write(u"huge.png"_s, huge));
+        QVERIFY(field->chosen());
+        media::testing::run(field->attach(*m_repository, u"S"_s, u"s1"_s));
+        QCOMPARE(widgets::transientMessageIn(field), u"Could not save the photo: The picture is too large"_s);
+        QCOMPARE(value(u"SELECT photo_path IS NULL FROM student"_s), u"1"_s);
+        // A picture that fits is stored on the pupil's row.
+        field->pickFile(write(u"ok.png"_s, picture(200, 200)));
+        media::testing::run(field->attach(*m_repository, u"S"_s, u"s1"_s));
+        QCOMPARE(value(u"SELECT photo_path IS NOT NULL FROM student"_s), u"1"_s);
+    }
+
+    void photoFieldShowsTheStoredPhoto()
+    {
+        const MediaRef ref {.bucket = u"student-photos"_s,
+            .objectPath = u"S/s1/abc.jpg"_s,
+            .schoolId = u"S"_s,
+            .kind = MediaKind::full};
+        state::ProviderScope scope {{media::mediaCacheProvider.overrideWithValue(m_cache)}};
+        QWidget window;
+        scope.attach(&window);
+        auto* layout = new QVBoxLayout(&window);
+        auto* field = new students::StudentPhotoField(ref, &window);
+        layout->addWidget(field);
+        field->setNames(u" ada "_s, u"  "_s);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(field->findChild<students::StudentAvatar*>());
+        QTRY_COMPARE(field->findChild<students::StudentAvatar*>()->initials(), u"A"_s);
+        // A stored photo alone does not change the label, and there is nothing to remove.
+        QCOMPARE(field->findChild<QPushButton*>(u"pickPhoto"_s)->text(), u"Add photo"_s);
+        QVERIFY(!field->findChild<QPushButton*>(u"removePhoto"_s)->isVisible());
     }
 
 private:
