@@ -108,6 +108,7 @@ Backend::Backend(Settings settings)
     m_policy = std::make_unique<Policy>(Catalog::standard());
     m_procedures = std::make_unique<RpcRegistry>();
     registerStandardProcedures(*m_procedures);
+    registerAdmissionProcedures(*m_procedures);
     m_http = std::make_unique<WideServer>();
     m_services = std::make_unique<Services>(*this);
 

@@ -80,6 +80,8 @@ public:
     [[nodiscard]] QString syncPanelRowsSyncedLocally(const MessageValue& table, const MessageValue& rows) const;
     [[nodiscard]] QString recordTypeToConfirm(const MessageValue& name) const;
     [[nodiscard]] QString subjectChoiceUpTo(const MessageValue& maximum) const;
+    [[nodiscard]] QString studentPhotoUploadFailed(const MessageValue& error) const;
+    [[nodiscard]] QString studentPhotoSaveFailed(const MessageValue& error) const;
     [[nodiscard]] QString tableSortedBy(const MessageValue& column) const;
     [[nodiscard]] QString tableRangeOfTotal(
         const MessageValue& firstRow, const MessageValue& lastRow, const MessageValue& rows) const;

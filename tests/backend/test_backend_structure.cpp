@@ -138,27 +138,27 @@ void TestBackendStructure::deletes_data()
     const char* const register_ = "INSERT INTO class_attendance_record (id, school_id, sub_class_id, status) VALUES "
                                   "('ar', 'SA', 'c1', 'present')";
     QTest::newRow("class with a pupil") << pupil << "sub_class?id=eq.c1"
-                                        << "hasPupils";
+                                        << "has_pupils";
     QTest::newRow("pupils come before marks")
         << QString::fromLatin1(pupil) + QLatin1Char(';') + QLatin1String(mark) << "sub_class?id=eq.c1"
-        << "hasPupils";
+        << "has_pupils";
     QTest::newRow("a withdrawn pupil does not count")
         << "INSERT INTO student (id, school_id, first_name, status, current_sub_class_id) VALUES "
            "('st', 'SA', 'Ada', 'withdrawn', 'c1')"
         << "sub_class?id=eq.c1"
         << "";
     QTest::newRow("class with marks") << mark << "sub_class?id=eq.c1"
-                                      << "hasMarks";
+                                      << "has_marks";
     QTest::newRow("class with registers") << register_ << "sub_class?id=eq.c1"
-                                          << "hasLessonRegisters";
+                                          << "has_lesson_registers";
     QTest::newRow("level of such a class") << pupil << "level?id=eq.L1"
-                                           << "hasPupils";
+                                           << "has_pupils";
     QTest::newRow("another level") << pupil << "level?id=eq.L2"
                                    << "";
     QTest::newRow("subject with marks") << mark << "subject?id=eq.maths"
-                                        << "hasMarks";
+                                        << "has_marks";
     QTest::newRow("its offering") << mark << "subject_offering?id=eq.o1"
-                                  << "hasMarks";
+                                  << "has_marks";
     QTest::newRow("an assessment without marks") << "INSERT INTO assessment (id, school_id, subject_offering_id) "
                                                     "VALUES ('a1', 'SA', 'o1')"
                                                  << "subject_offering?id=eq.o1"
@@ -177,7 +177,7 @@ void TestBackendStructure::deletes_data()
                                   << "sub_class?id=eq.c2"
                                   << "";
     QTest::newRow("a broad delete with one blocked row") << pupil << "sub_class?school_id=eq.SA"
-                                                         << "hasPupils";
+                                                         << "has_pupils";
 }
 
 void TestBackendStructure::deletes()

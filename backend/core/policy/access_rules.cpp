@@ -35,6 +35,11 @@ AccessTerm manager(const std::string& column, unsigned access = writeAccess)
     return make(Kind::managerSchool, column, access);
 }
 
+AccessTerm office(const std::string& column, unsigned access)
+{
+    return make(Kind::officeSchool, column, access);
+}
+
 AccessTerm member(const std::string& column, unsigned access = readAccess)
 {
     return make(Kind::memberSchool, column, access);
@@ -112,9 +117,12 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
             [] {
                 return std::vector {staff("id", readAccess | updateAccess), member("id")};
             }},
+        // Every member of staff reads the school's pupils; the office keeps the register, and only the school's
+        // leadership deletes a record.
         {"student",
             [] {
-                return std::vector {staff("school_id"), pupil("id"), ownUser("auth_user_id")};
+                return std::vector {staff("school_id", readAccess), office("school_id", insertAccess | updateAccess),
+                    leader("school_id", deleteAccess), pupil("id"), ownUser("auth_user_id")};
             }},
         {"person",
             [] {

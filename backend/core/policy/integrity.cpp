@@ -62,18 +62,29 @@ std::optional<std::string> Policy::deleteBlocker(
     for (std::size_t i = 0; i < rowids.size(); ++i)
         list += (i ? "," : "") + std::to_string(rowids[i]);
     list += "]";
+    if (table.name == "student") {
+        for (const char* records : {"mark", "report_card", "payment", "attendance_record", "class_attendance_record"}) {
+            if (any(connection,
+                    std::string("SELECT 1 FROM ") + records
+                        + " WHERE student_id IN (SELECT id FROM student WHERE rowid IN (SELECT value FROM "
+                          "json_each(?1)))",
+                    list))
+                return std::string("student_has_records");
+        }
+        return std::nullopt;
+    }
     if (const char* classes = classesOf(table.name)) {
         const std::string in = std::string(" IN (") + classes + ")";
         if (any(connection, "SELECT 1 FROM student WHERE status = 'enrolled' AND current_sub_class_id" + in, list))
-            return std::string("hasPupils");
+            return std::string("has_pupils");
         if (any(connection,
                 "SELECT 1 FROM mark m JOIN assessment a ON a.id = m.assessment_id JOIN subject_offering o "
                 "ON o.id = a.subject_offering_id WHERE o.sub_class_id"
                     + in,
                 list))
-            return std::string("hasMarks");
+            return std::string("has_marks");
         if (any(connection, "SELECT 1 FROM class_attendance_record WHERE sub_class_id" + in, list))
-            return std::string("hasLessonRegisters");
+            return std::string("has_lesson_registers");
         return std::nullopt;
     }
     // A sequence with assessments: deleting it would leave their marks without the sequence they count in.
@@ -89,7 +100,7 @@ std::optional<std::string> Policy::deleteBlocker(
                             "WHERE a.subject_offering_id IN (")
                     + offerings + ")",
                 list))
-            return std::string("hasMarks");
+            return std::string("has_marks");
     }
     return std::nullopt;
 }

@@ -62,6 +62,13 @@ const std::vector<std::string>& Policy::managerRoles()
     return roles;
 }
 
+const std::vector<std::string>& Policy::officeRoles()
+{
+    static const std::vector<std::string> roles
+        = {"principal", "vice_principal", "proprietor", "secretary", "accountant", "school_it", "discipline_master"};
+    return roles;
+}
+
 const std::vector<AccessTerm>& Policy::termsOf(const std::string& table) const
 {
     static const std::vector<AccessTerm> none;
@@ -91,6 +98,7 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
         const auto& staff = staffRoles();
         const auto& leaders = leaderRoles();
         const auto& managers = managerRoles();
+        const auto& office = officeRoles();
         forPersons(connection, "SELECT school_id, role FROM role_assignment WHERE is_active = 1 AND person_id",
             context.personIds, [&](const Statement& row) {
                 const std::string school = row.text(0);
@@ -102,6 +110,8 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
                     context.leaderSchools.insert(school);
                 if (std::find(managers.begin(), managers.end(), role) != managers.end())
                     context.managerSchools.insert(school);
+                if (std::find(office.begin(), office.end(), role) != office.end())
+                    context.officeSchools.insert(school);
             });
         // A link counts only where its pupil belongs to the link's school.
         forPersons(connection,
@@ -123,7 +133,7 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
             });
     }
     for (auto* ids : {&context.memberSchools, &context.staffSchools, &context.leaderSchools, &context.managerSchools,
-             &context.studentIds})
+             &context.officeSchools, &context.studentIds})
         ids->erase(std::string());
     return context;
 }
@@ -168,6 +178,9 @@ std::string Policy::term(
         break;
     case AccessTerm::Kind::managerSchool:
         sql = inList("manager", context.managerSchools);
+        break;
+    case AccessTerm::Kind::officeSchool:
+        sql = inList("office", context.officeSchools);
         break;
     case AccessTerm::Kind::memberSchool:
         sql = inList("member", context.memberSchools);
@@ -237,7 +250,15 @@ bool Policy::storageAllowed(
         return access == readAccess || folder == context.uid;
     if (context.staffSchools.count(folder))
         return true;
-    return access == readAccess && context.memberSchools.count(folder);
+    if (access != readAccess || !context.memberSchools.count(folder))
+        return false;
+    // A pupil's photos, "<school>/<pupil>/...": their parents and the pupil, not every family of the school.
+    if (bucket == "student-photos") {
+        const std::size_t start = folder.size() + 1;
+        const std::size_t end = path.find('/', start);
+        return end != std::string::npos && context.studentIds.count(path.substr(start, end - start));
+    }
+    return true;
 }
 
 } // namespace quillora::backend

@@ -34,6 +34,7 @@ struct AccessContext {
     std::set<std::string> staffSchools; // schools where the caller holds an active staff role
     std::set<std::string> leaderSchools; // schools the caller leads as active principal or proprietor
     std::set<std::string> managerSchools; // schools whose set-up the caller manages (leaders, vice-principal, IT)
+    std::set<std::string> officeSchools; // schools whose pupil register the caller keeps (the office roles)
     std::set<std::string> memberSchools; // schools the caller belongs to in any role (staff, parent, pupil)
     std::set<std::string> studentIds; // the caller's linked children and own pupil records
 
@@ -47,6 +48,7 @@ struct AccessTerm {
         staffSchool, // column holds a school where the caller is staff
         leaderSchool, // column holds a school the caller leads (principal or proprietor)
         managerSchool, // column holds a school whose set-up the caller manages
+        officeSchool, // column holds a school whose pupil register the caller keeps
         memberSchool, // column holds a school the caller belongs to
         linkedStudent, // column holds one of the caller's children or own pupil records
         ownUser, // column holds the caller's user id
@@ -101,9 +103,10 @@ public:
     // refuses the write as a broken check constraint.
     bool acceptsValue(const TableDef& table, const std::string& column, const SqlValue& value) const;
 
-    // Why deleting these rows of `table` would orphan a school's records ("hasPupils", "hasMarks",
-    // "hasLessonRegisters"), in that order; nothing when they may go. Levels, classes, subjects and offerings
-    // are kept while pupils sit in them or marks or registers hang from them, whoever asks.
+    // Why deleting these rows of `table` would orphan a school's records ("student_has_records", "has_pupils",
+    // "has_marks", "has_lesson_registers"), the code a device recognises after "delete_blocked:"; nothing when they
+    // may go. Whoever asks, levels, classes, subjects and offerings are kept while pupils sit in them or marks or
+    // registers hang from them, and a pupil while marks, report cards, payments or registers name them.
     std::optional<std::string> deleteBlocker(
         Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids) const;
 
@@ -118,6 +121,8 @@ public:
     static const std::vector<std::string>& leaderRoles();
     // The roles that set up a school's levels, classes, subjects, offerings, departments and teaching.
     static const std::vector<std::string>& managerRoles();
+    // The office roles that see every pupil and keep the pupil register.
+    static const std::vector<std::string>& officeRoles();
 
 private:
     std::string term(

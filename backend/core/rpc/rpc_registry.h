@@ -53,5 +53,7 @@ private:
 
 // Registers the procedures every later part builds on (record_activity).
 void registerStandardProcedures(RpcRegistry& registry);
+// Registers admit_application (the office admits an application, making the pupil with its code).
+void registerAdmissionProcedures(RpcRegistry& registry);
 
 } // namespace quillora::backend

@@ -18,8 +18,9 @@ std::string prefixFor(AccessTerm::Kind kind)
 {
     switch (kind) {
     case AccessTerm::Kind::staffSchool:
-    case AccessTerm::Kind::leaderSchool: // leaders and managers are staff: the school's staff bucket
+    case AccessTerm::Kind::leaderSchool: // leaders, managers and the office are staff: the school's staff bucket
     case AccessTerm::Kind::managerSchool:
+    case AccessTerm::Kind::officeSchool:
         return "school:";
     case AccessTerm::Kind::memberSchool:
         return "member:";
@@ -282,6 +283,7 @@ void OpLog::reach(Connection& connection, const AccessTerm& term, const TableDef
     case AccessTerm::Kind::staffSchool:
     case AccessTerm::Kind::leaderSchool:
     case AccessTerm::Kind::managerSchool:
+    case AccessTerm::Kind::officeSchool:
     case AccessTerm::Kind::memberSchool:
     case AccessTerm::Kind::linkedStudent:
     case AccessTerm::Kind::ownUser:

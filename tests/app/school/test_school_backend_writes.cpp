@@ -15,26 +15,7 @@
 using namespace Qt::StringLiterals;
 using namespace quillora;
 using sync::testing::Server;
-
-namespace {
-
-std::unique_ptr<session::BackendClient> signedIn(Server& server, const QString& email)
-{
-    auto client = std::make_unique<session::BackendClient>(
-        session::BackendConfig {server.url(), QString::fromStdString(server.publicKey())},
-        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
-    async::runTask(client->initialize());
-    async::runTask(client->auth().signInWithPassword(email, u"secret-pass"_s));
-    return client;
-}
-
-QString valueOf(local::Database& database, const QString& sql)
-{
-    const auto rows = async::runTask(database.getAll(sql));
-    return rows.isEmpty() ? QString() : rows.front().value(0).toString();
-}
-
-} // namespace
+using sync::testing::valueOf;
 
 class TestSchoolBackendWrites : public QObject {
     Q_OBJECT
@@ -95,7 +76,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         m_server->sql("UPDATE sub_class SET class_master_person_id = NULL; UPDATE subject_offering SET "
                       "teacher_person_id = NULL; DELETE FROM level WHERE id LIKE 'L-%'");
-        const auto client = signedIn(*m_server, actor + u"@school.local"_s);
+        const auto client = sync::testing::signedInClient(*m_server, actor + u"@school.local"_s);
         QTemporaryDir dir;
         local::Database database(dir.filePath(u"local.db"_s));
         async::runTask(database.waitForReady());
@@ -119,7 +100,7 @@ private Q_SLOTS:
     // and so its view of the school, changes when the sync brings the row back, not when the write returns.
     void feePaymentModeComesBackBySync()
     {
-        const auto client = signedIn(*m_server, u"principal@school.local"_s);
+        const auto client = sync::testing::signedInClient(*m_server, u"principal@school.local"_s);
         QTemporaryDir dir;
         auto database = std::make_shared<local::Database>(dir.filePath(u"local.db"_s));
         async::runTask(database->waitForReady());
@@ -127,8 +108,7 @@ private Q_SLOTS:
         handle.assign(database);
         local::ReadyFlag ready;
         ready.set();
-        const school::SchoolRepository repository(
-            std::shared_ptr<session::BackendClient>(client.get(), [](auto*) {}), handle, ready);
+        const school::SchoolRepository repository(client, handle, ready);
 
         std::optional<school::SchoolView> latest;
         auto source = repository.watchSchool(u"SA"_s).release();
@@ -136,11 +116,7 @@ private Q_SLOTS:
 
         sync::SyncConnection connection(*database);
         const auto connector = std::make_shared<sync::SupabaseConnector>(*client, m_server->url());
-        sync::SyncOptions options;
-        options.clientId = dir.path();
-        options.waitSeconds = 1;
-        options.minBackoff = std::chrono::milliseconds(50);
-        options.maxBackoff = std::chrono::milliseconds(200);
+        const sync::SyncOptions options = sync::testing::quickSyncOptions(dir.path());
         async::runTask(connection.connect(connector, options));
         QTRY_VERIFY_WITH_TIMEOUT(latest && latest->feePaymentMode == u"termly", 10000);
 

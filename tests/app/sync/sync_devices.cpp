@@ -1,7 +1,9 @@
 #include "sync_devices.h"
 
 #include "core/async/run_task.h"
+#include "core/session/backend_client.h"
 #include "core/session/http_request.h"
+#include "core/session/session_store.h"
 
 #include "db/database.h"
 #include "keys.h"
@@ -130,12 +132,9 @@ Device::Device(Server& server, const QString& token, const DeviceOptions& option
     connection = std::make_unique<SyncConnection>(*database);
     connector = std::make_shared<RestConnector>(
         options.via.isEmpty() ? server.url() : options.via, token, QByteArray::fromStdString(server.publicKey()));
-    SyncOptions sync;
-    sync.clientId = dir.path();
+    SyncOptions sync = quickSyncOptions(dir.path());
     sync.waitSeconds = 2;
     sync.limit = options.limit;
-    sync.minBackoff = std::chrono::milliseconds(50);
-    sync.maxBackoff = std::chrono::milliseconds(200);
     async::runTask(connection->connect(connector, sync));
 }
 
@@ -147,6 +146,32 @@ Device::~Device()
 QString Device::value(const QString& sql)
 {
     const auto rows = async::runTask(database->getAll(sql));
+    return rows.isEmpty() ? QString() : rows.front().value(0).toString();
+}
+
+std::shared_ptr<session::BackendClient> signedInClient(Server& server, const QString& email)
+{
+    auto client = std::make_shared<session::BackendClient>(
+        session::BackendConfig {server.url(), QString::fromStdString(server.publicKey())},
+        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
+    async::runTask(client->initialize());
+    async::runTask(client->auth().signInWithPassword(email, QStringLiteral("secret-pass")));
+    return client;
+}
+
+SyncOptions quickSyncOptions(const QString& clientId)
+{
+    SyncOptions options;
+    options.clientId = clientId;
+    options.waitSeconds = 1;
+    options.minBackoff = std::chrono::milliseconds(50);
+    options.maxBackoff = std::chrono::milliseconds(200);
+    return options;
+}
+
+QString valueOf(local::Database& database, const QString& sql)
+{
+    const auto rows = async::runTask(database.getAll(sql));
     return rows.isEmpty() ? QString() : rows.front().value(0).toString();
 }
 

@@ -16,6 +16,10 @@
 #include <string>
 #include <utility>
 
+namespace quillora::session {
+class BackendClient;
+}
+
 namespace quillora::sync::testing {
 
 // The server over one data folder; it can be stopped and started again on the same port.
@@ -65,6 +69,17 @@ private:
     QByteArray m_publicKey;
     session::HttpTransport m_transport;
 };
+
+class Server;
+
+// A backend client of the server, signed in as `email` (with the password Server::signUp gives).
+std::shared_ptr<session::BackendClient> signedInClient(Server& server, const QString& email);
+
+// Sync options for tests: short polls and back-offs, under the client id `clientId`.
+SyncOptions quickSyncOptions(const QString& clientId);
+
+// The first column of the first row, as text ("" for none).
+QString valueOf(local::Database& database, const QString& sql);
 
 struct DeviceOptions {
     QUrl via; // the service's address when not the server's own (a proxy)

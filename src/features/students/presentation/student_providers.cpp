@@ -1,0 +1,72 @@
+#include "features/students/presentation/student_providers.h"
+
+#include "core/media/media_providers.h"
+#include "core/state/ref.h"
+#include "data/local/power_sync_db.h"
+#include "features/auth/domain/role_predicates.h"
+#include "features/auth/presentation/current_person.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::students {
+
+namespace {
+
+template <typename T> state::Stream<QList<T>> emptyOnce()
+{
+    return state::Stream<QList<T>>::create([](auto onValue, auto) {
+        onValue(QList<T>());
+        return std::function<void()>();
+    });
+}
+
+QCoro::Task<QList<GuardianConnection>> guardiansOf(QString studentId)
+{
+    const local::Params params {studentId};
+    const local::ResultSet rows = co_await local::powerSyncDb->getAll(
+        u"SELECT p.full_name, p.email, p.parent_code FROM guardian_link gl JOIN person p ON p.id = "
+        "gl.guardian_person_id WHERE gl.student_id = ? ORDER BY p.full_name"_s,
+        params);
+    QList<GuardianConnection> guardians;
+    for (const local::Row& row : rows) {
+        const QVariant email = row[u"email"];
+        const QVariant code = row[u"parent_code"];
+        guardians.append({row[u"full_name"].toString(), email.isNull() ? std::nullopt : std::optional(email.toString()),
+            code.isNull() ? std::nullopt : std::optional(code.toString())});
+    }
+    co_return guardians;
+}
+
+} // namespace
+
+const state::Provider<std::shared_ptr<const StudentRepository>> studentRepositoryProvider
+    = state::provider([](state::Ref&) { return std::make_shared<const StudentRepository>(); }, state::keepAlive);
+
+const state::Family<state::AsyncValue<QList<StudentView>>, QString> studentsProvider
+    = state::family<QString>([](state::Ref& ref, const QString& schoolId) {
+          const QStringList roles = ref.watch(auth::activeRolesProvider);
+          if (!local::powerSyncReady)
+              return ref.stream(emptyOnce<StudentView>());
+          const auto repository = ref.watch(studentRepositoryProvider);
+          if (auth::canViewAllStudents(roles))
+              return ref.stream(repository->watchStudents(schoolId));
+          const auto person = ref.watch(auth::currentPersonIdProvider);
+          if (person.hasValue() && person.value().has_value())
+              return ref.stream(repository->watchStudentsForTeacher(schoolId, *person.value()));
+          return ref.stream(emptyOnce<StudentView>());
+      });
+
+const state::Family<state::AsyncValue<QList<GuardianConnection>>, QString> studentGuardiansProvider
+    = state::family<QString>([](state::Ref& ref, const QString& studentId) {
+          if (!local::powerSyncReady)
+              return state::AsyncValue<QList<GuardianConnection>>::data({});
+          return ref.task(guardiansOf(studentId));
+      });
+
+const state::Provider<std::shared_ptr<const StudentPhotoRepository>> studentPhotoRepositoryProvider
+    = state::provider([](state::Ref& ref) {
+          return std::make_shared<const StudentPhotoRepository>(ref.watch(media::mediaCacheProvider),
+              ref.watch(media::mediaUploadQueueProvider), ref.watch(media::mediaStoreProvider));
+      });
+
+} // namespace quillora::students

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/async/run_task.h"
+#include "data/local/database.h"
+#include "data/local/power_sync_db.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace quillora::testing {
+
+// A new local database in a temporary folder, installed as powerSyncDb and marked ready for as long as the
+// fixture lives (a test's init() makes one, cleanup() drops it).
+struct LocalDatabaseFixture {
+    LocalDatabaseFixture()
+    {
+        local::powerSyncDb = std::make_shared<local::Database>(dir.filePath(QStringLiteral("quillora.db")));
+        async::runTask(local::powerSyncDb->waitForReady());
+        local::powerSyncReady.set();
+    }
+    ~LocalDatabaseFixture()
+    {
+        local::powerSyncDb.resetForTesting();
+        local::powerSyncReady.resetForTesting();
+    }
+    LocalDatabaseFixture(const LocalDatabaseFixture&) = delete;
+    LocalDatabaseFixture& operator=(const LocalDatabaseFixture&) = delete;
+
+    QTemporaryDir dir;
+};
+
+} // namespace quillora::testing
