@@ -18,21 +18,8 @@ using sync::testing::Server;
 
 namespace {
 
-std::unique_ptr<session::BackendClient> signedIn(Server& server, const QString& email)
-{
-    auto client = std::make_unique<session::BackendClient>(
-        session::BackendConfig {server.url(), QString::fromStdString(server.publicKey())},
-        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
-    async::runTask(client->initialize());
-    async::runTask(client->auth().signInWithPassword(email, u"secret-pass"_s));
-    return client;
-}
-
-QString valueOf(local::Database& database, const QString& sql)
-{
-    const auto rows = async::runTask(database.getAll(sql));
-    return rows.isEmpty() ? QString() : rows.front().value(0).toString();
-}
+using sync::testing::firstValue;
+using sync::testing::signedInClient;
 
 } // namespace
 
@@ -95,7 +82,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         m_server->sql("UPDATE sub_class SET class_master_person_id = NULL; UPDATE subject_offering SET "
                       "teacher_person_id = NULL; DELETE FROM level WHERE id LIKE 'L-%'");
-        const auto client = signedIn(*m_server, actor + u"@school.local"_s);
+        const auto client = signedInClient(*m_server, actor + u"@school.local"_s);
         QTemporaryDir dir;
         local::Database database(dir.filePath(u"local.db"_s));
         async::runTask(database.waitForReady());
@@ -110,8 +97,8 @@ private Q_SLOTS:
         async::runTask(connector.uploadData(database));
 
         QCOMPARE(QString::fromStdString(m_server->scalar(check.toStdString())) == written, accepted);
-        QCOMPARE(valueOf(database, u"SELECT COUNT(*) FROM ps_crud"_s), u"0"_s);
-        QCOMPARE(valueOf(database, u"SELECT group_concat(table_name || ':' || code) FROM sync_failure"_s),
+        QCOMPARE(firstValue(database, u"SELECT COUNT(*) FROM ps_crud"_s), u"0"_s);
+        QCOMPARE(firstValue(database, u"SELECT group_concat(table_name || ':' || code) FROM sync_failure"_s),
             accepted ? QString() : QString(check.section(u" FROM "_s, 1).section(u' ', 0, 0) + u":42501"_s));
     }
 
@@ -119,7 +106,7 @@ private Q_SLOTS:
     // and so its view of the school, changes when the sync brings the row back, not when the write returns.
     void feePaymentModeComesBackBySync()
     {
-        const auto client = signedIn(*m_server, u"principal@school.local"_s);
+        const auto client = signedInClient(*m_server, u"principal@school.local"_s);
         QTemporaryDir dir;
         auto database = std::make_shared<local::Database>(dir.filePath(u"local.db"_s));
         async::runTask(database->waitForReady());
@@ -149,7 +136,7 @@ private Q_SLOTS:
             std::exception, async::runTask(repository.setFeePaymentMode(school::FeePaymentMode::annual, u"SA"_s)));
         m_server->start();
         QCOMPARE(m_server->scalar("SELECT fee_payment_mode FROM school WHERE id = 'SA'"), std::string("termly"));
-        QCOMPARE(valueOf(*database, u"SELECT fee_payment_mode FROM school"_s), u"termly"_s);
+        QCOMPARE(firstValue(*database, u"SELECT fee_payment_mode FROM school"_s), u"termly"_s);
 
         // With the device's sync paused, the accepted write leaves its row as it was and queues nothing.
         async::runTask(connection.disconnect());
@@ -157,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(m_server->scalar("SELECT fee_payment_mode FROM school WHERE id = 'SA'"), std::string("annual"));
         QTest::qWait(50);
         QCOMPARE(latest->feePaymentMode, u"termly"_s);
-        QCOMPARE(valueOf(*database, u"SELECT COUNT(*) FROM ps_crud"_s), u"0"_s);
+        QCOMPARE(firstValue(*database, u"SELECT COUNT(*) FROM ps_crud"_s), u"0"_s);
 
         async::runTask(connection.connect(connector, options));
         QTRY_VERIFY_WITH_TIMEOUT(latest && latest->feePaymentMode == u"annual", 10000);

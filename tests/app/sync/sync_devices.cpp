@@ -2,6 +2,7 @@
 
 #include "core/async/run_task.h"
 #include "core/session/http_request.h"
+#include "core/session/session_store.h"
 
 #include "db/database.h"
 #include "keys.h"
@@ -147,6 +148,22 @@ Device::~Device()
 QString Device::value(const QString& sql)
 {
     const auto rows = async::runTask(database->getAll(sql));
+    return rows.isEmpty() ? QString() : rows.front().value(0).toString();
+}
+
+std::unique_ptr<session::BackendClient> signedInClient(Server& server, const QString& email)
+{
+    auto client = std::make_unique<session::BackendClient>(
+        session::BackendConfig {server.url(), QString::fromStdString(server.publicKey())},
+        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
+    async::runTask(client->initialize());
+    async::runTask(client->auth().signInWithPassword(email, QStringLiteral("secret-pass")));
+    return client;
+}
+
+QString firstValue(local::Database& database, const QString& sql)
+{
+    const auto rows = async::runTask(database.getAll(sql));
     return rows.isEmpty() ? QString() : rows.front().value(0).toString();
 }
 

@@ -2,6 +2,7 @@
 
 // Devices and a server for sync tests, all in-process: the server can be stopped and started again on its
 // port, a device is a local database file with its sync connection and a plain REST upload connector.
+#include "core/session/backend_client.h"
 #include "core/session/http_transport.h"
 #include "data/local/database.h"
 #include "data/sync/sync_connection.h"
@@ -85,5 +86,10 @@ struct Device {
     QString value(const QString& sql);
     bool synced() const { return connection->status().hasSynced(); }
 };
+
+// A backend client signed in to `server` as `email` (password "secret-pass"), without token refresh.
+std::unique_ptr<session::BackendClient> signedInClient(Server& server, const QString& email);
+// The first column of the first row of `sql` on a device's database, as text (empty when there is no row).
+QString firstValue(local::Database& database, const QString& sql);
 
 } // namespace quillora::sync::testing
