@@ -25,11 +25,6 @@ AccessTerm staff(const std::string& column, unsigned access = fullAccess)
     return make(Kind::staffSchool, column, access);
 }
 
-AccessTerm leader(const std::string& column, unsigned access = writeAccess)
-{
-    return make(Kind::leaderSchool, column, access);
-}
-
 AccessTerm manager(const std::string& column, unsigned access = writeAccess)
 {
     return make(Kind::managerSchool, column, access);
@@ -133,11 +128,21 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
                     make(Kind::staffSomewhere, {}, insertAccess),
                 };
             }},
-        // Staff see who holds which role in their school and everybody sees their own roles; only the school's
-        // leadership grants, changes or withdraws a role.
+        // Staff see who holds which role in their school and everybody sees their own roles; a role is granted,
+        // changed or withdrawn only by the school's heads, up to their own rank, and by a vice-principal within a
+        // vice-principal's limits.
         {"role_assignment",
             [] {
-                return std::vector {staff("school_id", readAccess), ownPerson("person_id"), leader("school_id")};
+                return std::vector {staff("school_id", readAccess), ownPerson("person_id"),
+                    make(Kind::roleWriter, "school_id", writeAccess)};
+            }},
+        // Staff read their school's employments, salaries only where they see pay: each row goes to the school's
+        // pay bucket whole and to its other staff with the salary as NULL. A person's own row reaches them only
+        // as staff, so no device holds a salary its user may not see.
+        {"staff_employment",
+            [] {
+                return std::vector {make(Kind::paySchool, "school_id", readAccess),
+                    make(Kind::staffWithoutPay, "school_id", readAccess), staff("school_id", writeAccess)};
             }},
         {"fee_target",
             [] { return std::vector {via("fee_structure_id", "fee_structure", staff("school_id"), fullAccess)}; }},

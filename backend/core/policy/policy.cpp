@@ -3,9 +3,13 @@
 #include "catalog/catalog.h"
 #include "db/database.h"
 #include "policy/access_rules.h"
+#include "quillora_domain/staff/staff_roles.h"
 #include "rest/sql_params.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <iterator>
 
 namespace quillora::backend {
 
@@ -32,6 +36,14 @@ void forPersons(Connection& connection, const std::string& select, const std::se
     statement.bindAll(params.values());
     while (statement.step())
         row(statement);
+}
+
+QStringList codesOf(const std::set<std::string>& roles)
+{
+    QStringList codes;
+    for (const auto& role : roles)
+        codes << QString::fromStdString(role);
+    return codes;
 }
 
 } // namespace
@@ -104,8 +116,10 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
                 const std::string school = row.text(0);
                 const std::string role = row.text(1);
                 context.memberSchools.insert(school);
-                if (std::find(staff.begin(), staff.end(), role) != staff.end())
+                if (std::find(staff.begin(), staff.end(), role) != staff.end()) {
                     context.staffSchools.insert(school);
+                    context.schoolRoles[school].insert(role);
+                }
                 if (std::find(leaders.begin(), leaders.end(), role) != leaders.end())
                     context.leaderSchools.insert(school);
                 if (std::find(managers.begin(), managers.end(), role) != managers.end())
@@ -132,8 +146,13 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
                 }
             });
     }
-    for (auto* ids : {&context.memberSchools, &context.staffSchools, &context.leaderSchools, &context.managerSchools,
-             &context.officeSchools, &context.studentIds})
+    for (const auto& [school, roles] : context.schoolRoles) {
+        if (domain::staff::canSeeStaffPay(codesOf(roles)))
+            context.paySchools.insert(school);
+    }
+    context.schoolRoles.erase(std::string());
+    for (auto* ids : {&context.paySchools, &context.memberSchools, &context.staffSchools, &context.leaderSchools,
+             &context.managerSchools, &context.officeSchools, &context.studentIds})
         ids->erase(std::string());
     return context;
 }
@@ -185,6 +204,19 @@ std::string Policy::term(
     case AccessTerm::Kind::memberSchool:
         sql = inList("member", context.memberSchools);
         break;
+    case AccessTerm::Kind::paySchool:
+        sql = inList("pay", context.paySchools);
+        break;
+    case AccessTerm::Kind::staffWithoutPay: {
+        std::set<std::string> schools;
+        std::set_difference(context.staffSchools.begin(), context.staffSchools.end(), context.paySchools.begin(),
+            context.paySchools.end(), std::inserter(schools, schools.end()));
+        sql = inList("nopay", schools);
+        break;
+    }
+    case AccessTerm::Kind::roleWriter:
+        sql = roleWriterTerm(alias, context, params);
+        break;
     case AccessTerm::Kind::linkedStudent:
         sql = inList("students", context.studentIds);
         break;
@@ -223,6 +255,64 @@ std::string Policy::term(
     const std::string condition = alias + "." + quoted(t.whenColumn)
         + (t.whenValue ? " = " + params.add(*t.whenValue) : std::string(" IS NULL"));
     return sql == "1" ? condition : "(" + sql + " AND " + condition + ")";
+}
+
+// The role rows the caller may create, change or withdraw: per school, the roles the caller's own roles there
+// allow (quillora_domain's rule), and for a vice-principal without a head role only on others' records that
+// hold no role a vice-principal does not manage.
+std::string Policy::roleWriterTerm(const std::string& alias, const AccessContext& context, SqlParams& params) const
+{
+    const auto list = [&params](const QStringList& codes) {
+        std::string text;
+        for (const QString& code : codes)
+            text += (text.empty() ? "" : ", ") + params.add(code.toStdString());
+        return "(" + text + ")";
+    };
+    std::string sql;
+    for (const auto& [school, roles] : context.schoolRoles) {
+        const QStringList codes = codesOf(roles);
+        const QStringList writable = domain::staff::roleRowsWritableBy(codes);
+        if (writable.isEmpty())
+            continue;
+        std::string clause
+            = alias + ".\"school_id\" = " + params.add(school) + " AND " + alias + ".\"role\" IN " + list(writable);
+        if (domain::staff::isLimitedVicePrincipal(codes)) {
+            if (!context.personIds.empty())
+                clause += " AND NOT (" + alias + ".\"person_id\"" + membership(context.personIds, params) + ")";
+            clause += " AND NOT EXISTS (SELECT 1 FROM \"role_assignment\" AS held WHERE held.\"school_id\" = " + alias
+                + ".\"school_id\" AND held.\"person_id\" = " + alias
+                + ".\"person_id\" AND held.\"is_active\" = 1 AND "
+                  "held.\"role\" IN "
+                + list(domain::staff::rolesAViceMayNotManage()) + ")";
+        }
+        sql += (sql.empty() ? "" : " OR ") + ("(" + clause + ")");
+    }
+    return sql.empty() ? "0" : "(" + sql + ")";
+}
+
+const std::vector<std::string>& Policy::payColumns(const std::string& table)
+{
+    static const std::vector<std::string> salary = {"base_salary"};
+    static const std::vector<std::string> none;
+    return table == "staff_employment" ? salary : none;
+}
+
+std::string Policy::readableColumn(const TableDef& table, const std::string& alias, const std::string& column,
+    const AccessContext& context, SqlParams& params) const
+{
+    const std::string reference = alias + "." + quoted(column);
+    const auto& hidden = payColumns(table.name);
+    if (context.platformReader() || std::find(hidden.begin(), hidden.end(), column) == hidden.end())
+        return reference;
+    if (context.paySchools.empty())
+        return "NULL";
+    return "(CASE WHEN " + alias + ".\"school_id\"" + membership(context.paySchools, params) + " THEN " + reference
+        + " END)";
+}
+
+bool Policy::mayWritePay(const std::optional<std::string>& schoolId, const AccessContext& context) const
+{
+    return context.platformWriter() || (schoolId && context.paySchools.count(*schoolId));
 }
 
 bool Policy::mayWriteColumn(const TableDef& table, const std::string& column, const std::optional<std::string>& value,

@@ -37,6 +37,8 @@ struct AccessContext {
     std::set<std::string> officeSchools; // schools whose pupil register the caller keeps (the office roles)
     std::set<std::string> memberSchools; // schools the caller belongs to in any role (staff, parent, pupil)
     std::set<std::string> studentIds; // the caller's linked children and own pupil records
+    std::map<std::string, std::set<std::string>> schoolRoles; // the caller's active staff roles, by school
+    std::set<std::string> paySchools; // schools where the caller holds a role that sees pay
 
     bool platformReader() const { return !platformRole.empty(); }
     bool platformWriter() const { return platformRole == "super_admin" || platformRole == "platform_admin"; }
@@ -58,6 +60,9 @@ struct AccessTerm {
         anyone, // also anonymous callers
         via, // column points at a row of `table` that `inner` reaches
         referencedBy, // a row of `table` whose `targetColumn` points here is reached by `inner`
+        roleWriter, // a role row of a school where the caller may write that role for that person
+        paySchool, // column holds a school where the caller sees pay
+        staffWithoutPay, // column holds a school where the caller is staff and does not see pay
     };
     Kind kind = Kind::anyone;
     std::string column;
@@ -99,6 +104,15 @@ public:
     std::optional<std::string> refusedReference(Connection& connection, const TableDef& table, const RowValues& row,
         const std::vector<std::string>& columns, const AccessContext& context) const;
 
+    // The SQL that reads `column` of the row `alias` of `table` for the caller: the column itself, or NULL where
+    // the caller may not see it (a salary outside the schools where the caller sees pay).
+    std::string readableColumn(const TableDef& table, const std::string& alias, const std::string& column,
+        const AccessContext& context, SqlParams& params) const;
+    // Columns delivered as NULL to the devices of staff who do not see pay (in the "nopay:" buckets).
+    static const std::vector<std::string>& payColumns(const std::string& table);
+    // May the caller write a pay column of a row of `schoolId`? Only in a school where the caller sees pay.
+    bool mayWritePay(const std::optional<std::string>& schoolId, const AccessContext& context) const;
+
     // Values no row may hold whoever writes them, such as a coefficient that is not a positive number: false
     // refuses the write as a broken check constraint.
     bool acceptsValue(const TableDef& table, const std::string& column, const SqlValue& value) const;
@@ -128,6 +142,7 @@ private:
     std::string term(
         const AccessTerm& term, const std::string& alias, const AccessContext& context, SqlParams& params) const;
 
+    std::string roleWriterTerm(const std::string& alias, const AccessContext& context, SqlParams& params) const;
     bool personMayBeNamed(Connection& connection, const std::string& personId, const std::optional<std::string>& school,
         const AccessContext& context) const;
 

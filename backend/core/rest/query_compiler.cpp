@@ -79,7 +79,7 @@ const ColumnDef& QueryCompiler::columnOf(const TableDef& table, const std::strin
 std::string QueryCompiler::valueJson(const TableDef& table, const std::string& alias, const SelectItem& item) const
 {
     const ColumnDef& column = columnOf(table, item.name);
-    const std::string reference = alias + "." + quoted(column.name);
+    const std::string reference = m_policy.readableColumn(table, alias, column.name, m_context, m_params);
     if (item.cast.empty())
         return columnJson(column, reference);
     const std::string& cast = item.cast;
@@ -113,7 +113,8 @@ std::string QueryCompiler::rowJson(
     const auto addColumns = [&](const SelectItem& item) {
         if (item.kind == SelectItem::Kind::star) {
             for (const auto& column : table.columns)
-                parts.emplace_back(column.name, columnJson(column, alias + "." + quoted(column.name)));
+                parts.emplace_back(column.name,
+                    columnJson(column, m_policy.readableColumn(table, alias, column.name, m_context, m_params)));
         } else if (item.kind == SelectItem::Kind::column) {
             parts.emplace_back(item.key(), valueJson(table, alias, item));
         } else {
@@ -228,7 +229,8 @@ std::string QueryCompiler::orderBy(const TableDef& table, const std::string& ali
     for (const auto& term : resource->second.order) {
         const ColumnDef& column = columnOf(table, term.column);
         const bool nullsFirst = term.nullsFirst.value_or(term.descending);
-        sql += (sql.empty() ? " ORDER BY " : ", ") + alias + "." + quoted(column.name)
+        sql += (sql.empty() ? " ORDER BY " : ", ")
+            + m_policy.readableColumn(table, alias, column.name, m_context, m_params)
             + (term.descending ? " DESC" : " ASC") + (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
     }
     return sql;
@@ -248,7 +250,7 @@ std::string QueryCompiler::condition(const TableDef& table, const std::string& a
     }
     const Condition& c = node.condition;
     const ColumnDef& column = columnOf(table, c.column);
-    const std::string reference = alias + "." + quoted(column.name);
+    const std::string reference = m_policy.readableColumn(table, alias, column.name, m_context, m_params);
     const auto value = [&] { return m_params.add(filterValue(column, c.value)); };
     const auto jsonList = [&] {
         QJsonArray array;

@@ -81,6 +81,39 @@ void requireWritableColumns(const Policy& policy, const TableDef& table,
     }
 }
 
+// Salaries are written only where the caller sees pay: a new row's salary in its school, any change of a
+// salary (a NULL included) in the school of every row it touches and of the school the row moves to.
+void requirePayWriter(const Policy& policy, Connection& connection, const TableDef& table,
+    const std::vector<std::int64_t>& rowids, const std::vector<std::pair<const ColumnDef*, SqlValue>>& values,
+    const AccessContext& context, bool inserting)
+{
+    const auto& pay = Policy::payColumns(table.name);
+    std::optional<std::string> payColumn;
+    std::optional<std::string> newSchool;
+    bool movesSchool = false;
+    for (const auto& [column, value] : values) {
+        const bool isPay = std::find(pay.begin(), pay.end(), column->name) != pay.end();
+        if (isPay && !(inserting && std::holds_alternative<std::monostate>(value)))
+            payColumn = column->name;
+        if (column->name == "school_id") {
+            movesSchool = true;
+            newSchool = valueText(value);
+        }
+    }
+    if (!payColumn)
+        return;
+    const auto refuse
+        = [&] { throw PgError("42501", "permission denied for column " + *payColumn + " of table " + table.name); };
+    if ((inserting || movesSchool) && !policy.mayWritePay(newSchool, context))
+        refuse();
+    for (const auto rowid : rowids) {
+        const auto school = connection.scalar(
+            "SELECT \"school_id\" FROM " + quoted(table.name) + " WHERE rowid = ?1", {SqlValue(rowid)});
+        if (!policy.mayWritePay(school ? valueText(*school) : std::nullopt, context))
+            refuse();
+    }
+}
+
 std::vector<std::string> columnNames(const std::vector<std::pair<const ColumnDef*, SqlValue>>& values)
 {
     std::vector<std::string> names;
@@ -444,6 +477,9 @@ void RestService::insert(const Request& request, httplib::Response& response)
                     }
                 }
                 requireWritableColumns(m_policy, table, row.values, context, !existing);
+                requirePayWriter(m_policy, connection, table,
+                    existing ? std::vector<std::int64_t> {*existing} : std::vector<std::int64_t> {}, row.values,
+                    context, !existing);
                 try {
                     if (existing) {
                         if (resolution == Preferences::Resolution::ignoreDuplicates)
@@ -515,6 +551,7 @@ void RestService::update(const Request& request, httplib::Response& response)
             result.rowids = targets(connection, request, context, updateAccess);
             if (result.rowids.empty() || values.empty())
                 return result;
+            requirePayWriter(m_policy, connection, table, result.rowids, values, context, false);
             requireReferences(connection, table, result.rowids, values, context);
             SqlParams params;
             std::string sql = "UPDATE " + quoted(table.name) + " SET ";

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace quillora::backend {
 
 namespace {
@@ -24,6 +26,10 @@ std::string prefixFor(AccessTerm::Kind kind)
         return "school:";
     case AccessTerm::Kind::memberSchool:
         return "member:";
+    case AccessTerm::Kind::paySchool:
+        return "pay:";
+    case AccessTerm::Kind::staffWithoutPay:
+        return "nopay:";
     case AccessTerm::Kind::linkedStudent:
         return "student:";
     case AccessTerm::Kind::ownUser:
@@ -43,14 +49,20 @@ std::string columnList(const TableDef& table)
     return list;
 }
 
-// The row as JSON object text, built by SQLite so its member order is the table's.
-std::string jsonObjectSql(const TableDef& table)
+// Buckets of staff who do not see pay: their rows carry the pay columns as NULL.
+constexpr std::string_view withoutPay = "nopay:";
+
+// The row as JSON object text, built by SQLite so its member order is the table's; `hidden` columns read NULL.
+std::string jsonObjectSql(const TableDef& table, const std::vector<std::string>& hidden = {})
 {
     std::string sql = "json_object(";
     bool first = true;
     for (const auto& column : table.columns) {
         sql += (first ? "'" : ", '") + column.name + "', ";
-        sql += column.type == ColumnType::json ? "json(" + quoted(column.name) + ")" : quoted(column.name);
+        if (std::find(hidden.begin(), hidden.end(), column.name) != hidden.end())
+            sql += "NULL";
+        else
+            sql += column.type == ColumnType::json ? "json(" + quoted(column.name) + ")" : quoted(column.name);
         first = false;
     }
     return sql + ")";
@@ -75,19 +87,41 @@ void OpLog::setUp(Connection& connection)
     connection.exec("CREATE INDEX IF NOT EXISTS qs_row_rid ON qs_row (tbl, rid)");
     connection.exec("CREATE TABLE IF NOT EXISTS qs_seq (id INTEGER PRIMARY KEY CHECK (id = 1), last_op INTEGER NOT "
                     "NULL)");
-    if (connection.scalar("SELECT last_op FROM qs_seq WHERE id = 1"))
+    if (connection.scalar("SELECT last_op FROM qs_seq WHERE id = 1")) {
+        splitPayBuckets(connection);
         return;
+    }
     // A database from before the log: every present row enters it once.
     connection.exec("INSERT INTO qs_seq (id, last_op) VALUES (1, 0)");
     for (const auto& table : m_catalog.tables()) {
         if (!table.synced)
             continue;
-        std::vector<std::int64_t> rowids;
-        Statement all = connection.prepare("SELECT rowid FROM " + quoted(table.name) + " ORDER BY rowid");
-        while (all.step())
-            rowids.push_back(all.integer(0));
-        for (const auto rowid : rowids)
-            syncRow(connection, table, rowid, maxDepth);
+        syncTable(connection, table);
+    }
+}
+
+void OpLog::syncTable(Connection& connection, const TableDef& table)
+{
+    std::vector<std::int64_t> rowids;
+    Statement all = connection.prepare("SELECT rowid FROM " + quoted(table.name) + " ORDER BY rowid");
+    while (all.step())
+        rowids.push_back(all.integer(0));
+    for (const auto rowid : rowids)
+        syncRow(connection, table, rowid, maxDepth);
+}
+
+// A log from before salaries were held back from staff who do not see pay: the rows of tables with pay columns
+// move to the pay buckets (whole) and the others' buckets (without pay), leaving tombstones where they were.
+void OpLog::splitPayBuckets(Connection& connection)
+{
+    for (const auto& table : m_catalog.tables()) {
+        if (!table.synced || Policy::payColumns(table.name).empty())
+            continue;
+        if (!connection.scalar("SELECT 1 FROM qs_row WHERE tbl = ?1 AND data IS NOT NULL AND bucket NOT LIKE 'pay:%' "
+                               "AND bucket NOT LIKE 'nopay:%' LIMIT 1",
+                {table.name}))
+            continue;
+        syncTable(connection, table);
     }
 }
 
@@ -144,10 +178,12 @@ void OpLog::rowsChanged(Connection& connection, const std::vector<RowChange>& ch
 }
 
 std::optional<OpLog::Values> OpLog::loadRow(Connection& connection, const TableDef& table, const std::string& where,
-    const SqlValue& key, std::string* json, std::int64_t* rowid) const
+    const SqlValue& key, std::string* json, std::int64_t* rowid, std::string* redacted) const
 {
-    Statement statement = connection.prepare("SELECT " + columnList(table) + ", " + jsonObjectSql(table)
-        + ", rowid FROM " + quoted(table.name) + " WHERE " + where + " = ?1 LIMIT 1");
+    const auto& hidden = Policy::payColumns(table.name);
+    Statement statement = connection.prepare("SELECT " + columnList(table) + ", " + jsonObjectSql(table) + ", rowid, "
+        + (hidden.empty() ? std::string("NULL") : jsonObjectSql(table, hidden)) + " FROM " + quoted(table.name)
+        + " WHERE " + where + " = ?1 LIMIT 1");
     statement.bind(1, key);
     if (!statement.step())
         return std::nullopt;
@@ -161,13 +197,16 @@ std::optional<OpLog::Values> OpLog::loadRow(Connection& connection, const TableD
         *json = statement.text(count);
     if (rowid)
         *rowid = statement.integer(count + 1);
+    if (redacted)
+        *redacted = statement.isNull(count + 2) ? std::string() : statement.text(count + 2);
     return values;
 }
 
 void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t rowid, int depth)
 {
     std::string json;
-    const auto row = loadRow(connection, table, "rowid", SqlValue(rowid), &json);
+    std::string redacted; // without the pay columns, for the buckets of staff who do not see pay
+    const auto row = loadRow(connection, table, "rowid", SqlValue(rowid), &json, nullptr, &redacted);
 
     std::map<std::string, std::string> before; // bucket -> data
     std::string rowId;
@@ -188,13 +227,15 @@ void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t 
         return;
 
     const std::int64_t op = nextOp(connection);
-    const auto crc = std::int64_t(domain::rowChecksum(table.name, rowId, json));
     for (const auto& bucket : after) {
+        const std::string& data
+            = !redacted.empty() && bucket.compare(0, withoutPay.size(), withoutPay) == 0 ? redacted : json;
+        const auto crc = std::int64_t(domain::rowChecksum(table.name, rowId, data));
         Statement put = connection.prepare(
             "INSERT INTO qs_row (bucket, tbl, row_id, rid, op_id, data, crc) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON "
             "CONFLICT (bucket, tbl, row_id) DO UPDATE SET rid = excluded.rid, op_id = excluded.op_id, data = "
             "excluded.data, crc = excluded.crc");
-        put.bind(1, bucket).bind(2, table.name).bind(3, rowId).bind(4, rowid).bind(5, op).bind(6, json).bind(7, crc);
+        put.bind(1, bucket).bind(2, table.name).bind(3, rowId).bind(4, rowid).bind(5, op).bind(6, data).bind(7, crc);
         put.run();
     }
     std::set<std::string> left;
@@ -285,6 +326,8 @@ void OpLog::reach(Connection& connection, const AccessTerm& term, const TableDef
     case AccessTerm::Kind::managerSchool:
     case AccessTerm::Kind::officeSchool:
     case AccessTerm::Kind::memberSchool:
+    case AccessTerm::Kind::paySchool:
+    case AccessTerm::Kind::staffWithoutPay:
     case AccessTerm::Kind::linkedStudent:
     case AccessTerm::Kind::ownUser:
     case AccessTerm::Kind::ownPerson:
@@ -297,6 +340,8 @@ void OpLog::reach(Connection& connection, const AccessTerm& term, const TableDef
     case AccessTerm::Kind::signedIn:
     case AccessTerm::Kind::anyone:
         buckets.insert("global");
+        return;
+    case AccessTerm::Kind::roleWriter: // writes only
         return;
     case AccessTerm::Kind::via: {
         const TableDef* target = m_catalog.table(term.table);
@@ -342,6 +387,11 @@ std::set<std::string> OpLog::entitlement(Connection& connection, const AccessCon
             buckets.insert(prefix + value);
     };
     add("school:", context.staffSchools);
+    add("pay:", context.paySchools);
+    for (const auto& school : context.staffSchools) {
+        if (!context.paySchools.count(school))
+            buckets.insert(std::string(withoutPay) + school);
+    }
     add("member:", context.memberSchools);
     add("student:", context.studentIds);
     add("person:", context.personIds);

@@ -40,11 +40,15 @@ private:
 
     void setUp(Connection& connection);
     static void addChecksums(Connection& connection);
+    void splitPayBuckets(Connection& connection);
+    // Logs every row of the table again.
+    void syncTable(Connection& connection, const TableDef& table);
     void syncRow(Connection& connection, const TableDef& table, std::int64_t rowid, int depth);
     void syncRowsWhere(
         Connection& connection, const TableDef& table, const std::string& column, const std::string& value, int depth);
     std::optional<Values> loadRow(Connection& connection, const TableDef& table, const std::string& where,
-        const SqlValue& key, std::string* json = nullptr, std::int64_t* rowid = nullptr) const;
+        const SqlValue& key, std::string* json = nullptr, std::int64_t* rowid = nullptr,
+        std::string* redacted = nullptr) const;
     std::set<std::string> bucketsOf(Connection& connection, const TableDef& table, const Values& row) const;
     void reach(Connection& connection, const AccessTerm& term, const TableDef& table, const Values& row,
         std::set<std::string>& buckets) const;

@@ -2,6 +2,7 @@
 
 // Devices and a server for sync tests, all in-process: the server can be stopped and started again on its
 // port, a device is a local database file with its sync connection and a plain REST upload connector.
+#include "core/session/backend_client.h"
 #include "core/session/http_transport.h"
 #include "data/local/database.h"
 #include "data/sync/sync_connection.h"

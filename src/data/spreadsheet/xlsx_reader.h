@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace quillora::spreadsheet {
+
+// Rows of cell texts, in file order.
+using Table = QList<QStringList>;
+
+// Bounds on an untrusted workbook.
+struct XlsxLimits {
+    qint64 maxUncompressedBytes = 64 * 1024 * 1024; // all the parts read, inflated
+    int maxRows = 100000;
+    int maxColumns = 500;
+};
+
+// A file that cannot be read as a workbook, or one beyond the limits; what() says which, for the user.
+class SpreadsheetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The first sheet of an xlsx workbook: every row from the first to the last used one, each as wide as the widest
+// used row (blank and short rows padded with empty texts). Cells are trimmed texts: strings (shared, inline and
+// rich text, runs joined), whole numbers as digits ("600000000"), other numbers in their shortest form ("12.5"),
+// booleans "true"/"false", dates "YYYY-MM-DD", times "HH:MM:SS", dates with a time in ISO-8601 UTC with
+// milliseconds. A workbook without sheets gives an empty table. Document type declarations are refused, so no
+// entity is ever expanded.
+Table readXlsx(const QByteArray& bytes, const XlsxLimits& limits = {});
+
+} // namespace quillora::spreadsheet
