@@ -1,5 +1,6 @@
 #include "app/root/startup.h"
 
+#include "app/root/feature_pages.h"
 #include "app/root/quillora_app.h"
 #include "app/root/system_text_scale.h"
 #include "app/routes/app_routes.h"
@@ -166,6 +167,7 @@ QCoro::Task<> startApplication(QWidget* view, StartupSteps steps)
 
     if (steps.registerPurges)
         steps.registerPurges();
+    registerFeaturePages();
 
     QCoro::Task<> opening = openLocalDatabase([open = steps.openDatabase, client] { return open(client); });
     co_await std::move(opening);
