@@ -89,6 +89,16 @@ public:
     [[nodiscard]] QString tplBornAt(const MessageValue& date, const MessageValue& place) const;
     [[nodiscard]] QString tplPositionValue(const MessageValue& position, const MessageValue& classSize) const;
 
+    // The own profile, two-step sign-in and reset codes issued by the school (account_messages.cpp).
+    [[nodiscard]] QString pwResetConfirmTitle(const MessageValue& name) const;
+    [[nodiscard]] QString pwResetConfirmBody(const MessageValue& name) const;
+    [[nodiscard]] QString pwResetCodeTitle(const MessageValue& name) const;
+    [[nodiscard]] QString pwResetValidUntil(const MessageValue& date) const;
+    [[nodiscard]] QString pwResetNoAccount(const MessageValue& name) const;
+    [[nodiscard]] QString commonCouldNotComplete(const MessageValue& error) const;
+    [[nodiscard]] QString profilePhotoFileType() const;
+    [[nodiscard]] QString securityChallengePrompt() const;
+
     // Values filled into each language's text; the bilingual catalogue joins the two texts.
     [[nodiscard]] QString attendanceMarkRestPresent(const MessageValue& pupilsLeft) const;
     [[nodiscard]] QString attendanceUnmarkedCount(const MessageValue& pupils) const;

@@ -4,6 +4,9 @@
 // is readable by the attacker through REST, the sync download or storage.
 #include "support/backend_fixture.h"
 
+#include "crypto/encoding.h"
+#include "crypto/jwt.h"
+#include "crypto/totp.h"
 #include "settings.h"
 
 #include <QSet>
@@ -48,6 +51,9 @@ private Q_SLOTS:
     void storageFoldersNameTheirOwner_data();
     void storageFoldersNameTheirOwner();
     void endedSessionsStopTheirTokens();
+    void secondFactorGuardsEveryRoute();
+    void avatarsAreReadBySchoolmatesOnly();
+    void teachersGetNoResetCodes();
 
 private:
     Reply rest(const std::string& method, const std::string& path, const std::string& body = {},
@@ -448,6 +454,104 @@ void TestBackendTenancy::endedSessionsStopTheirTokens()
     QCOMPARE(reaches(m_demo.at("teacher")), refusedEverywhere);
     m_demo["teacher"] = BackendFixture::token(m_server->signIn("teacher@demo.test", "a-new-password"));
     QCOMPARE(reaches(m_demo.at("teacher")), served);
+}
+
+void TestBackendTenancy::secondFactorGuardsEveryRoute()
+{
+    // A teacher of the demonstration school turns on two-step sign-in.
+    const QJsonObject first = m_server->signUp("careful@demo.test");
+    const std::string uid = BackendFixture::uid(first);
+    m_server->sql("INSERT INTO person (id, auth_user_id, full_name) VALUES ('p-careful', '" + uid
+        + "', 'Careful');"
+          "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES ('r-careful', "
+          "'school-demo', 'p-careful', 'teacher', 1);");
+    const auto reaches = [&](const std::string& token) {
+        return std::vector<bool> {m_server->send("GET", "/rest/v1/mark?select=id", {}, token).status == 200,
+            m_server->send("POST", "/rest/v1/rpc/no_such_procedure", "{}", token).status == 404,
+            m_server->send("POST", "/sync/v1/pull", "{}", token).status == 200,
+            m_server->send("GET", "/storage/v1/object/report-cards/school-demo/d1/card.pdf", {}, token).status == 200,
+            // A teacher may ask for no reset code: the refusal says so only once the token is let in at all.
+            errorOf(m_server->send(
+                "POST", "/auth/reset-request", R"({"school_id":"school-demo","person_id":"p-dparent"})", token))
+                == u"forbidden"};
+    };
+    const std::vector<bool> served {true, true, true, true, true};
+    const std::vector<bool> refusedEverywhere {false, false, false, false, false};
+    const std::string aal1 = BackendFixture::token(first);
+    QCOMPARE(reaches(aal1), served);
+
+    const httplib::Headers versioned {{"X-Supabase-Api-Version", "2024-01-01"}};
+    const QJsonObject factor = m_server
+                                   ->send("POST", "/auth/v1/factors",
+                                       R"({"factor_type":"totp","friendly_name":"Authenticator"})", aal1, versioned)
+                                   .object();
+    const std::string factorPath = "/auth/v1/factors/" + factor.value(QLatin1String("id")).toString().toStdString();
+    const std::string secret = base32Decode(
+        factor.value(QLatin1String("totp")).toObject().value(QLatin1String("secret")).toString().toStdString())
+                                   .value();
+    const auto stepUp = [&](const std::string& token, const std::string& code) {
+        const QString challenge = m_server->send("POST", factorPath + "/challenge", {}, token, versioned)
+                                      .object()
+                                      .value(QLatin1String("id"))
+                                      .toString();
+        return m_server->send("POST", factorPath + "/verify",
+            text(QJsonObject {
+                {QLatin1String("challenge_id"), challenge}, {QLatin1String("code"), QString::fromStdString(code)}}),
+            token, versioned);
+    };
+    const Reply verified = stepUp(aal1, totp(secret, unixNow()));
+    QCOMPARE(verified.status, 200);
+    const std::string aal2 = BackendFixture::token(verified.object());
+    QCOMPARE(reaches(aal2), served);
+    // The token of the same session from before the second step no longer reaches anything.
+    QCOMPARE(reaches(aal1), refusedEverywhere);
+
+    // A later password sign-in is only the first step: nothing is served until its code is checked, while the
+    // auth service still lets it take that step.
+    const std::string password = BackendFixture::token(m_server->signIn("careful@demo.test"));
+    QCOMPARE(reaches(password), refusedEverywhere);
+    QCOMPARE(m_server->send("GET", "/rest/v1/mark?select=id", {}, password).object().value(QLatin1String("code")),
+        QJsonValue(QStringLiteral("PGRST301")));
+    QCOMPARE(m_server->send("GET", "/auth/v1/user", {}, password).status, 200);
+    QCOMPARE(stepUp(password, totp(secret, unixNow() + 600)).status, 422);
+    QCOMPARE(reaches(password), refusedEverywhere);
+    const Reply second = stepUp(password, totp(secret, unixNow()));
+    QCOMPARE(second.status, 200);
+    QCOMPARE(reaches(BackendFixture::token(second.object())), served);
+
+    // Turned off again, a password alone is enough.
+    QCOMPARE(m_server->send("DELETE", factorPath, {}, aal2, versioned).status, 200);
+    QCOMPARE(reaches(BackendFixture::token(m_server->signIn("careful@demo.test"))), served);
+    m_server->sql("DELETE FROM role_assignment WHERE id = 'r-careful'; DELETE FROM person WHERE id = 'p-careful'");
+}
+
+void TestBackendTenancy::avatarsAreReadBySchoolmatesOnly()
+{
+    const QJsonObject principal = m_server->signIn("principal@demo.test");
+    const std::string path = "/storage/v1/object/avatars/" + BackendFixture::uid(principal) + "/avatar.jpg";
+    const Reply upload = m_server->send("POST", path, "jpeg bytes", BackendFixture::token(principal),
+        {{"Content-Type", "image/jpeg"}, {"x-upsert", "true"}});
+    QCOMPARE(upload.status, 200);
+    QCOMPARE(m_server->send("GET", path, {}, BackendFixture::token(principal)).status, 200);
+    QCOMPARE(m_server->send("GET", path, {}, m_demo.at("parent")).body, std::string("jpeg bytes"));
+    QVERIFY(m_server->send("GET", path, {}, m_attacker).status != 200);
+    QVERIFY(m_server->send("GET", path, {}).status != 200);
+    const std::string sign = "/storage/v1/object/sign/avatars/" + BackendFixture::uid(principal) + "/avatar.jpg";
+    QCOMPARE(m_server->send("POST", sign, R"({"expiresIn":3600})", m_demo.at("teacher")).status, 200);
+    QVERIFY(m_server->send("POST", sign, R"({"expiresIn":3600})", m_attacker).status != 200);
+    // Nobody writes into another user's folder, a schoolmate included.
+    QVERIFY(m_server->send("POST", path, "other", m_demo.at("teacher"), {{"x-upsert", "true"}}).status != 200);
+}
+
+void TestBackendTenancy::teachersGetNoResetCodes()
+{
+    const Reply reply = m_server->send("POST", "/auth/reset-request",
+        R"({"school_id":"school-demo","person_id":"p-dprincipal"})", m_demo.at("teacher"));
+    QCOMPARE(reply.status, 403);
+    QCOMPARE(errorOf(reply), QStringLiteral("forbidden"));
+    const Reply self = m_server->send("POST", "/auth/reset-request",
+        R"({"school_id":"school-demo","person_id":"p-dprincipal"})", m_demo.at("principal"));
+    QCOMPARE(errorOf(self), QStringLiteral("self"));
 }
 
 QTEST_GUILESS_MAIN(TestBackendTenancy)

@@ -272,6 +272,7 @@ std::vector<FactorRecord> Accounts::factors(Connection& connection, const std::s
 
 void Accounts::saveFactor(Connection& connection, const FactorRecord& factor) const
 {
+    m_sessions.factorsChanging(connection);
     connection
         .prepare(
             "INSERT INTO auth_factor (id, user_id, friendly_name, factor_type, status, secret, created_at, "
@@ -284,6 +285,7 @@ void Accounts::saveFactor(Connection& connection, const FactorRecord& factor) co
 
 void Accounts::deleteFactor(Connection& connection, const std::string& id) const
 {
+    m_sessions.factorsChanging(connection);
     connection.prepare("DELETE FROM auth_challenge WHERE factor_id = ?1").bind(1, id).run();
     connection.prepare("DELETE FROM auth_factor WHERE id = ?1").bind(1, id).run();
 }

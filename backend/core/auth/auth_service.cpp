@@ -165,7 +165,7 @@ void AuthService::checkPassword(const std::string& password) const
 
 AuthService::Signed AuthService::requireSignedIn(const httplib::Request& request) const
 {
-    const Gateway::Bearer bearer = m_gateway.bearer(request);
+    const Gateway::Bearer bearer = m_gateway.bearer(request, Gateway::Assurance::any);
     if (bearer.status == Gateway::TokenStatus::none)
         throw AuthError(401, "no_authorization", "This endpoint requires a Bearer token");
     if (bearer.status == Gateway::TokenStatus::ended)

@@ -40,6 +40,41 @@ void LiveSessions::ending(Connection& connection, const std::string& sessionId)
     connection.afterCommit([this, sessionId] { forget(sessionId); });
 }
 
+bool LiveSessions::requiresSecondFactor(const std::string& userId)
+{
+    std::uint64_t epoch = 0;
+    {
+        std::lock_guard lock(m_lock);
+        if (const auto found = m_secondFactor.find(userId); found != m_secondFactor.end())
+            return found->second;
+        epoch = m_factorEpoch;
+    }
+    const bool verified = m_database.read([&](Connection& connection) {
+        return connection
+            .scalar("SELECT 1 FROM auth_factor WHERE user_id = ?1 AND status = 'verified' LIMIT 1", {userId})
+            .has_value();
+    });
+    std::lock_guard lock(m_lock);
+    if (epoch == m_factorEpoch) {
+        if (m_secondFactor.size() >= maxRemembered)
+            m_secondFactor.clear();
+        m_secondFactor.emplace(userId, verified);
+    }
+    return verified;
+}
+
+void LiveSessions::factorsChanging(Connection& connection)
+{
+    connection.afterCommit([this] { forgetFactors(); });
+}
+
+void LiveSessions::forgetFactors()
+{
+    std::lock_guard lock(m_lock);
+    m_secondFactor.clear();
+    ++m_factorEpoch;
+}
+
 void LiveSessions::forget(const std::string& sessionId)
 {
     std::lock_guard lock(m_lock);

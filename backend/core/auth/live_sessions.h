@@ -23,16 +23,25 @@ public:
     // To be called inside the transaction that deletes the session: it is forgotten once that commits.
     void ending(Connection& connection, const std::string& sessionId);
 
+    // Whether the user has a verified second factor, so that only tokens of assurance aal2 may reach their data.
+    bool requiresSecondFactor(const std::string& userId);
+    // To be called inside a transaction that adds, verifies or removes a factor: what was remembered of every
+    // user's factors is forgotten once it commits.
+    void factorsChanging(Connection& connection);
+
 private:
     static constexpr std::size_t maxRemembered = 10000;
 
     void forget(const std::string& sessionId);
+    void forgetFactors();
 
     Database& m_database;
     std::mutex m_lock;
     std::unordered_map<std::string, std::string> m_users; // session id -> user id
     // Counts forgettings: a lookup that overlapped one does not remember what it read.
     std::uint64_t m_epoch = 0;
+    std::unordered_map<std::string, bool> m_secondFactor; // user id -> has a verified factor
+    std::uint64_t m_factorEpoch = 0;
 };
 
 } // namespace quillora::backend

@@ -27,7 +27,7 @@ bool Gateway::refuseWithoutKey(const httplib::Request& request, httplib::Respons
     return false;
 }
 
-Gateway::Bearer Gateway::bearer(const httplib::Request& request) const
+Gateway::Bearer Gateway::bearer(const httplib::Request& request, Assurance assurance) const
 {
     Bearer bearer;
     const std::string header = request.get_header_value("Authorization");
@@ -59,6 +59,10 @@ Gateway::Bearer Gateway::bearer(const httplib::Request& request) const
         bearer.caller.claims = claims;
         if (!m_sessions.alive(bearer.caller.sessionId, bearer.caller.uid)) {
             bearer.status = TokenStatus::ended;
+            bearer.caller = {};
+        } else if (assurance == Assurance::asAccountRequires && bearer.caller.aal != "aal2"
+            && m_sessions.requiresSecondFactor(bearer.caller.uid)) {
+            bearer.status = TokenStatus::secondStepMissing;
             bearer.caller = {};
         }
     }

@@ -27,12 +27,15 @@ public:
     bool refuseWithoutKey(const httplib::Request& request, httplib::Response& response) const;
 
     // `ended`: a user's token whose session no longer exists (signed out, reset, or ended for a reused token).
-    enum class TokenStatus { none, valid, malformed, badSignature, expired, ended };
+    // `secondStepMissing`: a user's token below aal2 while the account has a verified second factor.
+    enum class TokenStatus { none, valid, malformed, badSignature, expired, ended, secondStepMissing };
+    // Only the auth service's own user endpoints take a token before its second step (to take that step).
+    enum class Assurance { asAccountRequires, any };
     struct Bearer {
         TokenStatus status = TokenStatus::none;
         Caller caller; // signed in only for a valid user token; the public key reads as anonymous
     };
-    Bearer bearer(const httplib::Request& request) const;
+    Bearer bearer(const httplib::Request& request, Assurance assurance = Assurance::asAccountRequires) const;
 
 private:
     const Keys& m_keys;

@@ -326,8 +326,8 @@ bool Policy::mayWriteColumn(const TableDef& table, const std::string& column, co
     return !allowed || (value && allowed->count(*value));
 }
 
-bool Policy::storageAllowed(
-    const AccessContext& context, const std::string& bucket, const std::string& path, unsigned access) const
+bool Policy::storageAllowed(Connection& connection, const AccessContext& context, const std::string& bucket,
+    const std::string& path, unsigned access) const
 {
     if (access == readAccess ? context.platformReader() : context.platformWriter())
         return true;
@@ -336,8 +336,17 @@ bool Policy::storageAllowed(
     // The first segment names the owner, byte for byte: a user in the per-user bucket, a school elsewhere. A
     // folder that names nobody the caller belongs to is nobody's to use.
     const std::string folder = path.substr(0, path.find('/'));
-    if (bucket == "avatars")
-        return access == readAccess || folder == context.uid;
+    if (bucket == "avatars") {
+        if (folder == context.uid)
+            return true;
+        if (access != readAccess || folder.empty())
+            return false;
+        Caller owner;
+        owner.uid = folder;
+        const std::set<std::string> ownerSchools = this->context(connection, owner).memberSchools;
+        return std::any_of(ownerSchools.begin(), ownerSchools.end(),
+            [&](const std::string& school) { return context.memberSchools.count(school) > 0; });
+    }
     if (context.staffSchools.count(folder))
         return true;
     if (access != readAccess || !context.memberSchools.count(folder))

@@ -124,9 +124,10 @@ public:
     std::optional<std::string> deleteBlocker(
         Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids) const;
 
-    // Storage objects: a bucket and an object path (already checked for form).
-    bool storageAllowed(
-        const AccessContext& context, const std::string& bucket, const std::string& path, unsigned access) const;
+    // Storage objects: a bucket and an object path (already checked for form). In "avatars" a user writes only
+    // their own folder, and it is read by them and by the members of their schools.
+    bool storageAllowed(Connection& connection, const AccessContext& context, const std::string& bucket,
+        const std::string& path, unsigned access) const;
 
     const std::vector<AccessTerm>& termsOf(const std::string& table) const;
 

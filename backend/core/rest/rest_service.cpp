@@ -297,6 +297,8 @@ Caller requireCaller(const Gateway& gateway, const httplib::Request& request)
         throw PgError("PGRST303", "JWT expired");
     case Gateway::TokenStatus::ended:
         throw PgError("PGRST301", "JWT session has ended", "The session of the token was signed out");
+    case Gateway::TokenStatus::secondStepMissing:
+        throw PgError("PGRST301", "JWT assurance level too low", "The account asks for its second sign-in step (aal2)");
     case Gateway::TokenStatus::none:
     case Gateway::TokenStatus::valid:
         break;

@@ -119,6 +119,8 @@ UserRecord ProductService::signedInUser(const httplib::Request& request) const
     const Gateway::Bearer bearer = m_gateway.bearer(request);
     if (bearer.status == Gateway::TokenStatus::none)
         throw ServiceError(401, "not_signed_in");
+    if (bearer.status == Gateway::TokenStatus::secondStepMissing)
+        throw ServiceError(403, "insufficient_aal");
     if (bearer.status != Gateway::TokenStatus::valid || !bearer.caller.signedIn())
         throw ServiceError(401, "invalid_token");
     return m_database.read([&](Connection& connection) {

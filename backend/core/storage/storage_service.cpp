@@ -227,6 +227,8 @@ Caller StorageService::requireCaller(const httplib::Request& request) const
         throw StorageError(403, "InvalidJWT", "Unauthorized", "\"exp\" claim timestamp check failed");
     case Gateway::TokenStatus::ended:
         throw StorageError(403, "InvalidJWT", "Unauthorized", "the session of the token has ended");
+    case Gateway::TokenStatus::secondStepMissing:
+        throw StorageError(403, "AccessDenied", "Unauthorized", "the account asks for its second sign-in step (aal2)");
     case Gateway::TokenStatus::badSignature:
         throw StorageError(403, "InvalidJWT", "Unauthorized", "invalid signature");
     case Gateway::TokenStatus::malformed:
@@ -300,7 +302,7 @@ void StorageService::upload(const httplib::Request& request, httplib::Response& 
     try {
         const std::string id = m_database.write([&](Connection& connection) {
             const AccessContext context = m_policy.context(connection, caller);
-            if (!m_policy.storageAllowed(context, where.bucket, where.path, insertAccess | updateAccess))
+            if (!m_policy.storageAllowed(connection, context, where.bucket, where.path, insertAccess | updateAccess))
                 throw denied();
             const auto existing = findObject(connection, where.bucket, where.path);
             if (existing && !upsert)
@@ -352,7 +354,7 @@ void StorageService::download(const httplib::Request& request, httplib::Response
     const Target where = target(request);
     const bool allowed = m_database.read([&](Connection& connection) {
         const AccessContext context = m_policy.context(connection, caller);
-        return m_policy.storageAllowed(context, where.bucket, where.path, readAccess);
+        return m_policy.storageAllowed(connection, context, where.bucket, where.path, readAccess);
     });
     if (!allowed)
         throw notFound();
@@ -377,7 +379,7 @@ void StorageService::sign(const httplib::Request& request, httplib::Response& re
     const std::int64_t expiresIn = expiresInOf(body);
     const bool available = m_database.read([&](Connection& connection) {
         const AccessContext context = m_policy.context(connection, caller);
-        return m_policy.storageAllowed(context, where.bucket, where.path, readAccess)
+        return m_policy.storageAllowed(connection, context, where.bucket, where.path, readAccess)
             && findObject(connection, where.bucket, where.path).has_value();
     });
     if (!available)
@@ -398,7 +400,7 @@ void StorageService::signMany(const httplib::Request& request, httplib::Response
         for (const auto& value : body.value(QLatin1String("paths")).toArray()) {
             const std::string path = value.toString().toStdString();
             const bool available = !objectPathProblem(path)
-                && m_policy.storageAllowed(context, where.bucket, path, readAccess)
+                && m_policy.storageAllowed(connection, context, where.bucket, path, readAccess)
                 && findObject(connection, where.bucket, path).has_value();
             out.append(
                 QJsonObject {{QLatin1String("error"),
@@ -436,7 +438,7 @@ void StorageService::removeOne(const httplib::Request& request, httplib::Respons
         const AccessContext context = m_policy.context(connection, caller);
         if (!findObject(connection, where.bucket, where.path))
             throw notFound();
-        if (!m_policy.storageAllowed(context, where.bucket, where.path, deleteAccess))
+        if (!m_policy.storageAllowed(connection, context, where.bucket, where.path, deleteAccess))
             throw denied();
         connection.prepare("DELETE FROM storage_object WHERE bucket = ?1 AND name = ?2")
             .bindAll({where.bucket, where.path})
@@ -457,7 +459,8 @@ void StorageService::removeMany(const httplib::Request& request, httplib::Respon
         QJsonArray out;
         for (const auto& value : body.value(QLatin1String("prefixes")).toArray()) {
             const std::string path = value.toString().toStdString();
-            if (objectPathProblem(path) || !m_policy.storageAllowed(context, where.bucket, path, deleteAccess))
+            if (objectPathProblem(path)
+                || !m_policy.storageAllowed(connection, context, where.bucket, path, deleteAccess))
                 continue;
             const auto row = findObject(connection, where.bucket, path);
             if (!row)
@@ -495,7 +498,7 @@ void StorageService::list(const httplib::Request& request, httplib::Response& re
         std::set<std::string> folders;
         while (statement.step()) {
             const ObjectRow row = readObject(statement);
-            if (!m_policy.storageAllowed(context, where.bucket, row.name, readAccess))
+            if (!m_policy.storageAllowed(connection, context, where.bucket, row.name, readAccess))
                 continue;
             const std::string rest = row.name.substr(start.size());
             const auto slash = rest.find('/');

@@ -132,9 +132,10 @@ std::optional<Caller> syncCaller(const Gateway& gateway, const httplib::Request&
     if (bearer.status == Gateway::TokenStatus::valid && bearer.caller.signedIn())
         return bearer.caller;
     sendError(response, 401, "PSYNC_S2106",
-        bearer.status == Gateway::TokenStatus::expired     ? "JWT has expired"
-            : bearer.status == Gateway::TokenStatus::ended ? "The session of the token has ended"
-                                                           : "Authentication required");
+        bearer.status == Gateway::TokenStatus::expired                 ? "JWT has expired"
+            : bearer.status == Gateway::TokenStatus::ended             ? "The session of the token has ended"
+            : bearer.status == Gateway::TokenStatus::secondStepMissing ? "The second sign-in step is missing"
+                                                                       : "Authentication required");
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "app/root/startup.h"
 
+#include "app/root/feature_pages.h"
 #include "app/root/quillora_app.h"
 #include "app/root/system_text_scale.h"
 #include "app/routes/app_routes.h"
@@ -16,7 +17,6 @@
 #include "core/widgets/app_error_view.h"
 #include "data/error_log/error_reporter.h"
 #include "data/sync/local_ownership.h"
-#include "features/academics/presentation/academics_pages.h"
 #include "features/auth/presentation/auth_providers.h"
 
 #include <QCoreApplication>
@@ -167,7 +167,7 @@ QCoro::Task<> startApplication(QWidget* view, StartupSteps steps)
 
     if (steps.registerPurges)
         steps.registerPurges();
-    academics::registerAcademicsPages();
+    registerFeaturePages();
 
     QCoro::Task<> opening = openLocalDatabase([open = steps.openDatabase, client] { return open(client); });
     co_await std::move(opening);

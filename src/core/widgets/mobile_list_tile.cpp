@@ -71,6 +71,13 @@ QString MobileListTile::subtitle() const
     return m_subtitle->text();
 }
 
+void MobileListTile::setTexts(const QString& title, const QString& subtitle)
+{
+    m_title->setText(title);
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
 void MobileListTile::setSelected(bool selected)
 {
     m_selected = selected;

@@ -31,6 +31,7 @@ public:
     QString subtitle() const;
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
+    void setTexts(const QString& title, const QString& subtitle);
     void setLeading(QWidget* leading);
     // The chevron shown in place of a trailing element, or none.
     QWidget* chevron() const { return m_chevron; }

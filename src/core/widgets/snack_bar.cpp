@@ -77,13 +77,18 @@ const QString windowMessageName = u"transient_message"_s;
 
 void showTransientMessage(QWidget* context, const QString& text)
 {
+    showTransientMessage(context, text, 4s);
+}
+
+void showTransientMessage(QWidget* context, const QString& text, std::chrono::milliseconds duration)
+{
     QWidget* window = context->window();
     auto* bar = window->findChild<SnackBar*>(windowMessageName, Qt::FindDirectChildrenOnly);
     if (!bar) {
         bar = new SnackBar(window);
         bar->setObjectName(windowMessageName);
     }
-    bar->showMessage(text, 4s);
+    bar->showMessage(text, duration);
 }
 
 QString transientMessageIn(const QWidget* context)

@@ -34,6 +34,8 @@ private:
 
 // Shows `text` for four seconds at the bottom of the window of `context`, in place of the message shown there.
 void showTransientMessage(QWidget* context, const QString& text);
+// The same for `duration`.
+void showTransientMessage(QWidget* context, const QString& text, std::chrono::milliseconds duration);
 
 // The text of the message now shown at the bottom of the window of `context`, or empty.
 QString transientMessageIn(const QWidget* context);

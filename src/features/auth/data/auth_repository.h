@@ -33,6 +33,9 @@ public:
     virtual QCoro::Task<bool> signUp(QJsonObject extraMetadata, QString email, QString fullName, QString password) = 0;
     // Ends this device's session.
     virtual QCoro::Task<> signOut() = 0;
+    // The second step of a sign-in: checks the authenticator code against the factor; on success the session
+    // reaches aal2 and the auth client raises the challenge-verified event. A wrong or expired code throws.
+    virtual QCoro::Task<> verifySecondFactor(QString factorId, QString code);
 
     // The current user's memberships, from the backend or, when it has no person row or cannot be reached, from
     // the local database. Never throws.
@@ -56,6 +59,9 @@ public:
 
     // True when the current user's metadata holds a value under "account_kind".
     bool hasRegistrationIntent() const;
+    // The verified authenticator factor whose code the current session still lacks: the session is below aal2
+    // while the user has a verified factor. None otherwise.
+    std::optional<QString> pendingSecondFactor() const;
 };
 
 // The "account_kind" text of a user's metadata, or none.

@@ -58,6 +58,11 @@ QCoro::Task<> BackendAuthRepository::signIn(QString email, QString password)
     co_await m_client->auth().signInWithPassword(std::move(email), std::move(password));
 }
 
+QCoro::Task<> BackendAuthRepository::verifySecondFactor(QString factorId, QString code)
+{
+    co_await m_client->auth().mfa().challengeAndVerify(std::move(factorId), std::move(code));
+}
+
 QCoro::Task<bool> BackendAuthRepository::signUp(
     QJsonObject extraMetadata, QString email, QString fullName, QString password)
 {

@@ -24,6 +24,7 @@ public:
     QCoro::Task<> signIn(QString email, QString password) override;
     QCoro::Task<bool> signUp(QJsonObject extraMetadata, QString email, QString fullName, QString password) override;
     QCoro::Task<> signOut() override;
+    QCoro::Task<> verifySecondFactor(QString factorId, QString code) override;
 
     QCoro::Task<QList<SchoolMembership>> loadMemberships() override;
     QCoro::Task<std::optional<QString>> loadPlatformRole() override;

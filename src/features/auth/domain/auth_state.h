@@ -17,8 +17,12 @@ struct AuthLoading { };
 
 // Nobody is signed in. `error` is the exception of the sign-in attempt that failed, passed on unchanged (the
 // sign-in screen turns it into a text); every other signed-out case has none.
+//
+// `secondFactorId` is set when the password was right but the account has two-step sign-in: the user is not signed
+// in until the code of that authenticator factor has been checked.
 struct Unauthenticated {
     std::exception_ptr error;
+    std::optional<QString> secondFactorId;
 };
 
 // The signed-in user.

@@ -75,6 +75,17 @@ QCoro::Task<> AuthController::signOut()
         co_await repository->signOut();
 }
 
+QCoro::Task<> AuthController::verifySecondStep(QString code)
+{
+    const auto* waiting = state().as<Unauthenticated>();
+    if (!m_repository || !waiting || !waiting->secondFactorId)
+        throw std::logic_error("No sign-in is waiting for a code");
+    const std::shared_ptr<AuthRepository> repository = m_repository;
+    const QString factorId = *waiting->secondFactorId;
+    QCoro::Task<> verifying = repository->verifySecondFactor(factorId, code.trimmed());
+    co_await std::move(verifying);
+}
+
 void AuthController::setActiveSchool(const QString& schoolId)
 {
     if (const Authenticated* user = authenticatedOf(state()))
@@ -99,10 +110,15 @@ void AuthController::onAuthEvent(const session::AuthState& event)
     case AuthChangeEvent::signedOut:
         replace(Unauthenticated {});
         return;
+    case AuthChangeEvent::mfaChallengeVerified: {
+        // The second step of a sign-in completes it; a factor confirmed while signed in only refreshes the user.
+        const auto* waiting = state().as<Unauthenticated>();
+        resolveLater(waiting && waiting->secondFactorId ? Resolution::signIn : Resolution::refresh);
+        return;
+    }
     case AuthChangeEvent::passwordRecovery:
     case AuthChangeEvent::userUpdated:
     case AuthChangeEvent::userDeleted:
-    case AuthChangeEvent::mfaChallengeVerified:
         return;
     }
 }
@@ -132,6 +148,11 @@ QCoro::Task<> AuthController::resolve(Resolution kind, quint64 generation)
     const std::optional<session::User> user = repository->currentUser();
     if (!user) {
         publish(generation, Unauthenticated {});
+        co_return;
+    }
+    // An account with two-step sign-in counts as signed in only once this session has passed its second step.
+    if (const std::optional<QString> factorId = repository->pendingSecondFactor()) {
+        publish(generation, Unauthenticated {nullptr, factorId});
         co_return;
     }
 

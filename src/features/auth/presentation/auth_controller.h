@@ -35,6 +35,9 @@ public:
     QCoro::Task<> signIn(QString email, QString password);
     // Ends this device's session; the state becomes Unauthenticated.
     QCoro::Task<> signOut();
+    // Checks the authenticator code of a sign-in waiting for its second step; once it is accepted the user is
+    // resolved as after a sign-in. A wrong or expired code throws and leaves the state waiting for a code.
+    QCoro::Task<> verifySecondStep(QString code);
     // While signed in, makes `schoolId` the active school (in memory only); otherwise does nothing.
     void setActiveSchool(const QString& schoolId);
 

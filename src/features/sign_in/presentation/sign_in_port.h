@@ -21,6 +21,8 @@ struct SignInSnapshot {
     enum class Phase { loading, signedOut, signedIn };
     Phase phase = Phase::signedOut;
     std::exception_ptr error;
+    // Signed out with the password accepted: the account's authenticator code is still to be given.
+    bool secondStep = false;
 
     bool operator==(const SignInSnapshot&) const = default;
 };
@@ -35,5 +37,13 @@ extern const state::Provider<SignInSnapshot> signInSnapshotProvider;
 // throws; the outcome shows in signInSnapshotProvider.
 using SignInCall = std::function<QCoro::Task<>(QString email, QString password)>;
 extern const state::Provider<SignInCall> signInCallProvider;
+
+// The second step of a sign-in (tests replace it): checks the authenticator code, throwing when it is refused.
+using SecondStepCall = std::function<QCoro::Task<>(QString code)>;
+extern const state::Provider<SecondStepCall> secondStepCallProvider;
+
+// Gives up a sign-in waiting for its code (tests replace it): the session of the first step ends.
+using SignOutCall = std::function<QCoro::Task<>()>;
+extern const state::Provider<SignOutCall> signOutCallProvider;
 
 } // namespace quillora::sign_in

@@ -9,6 +9,7 @@
 #include "core/state/watch.h"
 #include "core/widgets/snack_bar.h"
 #include "features/sign_in/data/saved_login_store.h"
+#include "features/sign_in/presentation/second_step_prompt.h"
 #include "features/sign_in/presentation/sign_in_kit.h"
 #include "features/sign_in/presentation/sign_in_mobile.h"
 #include "features/sign_in/presentation/sign_in_wide.h"
@@ -37,6 +38,11 @@ SignInScreen::SignInScreen(Navigate navigate, QWidget* parent)
     state::watch(this, signInSnapshotProvider, [this](const SignInSnapshot& snapshot) {
         m_snapshot = snapshot;
         refreshLayouts();
+        if (snapshot.secondStep && !m_askingCode) {
+            m_askingCode = true;
+            // Not inside the watch callback: the prompt opens once control is back in the event loop.
+            QTimer::singleShot(0, this, [this] { async::run(askCode(), u"sign-in code"_s); });
+        }
     });
     m_adaptive = new adaptive::AdaptiveScreen([this] { return std::make_unique<SignInMobile>(*this); },
         [this] { return std::make_unique<SignInWide>(*this); }, this);
@@ -204,12 +210,30 @@ QCoro::Task<> SignInScreen::signIn()
     if (self)
         m_submitting = false;
     // A successful sign-in may already have taken the screen away: what is remembered does not depend on it.
-    if (scope.read(signInSnapshotProvider).phase == SignInSnapshot::Phase::signedOut)
+    // The password was right when the account only waits for its authenticator code.
+    const SignInSnapshot outcome = scope.read(signInSnapshotProvider);
+    if (outcome.phase == SignInSnapshot::Phase::signedOut && !outcome.secondStep)
         co_return;
     if (remember)
         co_await SavedLoginStore::save(identifier, password);
     else
         co_await SavedLoginStore::clear();
+}
+
+QCoro::Task<> SignInScreen::askCode()
+{
+    QPointer<SignInScreen> self(this);
+    state::ProviderScope& scope = state::scopeFor(this);
+    const SecondStepCall verify = scope.read(secondStepCallProvider);
+    QCoro::Task<bool> asking = askSecondStep(this, verify);
+    const bool accepted = co_await std::move(asking);
+    if (self)
+        m_askingCode = false;
+    if (accepted)
+        co_return;
+    const SignOutCall signOut = scope.read(signOutCallProvider);
+    QCoro::Task<> leaving = signOut();
+    co_await std::move(leaving);
 }
 
 void SignInScreen::openReset()

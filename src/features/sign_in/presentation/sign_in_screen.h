@@ -77,6 +77,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> readSavedLogin();
     QCoro::Task<> signIn();
+    // Asks for the authenticator code while the sign-in waits for its second step; Cancel gives the sign-in up.
+    QCoro::Task<> askCode();
     // The e-mail of a code or phone number, or none after telling the user why not.
     QCoro::Task<std::optional<QString>> resolve(QString identifier);
     void refreshLayouts();
@@ -91,6 +93,7 @@ private:
     bool m_remember = false;
     bool m_resolving = false;
     bool m_submitting = false;
+    bool m_askingCode = false;
     adaptive::AdaptiveScreen* m_adaptive = nullptr;
 };
 

@@ -1,0 +1,111 @@
+#include "features/sign_in/presentation/second_step_prompt.h"
+
+#include "core/async/run.h"
+#include "core/localization/language_providers.h"
+#include "core/state/provider_scope.h"
+#include "core/widgets/app_sheet.h"
+#include "core/widgets/kit.h"
+#include "l10n/catalogues.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::sign_in {
+
+namespace {
+
+QCoro::Task<> send(QPointer<widgets::AppSheet> sheet, SecondStepCall verify, QString refused)
+{
+    auto* field = sheet->findChild<QLineEdit*>(u"second_step_code"_s);
+    auto* error = sheet->findChild<QLabel*>(u"second_step_error"_s);
+    auto* submit = sheet->findChild<QPushButton*>(u"second_step_submit"_s);
+    const QString code = field ? field->text().trimmed() : QString();
+    if (submit)
+        submit->setEnabled(false);
+    bool accepted = false;
+    try {
+        QCoro::Task<> checking = verify(code);
+        co_await std::move(checking);
+        accepted = true;
+    } catch (...) {
+    }
+    if (!sheet)
+        co_return;
+    if (accepted) {
+        sheet->finish(true);
+        co_return;
+    }
+    if (submit)
+        submit->setEnabled(true);
+    if (error) {
+        error->setText(refused);
+        error->show();
+    }
+    if (field) {
+        field->selectAll();
+        field->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+} // namespace
+
+QCoro::Task<bool> askSecondStep(QWidget* context, SecondStepCall verify)
+{
+    const auto texts = l10n::lookupAppLocalizations(state::scopeFor(context).read(l10n::uiLocaleProvider));
+    const QString refused = texts->securityCodeInvalid();
+    const widgets::SheetContentBuilder content = [&texts](widgets::AppSheet& sheet) -> QWidget* {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        auto* prompt = widgets::makeLabel(texts->securityChallengePrompt(), theme::TextStyle::bodyMedium, body);
+        prompt->setWordWrap(true);
+        column->addWidget(prompt);
+        auto* field = new QLineEdit(body);
+        field->setObjectName(u"second_step_code"_s);
+        field->setPlaceholderText(texts->securityCodeLabel());
+        field->setAccessibleName(texts->securityCodeLabel());
+        field->setMaxLength(6);
+        field->setInputMethodHints(Qt::ImhDigitsOnly);
+        column->addWidget(field);
+        auto* error = widgets::makeLabel(QString(), theme::TextStyle::bodySmall, body);
+        error->setObjectName(u"second_step_error"_s);
+        error->setWordWrap(true);
+        widgets::setTone(error, widgets::Tone::error);
+        error->hide();
+        column->addWidget(error);
+        const QPointer<widgets::AppSheet> held(&sheet);
+        QObject::connect(field, &QLineEdit::returnPressed, field, [held] {
+            if (auto* submit = held ? held->findChild<QPushButton*>(u"second_step_submit"_s) : nullptr)
+                submit->click();
+        });
+        QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+        return body;
+    };
+    const widgets::SheetActionsBuilder actions
+        = [&texts, verify, refused](widgets::AppSheet& sheet) -> QList<QWidget*> {
+        auto* cancel = widgets::makeButton(texts->commonCancel(), widgets::ButtonVariant::text);
+        cancel->setObjectName(u"second_step_cancel"_s);
+        QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
+        auto* submit = widgets::makeButton(texts->signInSubmit(), widgets::ButtonVariant::filled);
+        submit->setObjectName(u"second_step_submit"_s);
+        const QPointer<widgets::AppSheet> held(&sheet);
+        QObject::connect(submit, &QPushButton::clicked, &sheet, [held, verify, refused] {
+            if (held && held->findChild<QPushButton*>(u"second_step_submit"_s)->isEnabled())
+                async::run(send(held, verify, refused), u"sign-in code"_s);
+        });
+        return {cancel, submit};
+    };
+    const QString title = texts->securityTitle();
+    const std::optional<bool> answer
+        = co_await widgets::showAppSheet<bool>(context, title, content, actions, {.dismissible = false});
+    co_return answer.value_or(false);
+}
+
+} // namespace quillora::sign_in
