@@ -1,11 +1,11 @@
-// The sync path on the demonstration school of 2,000 pupils, 60 classes, 15 subjects and six sequences (about
-// 150,000 marks and 360,000 attendance rows), served by the in-process server over loopback:
-//  - the first sync of the school to an empty device (pulls of 1,000 changes kept beside the app's tables and
-//    published at the complete checkpoint), in rows per second, against the local applier alone writing the
-//    same rows into an empty file;
+// The sync path on the demonstration school (2,000 pupils, 60 classes, 15 subjects and six sequences: about
+// 150,000 marks and 360,000 attendance rows; also at 500 and 1,000 pupils), served by the in-process server
+// over loopback:
+//  - the first sync of the school to an empty device, in rows per second, against plain prepared inserts of
+//    the same rows into an empty file in one transaction (the store's own limit), measured in the same run;
 //  - a burst of 1,000 local writes (one new mark each, each its own transaction) queued while offline and sent
 //    through the upload connector when the device connects, in requests per second.
-// QUILLORA_SYNC_PUPILS makes the school smaller for a quick look.
+// QUILLORA_SYNC_PUPILS makes the upload burst's school smaller for a quick look.
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
@@ -44,11 +44,13 @@ const QString email = u"bench.teacher@sync.bench"_s;
 
 std::map<std::string, double> figures;
 
-demo::SchoolSize schoolSize()
+demo::SchoolSize schoolSize(int pupils = 0)
 {
     demo::SchoolSize size;
-    if (const char* pupils = std::getenv("QUILLORA_SYNC_PUPILS"); pupils && std::atoi(pupils) > 0) {
-        size.pupils = std::atoi(pupils);
+    if (const char* given = std::getenv("QUILLORA_SYNC_PUPILS"); pupils == 0 && given && std::atoi(given) > 0)
+        pupils = std::atoi(given);
+    if (pupils > 0) {
+        size.pupils = pupils;
         size.classes = std::max(1, size.pupils / 33);
     }
     return size;
@@ -79,8 +81,8 @@ struct SeededServer {
     QString token;
     double seedSeconds = 0;
 
-    SeededServer()
-        : school(demo::generateSchool(schoolSize(), 2026))
+    explicit SeededServer(int pupils = 0)
+        : school(demo::generateSchool(schoolSize(pupils), 2026))
     {
         backend::Settings settings;
         settings.dataDir = dir.path().toStdString();
@@ -131,21 +133,64 @@ struct SeededServer {
     QUrl url() const { return QUrl(QString::fromStdString(backend->baseUrl())); }
 };
 
-SeededServer& server()
+// One server per school size (0: the default size), seeded when first asked for.
+SeededServer& server(int pupils = 0)
 {
-    static SeededServer seeded;
-    return seeded;
+    static std::map<int, std::unique_ptr<SeededServer>> servers;
+    auto& seeded = servers[pupils];
+    if (!seeded)
+        seeded = std::make_unique<SeededServer>(pupils);
+    return *seeded;
 }
 
 // Credentials of the seeded teacher; uploads nothing.
 class DownloadOnly : public sync::PowerSyncBackendConnector {
 public:
+    explicit DownloadOnly(SeededServer& seeded)
+        : m_seeded(seeded)
+    {
+    }
     QCoro::Task<std::optional<sync::SyncCredentials>> fetchCredentials() override
     {
-        co_return sync::SyncCredentials {server().url(), server().token};
+        co_return sync::SyncCredentials {m_seeded.url(), m_seeded.token};
     }
     QCoro::Task<> uploadData(local::Database&) override { co_return; }
+
+private:
+    SeededServer& m_seeded;
 };
+
+// The rows of every synced table, read back from a device.
+struct TableRows {
+    QString insert;
+    std::vector<local::Params> rows;
+};
+
+std::vector<TableRows> rowsOf(local::Database& db)
+{
+    std::vector<TableRows> tables;
+    for (const auto& table : db.schema().tables) {
+        if (table.localOnly)
+            continue;
+        QStringList columns {u"id"_s};
+        for (const auto& column : table.columns)
+            columns.append(local::quoteIdentifier(column.name));
+        QStringList marks(columns.size(), u"?"_s);
+        TableRows read;
+        read.insert = u"INSERT INTO "_s + local::quoteIdentifier(table.name) + u" ("_s + columns.join(u", "_s)
+            + u") VALUES ("_s + marks.join(u", "_s) + u')';
+        const auto rows = runTask(
+            db.getAll(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + local::quoteIdentifier(table.name)));
+        for (const auto& row : rows) {
+            local::Params values;
+            for (const auto& column : columns)
+                values.append(row.value(column.startsWith(u'"') ? column.mid(1, column.size() - 2) : column));
+            read.rows.push_back(std::move(values));
+        }
+        tables.push_back(std::move(read));
+    }
+    return tables;
+}
 
 sync::SyncOptions options(const QTemporaryDir& dir)
 {
@@ -174,9 +219,10 @@ qint64 syncedRows(local::Database& db)
 
 void FirstSyncOfTheSchool(benchmark::State& state)
 {
-    auto& seeded = server();
+    const int pupils = int(state.range(0));
+    auto& seeded = server(pupils);
     double syncSeconds = 0;
-    double applierSeconds = 0;
+    double insertSeconds = 0;
     qint64 rows = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
@@ -185,7 +231,7 @@ void FirstSyncOfTheSchool(benchmark::State& state)
         sync::SyncConnection connection(db);
         QElapsedTimer timer;
         timer.start();
-        runTask(connection.connect(std::make_shared<DownloadOnly>(), options(dir)));
+        runTask(connection.connect(std::make_shared<DownloadOnly>(seeded), options(dir)));
         waitUntil([&] { return connection.status().hasSynced(); });
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         runTask(connection.disconnect());
@@ -193,31 +239,31 @@ void FirstSyncOfTheSchool(benchmark::State& state)
         state.SetIterationTime(seconds);
         rows = syncedRows(db);
 
-        // The local applier alone, on the same rows as the device received them.
-        local::DownloadBatch batch;
-        for (const auto& row : runTask(db.getAll(u"SELECT DISTINCT tbl, row_id, data FROM qs_row"_s))) {
-            batch.ops.push_back({local::DownloadOp::Kind::put, row[u"tbl"].toString(), row[u"row_id"].toString(),
-                row[u"data"].toString().toUtf8()});
-        }
-        local::Database fresh(dir.filePath(u"applier.db"_s));
+        // Plain prepared inserts of the same rows into an empty file, in one transaction.
+        const std::vector<TableRows> tables = rowsOf(db);
+        local::Database fresh(dir.filePath(u"inserts.db"_s));
         runTask(fresh.waitForReady());
         timer.restart();
-        const auto applied = runTask(fresh.applyDownload(std::move(batch)));
-        applierSeconds += double(timer.nsecsElapsed()) / 1e9;
-        if (applied.puts != rows)
-            state.SkipWithError("the applier did not write the rows the sync did");
+        runTask(fresh.applierTransaction([&tables](local::ApplierContext& context) {
+            for (const auto& table : tables) {
+                for (const auto& values : table.rows)
+                    context.execute(table.insert, values);
+            }
+        }));
+        insertSeconds += double(timer.nsecsElapsed()) / 1e9;
     }
     const double n = double(state.iterations());
     if (rows < seeded.school.rowCount())
         state.SkipWithError("the device did not receive the whole school");
+    const std::string size = std::to_string(pupils) + " pupils";
     state.counters["rows"] = double(rows);
     state.counters["rows_per_s"] = double(rows) / (syncSeconds / n);
-    state.counters["applier_rows_per_s"] = double(rows) / (applierSeconds / n);
-    figures["first sync: rows on the device"] = double(rows);
-    figures["first sync: seconds"] = syncSeconds / n;
-    figures["first sync: rows per second"] = double(rows) / (syncSeconds / n);
-    figures["local applier alone: rows per second"] = double(rows) / (applierSeconds / n);
-    figures["ratio (first sync time / applier alone time)"] = syncSeconds / applierSeconds;
+    state.counters["inserts_rows_per_s"] = double(rows) / (insertSeconds / n);
+    figures["first sync, " + size + ": rows on the device"] = double(rows);
+    figures["first sync, " + size + ": seconds"] = syncSeconds / n;
+    figures["first sync, " + size + ": rows per second"] = double(rows) / (syncSeconds / n);
+    figures["first sync, " + size + ": plain inserts, rows per second"] = double(rows) / (insertSeconds / n);
+    figures["first sync, " + size + ": ratio (plain inserts time / sync time)"] = insertSeconds / syncSeconds;
 }
 
 void UploadBurst(benchmark::State& state)
@@ -242,7 +288,7 @@ void UploadBurst(benchmark::State& state)
         runTask(db.waitForReady());
         sync::SyncConnection connection(db);
         // A device that holds the school already, then works offline.
-        runTask(connection.connect(std::make_shared<DownloadOnly>(), options(dir)));
+        runTask(connection.connect(std::make_shared<DownloadOnly>(seeded), options(dir)));
         waitUntil([&] { return connection.status().hasSynced(); });
         runTask(connection.disconnect());
         for (int i = 0; i < burstWrites; ++i) {
@@ -275,20 +321,24 @@ void UploadBurst(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(FirstSyncOfTheSchool)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(FirstSyncOfTheSchool)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000);
 BENCHMARK(UploadBurst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const auto& seeded = server();
-    std::printf("school: %lld rows (%zu marks); seeding the server with its op log took %.1f s\n",
-        static_cast<long long>(seeded.school.rowCount()), seeded.school.table(u"mark")->rows.size(),
-        seeded.seedSeconds);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\nfigures\n");
+    figures["growth: rate at 2,000 pupils / rate at 500"]
+        = figures["first sync, 2000 pupils: rows per second"] / figures["first sync, 500 pupils: rows per second"];
     for (const auto& [name, value] : figures)
         std::printf("  %-60s %12.1f\n", name.c_str(), value);
     return 0;

@@ -87,6 +87,7 @@ void OpLog::setUp(Connection& connection)
     connection.exec("CREATE INDEX IF NOT EXISTS qs_row_rid ON qs_row (tbl, rid)");
     connection.exec("CREATE TABLE IF NOT EXISTS qs_seq (id INTEGER PRIMARY KEY CHECK (id = 1), last_op INTEGER NOT "
                     "NULL)");
+    addTotals(connection);
     if (connection.scalar("SELECT last_op FROM qs_seq WHERE id = 1")) {
         splitPayBuckets(connection);
         return;
@@ -145,6 +146,36 @@ void OpLog::addChecksums(Connection& connection)
         set.bind(1, std::int64_t(entry.crc)).bind(2, entry.rowid);
         set.run();
     }
+}
+
+// Each bucket's count of live rows and sum of their checksums, kept as the log changes; a log from before them
+// gets them from the rows it holds.
+void OpLog::addTotals(Connection& connection)
+{
+    if (connection.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'qs_total'")
+        == std::optional<SqlValue>(std::int64_t(1)))
+        return;
+    connection.exec("CREATE TABLE qs_total (bucket TEXT PRIMARY KEY, count INTEGER NOT NULL, crc INTEGER NOT NULL)");
+    connection.exec("INSERT INTO qs_total (bucket, count, crc) SELECT bucket, COUNT(*), SUM(crc) FROM qs_row WHERE "
+                    "data IS NOT NULL GROUP BY bucket");
+}
+
+OpLog::Totals OpLog::totals(Connection& connection, const std::string& bucket)
+{
+    Statement sums = connection.prepare("SELECT count, crc & 4294967295 FROM qs_total WHERE bucket = ?1");
+    sums.bind(1, bucket);
+    if (!sums.step())
+        return Totals {};
+    return Totals {sums.integer(0), std::uint32_t(sums.integer(1))};
+}
+
+void OpLog::addToTotals(Connection& connection, const std::string& bucket, std::int64_t count, std::int64_t crc)
+{
+    Statement add = connection.prepare("INSERT INTO qs_total (bucket, count, crc) VALUES (?1, ?2, ?3) ON CONFLICT "
+                                       "(bucket) DO UPDATE SET count = count + excluded.count, crc = (crc + "
+                                       "excluded.crc) & 4294967295");
+    add.bind(1, bucket).bind(2, count).bind(3, crc);
+    add.run();
 }
 
 std::int64_t OpLog::lastOp(Connection& connection)
@@ -209,14 +240,15 @@ void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t 
     const auto row = loadRow(connection, table, "rowid", SqlValue(rowid), &json, nullptr, &redacted);
 
     std::map<std::string, std::string> before; // bucket -> data
+    std::map<std::string, std::int64_t> beforeCrc; // bucket -> checksum
     std::string rowId;
     {
-        Statement live
-            = connection.prepare("SELECT bucket, data, row_id FROM qs_row WHERE tbl = ?1 AND rid = ?2 AND data IS NOT "
-                                 "NULL");
+        Statement live = connection.prepare(
+            "SELECT bucket, data, row_id, crc FROM qs_row WHERE tbl = ?1 AND rid = ?2 AND data IS NOT NULL");
         live.bind(1, table.name).bind(2, rowid);
         while (live.step()) {
             before[live.text(0)] = live.text(1);
+            beforeCrc[live.text(0)] = live.integer(3);
             rowId = live.text(2);
         }
     }
@@ -237,6 +269,11 @@ void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t 
             "excluded.data, crc = excluded.crc");
         put.bind(1, bucket).bind(2, table.name).bind(3, rowId).bind(4, rowid).bind(5, op).bind(6, data).bind(7, crc);
         put.run();
+        const auto held = beforeCrc.find(bucket);
+        if (held == beforeCrc.end())
+            addToTotals(connection, bucket, 1, crc);
+        else
+            addToTotals(connection, bucket, 0, crc - held->second);
     }
     std::set<std::string> left;
     for (const auto& [bucket, data] : before) {
@@ -247,6 +284,7 @@ void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t 
             "UPDATE qs_row SET op_id = ?1, data = NULL, crc = 0 WHERE bucket = ?2 AND tbl = ?3 AND rid = ?4");
         drop.bind(1, op).bind(2, bucket).bind(3, table.name).bind(4, rowid);
         drop.run();
+        addToTotals(connection, bucket, -1, -beforeCrc.at(bucket));
     }
     if (depth >= maxDepth)
         return;

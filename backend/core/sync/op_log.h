@@ -32,6 +32,13 @@ public:
     std::set<std::string> entitlement(Connection& connection, const AccessContext& context) const;
     static std::int64_t lastOp(Connection& connection);
 
+    // A bucket's live rows: how many, and the sum of their checksums modulo 2^32.
+    struct Totals {
+        std::int64_t count = 0;
+        std::uint32_t checksum = 0;
+    };
+    static Totals totals(Connection& connection, const std::string& bucket);
+
     // Waits until a write may have reached the log, at most until `deadline`.
     void waitForWrite(std::chrono::steady_clock::time_point deadline);
 
@@ -43,6 +50,8 @@ private:
     void splitPayBuckets(Connection& connection);
     // Logs every row of the table again.
     void syncTable(Connection& connection, const TableDef& table);
+    static void addTotals(Connection& connection);
+    static void addToTotals(Connection& connection, const std::string& bucket, std::int64_t count, std::int64_t crc);
     void syncRow(Connection& connection, const TableDef& table, std::int64_t rowid, int depth);
     void syncRowsWhere(
         Connection& connection, const TableDef& table, const std::string& column, const std::string& value, int depth);

@@ -42,6 +42,7 @@ struct Change {
     std::string table;
     std::string id;
     std::optional<std::string> data;
+    std::int64_t checksum = 0;
 };
 
 struct PullAnswer {
@@ -49,11 +50,7 @@ struct PullAnswer {
     std::int64_t nextAfter = 0;
     bool hasMore = false;
     std::set<std::string> buckets;
-    struct Totals {
-        std::int64_t count = 0;
-        std::uint32_t checksum = 0;
-    };
-    std::map<std::string, Totals> totals;
+    std::map<std::string, OpLog::Totals> totals;
     std::vector<std::string> removed;
     std::vector<std::string> reset;
     std::vector<Change> changes;
@@ -89,8 +86,9 @@ std::string render(const PullAnswer& answer, std::int64_t expiresIn)
         body += (first ? "" : ",") + std::string(R"({"op_id":")") + std::to_string(change.op) + R"(","bucket":)"
             + jsonString(change.bucket) + R"(,"op":)" + (change.data ? R"("put")" : R"("remove")") + R"(,"table":)"
             + jsonString(change.table) + R"(,"id":)" + jsonString(change.id);
+        // The row's JSON object as the log stores it, with the checksum of that text.
         if (change.data)
-            body += R"(,"data":)" + jsonString(*change.data);
+            body += R"(,"data":)" + *change.data + R"(,"checksum":)" + std::to_string(change.checksum);
         body += "}";
         first = false;
     }
@@ -183,12 +181,13 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
                 std::int64_t after = cursor == cursors.end() ? 0 : cursor->second;
                 if (after > found.checkpoint)
                     after = 0;
-                Statement rows = connection.prepare("SELECT op_id, tbl, row_id, data FROM qs_row WHERE bucket = ?1 "
-                                                    "AND op_id > ?2 AND op_id <= ?3 ORDER BY op_id LIMIT ?4");
+                Statement rows
+                    = connection.prepare("SELECT op_id, tbl, row_id, data, crc FROM qs_row WHERE bucket = ?1 "
+                                         "AND op_id > ?2 AND op_id <= ?3 ORDER BY op_id LIMIT ?4");
                 rows.bind(1, bucket).bind(2, after).bind(3, found.checkpoint).bind(4, std::int64_t(limit) + 1);
                 while (rows.step()) {
                     candidates.push_back({rows.integer(0), bucket, rows.text(1), rows.text(2),
-                        rows.isNull(3) ? std::nullopt : std::optional<std::string>(rows.text(3))});
+                        rows.isNull(3) ? std::nullopt : std::optional<std::string>(rows.text(3)), rows.integer(4)});
                 }
             }
             std::sort(candidates.begin(), candidates.end(),
@@ -201,13 +200,8 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
             found.changes = std::move(candidates);
             found.nextAfter = found.hasMore ? found.changes.back().op : found.checkpoint;
             if (!found.hasMore) {
-                for (const auto& bucket : found.buckets) {
-                    Statement sums = connection.prepare("SELECT COUNT(*), COALESCE(SUM(crc), 0) & 4294967295 FROM "
-                                                        "qs_row WHERE bucket = ?1 AND data IS NOT NULL");
-                    sums.bind(1, bucket);
-                    sums.step();
-                    found.totals[bucket] = {sums.integer(0), std::uint32_t(sums.integer(1))};
-                }
+                for (const auto& bucket : found.buckets)
+                    found.totals[bucket] = OpLog::totals(connection, bucket);
             }
             return found;
         });

@@ -3,6 +3,9 @@
 #include "data/local/schema_setup.h"
 #include "data/local/sqlite_connection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <QCoro/QCoroSignal>
 
 #include <sqlite3.h>
@@ -49,6 +52,7 @@ struct Database::Connections {
 struct ApplierContext::TableStatements {
     detail::PreparedStatement put;
     detail::PreparedStatement remove;
+    QStringList columns;
 };
 
 struct ApplierContext::Statements {
@@ -91,10 +95,10 @@ std::optional<std::pair<QString, QString>> applierStatementsFor(const Schema& sc
     if (!table || table->localOnly)
         return std::nullopt;
     QStringList columns {u"id"_s};
-    QStringList values {u"?1"_s};
+    QStringList values {u"?"_s};
     for (const auto& column : table->columns) {
         columns.append(quoteIdentifier(column.name));
-        values.append(u"json_extract(?2, '$."_s + column.name + u"')"_s);
+        values.append(u"?"_s);
     }
     const QString name = quoteIdentifier(table->name);
     return std::pair {u"INSERT OR REPLACE INTO "_s + name + u" ("_s + columns.join(u", "_s) + u") VALUES ("_s
@@ -110,22 +114,58 @@ ApplierContext::TableStatements* ApplierContext::statementsFor(const QString& ta
     if (found == m_statements.tables.end()) {
         std::optional<TableStatements> statements;
         if (const auto sql = applierStatementsFor(m_schema, table)) {
-            statements = TableStatements {
-                m_connection.prepareStatement(sql->first), m_connection.prepareStatement(sql->second)};
+            QStringList columns;
+            for (const auto& column : m_schema.table(table)->columns)
+                columns.append(column.name);
+            statements = TableStatements {m_connection.prepareStatement(sql->first),
+                m_connection.prepareStatement(sql->second), std::move(columns)};
         }
         found = m_statements.tables.emplace(table, std::move(statements)).first;
     }
     return found->second ? &*found->second : nullptr;
 }
 
-bool ApplierContext::put(const QString& table, const QString& id, QByteArrayView rowJson)
+namespace {
+
+// A member of a downloaded row as SQLite stores it: whole numbers as integers, true and false as 1 and 0,
+// objects and arrays as their JSON text.
+QVariant sqlValueOf(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return qint64(value.toBool() ? 1 : 0);
+    case QJsonValue::Double:
+        return value.toVariant();
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+bool ApplierContext::put(const QString& table, const QString& id, const QJsonObject& row)
 {
     auto* statements = statementsFor(table);
     if (!statements)
         return false;
-    const QByteArray idUtf8 = id.toUtf8();
-    m_connection.runText(statements->put, {idUtf8, rowJson.isNull() ? QByteArrayView("{}") : rowJson});
+    Params values;
+    values.reserve(statements->columns.size() + 1);
+    values.append(id);
+    for (const auto& column : std::as_const(statements->columns))
+        values.append(sqlValueOf(row.value(column)));
+    m_connection.runPrepared(statements->put, values);
     return true;
+}
+
+bool ApplierContext::put(const QString& table, const QString& id, QByteArrayView rowJson)
+{
+    return put(table, id, QJsonDocument::fromJson(rowJson.toByteArray()).object());
 }
 
 bool ApplierContext::remove(const QString& table, const QString& id)
@@ -423,11 +463,15 @@ QCoro::Task<> Database::disconnectAndClear(ClearOptions options)
 
 void Database::applierBegin()
 {
-    applierConnection()->exec(u"BEGIN IMMEDIATE"_s);
+    applierConnection()->exec(m_applierHeld ? u"SAVEPOINT applier_work"_s : u"BEGIN IMMEDIATE"_s);
 }
 
 QSet<QString> Database::applierCommit()
 {
+    if (m_applierHeld) {
+        applierConnection()->exec(u"RELEASE applier_work"_s);
+        return {};
+    }
     applierConnection()->exec(u"COMMIT"_s);
     return applierConnection()->takeCommittedChanges();
 }
@@ -435,11 +479,74 @@ QSet<QString> Database::applierCommit()
 void Database::applierRollback() noexcept
 {
     try {
+        if (m_applierHeld) {
+            applierConnection()->exec(u"ROLLBACK TO applier_work"_s);
+            applierConnection()->exec(u"RELEASE applier_work"_s);
+            return;
+        }
         if (applierConnection()->inTransaction())
             applierConnection()->exec(u"ROLLBACK"_s);
     } catch (...) {
     }
     applierConnection()->takeCommittedChanges();
+}
+
+void Database::endHeld(bool commit)
+{
+    if (!m_applierHeld)
+        return;
+    m_applierHeld = false;
+    std::exception_ptr failure;
+    if (commit) {
+        try {
+            applierConnection()->exec(u"COMMIT"_s);
+            return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    try {
+        if (applierConnection()->inTransaction())
+            applierConnection()->exec(u"ROLLBACK"_s);
+    } catch (...) {
+    }
+    applierConnection()->takeCommittedChanges();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> Database::holdApplierTransaction()
+{
+    if (!isReady())
+        co_await ensureReady();
+    auto future = detail::runInPool(m_applierThread, [this] {
+        if (m_applierHeld)
+            return;
+        applierConnection()->exec(u"BEGIN IMMEDIATE"_s);
+        m_applierHeld = true;
+    });
+    co_await future;
+}
+
+QCoro::Task<> Database::endHeldTransaction(bool commit)
+{
+    if (!isReady())
+        co_await ensureReady();
+    QPointer<Database> self(this);
+    auto future = detail::runInPool(m_applierThread, [this, commit] {
+        endHeld(commit);
+        return applierConnection()->takeCommittedChanges();
+    });
+    const QSet<QString> changed = co_await future;
+    if (self)
+        publishChanges(changed);
+}
+
+void Database::abandonHeldTransaction()
+{
+    if (!isReady())
+        return;
+    m_applierThread.start([this] { endHeld(false); });
 }
 
 QCoro::Task<ApplyResult> Database::applyDownload(DownloadBatch batch)

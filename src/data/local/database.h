@@ -9,6 +9,7 @@
 #include "data/local/row.h"
 #include "data/local/schema/schema.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -68,25 +69,32 @@ private:
 class ApplierContext {
 public:
     ResultSet execute(const QString& sql, const Params& params = {});
-    // Inserts or replaces a row of a synced table from its JSON object text; false when the table is not one.
+    // Inserts or replaces a row of a synced table from its JSON object (members matched to the columns, absent
+    // ones NULL); false when the table is not one.
+    bool put(const QString& table, const QString& id, const QJsonObject& row);
+    // The same from the object's JSON text.
     bool put(const QString& table, const QString& id, QByteArrayView rowJson);
     // Deletes a row of a synced table; false when the table is not one.
     bool remove(const QString& table, const QString& id);
+    // Whether this work runs inside the held transaction (see Database::holdApplierTransaction).
+    bool inHeldTransaction() const { return m_held; }
 
 private:
     friend class Database;
     struct Statements;
     struct TableStatements;
     TableStatements* statementsFor(const QString& table);
-    ApplierContext(detail::Connection& connection, const Schema& schema, Statements& statements)
+    ApplierContext(detail::Connection& connection, const Schema& schema, Statements& statements, bool held)
         : m_connection(connection)
         , m_schema(schema)
         , m_statements(statements)
+        , m_held(held)
     {
     }
     detail::Connection& m_connection;
     const Schema& m_schema;
     Statements& m_statements;
+    bool m_held;
 };
 
 struct ClearOptions {
@@ -149,6 +157,14 @@ public:
     // it returns, rolls back and rethrows when it throws; live queries hear of its changes once.
     template <typename Work>
     auto applierTransaction(Work work) -> QCoro::Task<std::invoke_result_t<Work&, ApplierContext&>>;
+    // Opens a transaction on the applier's connection that spans the applier transactions run until
+    // endHeldTransaction (each a savepoint inside it): nothing they write is seen, nor heard of, before it
+    // commits. Other writers wait meanwhile, so it is held only while work arrives.
+    QCoro::Task<> holdApplierTransaction();
+    // Commits the held transaction (or rolls it back); nothing when none is held.
+    QCoro::Task<> endHeldTransaction(bool commit);
+    // Rolls the held transaction back without waiting (for owners that go away).
+    void abandonHeldTransaction();
 
 Q_SIGNALS:
     void ready();
@@ -187,6 +203,7 @@ private:
     void applierBegin();
     QSet<QString> applierCommit();
     void applierRollback() noexcept;
+    void endHeld(bool commit);
     template <typename Work>
     QFuture<std::pair<std::invoke_result_t<Work&, ApplierContext&>, QSet<QString>>> startApplier(Work work);
 
@@ -199,6 +216,7 @@ private:
     detail::AsyncMutex m_writeLock;
     detail::AsyncMutex m_readLock;
     QThreadPool m_applierThread;
+    bool m_applierHeld = false; // used on the applier's thread only
     QList<LiveQuery*> m_liveQueries;
     std::function<QCoro::Task<>()> m_disconnectHandler;
     QStringList m_extraClearedTables;
@@ -256,7 +274,7 @@ QFuture<std::pair<std::invoke_result_t<Work&, ApplierContext&>, QSet<QString>>> 
     using Result = std::invoke_result_t<Work&, ApplierContext&>;
     return detail::runInPool(m_applierThread, [this, work = std::move(work)]() mutable {
         applierBegin();
-        ApplierContext context(*applierConnection(), m_schema, *m_applierStatements);
+        ApplierContext context(*applierConnection(), m_schema, *m_applierStatements, m_applierHeld);
         try {
             Result result = work(context);
             return std::pair<Result, QSet<QString>>(std::move(result), applierCommit());

@@ -2,7 +2,10 @@
 
 #include "data/local/database.h"
 
-#include "quillora_domain/sync/row_checksum.h"
+#include <QCryptographicHash>
+#include <QJsonDocument>
+
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -10,20 +13,105 @@ namespace quillora::local {
 
 namespace {
 
-qint64 checksumOf(const DownloadChange& change)
-{
-    const QByteArray table = change.table.toUtf8();
-    const QByteArray id = change.id.toUtf8();
-    const QByteArray data = change.data.toUtf8();
-    const auto view = [](const QByteArray& bytes) { return std::string_view(bytes.constData(), bytes.size()); };
-    return qint64(domain::rowChecksum(view(table), view(id), view(data)));
-}
+// Raised inside a first sync's work when its transaction was rolled back meanwhile.
+struct FirstSyncEnded : DatabaseError {
+    FirstSyncEnded()
+        : DatabaseError(0, u"the first sync was abandoned"_s, {})
+    {
+    }
+};
 
 void dropBucket(ApplierContext& context, const QString& name)
 {
     context.execute(u"INSERT INTO qs_touched (tbl, row_id) SELECT tbl, row_id FROM qs_row WHERE bucket = ?"_s, {name});
     context.execute(u"DELETE FROM qs_row WHERE bucket = ?"_s, {name});
     context.execute(u"DELETE FROM qs_bucket WHERE name = ?"_s, {name});
+}
+
+// The change of one bucket's count and checksum sum an answer makes.
+struct TotalsChange {
+    qint64 count = 0;
+    qint64 checksum = 0;
+};
+
+// The checksum of the entry a bucket holds for a row, none when it holds none.
+std::optional<qint64> heldChecksum(ApplierContext& context, const DownloadChange& change)
+{
+    const ResultSet held = context.execute(u"SELECT crc FROM qs_row WHERE tbl = ? AND row_id = ? AND bucket = ?"_s,
+        {change.table, change.id, change.bucket});
+    if (held.isEmpty())
+        return std::nullopt;
+    return held.front()[u"crc"].toLongLong();
+}
+
+// Keeps the bucket's entry for a put (with the row's text when staged, without when the app's table holds it).
+void keepEntry(ApplierContext& context, const DownloadChange& change, const QVariant& data, TotalsChange& totals)
+{
+    const ResultSet added = context.execute(u"INSERT INTO qs_row (bucket, tbl, row_id, op_id, data, crc) VALUES (?, "
+                                            "?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING 1 AS n"_s,
+        {change.bucket, change.table, change.id, change.opId, data, change.checksum});
+    if (!added.isEmpty()) {
+        ++totals.count;
+        totals.checksum += change.checksum;
+        return;
+    }
+    totals.checksum += change.checksum - heldChecksum(context, change).value_or(0);
+    context.execute(u"UPDATE qs_row SET op_id = ?, data = ?, crc = ? WHERE tbl = ? AND row_id = ? AND bucket = ?"_s,
+        {change.opId, data, change.checksum, change.table, change.id, change.bucket});
+}
+
+void dropEntry(ApplierContext& context, const DownloadChange& change, TotalsChange& totals)
+{
+    const auto held = heldChecksum(context, change);
+    if (!held)
+        return;
+    --totals.count;
+    totals.checksum -= *held;
+    context.execute(
+        u"DELETE FROM qs_row WHERE tbl = ? AND row_id = ? AND bucket = ?"_s, {change.table, change.id, change.bucket});
+}
+
+// The triggers that save the server's copy of a row, kept without data, before a local write changes it.
+QStringList keepTriggerStatements(const Schema& schema)
+{
+    QStringList statements;
+    for (const auto& table : schema.tables) {
+        if (table.localOnly)
+            continue;
+        QStringList members {u"'id', OLD.id"_s};
+        for (const auto& column : table.columns)
+            members.append(u"'"_s + column.name + u"', OLD."_s + quoteIdentifier(column.name));
+        const QString body = u" WHEN ps_crud_enabled() BEGIN UPDATE qs_row SET data = json_object("_s
+            + members.join(u", "_s) + u") WHERE tbl = '"_s + table.name
+            + u"' AND row_id = OLD.id AND data IS NULL; END"_s;
+        for (const auto& kind : {u"update"_s, u"delete"_s}) {
+            statements.append(u"CREATE TRIGGER "_s + quoteIdentifier(u"qs_keep_"_s + kind + u'_' + table.name)
+                + u" BEFORE "_s + kind.toUpper() + u" ON "_s + quoteIdentifier(table.name) + body);
+        }
+    }
+    return statements;
+}
+
+// Creates the keep triggers unless the ones of this schema are all there.
+void alignKeepTriggers(ApplierContext& context, const Schema& schema)
+{
+    const QStringList statements = keepTriggerStatements(schema);
+    const QString version = QString::fromLatin1(
+        QCryptographicHash::hash(statements.join(u'\n').toUtf8(), QCryptographicHash::Sha1).toHex());
+    const Row held = context
+                         .execute(u"SELECT (SELECT value FROM qs_meta WHERE key = 'keep_triggers') AS v, (SELECT "
+                                  "COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'qs\\_keep\\_%' "
+                                  "ESCAPE '\\') AS n"_s)
+                         .front();
+    if (held[u"v"].toString() == version && held[u"n"].toLongLong() == statements.size())
+        return;
+    const auto existing = context.execute(
+        u"SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'qs\\_keep\\_%' ESCAPE '\\'"_s);
+    for (const auto& row : existing)
+        context.execute(u"DROP TRIGGER "_s + quoteIdentifier(row[u"name"].toString()));
+    for (const auto& statement : statements)
+        context.execute(statement);
+    context.execute(u"INSERT OR REPLACE INTO qs_meta (key, value) VALUES ('keep_triggers', ?)"_s, {version});
 }
 
 } // namespace
@@ -41,8 +129,11 @@ const QStringList& DownloadState::tables()
 
 QCoro::Task<> DownloadState::setUp()
 {
-    co_await m_database.applierTransaction([](ApplierContext& context) {
-        context.execute(u"CREATE TABLE IF NOT EXISTS qs_bucket (name TEXT PRIMARY KEY, cursor INTEGER NOT NULL)"_s);
+    const Schema& schema = m_database.schema();
+    co_await m_database.applierTransaction([&schema](ApplierContext& context) {
+        context.execute(u"CREATE TABLE IF NOT EXISTS qs_bucket (name TEXT PRIMARY KEY, cursor INTEGER NOT NULL, "
+                        "count INTEGER NOT NULL DEFAULT 0, crc INTEGER NOT NULL DEFAULT 0)"_s);
+        context.execute(u"CREATE TABLE IF NOT EXISTS qs_meta (key TEXT PRIMARY KEY, value TEXT)"_s);
         // A file from before checksums, or with the earlier layout, fetches its downloaded state again.
         const bool earlierLayout
             = context
@@ -63,6 +154,14 @@ QCoro::Task<> DownloadState::setUp()
         context.execute(u"CREATE INDEX IF NOT EXISTS qs_row_by_bucket ON qs_row (bucket)"_s);
         // Rows to rebuild at the next publish; a row may be listed more than once.
         context.execute(u"CREATE TABLE IF NOT EXISTS qs_touched (tbl TEXT NOT NULL, row_id TEXT NOT NULL)"_s);
+        // Bucket totals from before they were kept: summed once from the rows held.
+        if (context.execute(u"SELECT 1 FROM pragma_table_info('qs_bucket') WHERE name = 'count'"_s).isEmpty()) {
+            context.execute(u"ALTER TABLE qs_bucket ADD COLUMN count INTEGER NOT NULL DEFAULT 0"_s);
+            context.execute(u"ALTER TABLE qs_bucket ADD COLUMN crc INTEGER NOT NULL DEFAULT 0"_s);
+            context.execute(u"UPDATE qs_bucket SET count = (SELECT COUNT(*) FROM qs_row WHERE bucket = name), crc = "
+                            "(SELECT COALESCE(SUM(crc), 0) FROM qs_row WHERE bucket = name) & 4294967295"_s);
+        }
+        alignKeepTriggers(context, schema);
     });
 }
 
@@ -75,63 +174,145 @@ QCoro::Task<QHash<QString, qint64>> DownloadState::cursors()
     co_return cursors;
 }
 
+QCoro::Task<> DownloadState::startFirstSync(const DownloadAnswer& answer)
+{
+    if (!answer.firstSyncAllowed || answer.changes.empty())
+        co_return;
+    QSet<QString> named;
+    for (const auto& change : answer.changes)
+        named.insert(change.bucket);
+    const std::weak_ptr<int> life = m_life;
+    const auto heldRows = co_await m_database.getAll(
+        u"SELECT (SELECT COUNT(*) FROM ps_crud) AS queued, (SELECT group_concat(name, char(10)) FROM qs_bucket "
+        "WHERE count > 0) AS held"_s);
+    if (life.expired() || heldRows.front()[u"queued"].toLongLong() > 0)
+        co_return;
+    for (const auto& name : heldRows.front()[u"held"].toString().split(u'\n', Qt::SkipEmptyParts))
+        named.remove(name);
+    if (named.isEmpty())
+        co_return;
+    const auto gateKept = m_gate;
+    auto gate = co_await gateKept->lock();
+    if (life.expired())
+        co_return;
+    co_await m_database.holdApplierTransaction();
+    if (life.expired())
+        co_return;
+    m_firstSync = std::move(gate);
+    m_fresh = named;
+}
+
+QCoro::Task<> DownloadState::endFirstSync(bool commit)
+{
+    if (m_fresh.isEmpty())
+        co_return;
+    m_fresh.clear();
+    auto gate = std::move(m_firstSync);
+    co_await m_database.endHeldTransaction(commit);
+}
+
+QCoro::Task<> DownloadState::abandon()
+{
+    co_await endFirstSync(false);
+}
+
+void DownloadState::abandonNow()
+{
+    m_fresh.clear();
+    m_firstSync.release();
+    m_database.abandonHeldTransaction();
+}
+
 QCoro::Task<std::vector<BucketMismatch>> DownloadState::store(DownloadAnswer answer)
 {
+    const std::weak_ptr<int> life = m_life;
+    if (m_fresh.isEmpty())
+        co_await startFirstSync(answer);
+    if (life.expired())
+        co_return {};
+    struct Outcome {
+        std::vector<BucketMismatch> mismatches;
+        bool firstSyncDiffers = false;
+    };
     // The answer stays in this frame while the transaction runs, so the work reads it in place.
-    auto storeAnswer = [&answer](ApplierContext& context) {
+    auto storeAnswer = [&answer, fresh = m_fresh](ApplierContext& context) {
+        if (!fresh.isEmpty() && !context.inHeldTransaction())
+            throw FirstSyncEnded();
         for (const auto& name : answer.droppedBuckets)
             dropBucket(context, name);
+        std::map<QString, TotalsChange> totals;
         for (const auto& change : answer.changes) {
-            if (change.kind == DownloadChange::Kind::put) {
-                context.execute(u"INSERT OR REPLACE INTO qs_row (bucket, tbl, row_id, op_id, data, crc) VALUES (?, ?, "
-                                "?, ?, ?, ?)"_s,
-                    {change.bucket, change.table, change.id, change.opId, change.data, checksumOf(change)});
+            TotalsChange& bucketTotals = totals[change.bucket];
+            const bool put = change.kind == DownloadChange::Kind::put;
+            if (put && fresh.contains(change.bucket)) {
+                context.put(change.table, change.id, change.data);
+                keepEntry(context, change, QVariant(), bucketTotals);
+                continue;
+            }
+            if (put) {
+                const QString text = QString::fromUtf8(QJsonDocument(change.data).toJson(QJsonDocument::Compact));
+                keepEntry(context, change, text, bucketTotals);
             } else {
-                context.execute(u"DELETE FROM qs_row WHERE bucket = ? AND tbl = ? AND row_id = ?"_s,
-                    {change.bucket, change.table, change.id});
+                dropEntry(context, change, bucketTotals);
             }
             context.execute(u"INSERT INTO qs_touched (tbl, row_id) VALUES (?, ?)"_s, {change.table, change.id});
         }
-        std::vector<BucketMismatch> mismatches;
+        Outcome outcome;
         for (const auto& bucket : answer.buckets) {
-            context.execute(
-                u"INSERT OR REPLACE INTO qs_bucket (name, cursor) VALUES (?, ?)"_s, {bucket.name, answer.cursor});
+            const TotalsChange change = totals.count(bucket.name) ? totals[bucket.name] : TotalsChange {};
+            context.execute(u"INSERT INTO qs_bucket (name, cursor, count, crc) VALUES (?, ?, ?, ? & 4294967295) ON "
+                            "CONFLICT (name) DO UPDATE SET cursor = excluded.cursor, count = count + excluded.count, "
+                            "crc = (crc + excluded.crc) & 4294967295"_s,
+                {bucket.name, answer.cursor, change.count, change.checksum});
             if (!answer.complete || !bucket.count)
                 continue;
-            const Row held = context
-                                 .execute(u"SELECT COUNT(*) AS n, COALESCE(SUM(crc), 0) & 4294967295 AS c FROM qs_row "
-                                          "WHERE bucket = ?"_s,
-                                     {bucket.name})
-                                 .front();
+            const Row held
+                = context.execute(u"SELECT count AS n, crc AS c FROM qs_bucket WHERE name = ?"_s, {bucket.name})
+                      .front();
             const bool countDiffers = held[u"n"].toLongLong() != *bucket.count;
             const bool sumDiffers = bucket.checksum && held[u"c"].toLongLong() != *bucket.checksum;
-            if (countDiffers || sumDiffers) {
+            if (!countDiffers && !sumDiffers)
+                continue;
+            outcome.mismatches.push_back({bucket.name, countDiffers});
+            if (fresh.contains(bucket.name))
+                outcome.firstSyncDiffers = true;
+            else
                 dropBucket(context, bucket.name);
-                mismatches.push_back({bucket.name, countDiffers});
-            }
         }
-        return mismatches;
+        return outcome;
     };
-    std::vector<BucketMismatch> mismatches = co_await m_database.applierTransaction(std::move(storeAnswer));
-    co_return mismatches;
+    Outcome outcome = co_await m_database.applierTransaction(std::move(storeAnswer));
+    if (life.expired())
+        co_return std::move(outcome.mismatches);
+    // A first sync that differs from its summary leaves nothing: it is fetched again from the start.
+    if (answer.complete)
+        co_await endFirstSync(!outcome.firstSyncDiffers);
+    co_return std::move(outcome.mismatches);
 }
 
 QCoro::Task<bool> DownloadState::publish()
 {
+    const std::weak_ptr<int> life = m_life;
+    const auto gateKept = m_gate;
+    auto gate = co_await gateKept->lock();
+    if (life.expired())
+        co_return false;
     const auto publishTouched = [](ApplierContext& context) {
         if (context.execute(u"SELECT COUNT(*) AS n FROM ps_crud"_s).front()[u"n"].toLongLong() > 0)
             return false;
         const auto rows = context.execute(
             u"SELECT t.tbl AS tbl, t.row_id AS row_id, (SELECT r.data FROM qs_row r WHERE r.tbl = t.tbl AND r.row_id "
-            "= t.row_id ORDER BY r.op_id DESC LIMIT 1) AS data FROM (SELECT DISTINCT tbl, row_id FROM qs_touched) t"_s);
+            "= t.row_id ORDER BY r.op_id DESC LIMIT 1) AS data, EXISTS (SELECT 1 FROM qs_row r WHERE r.tbl = t.tbl "
+            "AND r.row_id = t.row_id) AS held FROM (SELECT DISTINCT tbl, row_id FROM qs_touched) t"_s);
         for (const auto& row : rows) {
             const QString table = row[u"tbl"].toString();
             const QString id = row[u"row_id"].toString();
             const QVariant data = row[u"data"];
-            if (data.isNull())
+            if (row[u"held"].toInt() == 0)
                 context.remove(table, id);
-            else
-                context.put(table, id, data.toString().toUtf8());
+            else if (!data.isNull())
+                context.put(table, id, QByteArrayView(data.toString().toUtf8()));
+            // Else the app's table holds the server's version of the row already.
         }
         context.execute(u"DELETE FROM qs_touched"_s);
         return true;
@@ -142,6 +323,11 @@ QCoro::Task<bool> DownloadState::publish()
 
 QCoro::Task<> DownloadState::touch(std::vector<std::pair<QString, QString>> rows)
 {
+    const std::weak_ptr<int> life = m_life;
+    const auto gateKept = m_gate;
+    auto gate = co_await gateKept->lock();
+    if (life.expired())
+        co_return;
     auto touchRows = [rows = std::move(rows)](ApplierContext& context) {
         for (const auto& [table, id] : rows)
             context.execute(u"INSERT INTO qs_touched (tbl, row_id) VALUES (?, ?)"_s, {table, id});

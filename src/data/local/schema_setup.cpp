@@ -3,6 +3,8 @@
 #include "data/local/sqlite_connection.h"
 #include "data/local/upload_queue_sql.h"
 
+#include <QCryptographicHash>
+
 using namespace Qt::StringLiterals;
 
 namespace quillora::local::detail {
@@ -79,12 +81,35 @@ void alignIndexes(Connection& connection, const TableSpec& table)
     }
 }
 
+// What the schema makes of a file, as one text: a file that recorded it last time needs nothing done.
+QString schemaVersion(const Schema& schema)
+{
+    QStringList statements = uploadQueueTableStatements();
+    for (const auto& table : schema.tables) {
+        statements.append(createTableStatement(table));
+        statements.append(createIndexStatements(table));
+        if (!table.localOnly)
+            statements.append(uploadQueueTriggerStatements(table));
+    }
+    return QString::fromLatin1(
+        QCryptographicHash::hash(statements.join(u'\n').toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
 } // namespace
 
 void applySchema(Connection& connection, const Schema& schema)
 {
+    const QString version = schemaVersion(schema);
     connection.exec(u"BEGIN IMMEDIATE"_s);
     try {
+        connection.exec(
+            u"CREATE TABLE IF NOT EXISTS ps_schema (id INTEGER PRIMARY KEY CHECK (id = 1), version TEXT)"_s);
+        const auto stored = connection.run(u"SELECT version FROM ps_schema WHERE id = 1"_s, {});
+        if (!stored.isEmpty() && stored.first()[u"version"].toString() == version) {
+            connection.exec(u"COMMIT"_s);
+            connection.clearStatementCache();
+            return;
+        }
         for (const auto& statement : uploadQueueTableStatements())
             connection.exec(statement);
         const auto triggers = connection.run(
@@ -105,6 +130,7 @@ void applySchema(Connection& connection, const Schema& schema)
                     connection.exec(statement);
             }
         }
+        connection.run(u"INSERT OR REPLACE INTO ps_schema (id, version) VALUES (1, ?)"_s, {version});
         connection.exec(u"COMMIT"_s);
     } catch (...) {
         if (connection.inTransaction())

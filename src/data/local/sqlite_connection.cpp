@@ -329,6 +329,13 @@ void Connection::runText(PreparedStatement& statement, std::initializer_list<QBy
     step(statement);
 }
 
+void Connection::runPrepared(PreparedStatement& statement, const Params& params)
+{
+    ResetOnExit reset {statement.m_stmt};
+    bind(statement, params);
+    step(statement);
+}
+
 ResultSet Connection::step(PreparedStatement& statement)
 {
     sqlite3_stmt* stmt = statement.m_stmt;

@@ -66,6 +66,8 @@ public:
     // Prepares a statement kept by the caller, and runs it with UTF-8 text parameters (a null view binds NULL).
     PreparedStatement prepareStatement(const QString& sql);
     void runText(PreparedStatement& statement, std::initializer_list<QByteArrayView> params);
+    // Runs a statement kept by the caller with typed parameters.
+    void runPrepared(PreparedStatement& statement, const Params& params);
     // Whether the statement only reads (prepared and cached on the way).
     bool isReadOnly(const QString& sql);
     // Runs statements without parameters (transaction control, pragmas, schema changes); not cached.

@@ -7,6 +7,7 @@
 #include "core/session/http_transport.h"
 #include "data/local/database.h"
 #include "data/local/download_state.h"
+#include "data/local/pool_future.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,7 +61,11 @@ SyncConnection::SyncConnection(local::Database& database, QObject* parent)
     });
 }
 
-SyncConnection::~SyncConnection() = default;
+SyncConnection::~SyncConnection()
+{
+    if (m_databaseGuard)
+        m_download->abandonNow();
+}
 
 QCoro::Task<> SyncConnection::setUp()
 {
@@ -100,7 +105,9 @@ QCoro::Task<> SyncConnection::disconnect()
     updateStatus([](SyncStatus& status) {
         status.connected = status.connecting = status.downloading = status.uploading = false;
     });
-    co_return;
+    // A first sync cut short here leaves nothing.
+    if (m_databaseGuard)
+        co_await m_download->abandon();
 }
 
 QCoro::Task<> SyncConnection::disconnectAndClear()
@@ -129,25 +136,34 @@ void SyncConnection::updateStatus(const std::function<void(SyncStatus&)>& change
     Q_EMIT statusChanged(m_status);
 }
 
+// Pulls answer after answer; while one with more to come is stored, the next is already asked for (its
+// cursors are the ones that answer moves to). A failure rolls back a first sync under way and reads the cursors
+// again from what was stored.
 QCoro::Task<> SyncConnection::pullLoop(int generation)
 {
     QPointer self(this);
     auto delay = m_options.minBackoff;
     bool more = true;
+    std::optional<QHash<QString, qint64>> cursors;
+    // The store of the previous answer, running while the next is fetched.
+    std::optional<QCoro::Task<std::optional<bool>>> storing;
     while (self && alive(generation)) {
         const auto connector = m_connector;
         const auto credentials = co_await connector->fetchCredentials();
         if (!self || !alive(generation))
             co_return;
         bool failed = !credentials;
-        if (credentials) {
+        if (credentials && !cursors) {
             const auto held = co_await m_download->cursors();
             if (!self || !alive(generation))
                 co_return;
-            QJsonObject cursors;
-            for (auto it = held.cbegin(); it != held.cend(); ++it)
-                cursors.insert(it.key(), QString::number(it.value()));
-            const QJsonObject body {{u"client_id"_s, m_options.clientId}, {u"buckets"_s, cursors},
+            cursors = held;
+        }
+        if (credentials) {
+            QJsonObject requested;
+            for (auto it = cursors->cbegin(); it != cursors->cend(); ++it)
+                requested.insert(it.key(), QString::number(it.value()));
+            const QJsonObject body {{u"client_id"_s, m_options.clientId}, {u"buckets"_s, requested},
                 {u"limit"_s, m_options.limit}, {u"wait_s"_s, more ? 0 : m_options.waitSeconds}};
             session::HttpRequest request = requestTo(*credentials, u"/sync/v1/pull"_s);
             request.method = "POST";
@@ -156,26 +172,54 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
             const std::optional<session::HttpResponse> response = co_await send(std::move(request), "pull");
             if (!self || !alive(generation))
                 co_return;
-            if (response && response->status == 401) {
+            if (storing) {
+                auto previous = std::move(*storing);
+                storing.reset();
+                const std::optional<bool> stored = co_await previous;
+                if (!self || !alive(generation))
+                    co_return;
+                failed = !stored;
+            }
+            std::optional<PulledAnswer> answer;
+            if (failed) {
+            } else if (response && response->status == 401) {
                 connector->invalidateCredentials();
                 failed = true;
             } else if (response && response->status == 200) {
-                const std::optional<bool> applied = co_await read(*response);
+                answer = co_await read(*response);
                 if (!self || !alive(generation))
                     co_return;
-                if (!applied) {
-                    failed = true;
-                } else {
-                    more = *applied;
+                failed = !answer;
+            } else {
+                failed = true;
+            }
+            if (answer) {
+                for (const auto& name : answer->stored.droppedBuckets)
+                    cursors->remove(name);
+                for (const auto& bucket : answer->stored.buckets)
+                    cursors->insert(bucket.name, answer->stored.cursor);
+                updateStatus([](SyncStatus& status) {
+                    status.connected = status.downloading = true;
+                    status.connecting = false;
+                });
+                if (answer->hasMore) {
+                    storing.emplace(store(std::move(*answer)));
+                    more = true;
                     delay = m_options.minBackoff;
-                    updateStatus([&](SyncStatus& status) {
-                        status.connected = true;
-                        status.connecting = false;
-                        status.downloading = more;
-                    });
                     continue;
                 }
-            } else {
+                const std::optional<bool> stored = co_await store(std::move(*answer));
+                if (!self || !alive(generation))
+                    co_return;
+                if (stored) {
+                    more = *stored;
+                    // Buckets found to differ were dropped: their cursors are read again.
+                    if (more)
+                        cursors.reset();
+                    delay = m_options.minBackoff;
+                    updateStatus([&](SyncStatus& status) { status.downloading = more; });
+                    continue;
+                }
                 failed = true;
             }
         }
@@ -184,7 +228,9 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
                 status.connected = status.downloading = false;
                 status.connecting = true;
             });
-            if (!co_await backOff(delay, generation))
+            cursors.reset();
+            co_await m_download->abandon();
+            if (!self || !co_await backOff(delay, generation))
                 co_return;
             more = true;
         }
@@ -206,19 +252,21 @@ QCoro::Task<std::optional<session::HttpResponse>> SyncConnection::send(session::
     co_return response;
 }
 
-QCoro::Task<std::optional<bool>> SyncConnection::read(const session::HttpResponse& response)
+QCoro::Task<std::optional<PulledAnswer>> SyncConnection::read(const session::HttpResponse& response)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
-    const QJsonObject answer = document.object();
-    // An answer cut short (the connection dropped while it came) is no checkpoint.
-    if (parseError.error != QJsonParseError::NoError || !answer.contains(u"checkpoint")) {
-        qCInfo(lcSync) << "[sync] pull answer incomplete:" << parseError.errorString();
-        co_return std::nullopt;
-    }
+    auto parsing = local::detail::runInPool(*QThreadPool::globalInstance(),
+        [body = response.body]() -> std::optional<PulledAnswer> { return parsePulledAnswer(body); });
+    std::optional<PulledAnswer> answer = co_await parsing;
+    if (!answer)
+        qCInfo(lcSync) << "[sync] pull answer incomplete";
+    co_return answer;
+}
+
+QCoro::Task<std::optional<bool>> SyncConnection::store(PulledAnswer answer)
+{
     std::optional<bool> applied;
     try {
-        applied = co_await applyAnswer(answer);
+        applied = co_await applyAnswer(std::move(answer));
     } catch (...) {
         async::reportError(std::current_exception(), u"sync download"_s);
     }
@@ -235,37 +283,15 @@ QCoro::Task<bool> SyncConnection::backOff(std::chrono::milliseconds& delay, int 
     co_return true;
 }
 
-// Stores one answer beside the app's tables; true when another pull should follow at once (more to come or a
-// bucket to fetch again).
-QCoro::Task<bool> SyncConnection::applyAnswer(const QJsonObject& answer)
+// Stores one answer beside the app's tables (or, for a first sync, in them); true when another pull should
+// follow at once (more to come or a bucket to fetch again).
+QCoro::Task<bool> SyncConnection::applyAnswer(PulledAnswer answer)
 {
     QPointer self(this);
-    const bool hasMore = answer.value(u"has_more").toBool();
-    const qint64 nextAfter = answer.value(u"next_after").toString().toLongLong();
-    local::DownloadAnswer stored;
-    for (const auto& key : {u"removed_buckets"_s, u"reset_buckets"_s}) {
-        for (const auto& name : answer.value(key).toArray())
-            stored.droppedBuckets.append(name.toString());
-    }
-    for (const auto& value : answer.value(u"changes").toArray()) {
-        const QJsonObject change = value.toObject();
-        const bool put = change.value(u"op").toString() == u"put";
-        stored.changes.push_back({put ? local::DownloadChange::Kind::put : local::DownloadChange::Kind::remove,
-            change.value(u"bucket").toString(), change.value(u"table").toString(), change.value(u"id").toString(),
-            change.value(u"op_id").toString().toLongLong(), put ? change.value(u"data").toString() : QString()});
-    }
-    for (const auto& value : answer.value(u"buckets").toArray()) {
-        const QJsonObject bucket = value.toObject();
-        local::BucketSummary summary {bucket.value(u"name").toString(), std::nullopt, std::nullopt};
-        if (bucket.contains(u"count"))
-            summary.count = bucket.value(u"count").toInteger();
-        if (bucket.contains(u"checksum"))
-            summary.checksum = bucket.value(u"checksum").toInteger();
-        stored.buckets.push_back(std::move(summary));
-    }
-    stored.cursor = nextAfter;
-    stored.complete = !hasMore;
-    const std::vector<local::BucketMismatch> mismatches = co_await m_download->store(std::move(stored));
+    const bool hasMore = answer.hasMore;
+    const qint64 checkpoint = answer.checkpoint;
+    answer.stored.firstSyncAllowed = !m_awaitedWrite.has_value();
+    const std::vector<local::BucketMismatch> mismatches = co_await m_download->store(std::move(answer.stored));
     for (const auto& mismatch : mismatches) {
         qCWarning(lcSync) << "[sync] bucket" << mismatch.name << (mismatch.countDiffers ? "count" : "checksum")
                           << "differs; fetching it again";
@@ -275,7 +301,7 @@ QCoro::Task<bool> SyncConnection::applyAnswer(const QJsonObject& answer)
         co_return false;
     if (hasMore || mismatch)
         co_return true;
-    m_checkpoint = answer.value(u"checkpoint").toString().toLongLong();
+    m_checkpoint = checkpoint;
     co_await publish();
     co_return false;
 }

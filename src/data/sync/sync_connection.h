@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/sync/backend_connector.h"
+#include "data/sync/pulled_answer.h"
 #include "data/sync/sync_status.h"
 
 #include <QJsonObject>
@@ -30,7 +31,7 @@ namespace quillora::sync {
 struct SyncOptions {
     QString clientId;
     int waitSeconds = 25; // how long the service may hold a pull with nothing new
-    int limit = 1000; // changes per answer
+    int limit = 5000; // changes per answer
     std::chrono::milliseconds minBackoff {1000};
     std::chrono::milliseconds maxBackoff {30000};
 };
@@ -63,12 +64,13 @@ private:
     QCoro::Task<> uploadLoop(int generation);
     // Sends one request; none when there is no transport or no answer came (logged under `what` when given).
     QCoro::Task<std::optional<session::HttpResponse>> send(session::HttpRequest request, const char* what);
-    // Reads a pull's answer and stores it: whether another pull should follow at once, none when the answer
-    // was cut short or could not be stored.
-    QCoro::Task<std::optional<bool>> read(const session::HttpResponse& response);
+    // Reads a pull's answer off the interface thread; none when it was cut short.
+    QCoro::Task<std::optional<PulledAnswer>> read(const session::HttpResponse& response);
+    // Stores an answer: whether another pull should follow at once, none when it could not be stored.
+    QCoro::Task<std::optional<bool>> store(PulledAnswer answer);
     // Waits `delay` and doubles it (up to the maximum); false when the connection ended meanwhile.
     QCoro::Task<bool> backOff(std::chrono::milliseconds& delay, int generation);
-    QCoro::Task<bool> applyAnswer(const QJsonObject& answer);
+    QCoro::Task<bool> applyAnswer(PulledAnswer answer);
     QCoro::Task<bool> publish();
     // Asks for the write checkpoint after uploads; false when it could not (to be tried again).
     QCoro::Task<bool> fetchWriteCheckpoint(int generation);

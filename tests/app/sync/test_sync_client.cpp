@@ -115,15 +115,21 @@ void TestSyncClient::checksumMismatchFetchesTheBucketAgain()
     m_server->sql("INSERT INTO mark (id, school_id, student_id, score) VALUES ('mc', 'SA', 's1', 5)");
     Device a(*m_server, m_tokenA);
     QVERIFY(QTest::qWaitFor([&] { return a.value(u"SELECT score FROM mark WHERE id = 'mc'"_s) == u"5"_s; }, 10000));
-    // The device's copy drifts from the server's without any op saying so: same count, other content.
+    // The device's copy drifts from the server's without any op saying so: same count, other content (and
+    // the bucket's running checksum with it).
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"bucket.*school:SA.*checksum differs"_s));
     async::runTask(a.database->applierTransaction([](local::ApplierContext& context) {
-        context.execute(
-            u"UPDATE qs_row SET data = replace(data, '\"score\":5', '\"score\":99'), crc = crc + 1 WHERE row_id = 'mc'"_s);
+        context.execute(u"UPDATE qs_row SET crc = crc + 1 WHERE row_id = 'mc'"_s);
+        context.execute(u"UPDATE qs_bucket SET crc = crc + 1 WHERE name = 'school:SA'"_s);
         context.execute(u"UPDATE mark SET score = 99 WHERE id = 'mc'"_s);
     }));
     QVERIFY(QTest::qWaitFor([&] { return a.value(u"SELECT score FROM mark WHERE id = 'mc'"_s) == u"5"_s; }, 10000));
-    QCOMPARE(a.value(u"SELECT COUNT(*) FROM qs_row WHERE row_id = 'mc' AND data LIKE '%\"score\":5%'"_s), u"1"_s);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return a.value(u"SELECT crc FROM qs_row WHERE row_id = 'mc'"_s)
+                == QString::fromStdString(m_server->scalar("SELECT crc FROM qs_row WHERE row_id = 'mc' LIMIT 1"));
+        },
+        10000));
 }
 
 void TestSyncClient::droppedWritesGiveWayToTheServerRows()

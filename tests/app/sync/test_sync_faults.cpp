@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -21,7 +22,8 @@ namespace {
 constexpr int markCount = 1500;
 
 // Passes bytes between devices and the server. cutNextAnswer() lets the server's next bytes through only in
-// part and then drops the connection, as a server that dies while it sends an answer does.
+// part and then drops the connection, as a server that dies while it sends an answer does; setOnline(false)
+// drops every connection and refuses new ones, as a device that lost its network sees it.
 class CuttingProxy : public QObject {
 public:
     explicit CuttingProxy(int targetPort)
@@ -29,14 +31,30 @@ public:
     {
         m_listener.listen(QHostAddress::LocalHost);
         QObject::connect(&m_listener, &QTcpServer::newConnection, this, [this] {
-            while (auto* client = m_listener.nextPendingConnection())
-                pipe(client);
+            while (auto* client = m_listener.nextPendingConnection()) {
+                if (m_online) {
+                    pipe(client);
+                } else {
+                    client->abort();
+                    client->deleteLater();
+                }
+            }
         });
     }
 
     QUrl url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(m_listener.serverPort())); }
     void cutNextAnswer(qint64 keptBytes) { m_keep = keptBytes; }
     int cuts() const { return m_cuts; }
+    // The bytes of the server's answers passed on so far.
+    qint64 passed() const { return m_passed; }
+    void setOnline(bool online)
+    {
+        m_online = online;
+        if (!online) {
+            for (auto* client : findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly))
+                client->abort();
+        }
+    }
 
 private:
     void pipe(QTcpSocket* client)
@@ -54,6 +72,7 @@ private:
             server, &QTcpSocket::connected, server, [client, server] { server->write(client->readAll()); });
         QObject::connect(server, &QTcpSocket::readyRead, client, [this, client, server, drop] {
             const QByteArray data = server->readAll();
+            m_passed += data.size();
             if (m_keep < 0) {
                 client->write(data);
                 return;
@@ -77,6 +96,8 @@ private:
     quint16 m_target;
     qint64 m_keep = -1;
     int m_cuts = 0;
+    qint64 m_passed = 0;
+    bool m_online = true;
 };
 
 // Counts the download's failures reported to the error sink, for as long as it lives.
@@ -106,6 +127,7 @@ private Q_SLOTS:
     void serverDiesWhileAPullAnswerIsSent();
     void serverDiesInTheMiddleOfAnUploadTransaction();
     void deviceDiesWhileApplyingABatch();
+    void networkLostHalfWayThroughAFirstSync();
 
 private:
     // The device holds exactly the server's marks of the school, each once, published.
@@ -145,7 +167,7 @@ void TestSyncFaults::verifyConverged(Device& device)
         20000));
     QCOMPARE(device.value(u"SELECT COUNT(*) FROM mark"_s), expected);
     QCOMPARE(device.value(u"SELECT COUNT(*) FROM mark m WHERE NOT EXISTS (SELECT 1 FROM qs_row r WHERE r.tbl = "
-                          "'mark' AND r.row_id = m.id AND r.data IS NOT NULL)"_s),
+                          "'mark' AND r.row_id = m.id)"_s),
         u"0"_s);
     QCOMPARE(device.value(u"PRAGMA integrity_check"_s), u"ok"_s);
 }
@@ -154,7 +176,8 @@ void TestSyncFaults::serverDiesWhileAPullAnswerIsSent()
 {
     CuttingProxy proxy(m_server->port());
     Device device(*m_server, m_token, DeviceOptions {.via = proxy.url(), .limit = 20});
-    QVERIFY(QTest::qWaitFor([&] { return device.value(u"SELECT COUNT(*) FROM qs_row"_s).toInt() >= 300; }, 10000));
+    // About 300 marks have come.
+    QVERIFY(QTest::qWaitFor([&] { return proxy.passed() >= 40000; }, 10000));
     proxy.cutNextAnswer(1000);
     QVERIFY(QTest::qWaitFor([&] { return proxy.cuts() == 1; }, 10000));
     m_server->stop();
@@ -219,6 +242,33 @@ void TestSyncFaults::deviceDiesWhileApplyingABatch()
     Device device(*m_server, m_token, DeviceOptions {.file = file, .limit = 100});
     async::runTask(device.database->applierTransaction(restore));
     verifyConverged(device);
+}
+
+void TestSyncFaults::networkLostHalfWayThroughAFirstSync()
+{
+    CuttingProxy proxy(m_server->port());
+    Device device(*m_server, m_token, DeviceOptions {.via = proxy.url(), .limit = 50});
+    const QString expected
+        = QString::fromStdString(m_server->scalar("SELECT COUNT(*) FROM mark WHERE school_id = 'SA'"));
+    // What the device shows of the school, looked at all along: nothing, or all of it.
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        const QString shown = device.value(u"SELECT COUNT(*) FROM mark"_s);
+        if (shown != u"0"_s && shown != expected && !seen.contains(shown))
+            seen.append(shown);
+    });
+    watch.start(5);
+    QVERIFY(QTest::qWaitFor([&] { return proxy.passed() >= 60000; }, 10000));
+    proxy.setOnline(false);
+    QTest::qWait(400);
+    QVERIFY(!device.synced());
+    QCOMPARE(device.value(u"SELECT COUNT(*) FROM mark"_s), u"0"_s);
+    QCOMPARE(device.value(u"SELECT COUNT(*) FROM qs_row WHERE tbl = 'mark'"_s), u"0"_s);
+    proxy.setOnline(true);
+    verifyConverged(device);
+    watch.stop();
+    QCOMPARE(seen, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSyncFaults)

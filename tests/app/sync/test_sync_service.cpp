@@ -2,6 +2,9 @@
 // lets the same user read, cursors resume exactly, deletes and lost access come through, pulls page and wait.
 #include "support/backend_fixture.h"
 
+#include "db/database.h"
+#include "server.h"
+
 #include "quillora_domain/sync/row_checksum.h"
 
 #include <QTest>
@@ -18,7 +21,7 @@ namespace {
 // One device's view of the sync download: its cursors and the rows each bucket holds.
 struct Device {
     std::map<std::string, std::string> cursors;
-    std::map<std::string, std::map<std::string, std::string>> rows; // bucket -> "table/id" -> data
+    std::map<std::string, std::map<std::string, std::uint32_t>> rows; // bucket -> "table/id" -> checksum
     QJsonObject last;
 
     QJsonObject request(int waitSeconds, int limit) const
@@ -47,7 +50,7 @@ struct Device {
                 + change.value(QLatin1String("id")).toString())
                                         .toStdString();
             if (change.value(QLatin1String("op")).toString() == QLatin1String("put"))
-                rows[bucket][key] = change.value(QLatin1String("data")).toString().toStdString();
+                rows[bucket][key] = std::uint32_t(change.value(QLatin1String("checksum")).toInteger());
             else
                 rows[bucket].erase(key);
         }
@@ -61,7 +64,7 @@ struct Device {
     {
         std::set<std::string> ids;
         for (const auto& [bucket, held] : rows) {
-            for (const auto& [key, data] : held) {
+            for (const auto& [key, checksum] : held) {
                 if (key.rfind(table + "/", 0) == 0)
                     ids.insert(key.substr(table.size() + 1));
             }
@@ -72,8 +75,7 @@ struct Device {
         return list.join(QLatin1Char(','));
     }
 
-    // Counts and checksums the answer gave, checked against the rows held with the device's row checksum,
-    // summed modulo 2^32.
+    // Counts and checksums the answer gave, checked against the checksums of the rows held, summed modulo 2^32.
     bool countsMatch() const
     {
         for (const auto& value : last.value(QLatin1String("buckets")).toArray()) {
@@ -82,10 +84,8 @@ struct Device {
             const int have = held == rows.end() ? 0 : int(held->second.size());
             std::uint32_t sum = 0;
             if (held != rows.end()) {
-                for (const auto& [key, data] : held->second) {
-                    const std::size_t slash = key.find('/');
-                    sum += quillora::domain::rowChecksum(key.substr(0, slash), key.substr(slash + 1), data);
-                }
+                for (const auto& [key, checksum] : held->second)
+                    sum += checksum;
             }
             if (bucket.value(QLatin1String("count")).toInt(-1) != have
                 || bucket.value(QLatin1String("checksum")).toInteger(-1) != qint64(sum))
@@ -206,7 +206,15 @@ void TestSyncService::changesResumeFromCursors()
     // Only the two changes come again, in op order; the remove carries no data.
     QCOMPARE(changes.size(), 2);
     QCOMPARE(changes[0].toObject().value(QLatin1String("id")).toString(), QStringLiteral("ma1"));
-    QVERIFY(changes[0].toObject().value(QLatin1String("data")).toString().contains(QLatin1String("\"score\":15")));
+    // The row travels as an object, with the checksum of the text the log holds.
+    const QJsonObject put = changes[0].toObject();
+    QCOMPARE(put.value(QLatin1String("data")).toObject().value(QLatin1String("score")).toInt(), 15);
+    const auto logged = m_server->backend().database().read([](quillora::backend::Connection& connection) {
+        return std::get<std::string>(
+            *connection.scalar("SELECT data FROM qs_row WHERE tbl = 'mark' AND row_id = 'ma1' LIMIT 1"));
+    });
+    QCOMPARE(
+        put.value(QLatin1String("checksum")).toInteger(), qint64(quillora::domain::rowChecksum("mark", "ma1", logged)));
     QCOMPARE(changes[1].toObject().value(QLatin1String("op")).toString(), QStringLiteral("remove"));
     QVERIFY(!changes[1].toObject().contains(QLatin1String("data")));
     QCOMPARE(device.idsOf("mark"), QStringLiteral("ma1,ma3"));
