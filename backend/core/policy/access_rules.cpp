@@ -25,6 +25,11 @@ AccessTerm staff(const std::string& column, unsigned access = fullAccess)
     return make(Kind::staffSchool, column, access);
 }
 
+AccessTerm leader(const std::string& column, unsigned access = writeAccess)
+{
+    return make(Kind::leaderSchool, column, access);
+}
+
 AccessTerm manager(const std::string& column, unsigned access = writeAccess)
 {
     return make(Kind::managerSchool, column, access);

@@ -18,7 +18,7 @@ using sync::testing::Server;
 
 namespace {
 
-using sync::testing::firstValue;
+using sync::testing::valueOf;
 using sync::testing::signedInClient;
 
 // One user's device: its local database, signed in, with the staff register over it.
