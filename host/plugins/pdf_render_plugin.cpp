@@ -41,7 +41,12 @@ engine::MethodResult renderPdf(const engine::MethodCall& call)
 
 void registerPdfRenderPlugin(engine::PluginRegistrar& registrar)
 {
-    registrar.messenger().setMethodHandler(
+    installPdfRenderChannel(registrar.messenger());
+}
+
+void installPdfRenderChannel(engine::Messenger& messenger)
+{
+    messenger.setMethodHandler(
         engine::channels::pdfRender, [](const engine::MethodCall& call, engine::MethodReply reply) {
             if (call.method == QLatin1String("pageCount") || call.method == QLatin1String("renderPage"))
                 reply(renderPdf(call));

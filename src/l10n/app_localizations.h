@@ -99,6 +99,17 @@ public:
     [[nodiscard]] QString profilePhotoFileType() const;
     [[nodiscard]] QString securityChallengePrompt() const;
 
+    // The print layer's lines with one value: the letterhead's contacts, the footer without a printer's name,
+    // the record count of a printed list, a document that could not be prepared, a picture that is too large
+    // and an upload that failed.
+    [[nodiscard]] QString printTelephone(const MessageValue& phone) const;
+    [[nodiscard]] QString printEmailLine(const MessageValue& email) const;
+    [[nodiscard]] QString printPrintedOn(const MessageValue& when) const;
+    [[nodiscard]] QString printRecordCount(const MessageValue& records) const;
+    [[nodiscard]] QString printPrepareFailed(const MessageValue& error) const;
+    [[nodiscard]] QString schoolBrandingTooLarge(const MessageValue& megabytes) const;
+    [[nodiscard]] QString schoolBrandingUploadFailed(const MessageValue& error) const;
+
     // Values filled into each language's text; the bilingual catalogue joins the two texts.
     [[nodiscard]] QString attendanceMarkRestPresent(const MessageValue& pupilsLeft) const;
     [[nodiscard]] QString attendanceUnmarkedCount(const MessageValue& pupils) const;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/async/run.h"
+#include "core/print/print_table.h"
+#include "core/print/table_print_flow.h"
 #include "core/widgets/paginated_table_view.h"
 #include "core/widgets/table_column.h"
 
@@ -32,6 +35,7 @@ public:
         bool searchable = true;
         QString searchHint;
         QList<TableFilter<T>> filters;
+        std::optional<print::TablePrintSpec> printSpec; // set: the table offers printing
     };
 
     explicit PaginatedTable(Fields fields, QWidget* parent = nullptr)
@@ -78,6 +82,19 @@ public:
                 erased.rules.append(std::move(rules));
             }
             config.filters.append(std::move(erased));
+        }
+        if (data->printSpec) {
+            config.printTitle = data->printSpec->title;
+            config.print = [data](PaginatedTableView& table, QList<int> indexes, QString title) {
+                auto printable = [data, indexes]() {
+                    QList<T> rows;
+                    rows.reserve(indexes.size());
+                    for (const int index : indexes)
+                        rows.append(data->rows[index]);
+                    return print::printableFromColumns(data->columns, rows);
+                };
+                async::run(print::printFromTable(&table, printable, *data->printSpec, title));
+            };
         }
         m_data = data;
         setConfig(std::move(config));

@@ -9,6 +9,8 @@
 #include "core/widgets/mobile_sort.h"
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/pickers.h"
+#include "core/widgets/progress_spinner.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/table_grid.h"
 #include "core/widgets/wrap_layout.h"
 
@@ -130,6 +132,13 @@ PaginatedTableView::PaginatedTableView(QWidget* parent)
     m_emptyHolder->layout()->setContentsMargins(0, 24, 0, 24);
     m_layout->addWidget(m_emptyHolder);
 
+    m_printRow = new QWidget(this);
+    auto* printRow = new QHBoxLayout(m_printRow);
+    printRow->setContentsMargins(0, 0, 0, 0);
+    printRow->addStretch();
+    printRow->addWidget(makePrintButton(u"tablePrint"_s, m_printRow));
+    m_layout->addWidget(m_printRow);
+
     m_controls = new QWidget(this);
     auto* controls = new QVBoxLayout(m_controls);
     controls->setContentsMargins(0, 0, 0, 0);
@@ -173,6 +182,7 @@ PaginatedTableView::PaginatedTableView(QWidget* parent)
     m_footer->setObjectName(u"tableFooter"_s);
     auto* footer = new WrapLayout(m_footer, 8, 4, Qt::AlignRight);
     footer->setContentsMargins(0, 0, 0, 0);
+    footer->addWidget(makePrintButton(u"tableFooterPrint"_s, m_footer));
     footer->addWidget(makeLabel(uiTexts().tableRowsPerPage(), TextStyle::bodySmall, m_footer));
     m_pageSizeButton = makeButton(QString(), ButtonVariant::text, m_footer);
     m_pageSizeButton->setObjectName(u"tablePageSize"_s);
@@ -205,6 +215,43 @@ PaginatedTableView::PaginatedTableView(QWidget* parent)
 }
 
 PaginatedTableView::~PaginatedTableView() = default;
+
+QPushButton* PaginatedTableView::makePrintButton(const QString& name, QWidget* parent)
+{
+    QPushButton* button = makeButton(uiTexts().printAction(), ButtonVariant::text, parent);
+    button->setObjectName(name);
+    button->setIcon(theme::Icon::icon(u"print"_s, ColorRole::primary));
+    connect(button, &QPushButton::clicked, this, &PaginatedTableView::print);
+    m_printButtons.append(button);
+    return button;
+}
+
+void PaginatedTableView::print()
+{
+    if (!m_config.print || m_printing)
+        return;
+    if (m_sorted.isEmpty()) {
+        showTransientMessage(this, uiTexts().printNothingToPrint());
+        return;
+    }
+    QStringList labels;
+    const QList<int> choices = chosen();
+    for (qsizetype f = 0; f < m_config.filters.size() && f < choices.size(); ++f) {
+        if (choices[f] > 0 && choices[f] < m_config.filters[f].optionLabels.size())
+            labels.append(m_config.filters[f].optionLabels[choices[f]]);
+    }
+    m_config.print(*this, m_sorted, table::composedTitle(m_config.printTitle, labels, m_searchText));
+}
+
+void PaginatedTableView::setPrinting(bool printing)
+{
+    m_printing = printing;
+    for (QPushButton* button : std::as_const(m_printButtons)) {
+        button->setEnabled(!printing);
+        button->setIcon(printing ? ProgressSpinner::icon(2, ColorRole::primary, button)
+                                 : theme::Icon::icon(u"print"_s, ColorRole::primary));
+    }
+}
 
 void PaginatedTableView::setConfig(TableViewConfig config)
 {
@@ -323,6 +370,9 @@ void PaginatedTableView::refresh()
     m_pageIndex = page.index;
     m_bodyHolder->setVisible(!empty && !none);
     m_footer->setVisible(!empty && !none);
+    m_printRow->setVisible(m_config.print && !empty && !none);
+    for (QPushButton* button : std::as_const(m_printButtons))
+        button->setVisible(bool(m_config.print));
     rebuildBody(page.start, page.end);
     updateFooter(page, int(matching.size()));
 }

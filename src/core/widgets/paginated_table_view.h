@@ -19,6 +19,7 @@ namespace quillora::widgets {
 
 class FilterBar;
 class MobileSortBar;
+class PaginatedTableView;
 
 // A column of the paginated table with its rows known by index.
 struct TableViewColumn {
@@ -49,6 +50,10 @@ struct TableViewConfig {
     bool searchable = true;
     QString searchHint; // empty: "Search"
     QList<TableViewFilter> filters;
+    // Set when the table offers printing: called with every matching row in the order shown and the suggested
+    // title (printTitle, then the chosen filter options and the search).
+    std::function<void(PaginatedTableView& table, QList<int> rows, QString suggestedTitle)> print;
+    QString printTitle;
 };
 
 // The one list control of the list screens: it searches, filters, sorts and pages all the rows it is
@@ -79,10 +84,18 @@ public:
     // One step of the header-tap sort cycle: ascending, descending, then the given order.
     void toggleSort(int column);
 
+    // The print action of both print buttons: "There is nothing to print." when no row matches, else the
+    // configuration's print with the rows and the suggested title.
+    void print();
+    // While printing, both print buttons are disabled and turn.
+    void setPrinting(bool printing);
+    bool isPrinting() const { return m_printing; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QPushButton* makePrintButton(const QString& name, QWidget* parent);
     void refresh();
     void rebuildBody(int start, int end);
     QWidget* buildTable(int start, int end);
@@ -103,9 +116,12 @@ private:
     QList<int> m_sorted;
     QList<int> m_shownRows;
     bool m_cards = false;
+    bool m_printing = false;
 
     QVBoxLayout* m_layout;
     QWidget* m_emptyHolder;
+    QWidget* m_printRow;
+    QList<QPushButton*> m_printButtons;
     QWidget* m_controls;
     QLineEdit* m_search;
     FilterBar* m_filterBar;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/print/pdf_block.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMarginsF>
+#include <QString>
+
+#include <functional>
+
+namespace quillora::print {
+
+// A4 turned or not, with margins in points.
+struct PageFormat {
+    bool landscape = false;
+    QMarginsF margins {28, 28, 28, 40};
+
+    // 595.28 by 841.89 points, or turned.
+    [[nodiscard]] QSizeF pageSize() const;
+};
+
+// The page a header or footer is built for: its number from 1, and the number of pages (0 while the first
+// layout pass counts them).
+struct PageContext {
+    int pageNumber = 1;
+    int pageCount = 0;
+};
+using PageBlockBuilder = std::function<Block(const PageContext& page)>;
+
+// A multi-page document: a header and a footer built for every page, and content that flows over as many
+// pages as it needs. Laid out twice so that every page knows the number of pages.
+class PdfDocument {
+public:
+    PdfDocument(PdfTheme theme, PageFormat format);
+
+    void setHeader(PageBlockBuilder header) { m_header = std::move(header); }
+    void setFooter(PageBlockBuilder footer) { m_footer = std::move(footer); }
+    void setTitle(QString title) { m_title = std::move(title); }
+    void add(Block block) { m_content.append(std::move(block)); }
+
+    // The PDF file. Throws std::runtime_error when the PDF cannot be written.
+    [[nodiscard]] QByteArray save() const;
+
+private:
+    PdfTheme m_theme;
+    PageFormat m_format;
+    PageBlockBuilder m_header;
+    PageBlockBuilder m_footer;
+    QString m_title;
+    QList<Block> m_content;
+};
+
+// The PDF with every page's media box set to `exactPoints` where the writer wrote `writtenPoints` (whole
+// points): the same number of bytes, so the file's offsets hold.
+[[nodiscard]] QByteArray withExactMediaBox(QByteArray pdf, QSizeF writtenPoints, QSizeF exactPoints);
+
+} // namespace quillora::print

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+
+namespace quillora::print {
+
+// Makes the document with `producer` and hands it to the system's print dialog through the printing plug-in,
+// under the job name. Answers whether it was printed (false when the user cancelled). A failure of the
+// producer or of the plug-in (platform::PlatformException, MissingPluginException) reaches the caller.
+QCoro::Task<bool> layoutPdf(std::function<QCoro::Task<QByteArray>()> producer, QString name);
+
+} // namespace quillora::print
