@@ -18,8 +18,8 @@ using sync::testing::Server;
 
 namespace {
 
-using sync::testing::valueOf;
 using sync::testing::signedInClient;
+using sync::testing::valueOf;
 
 // One user's device: its local database, signed in, with the staff register over it.
 struct Device {
