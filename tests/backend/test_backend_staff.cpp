@@ -243,8 +243,7 @@ void TestBackendStaff::syncDeliversSalariesOnlyToPayRoles()
             if (change.value(QLatin1String("table")).toString() != QLatin1String("staff_employment")
                 || (id != QLatin1String("e-ac") && id != QLatin1String("e-te")))
                 continue;
-            const QJsonObject data
-                = QJsonDocument::fromJson(change.value(QLatin1String("data")).toString().toUtf8()).object();
+            const QJsonObject data = change.value(QLatin1String("data")).toObject();
             const QJsonValue salary = data.value(QLatin1String("base_salary"));
             salaries[change.value(QLatin1String("id")).toString()]
                 = salary.isNull() ? QStringLiteral("null") : QString::number(salary.toDouble());
