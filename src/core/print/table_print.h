@@ -74,7 +74,7 @@ struct TablePdfRequest {
 // clock's now. Fails when the fonts cannot be loaded or the PDF cannot be written.
 [[nodiscard]] QCoro::Task<QByteArray> buildTablePdf(TablePdfRequest request);
 
-// Prints a printable table with a spec through the print service, with the spec's title as the job name;
+// Prints a printable table with its print settings through the print service, with their title as the job name;
 // completes when the print dialog has been dealt with.
 QCoro::Task<> printPrintable(PrintableTable table, TablePrintSpec spec);
 
