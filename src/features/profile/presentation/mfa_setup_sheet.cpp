@@ -7,6 +7,7 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/qr_code_view.h"
+#include "core/widgets/sheet_code_check.h"
 #include "l10n/catalogues.h"
 
 #include <QClipboard>
@@ -27,35 +28,6 @@ using namespace Qt::StringLiterals;
 namespace quillora::profile {
 
 namespace {
-
-QCoro::Task<> trySave(QPointer<widgets::AppSheet> sheet, VerifyCode verify, QString invalidText)
-{
-    auto* field = sheet->findChild<QLineEdit*>(u"mfa_code_field"_s);
-    auto* error = sheet->findChild<QLabel*>(u"mfa_code_error"_s);
-    auto* save = sheet->findChild<QPushButton*>(u"mfa_save"_s);
-    const QString code = field ? field->text().trimmed() : QString();
-    if (save)
-        save->setEnabled(false);
-    bool accepted = false;
-    try {
-        QCoro::Task<> checking = verify(code);
-        co_await std::move(checking);
-        accepted = true;
-    } catch (...) {
-    }
-    if (!sheet)
-        co_return;
-    if (accepted) {
-        sheet->finish(true);
-        co_return;
-    }
-    if (save)
-        save->setEnabled(true);
-    if (error) {
-        error->setText(invalidText);
-        error->show();
-    }
-}
 
 QWidget* secretBox(const QString& secret, const QString& copyTip)
 {
@@ -127,7 +99,9 @@ QCoro::Task<bool> showMfaSetupSheet(QWidget* context, MfaEnrollment enrollment, 
         const QPointer<widgets::AppSheet> held(&sheet);
         QObject::connect(save, &QPushButton::clicked, &sheet, [held, verify, invalid] {
             if (held)
-                async::run(trySave(held, verify, invalid), u"two-step setup"_s);
+                async::run(widgets::checkSheetCode(
+                               held, {u"mfa_code_field"_s, u"mfa_code_error"_s, u"mfa_save"_s}, verify, invalid),
+                    u"two-step setup"_s);
         });
         return {cancel, save};
     };

@@ -5,6 +5,7 @@
 #include "core/state/provider_scope.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/kit.h"
+#include "core/widgets/sheet_code_check.h"
 #include "l10n/catalogues.h"
 
 #include <QLabel>
@@ -17,43 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quillora::sign_in {
-
-namespace {
-
-QCoro::Task<> send(QPointer<widgets::AppSheet> sheet, SecondStepCall verify, QString refused)
-{
-    auto* field = sheet->findChild<QLineEdit*>(u"second_step_code"_s);
-    auto* error = sheet->findChild<QLabel*>(u"second_step_error"_s);
-    auto* submit = sheet->findChild<QPushButton*>(u"second_step_submit"_s);
-    const QString code = field ? field->text().trimmed() : QString();
-    if (submit)
-        submit->setEnabled(false);
-    bool accepted = false;
-    try {
-        QCoro::Task<> checking = verify(code);
-        co_await std::move(checking);
-        accepted = true;
-    } catch (...) {
-    }
-    if (!sheet)
-        co_return;
-    if (accepted) {
-        sheet->finish(true);
-        co_return;
-    }
-    if (submit)
-        submit->setEnabled(true);
-    if (error) {
-        error->setText(refused);
-        error->show();
-    }
-    if (field) {
-        field->selectAll();
-        field->setFocus(Qt::OtherFocusReason);
-    }
-}
-
-} // namespace
 
 QCoro::Task<bool> askSecondStep(QWidget* context, SecondStepCall verify)
 {
@@ -98,7 +62,10 @@ QCoro::Task<bool> askSecondStep(QWidget* context, SecondStepCall verify)
         const QPointer<widgets::AppSheet> held(&sheet);
         QObject::connect(submit, &QPushButton::clicked, &sheet, [held, verify, refused] {
             if (held && held->findChild<QPushButton*>(u"second_step_submit"_s)->isEnabled())
-                async::run(send(held, verify, refused), u"sign-in code"_s);
+                async::run(
+                    widgets::checkSheetCode(held,
+                        {u"second_step_code"_s, u"second_step_error"_s, u"second_step_submit"_s}, verify, refused),
+                    u"sign-in code"_s);
         });
         return {cancel, submit};
     };
