@@ -64,7 +64,8 @@ print::SchoolLetterhead letterhead()
 QByteArray build(TablePdfRequest request)
 {
     auto state = kit_test::start(print::buildTablePdf(std::move(request)));
-    QTest::qWaitFor([&state] { return state->done; }, 30000);
+    if (!QTest::qWaitFor([&state] { return state->done; }, 30000))
+        return {};
     return state->value.value_or(QByteArray());
 }
 
