@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -60,6 +61,21 @@ QStringList slotLabels(home::AppBottomNav* bar)
     for (home::NavButton* button : bar->slotButtons())
         labels.append(button->item().label);
     return labels;
+}
+
+// The frame's own widgets: every widget under it outside the section stack, whose pages come and go.
+QList<QPointer<QWidget>> frameWidgets(HomeShell* shell)
+{
+    QWidget* stack = shell->findChild<QWidget*>(u"section_stack"_s);
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget* widget : shell->findChildren<QWidget*>()) {
+        bool inStack = widget == stack;
+        for (QWidget* up = widget->parentWidget(); up && !inStack; up = up->parentWidget())
+            inStack = up == stack;
+        if (!inStack && widget != shell->snackBar() && !shell->snackBar()->isAncestorOf(widget))
+            widgets.append(widget);
+    }
+    return widgets;
 }
 
 } // namespace
@@ -130,6 +146,49 @@ private Q_SLOTS:
             QCOMPARE(shell->topBar()->profileButton()->initial(), u"A"_s);
         }
         QCOMPARE(harness.preferences->stored(), stored); // nothing written without a toggle
+    }
+
+    void theFrameIsKeptAcrossSectionChanges_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<Frame>("frame");
+        QTest::newRow("wide") << QSize(1280, 860) << Frame::wide;
+        QTest::newRow("narrow") << QSize(700, 800) << Frame::narrow;
+        QTest::newRow("mobile") << QSize(420, 860) << Frame::mobile;
+    }
+    void theFrameIsKeptAcrossSectionChanges()
+    {
+        QFETCH(QSize, size);
+        QFETCH(Frame, frame);
+        ShellHarness harness(signedInAs({u"principal"_s}), size);
+        QVERIFY(harness.waitSignedIn());
+        HomeShell* shell = harness.shell;
+        QTRY_COMPARE(shell->frame(), frame);
+        QList<AppSection> sections;
+        for (AppSection section : home::allowedSections({u"principal"_s}, u"staff"_s))
+            if (section != AppSection::dashboard && !home::isAcademiaSection(section))
+                sections.append(section);
+        QVERIFY(sections.size() >= 10);
+        shell->goTo(sections.first());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QPointer<QWidget>> before = frameWidgets(shell);
+
+        for (int change = 1; change <= 10; ++change) {
+            shell->goTo(sections.at(change));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(shell->shownSection(), sections.at(change));
+        }
+        const QList<QPointer<QWidget>> after = frameWidgets(shell);
+        QCOMPARE(after.size(), before.size());
+        for (const QPointer<QWidget>& widget : before)
+            QVERIFY2(widget, "a widget of the frame was made again");
+        // The navigation shows the last section chosen.
+        if (shell->sideNav())
+            QCOMPARE(shell->sideNav()->inputs().selectedIndex,
+                int(home::allowedSections({u"principal"_s}, u"staff"_s).indexOf(sections.at(10))));
+        else
+            QVERIFY(shell->bottomNav()->slotButtons().first()->selected() || sections.at(10) == AppSection::messages
+                || sections.at(10) == AppSection::profile);
     }
 
     void sideNavigationOfAPrincipal()

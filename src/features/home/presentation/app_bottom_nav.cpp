@@ -25,6 +25,22 @@ NavButton::NavButton(NavItem item, bool selected, int badge, QWidget* parent)
     setFixedHeight(62);
 }
 
+void NavButton::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void NavButton::setBadge(int badge)
+{
+    if (badge == m_badge)
+        return;
+    m_badge = badge;
+    update();
+}
+
 void NavButton::paintEvent(QPaintEvent*)
 {
     using theme::ColorRole;
@@ -54,8 +70,17 @@ AppBottomNav::AppBottomNav(QWidget* parent)
 
 void AppBottomNav::setInputs(BottomNavInputs inputs)
 {
+    // The slots stay when only the selection or the count changes.
+    const bool sameSlots = !m_buttons.isEmpty() && inputs.sameSlots(m_inputs);
     m_inputs = std::move(inputs);
-    rebuild();
+    if (!sameSlots) {
+        rebuild();
+        return;
+    }
+    for (int slot = 0; slot < m_buttons.size(); ++slot)
+        m_buttons.at(slot)->setSelected(slot == m_inputs.selectedSlot);
+    if (m_inputs.withMessages)
+        m_buttons.at(m_inputs.tabs.size() + 1)->setBadge(m_inputs.unreadCount);
 }
 
 NavButton* AppBottomNav::addSlot(const NavItem& item, int badge, const QString& key)

@@ -18,6 +18,8 @@ public:
     const NavItem& item() const { return m_item; }
     bool selected() const { return m_selected; }
     int badge() const { return m_badge; }
+    void setSelected(bool selected);
+    void setBadge(int badge);
     QSize sizeHint() const override { return {62, 62}; }
 
 protected:
@@ -30,6 +32,13 @@ private:
 };
 
 struct BottomNavInputs {
+    // The same slots with the same labels: only the selection and the count may differ.
+    bool sameSlots(const BottomNavInputs& other) const
+    {
+        return tabs == other.tabs && withMessages == other.withMessages && menuLabel == other.menuLabel
+            && messagesLabel == other.messagesLabel && profileLabel == other.profileLabel;
+    }
+
     QList<NavItem> tabs; // the section slots between Menu and Messages
     int selectedSlot = 0; // position in the slot list: Menu, the tabs, Messages (when present), Profile
     bool withMessages = true;

@@ -18,13 +18,16 @@
 #include "features/home/data/shell_preferences.h"
 #include "features/home/domain/role_sections.h"
 #include "features/home/presentation/app_bottom_nav.h"
+#include "features/home/presentation/desktop_frame.h"
 #include "features/home/presentation/mobile_shell.h"
 #include "features/home/presentation/nav_drawer.h"
+#include "features/home/presentation/operator_frame.h"
 #include "features/home/presentation/section_grid.h"
 #include "features/home/presentation/section_pages.h"
 #include "features/home/presentation/shell_notices.h"
 #include "features/home/presentation/side_nav.h"
 #include "features/home/presentation/top_bar.h"
+#include "features/home/presentation/verification_frame.h"
 #include "features/school/data/school_repository.h"
 #include "features/sync_status/presentation/connection_banner.h"
 #include "features/sync_status/presentation/sync_failure_banner.h"
@@ -74,17 +77,6 @@ NavItem sectionItem(AppSection section, const l10n::AppLocalizations& texts)
 NavItem platformItem(PlatformSection section)
 {
     return {platformIcon(section), platformLabel(section), platformSelectedIcon(section)};
-}
-
-QWidget* verticalDivider()
-{
-    auto* line = new QFrame;
-    line->setFixedWidth(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, theme::themeColor(theme::ColorRole::outlineVariant));
-    line->setPalette(palette);
-    return line;
 }
 
 // The element keys that tell pages of the same kind apart (the four tabs of the academia page).
@@ -418,6 +410,7 @@ void HomeShell::changeEvent(QEvent* event)
         m_themeRebuildQueued = true;
         QTimer::singleShot(0, this, [this] {
             m_themeRebuildQueued = false;
+            m_frameKey.clear(); // the frame is made again in the new colours
             rebuild();
         });
     }
@@ -461,46 +454,93 @@ void HomeShell::clearFrame()
         m_frameWidget->deleteLater();
     }
     m_frameWidget = nullptr;
+    m_frameKey.clear();
     m_topBar = nullptr;
     m_sideNav = nullptr;
     m_bottom = nullptr;
     m_drawer = nullptr;
     m_mobile = nullptr;
+    m_operatorFrame = nullptr;
+}
+
+HomeShell::Frame HomeShell::frameOf(const Derived& d) const
+{
+    if (!d.user)
+        return Frame::loading;
+    if (!d.isOperator && gateApplies())
+        return Frame::verification;
+    if (d.mobile)
+        return Frame::mobile;
+    return d.width >= 840 ? Frame::wide : Frame::narrow;
+}
+
+QString HomeShell::frameKey(const Derived& d) const
+{
+    // Everything a frame shows that it is not handed again on each change: its shape, the language, the
+    // user and their schools, and the window's width band.
+    QStringList parts {QString::number(int(frameOf(d))), m_texts->localeName(), QString::number(d.width >= 1200)};
+    if (d.user) {
+        parts << d.user->userId << d.user->email << d.user->accountKind.value_or(u"-"_s)
+              << d.user->activeSchoolId.value_or(u"-"_s) << d.platformRole;
+        for (const auth::SchoolMembership& membership : d.user->memberships)
+            parts << membership.schoolId << membership.name << membership.schoolCode << membership.roles.join(u',');
+    }
+    return parts.join(QChar(0x1f));
 }
 
 void HomeShell::rebuild()
 {
     if (!m_texts)
         return;
-    clearFrame();
-    build();
+    const Derived d = derive();
+    if (const QString key = frameKey(d); !m_frameWidget || key != m_frameKey) {
+        clearFrame();
+        build(d);
+        m_frameKey = key;
+        m_layout->addWidget(m_frameWidget);
+        m_frameWidget->setVisible(isVisible());
+    }
+    refresh(d);
     tellFrame();
-    m_layout->addWidget(m_frameWidget);
-    m_frameWidget->setVisible(isVisible());
     m_snack->raise();
 }
 
-void HomeShell::build()
+void HomeShell::build(const Derived& d)
 {
-    const Derived d = derive();
-    if (!d.user) {
-        m_frame = Frame::loading;
+    m_frame = frameOf(d);
+    switch (m_frame) {
+    case Frame::loading:
         m_frameWidget = new widgets::AppLoading(48, this);
         return;
-    }
-    if (!d.isOperator && gateApplies()) {
-        m_frame = Frame::verification;
+    case Frame::verification:
         m_frameWidget = buildVerificationFrame(*d.user);
         return;
-    }
-    ensurePage(d);
-    if (d.mobile) {
-        m_frame = Frame::mobile;
-        m_frameWidget = d.isOperator ? buildPlatformMobileFrame(d) : buildMobileFrame(d);
+    case Frame::mobile:
+        m_frameWidget = d.isOperator ? buildPlatformMobileFrame() : buildMobileFrame(d);
+        return;
+    case Frame::narrow:
+    case Frame::wide:
+        m_frameWidget = buildDesktopFrame(d, m_frame == Frame::wide);
         return;
     }
-    m_frame = d.width >= 840 ? Frame::wide : Frame::narrow;
-    m_frameWidget = buildDesktopFrame(d, m_frame == Frame::wide);
+}
+
+void HomeShell::refresh(const Derived& d)
+{
+    if (m_frame == Frame::loading || m_frame == Frame::verification)
+        return;
+    ensurePage(d);
+    if (m_mobile) {
+        m_mobile->setCurrent(d.shown, m_unread);
+    } else if (m_operatorFrame) {
+        m_operatorFrame->setTitle(m_operatorProfile ? m_texts->navProfile() : platformLabel(m_platformSection));
+        m_bottom->setInputs(bottomNavInputs(d));
+    } else if (m_sideNav) {
+        m_sideNav->setInputs(sideNavInputs(d));
+    } else {
+        m_bottom->setInputs(bottomNavInputs(d));
+        m_drawer->setItems(d.items, d.selected);
+    }
 }
 
 void HomeShell::tellFrame()
@@ -527,16 +567,9 @@ QWidget* HomeShell::buildVerificationFrame(const auth::Authenticated& user)
         m_stack->removeWidget(page);
         page->deleteLater();
     }
-    auto* frame = new QWidget(this);
-    frame->setObjectName(u"verification_frame"_s);
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     TopBarInputs bar;
     bar.user = user;
     bar.windowWidth = m_windowSize.width();
-    m_topBar = new TopBar(bar, m_texts, frame);
-    column->addWidget(m_topBar);
     const QStringList roles = auth::activeRolesOf(*m_auth);
     QWidget* page = nullptr;
     if (roles.contains(u"principal"_s) || roles.contains(u"proprietor"_s)) {
@@ -551,7 +584,8 @@ QWidget* HomeShell::buildVerificationFrame(const auth::Authenticated& user)
     } else {
         page = new AwaitingVerificationNotice(*m_texts);
     }
-    column->addWidget(page, 1);
+    auto* frame = new VerificationFrame(std::move(bar), m_texts, page, this);
+    m_topBar = frame->topBar();
     return frame;
 }
 
@@ -669,23 +703,84 @@ QWidget* HomeShell::contentColumn(QList<QWidget*> banners)
     return content;
 }
 
+void HomeShell::openProfile()
+{
+    if (derive().isOperator) {
+        m_operatorProfile = true;
+        rebuild();
+    } else {
+        goTo(AppSection::profile);
+    }
+}
+
+void HomeShell::openTab(int tab)
+{
+    const Derived d = derive();
+    if (d.isOperator) {
+        const QList<PlatformSection> tabs = platformTabsFor(d.platformRole);
+        if (tab < 0 || tab >= tabs.size())
+            return;
+        m_platformSection = tabs.at(tab);
+        m_operatorProfile = false;
+        rebuild();
+        return;
+    }
+    const QList<AppSection> bar = mobileBarSections(d.ordered);
+    if (tab >= 0 && tab < bar.size())
+        goTo(bar.at(tab));
+}
+
+SideNavInputs HomeShell::sideNavInputs(const Derived& d) const
+{
+    SideNavInputs inputs;
+    inputs.items = d.items;
+    inputs.selectedIndex = d.selected;
+    inputs.collapsed = m_collapsed.value_or(d.width < 1200);
+    inputs.foldGroupLabel = m_texts->navGroupAcademia();
+    inputs.foldGroupIcon = u"insights"_s;
+    inputs.collapseText = m_texts->navCollapse();
+    inputs.expandText = m_texts->navExpand();
+    if (d.isOperator) {
+        for (int i = 0; i < d.items.size(); ++i)
+            inputs.rows.append(SideNavRow {std::nullopt, i});
+        return inputs;
+    }
+    for (const SidebarRow& row : sidebarRows(d.allowed, *m_texts))
+        inputs.rows.append(row.heading ? SideNavRow {row.heading, std::nullopt}
+                                       : SideNavRow {std::nullopt, int(d.allowed.indexOf(*row.section))});
+    for (int i = 0; i < d.allowed.size(); ++i)
+        if (isAcademiaSection(d.allowed.at(i)))
+            inputs.foldGroup.append(i);
+    inputs.messagesIndex = int(d.allowed.indexOf(AppSection::messages));
+    inputs.unreadCount = m_unread;
+    return inputs;
+}
+
+BottomNavInputs HomeShell::bottomNavInputs(const Derived& d) const
+{
+    BottomNavInputs bottom;
+    bottom.menuLabel = m_texts->commonMenu();
+    bottom.messagesLabel = m_texts->navMessages();
+    bottom.profileLabel = m_texts->navProfile();
+    if (d.isOperator) {
+        const QList<PlatformSection> tabs = platformTabsFor(d.platformRole);
+        for (PlatformSection tab : tabs)
+            bottom.tabs.append(platformItem(tab));
+        const qsizetype at = tabs.indexOf(m_platformSection);
+        bottom.selectedSlot = m_operatorProfile ? int(tabs.size()) + 1 : at >= 0 ? int(at) + 1 : 0;
+        bottom.withMessages = false;
+        return bottom;
+    }
+    const QList<AppSection> barSections = mobileBarSections(d.ordered);
+    for (AppSection section : barSections)
+        bottom.tabs.append(sectionItem(section, *m_texts));
+    bottom.selectedSlot = bandSelection(d.shown, barSections);
+    bottom.unreadCount = m_unread;
+    return bottom;
+}
+
 QWidget* HomeShell::buildDesktopFrame(const Derived& d, bool wide)
 {
-    auto* frame = new QWidget(this);
-    frame->setObjectName(wide ? u"wide_frame"_s : u"narrow_frame"_s);
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const auto profileAction = [self = QPointer<HomeShell>(this), isOperator = d.isOperator] {
-        if (!self)
-            return;
-        if (isOperator) {
-            self->m_operatorProfile = true;
-            self->rebuild();
-        } else {
-            self->goTo(AppSection::profile);
-        }
-    };
     TopBarInputs bar;
     bar.user = *d.user;
     if (!d.isOperator)
@@ -693,77 +788,24 @@ QWidget* HomeShell::buildDesktopFrame(const Derived& d, bool wide)
             if (self)
                 self->goTo(section);
         };
-    bar.profileAction = profileAction;
+    bar.profileAction = [self = QPointer<HomeShell>(this)] {
+        if (self)
+            self->openProfile();
+    };
     bar.operatorBar = d.isOperator;
     bar.windowWidth = d.width;
-    m_topBar = new TopBar(bar, m_texts, frame);
-    column->addWidget(m_topBar);
-    column->addWidget(widgets::makeDivider(frame));
-    QWidget* content = contentColumn(desktopBanners());
-
-    if (wide) {
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        m_sideNav = new SideNav(frame);
-        SideNavInputs inputs;
-        inputs.items = d.items;
-        inputs.selectedIndex = d.selected;
-        inputs.collapsed = m_collapsed.value_or(d.width < 1200);
-        inputs.foldGroupLabel = m_texts->navGroupAcademia();
-        inputs.foldGroupIcon = u"insights"_s;
-        inputs.collapseText = m_texts->navCollapse();
-        inputs.expandText = m_texts->navExpand();
-        if (d.isOperator) {
-            for (int i = 0; i < d.items.size(); ++i)
-                inputs.rows.append(SideNavRow {std::nullopt, i});
-        } else {
-            for (const SidebarRow& row : sidebarRows(d.allowed, *m_texts))
-                inputs.rows.append(row.heading ? SideNavRow {row.heading, std::nullopt}
-                                               : SideNavRow {std::nullopt, int(d.allowed.indexOf(*row.section))});
-            for (int i = 0; i < d.allowed.size(); ++i)
-                if (isAcademiaSection(d.allowed.at(i)))
-                    inputs.foldGroup.append(i);
-            inputs.messagesIndex = int(d.allowed.indexOf(AppSection::messages));
-            inputs.unreadCount = m_unread;
-        }
+    auto* frame = new DesktopFrame(std::move(bar), m_texts, wide, contentColumn(desktopBanners()), this);
+    m_topBar = frame->topBar();
+    m_sideNav = frame->sideNav();
+    m_bottom = frame->bottomNav();
+    m_drawer = frame->drawer();
+    if (m_sideNav) {
         m_sideNav->setOpenFlag(m_foldOpen);
-        m_sideNav->setInputs(std::move(inputs));
         connect(m_sideNav, &SideNav::openFlagChanged, this, [this](bool open) { m_foldOpen = open; });
         connect(m_sideNav, &SideNav::sectionSelected, this, &HomeShell::selectPosition);
         connect(m_sideNav, &SideNav::toggleRequested, this, &HomeShell::toggleSidebar);
-        row->addWidget(m_sideNav);
-        row->addWidget(verticalDivider());
-        row->addWidget(content, 1);
-        column->addLayout(row, 1);
         return frame;
     }
-
-    column->addWidget(content, 1);
-    m_bottom = new AppBottomNav(frame);
-    BottomNavInputs bottom;
-    bottom.menuLabel = m_texts->commonMenu();
-    bottom.messagesLabel = m_texts->navMessages();
-    bottom.profileLabel = m_texts->navProfile();
-    QList<AppSection> barSections;
-    QList<PlatformSection> tabs;
-    if (d.isOperator) {
-        tabs = platformTabsFor(d.platformRole);
-        for (PlatformSection tab : tabs)
-            bottom.tabs.append(platformItem(tab));
-        const qsizetype at = tabs.indexOf(m_platformSection);
-        bottom.selectedSlot = m_operatorProfile ? int(tabs.size()) + 1 : at >= 0 ? int(at) + 1 : 0;
-        bottom.withMessages = false;
-    } else {
-        barSections = mobileBarSections(d.ordered);
-        for (AppSection section : barSections)
-            bottom.tabs.append(sectionItem(section, *m_texts));
-        bottom.selectedSlot = bandSelection(d.shown, barSections);
-        bottom.unreadCount = m_unread;
-    }
-    m_bottom->setInputs(std::move(bottom));
-    column->addWidget(m_bottom);
-    m_drawer = new NavDrawer(d.items, d.selected, m_texts->commonClose(), frame);
     connect(m_drawer, &NavDrawer::itemSelected, this, [this](int position) {
         if (m_drawer)
             m_drawer->close();
@@ -773,16 +815,8 @@ QWidget* HomeShell::buildDesktopFrame(const Derived& d, bool wide)
         if (m_drawer)
             m_drawer->open();
     });
-    connect(m_bottom, &AppBottomNav::tabClicked, this, [this, barSections, tabs, isOperator = d.isOperator](int k) {
-        if (isOperator) {
-            m_platformSection = tabs.at(k);
-            m_operatorProfile = false;
-            rebuild();
-        } else {
-            goTo(barSections.at(k));
-        }
-    });
-    connect(m_bottom, &AppBottomNav::profileClicked, this, profileAction);
+    connect(m_bottom, &AppBottomNav::tabClicked, this, &HomeShell::openTab);
+    connect(m_bottom, &AppBottomNav::profileClicked, this, &HomeShell::openProfile);
     connect(m_bottom, &AppBottomNav::messagesClicked, this, [this] { goTo(AppSection::messages); });
     return frame;
 }
@@ -822,49 +856,15 @@ QWidget* HomeShell::buildMobileFrame(const Derived& d)
     return m_mobile;
 }
 
-QWidget* HomeShell::buildPlatformMobileFrame(const Derived& d)
+QWidget* HomeShell::buildPlatformMobileFrame()
 {
-    auto* frame = new QWidget(this);
-    frame->setObjectName(u"platform_mobile_frame"_s);
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* appBar = new QWidget(frame);
-    appBar->setFixedHeight(56);
-    auto* barRow = new QHBoxLayout(appBar);
-    barRow->setContentsMargins(16, 0, 4, 0);
-    auto* title = widgets::makeLabel(m_operatorProfile ? m_texts->navProfile() : platformLabel(m_platformSection),
-        theme::TextStyle::titleLarge, appBar);
-    title->setObjectName(u"mobile_title"_s);
-    widgets::setBold(title);
-    barRow->addWidget(title, 1);
-    column->addWidget(appBar);
-    column->addWidget(contentColumn(desktopBanners()), 1);
-
-    const QList<PlatformSection> tabs = platformTabsFor(d.platformRole);
-    m_bottom = new AppBottomNav(frame);
-    BottomNavInputs bottom;
-    for (PlatformSection tab : tabs)
-        bottom.tabs.append(platformItem(tab));
-    const qsizetype at = tabs.indexOf(m_platformSection);
-    bottom.selectedSlot = m_operatorProfile ? int(tabs.size()) + 1 : at >= 0 ? int(at) + 1 : 0;
-    bottom.withMessages = false;
-    bottom.menuLabel = m_texts->commonMenu();
-    bottom.profileLabel = m_texts->navProfile();
-    m_bottom->setInputs(std::move(bottom));
-    column->addWidget(m_bottom);
+    m_operatorFrame = new OperatorFrame(contentColumn(desktopBanners()), this);
+    m_bottom = m_operatorFrame->bottomNav();
     connect(m_bottom, &AppBottomNav::menuClicked, this,
-        [this, tabs] { async::run(openPlatformMenu(tabs), u"operator menu"_s); });
-    connect(m_bottom, &AppBottomNav::tabClicked, this, [this, tabs](int k) {
-        m_platformSection = tabs.at(k);
-        m_operatorProfile = false;
-        rebuild();
-    });
-    connect(m_bottom, &AppBottomNav::profileClicked, this, [this] {
-        m_operatorProfile = true;
-        rebuild();
-    });
-    return frame;
+        [this] { async::run(openPlatformMenu(platformTabsFor(derive().platformRole)), u"operator menu"_s); });
+    connect(m_bottom, &AppBottomNav::tabClicked, this, &HomeShell::openTab);
+    connect(m_bottom, &AppBottomNav::profileClicked, this, &HomeShell::openProfile);
+    return m_operatorFrame;
 }
 
 QCoro::Task<> HomeShell::openPlatformMenu(QList<PlatformSection> tabs)

@@ -39,7 +39,10 @@ namespace quillora::home {
 class AppBottomNav;
 class MobileShell;
 class NavDrawer;
+class OperatorFrame;
 class SideNav;
+struct BottomNavInputs;
+struct SideNavInputs;
 class ShellPreferenceStore;
 class TopBar;
 
@@ -106,15 +109,26 @@ private:
     void setCollapsed(std::optional<bool> collapsed);
     void toggleSidebar(bool collapsed);
     void selectPosition(int position);
+    // Shows the current state: a frame of the same shape takes it in place; another shape gets a frame of its
+    // own.
     void rebuild();
+    // The shape of the frame the state asks for; a change of it is what makes a new frame.
+    Frame frameOf(const Derived& derived) const;
+    QString frameKey(const Derived& derived) const;
     // Tells the debug log the frame shown and its sections, when they change.
     void tellFrame();
-    void build();
+    void build(const Derived& derived);
+    // Hands the section, the selection and the counts to the frame shown.
+    void refresh(const Derived& derived);
     void clearFrame();
     QWidget* buildVerificationFrame(const auth::Authenticated& user);
     QWidget* buildMobileFrame(const Derived& derived);
     QWidget* buildDesktopFrame(const Derived& derived, bool wide);
-    QWidget* buildPlatformMobileFrame(const Derived& derived);
+    QWidget* buildPlatformMobileFrame();
+    SideNavInputs sideNavInputs(const Derived& derived) const;
+    BottomNavInputs bottomNavInputs(const Derived& derived) const;
+    void openTab(int tab);
+    void openProfile();
     QWidget* contentColumn(QList<QWidget*> banners);
     QList<QWidget*> syncBanners();
     QList<QWidget*> desktopBanners();
@@ -145,6 +159,7 @@ private:
     Frame m_frame = Frame::loading;
     // What the debug log last said the shell shows, so that each change is told once.
     QString m_toldFrame;
+    QString m_frameKey;
     QVBoxLayout* m_layout;
     QWidget* m_frameWidget = nullptr;
     TopBar* m_topBar = nullptr;
@@ -152,6 +167,7 @@ private:
     AppBottomNav* m_bottom = nullptr;
     NavDrawer* m_drawer = nullptr;
     MobileShell* m_mobile = nullptr;
+    OperatorFrame* m_operatorFrame = nullptr;
     widgets::SnackBar* m_snack;
     // The shown section's stack: its page, and the pages it opened.
     QStackedWidget* m_stack;

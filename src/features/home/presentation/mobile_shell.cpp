@@ -77,8 +77,6 @@ MobileShell::MobileShell(
     , m_bottom(new AppBottomNav(this))
 {
     setObjectName(u"mobile_shell"_s);
-    const l10n::AppLocalizations& texts = *m_inputs.texts;
-    const bool onDashboard = m_inputs.current == AppSection::dashboard;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -86,25 +84,57 @@ MobileShell::MobileShell(
     auto* appBar = new AppBar(this);
     appBar->setObjectName(u"mobile_app_bar"_s);
     appBar->setFixedHeight(56);
-    auto* barRow = new QHBoxLayout(appBar);
-    barRow->setContentsMargins(16, 0, 4, 0);
-    barRow->setSpacing(0);
-    m_brand = new SchoolBrand(m_inputs.schoolId, 22, onDashboard, appBar);
-    barRow->addWidget(m_brand, onDashboard ? 1 : 0, Qt::AlignVCenter);
-    if (!onDashboard) {
-        barRow->addSpacing(8);
-        m_title = widgets::makeLabel(localizedLabel(m_inputs.current, texts), theme::TextStyle::titleLarge, appBar);
-        m_title->setObjectName(u"mobile_title"_s);
-        widgets::setBold(m_title);
-        barRow->addWidget(m_title, 1, Qt::AlignVCenter);
-    }
+    m_barRow = new QHBoxLayout(appBar);
+    m_barRow->setContentsMargins(16, 0, 4, 0);
+    m_barRow->setSpacing(0);
+    m_title = widgets::makeLabel(QString(), theme::TextStyle::titleLarge, appBar);
+    m_title->setObjectName(u"mobile_title"_s);
+    m_title->setContentsMargins(8, 0, 0, 0);
+    widgets::setBold(m_title);
+    m_barRow->addWidget(m_title, 1, Qt::AlignVCenter);
     if (bell)
-        barRow->addWidget(bell, 0, Qt::AlignVCenter);
+        m_barRow->addWidget(bell, 0, Qt::AlignVCenter);
+    placeBrandAndTitle();
     column->addWidget(appBar);
     for (QWidget* banner : banners)
         column->addWidget(banner);
     column->addWidget(body, 1);
 
+    m_bottom->setInputs(bottomInputs());
+    column->addWidget(m_bottom);
+
+    const auto go = m_inputs.onGoto;
+    connect(m_bottom, &AppBottomNav::menuClicked, this, [this] { async::run(openMore(), u"menu"_s); });
+    connect(m_bottom, &AppBottomNav::tabClicked, this, [this, go](int k) { go(m_bar.at(k)); });
+    connect(m_bottom, &AppBottomNav::messagesClicked, this, [go] { go(AppSection::messages); });
+    connect(m_bottom, &AppBottomNav::profileClicked, this, [go] { go(AppSection::profile); });
+}
+
+void MobileShell::setCurrent(AppSection current, int unreadCount)
+{
+    m_inputs.current = current;
+    m_inputs.unreadCount = unreadCount;
+    placeBrandAndTitle();
+    m_bottom->setInputs(bottomInputs());
+}
+
+void MobileShell::placeBrandAndTitle()
+{
+    const bool onDashboard = m_inputs.current == AppSection::dashboard;
+    if (m_brandNamed != onDashboard) {
+        // The brand shows the school's name on the dashboard only, where it takes the title's room.
+        delete m_brand;
+        m_brand = new SchoolBrand(m_inputs.schoolId, 22, onDashboard, m_title->parentWidget());
+        m_barRow->insertWidget(0, m_brand, onDashboard ? 1 : 0, Qt::AlignVCenter);
+        m_brandNamed = onDashboard;
+    }
+    m_title->setText(onDashboard ? QString() : localizedLabel(m_inputs.current, *m_inputs.texts));
+    m_title->setVisible(!onDashboard);
+}
+
+BottomNavInputs MobileShell::bottomInputs() const
+{
+    const l10n::AppLocalizations& texts = *m_inputs.texts;
     BottomNavInputs bottom;
     for (AppSection section : m_bar)
         bottom.tabs.append(itemOf(section, localizedLabel(section, texts)));
@@ -114,14 +144,7 @@ MobileShell::MobileShell(
     bottom.menuLabel = texts.commonMenu();
     bottom.messagesLabel = texts.navMessages();
     bottom.profileLabel = texts.navProfile();
-    m_bottom->setInputs(std::move(bottom));
-    column->addWidget(m_bottom);
-
-    const auto go = m_inputs.onGoto;
-    connect(m_bottom, &AppBottomNav::menuClicked, this, [this] { async::run(openMore(), u"menu"_s); });
-    connect(m_bottom, &AppBottomNav::tabClicked, this, [this, go](int k) { go(m_bar.at(k)); });
-    connect(m_bottom, &AppBottomNav::messagesClicked, this, [go] { go(AppSection::messages); });
-    connect(m_bottom, &AppBottomNav::profileClicked, this, [go] { go(AppSection::profile); });
+    return bottom;
 }
 
 QCoro::Task<> MobileShell::openMore()

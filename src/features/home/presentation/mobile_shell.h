@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -21,6 +22,7 @@ class AppLocalizations;
 namespace quillora::home {
 
 class AppBottomNav;
+struct BottomNavInputs;
 class SchoolBrand;
 
 struct MobileShellInputs {
@@ -42,6 +44,9 @@ public:
     MobileShell(
         MobileShellInputs inputs, QWidget* body, QList<QWidget*> banners, QWidget* bell, QWidget* parent = nullptr);
 
+    // Shows another section and unread total in the same frame.
+    void setCurrent(AppSection current, int unreadCount);
+
     AppBottomNav* bottomNav() const { return m_bottom; }
     SchoolBrand* brand() const { return m_brand; }
     QLabel* title() const { return m_title; }
@@ -51,10 +56,16 @@ public:
     QCoro::Task<> openMore();
 
 private:
+    // The brand, with the school's name on the dashboard only, and the title elsewhere.
+    void placeBrandAndTitle();
+    BottomNavInputs bottomInputs() const;
+
     MobileShellInputs m_inputs;
     QList<AppSection> m_bar;
     AppBottomNav* m_bottom;
-    SchoolBrand* m_brand;
+    QHBoxLayout* m_barRow = nullptr;
+    SchoolBrand* m_brand = nullptr;
+    std::optional<bool> m_brandNamed;
     QLabel* m_title = nullptr;
 };
 

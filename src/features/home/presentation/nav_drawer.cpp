@@ -38,9 +38,10 @@ protected:
 
 } // namespace
 
-NavDrawer::NavDrawer(QList<NavItem> items, int selected, const QString& closeText, QWidget* frame)
+NavDrawer::NavDrawer(const QString& closeText, QWidget* frame)
     : QWidget(frame)
     , m_panel(new DrawerPanel(this))
+    , m_rows(nullptr)
 {
     setObjectName(u"nav_drawer"_s);
     m_panel->setObjectName(u"nav_drawer_panel"_s);
@@ -66,21 +67,32 @@ NavDrawer::NavDrawer(QList<NavItem> items, int selected, const QString& closeTex
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(8, 8, 8, 16);
-    rows->setSpacing(2);
-    for (int index = 0; index < items.size(); ++index) {
-        auto* tile = new SideNavTile(items.at(index), index == selected, false, 0, list);
-        tile->setObjectName(u"drawer_tile"_s);
-        connect(tile, &SideNavTile::clicked, this, [this, index] { Q_EMIT itemSelected(index); });
-        rows->addWidget(tile);
-        m_tiles.append(tile);
-    }
-    rows->addStretch(1);
+    m_rows = new QVBoxLayout(list);
+    m_rows->setContentsMargins(8, 8, 8, 16);
+    m_rows->setSpacing(2);
+    m_rows->addStretch(1);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
     frame->installEventFilter(this);
     hide();
+}
+
+void NavDrawer::setItems(QList<NavItem> items, int selected)
+{
+    if (items != m_items) {
+        qDeleteAll(m_tiles);
+        m_tiles.clear();
+        m_items = std::move(items);
+        for (int index = 0; index < m_items.size(); ++index) {
+            auto* tile = new SideNavTile(m_items.at(index), false, false, 0);
+            tile->setObjectName(u"drawer_tile"_s);
+            connect(tile, &SideNavTile::clicked, this, [this, index] { Q_EMIT itemSelected(index); });
+            m_rows->insertWidget(index, tile);
+            m_tiles.append(tile);
+        }
+    }
+    for (int index = 0; index < m_tiles.size(); ++index)
+        m_tiles.at(index)->setSelected(index == selected);
 }
 
 void NavDrawer::open()

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace quillora::home {
 
 class SideNavTile;
@@ -14,7 +16,10 @@ class SideNavTile;
 class NavDrawer : public QWidget {
     Q_OBJECT
 public:
-    NavDrawer(QList<NavItem> items, int selected, const QString& closeText, QWidget* frame);
+    NavDrawer(const QString& closeText, QWidget* frame);
+
+    // The rows and the selected one; the rows stay when the items do.
+    void setItems(QList<NavItem> items, int selected);
 
     void open();
     void close();
@@ -34,6 +39,8 @@ private:
     void fit();
 
     QWidget* m_panel;
+    QVBoxLayout* m_rows;
+    QList<NavItem> m_items;
     QList<SideNavTile*> m_tiles;
 };
 

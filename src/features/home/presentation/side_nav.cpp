@@ -62,8 +62,18 @@ void SideNav::setInputs(SideNavInputs inputs)
 {
     const bool widthChanges = !m_hasInputs || inputs.collapsed != m_inputs.collapsed;
     const bool first = !m_hasInputs;
+    // The tiles stay when only the selection or the unread count changes and the group stays as open.
+    const bool inPlace = m_hasInputs && inputs.sameRows(m_inputs) && groupOpen(inputs) == groupOpen(m_inputs);
     m_inputs = std::move(inputs);
     m_hasInputs = true;
+    if (inPlace) {
+        for (const auto& [tile, index] : m_tiles) {
+            tile->setSelected(index == m_inputs.selectedIndex);
+            const bool messages = m_inputs.messagesIndex && *m_inputs.messagesIndex == index;
+            tile->setBadge(messages ? m_inputs.unreadCount : 0);
+        }
+        return;
+    }
     rebuild();
     refreshToggle();
     if (first)
@@ -128,7 +138,7 @@ void SideNav::rebuild()
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(2);
 
-    const bool open = m_open.value_or(m_inputs.foldGroup.contains(m_inputs.selectedIndex));
+    const bool open = groupOpen(m_inputs);
     bool headerShown = false;
     for (const SideNavRow& row : m_inputs.rows) {
         if (!row.index) {
@@ -150,6 +160,11 @@ void SideNav::rebuild()
     column->addStretch(1);
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
+}
+
+bool SideNav::groupOpen(const SideNavInputs& inputs) const
+{
+    return m_open.value_or(inputs.foldGroup.contains(inputs.selectedIndex));
 }
 
 void SideNav::addHeading(QVBoxLayout* column, const QString& text)

@@ -20,6 +20,7 @@ class SideNavTile;
 struct SideNavRow {
     std::optional<QString> heading;
     std::optional<int> index;
+    friend bool operator==(const SideNavRow&, const SideNavRow&) = default;
 };
 
 struct SideNavInputs {
@@ -34,6 +35,15 @@ struct SideNavInputs {
     int unreadCount = 0;
     QString collapseText; // the toggle's text and tooltip in the full column
     QString expandText; // its tooltip in the rail
+
+    // The same rows, texts and shape: only the selection and the unread count may differ.
+    bool sameRows(const SideNavInputs& other) const
+    {
+        return items == other.items && rows == other.rows && collapsed == other.collapsed
+            && foldGroup == other.foldGroup && foldGroupLabel == other.foldGroupLabel
+            && foldGroupIcon == other.foldGroupIcon && messagesIndex == other.messagesIndex
+            && collapseText == other.collapseText && expandText == other.expandText;
+    }
 };
 
 // The left-hand column of the wide shell: the rows under their headings, the foldable group, and the toggle
@@ -70,6 +80,7 @@ protected:
 
 private:
     void rebuild();
+    bool groupOpen(const SideNavInputs& inputs) const;
     void addHeading(QVBoxLayout* column, const QString& text);
     void addTile(QVBoxLayout* column, int index, bool sub);
     void addFoldHeader(QVBoxLayout* column, bool open);

@@ -38,6 +38,22 @@ void SideNavTile::setIndent(int indent)
     update();
 }
 
+void SideNavTile::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void SideNavTile::setBadge(int badge)
+{
+    if (badge == m_badge)
+        return;
+    m_badge = badge;
+    update();
+}
+
 QSize SideNavTile::sizeHint() const
 {
     if (m_collapsed)

@@ -20,6 +20,8 @@ public:
     bool hovered() const { return m_hovered; }
     // Extra inset on the left (members of the fold group in the full column).
     void setIndent(int indent);
+    void setSelected(bool selected);
+    void setBadge(int badge);
 
     QSize sizeHint() const override;
 
