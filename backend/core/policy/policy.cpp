@@ -347,6 +347,11 @@ bool Policy::storageAllowed(Connection& connection, const AccessContext& context
         return std::any_of(ownerSchools.begin(), ownerSchools.end(),
             [&](const std::string& school) { return context.memberSchools.count(school) > 0; });
     }
+    // A school's badge and banner, "<school>/branding/...": every member reads them (they head the documents
+    // parents and pupils receive); those who manage the school's set-up alone write them.
+    if (bucket == "school-documents" && path.compare(folder.size(), 10, "/branding/") == 0)
+        return access == readAccess ? context.memberSchools.count(folder) > 0
+                                    : context.managerSchools.count(folder) > 0;
     if (context.staffSchools.count(folder))
         return true;
     if (access != readAccess || !context.memberSchools.count(folder))

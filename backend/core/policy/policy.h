@@ -125,7 +125,8 @@ public:
         Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids) const;
 
     // Storage objects: a bucket and an object path (already checked for form). In "avatars" a user writes only
-    // their own folder, and it is read by them and by the members of their schools.
+    // their own folder, and it is read by them and by the members of their schools; a school's branding pictures
+    // are read by its members and written by its managers.
     bool storageAllowed(Connection& connection, const AccessContext& context, const std::string& bucket,
         const std::string& path, unsigned access) const;
 

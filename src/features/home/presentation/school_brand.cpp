@@ -6,6 +6,7 @@
 #include "core/widgets/logo_mark.h"
 #include "core/widgets/one_line_label.h"
 #include "features/school/data/school_repository.h"
+#include "features/school/presentation/branding_image.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -14,19 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quillora::home {
-
-namespace {
-BadgeImageFactory& badgeImageFactory()
-{
-    static BadgeImageFactory factory;
-    return factory;
-}
-} // namespace
-
-void setBadgeImageFactory(BadgeImageFactory factory)
-{
-    badgeImageFactory() = std::move(factory);
-}
 
 SchoolBrand::SchoolBrand(std::optional<QString> schoolId, double size, bool showName, QWidget* parent)
     : QWidget(parent)
@@ -59,7 +47,11 @@ void SchoolBrand::clear()
         delete item->widget();
         delete item;
     }
-    m_badgeImage = false;
+}
+
+bool SchoolBrand::showsBadgeImage() const
+{
+    return m_badge && m_badge->shown() == school::BrandingImage::Shown::picture;
 }
 
 void SchoolBrand::showProductLogo()
@@ -74,11 +66,14 @@ void SchoolBrand::showSchool(const QString& name, const std::optional<QString>& 
 {
     clear();
     m_showsSchool = true;
-    std::unique_ptr<QWidget> badge;
-    if (badgePath && badgeImageFactory())
-        badge = badgeImageFactory()(*badgePath, int(m_size + 8));
-    m_badgeImage = badge != nullptr;
-    m_row->addWidget(badge ? badge.release() : new widgets::LogoMark(m_size + 4, this), 0, Qt::AlignVCenter);
+    if (badgePath) {
+        const int side = int(m_size + 8);
+        m_badge = new school::BrandingImage(
+            badgePath, side, side, school::BrandingFit::contain, new widgets::LogoMark(m_size + 4), this);
+        m_row->addWidget(m_badge, 0, Qt::AlignVCenter);
+    } else {
+        m_row->addWidget(new widgets::LogoMark(m_size + 4, this), 0, Qt::AlignVCenter);
+    }
     m_name.clear();
     if (!m_showName)
         return;

@@ -14,14 +14,14 @@ namespace quillora::widgets {
 class OneLineLabel;
 }
 
+namespace quillora::school {
+class BrandingImage;
+}
+
 namespace quillora::home {
 
-// Shows the badge image of a school in a square of `side` pixels, or returns null when it cannot (then the
-// fallback mark stands in its place). The school feature provides it; until then badges show the fallback.
-using BadgeImageFactory = std::function<std::unique_ptr<QWidget>(const QString& badgePath, int side)>;
-void setBadgeImageFactory(BadgeImageFactory factory);
-
-// Who the user works for: the active school's badge (or the product's mark) and, where asked, its name. Without
+// Who the user works for: the active school's badge (the product's mark while it loads, when it has none or it
+// cannot be shown) and, where asked, its name. Without
 // a school, or while its record is loading, failed or absent, the product's logo with the product's name.
 class SchoolBrand : public QWidget {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     // What is shown: the product's logo, or the school's mark and name.
     bool showsSchool() const { return m_showsSchool; }
     QString shownName() const { return m_name; }
-    bool showsBadgeImage() const { return m_badgeImage; }
+    bool showsBadgeImage() const;
 
 private:
     void showProductLogo();
@@ -41,7 +41,7 @@ private:
     double m_size;
     bool m_showName;
     bool m_showsSchool = false;
-    bool m_badgeImage = false;
+    QPointer<school::BrandingImage> m_badge;
     QString m_name;
     QHBoxLayout* m_row;
 };

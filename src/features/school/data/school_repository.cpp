@@ -1,8 +1,10 @@
 #include "features/school/data/school_repository.h"
 
+#include "core/async/clock.h"
 #include "core/session/backend_client.h"
 #include "core/state/signal_stream.h"
 #include "data/local/power_sync_db.h"
+#include "features/school/domain/branding.h"
 
 #include <QJsonObject>
 
@@ -46,7 +48,7 @@ session::BackendClient& SchoolRepository::client() const
     return *m_client;
 }
 
-QCoro::Task<> SchoolRepository::updateSchool(QString column, QString value, QString schoolId) const
+QCoro::Task<> SchoolRepository::updateSchool(QString column, QJsonValue value, QString schoolId) const
 {
     QJsonObject values;
     values.insert(column, value);
@@ -63,6 +65,36 @@ QCoro::Task<> SchoolRepository::setDefaultLanguage(l10n::DocumentLanguage langua
 QCoro::Task<> SchoolRepository::setFeePaymentMode(FeePaymentMode mode, QString schoolId) const
 {
     co_await updateSchool(u"fee_payment_mode"_s, storedName(mode), std::move(schoolId));
+}
+
+QCoro::Task<QString> SchoolRepository::uploadBranding(
+    QByteArray bytes, QString fileName, QString schoolId, QString kind) const
+{
+    if (bytes.size() > kBrandingMaxBytes)
+        throw BrandingTooLarge();
+    const std::optional<QString> extension = brandingExtension(fileName);
+    if (!extension)
+        throw BrandingNotAnImage();
+    const QString path = brandingPath(schoolId, kind, async::clock().now().toMSecsSinceEpoch(), *extension);
+    session::FileOptions options;
+    options.cacheControl = u"3600"_s;
+    options.contentType = brandingContentType(*extension);
+    options.upsert = true;
+    const session::StorageBucket bucket = client().storage(QString::fromUtf16(kSchoolDocumentsBucket));
+    co_await bucket.upload(path, std::move(bytes), options);
+    co_await updateSchool(brandingColumn(kind), path, std::move(schoolId));
+    co_return path;
+}
+
+QCoro::Task<> SchoolRepository::clearBranding(QString schoolId, QString kind) const
+{
+    co_await updateSchool(brandingColumn(kind), QJsonValue::Null, std::move(schoolId));
+}
+
+QCoro::Task<QByteArray> SchoolRepository::brandingBytes(QString path) const
+{
+    const session::StorageBucket bucket = client().storage(QString::fromUtf16(kSchoolDocumentsBucket));
+    co_return co_await bucket.download(std::move(path));
 }
 
 QCoro::Task<std::optional<QString>> SchoolRepository::currentPersonId() const

@@ -6,7 +6,9 @@
 #include "core/state/stream.h"
 #include "features/school/domain/school_view.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QJsonValue>
 
 #include <memory>
 #include <optional>
@@ -40,12 +42,22 @@ public:
     QCoro::Task<> setDefaultLanguage(l10n::DocumentLanguage language, QString schoolId) const;
     // Sets the school's `fee_payment_mode` on the backend; fails with the backend's exception.
     QCoro::Task<> setFeePaymentMode(FeePaymentMode mode, QString schoolId) const;
+    // Stores a branding picture (kind "badge" or "banner") in the school-documents bucket at a new path and points
+    // the school's `badge_path` or `banner_path` at it on the backend; answers the path. Refuses a picture over
+    // 4 MiB (BrandingTooLarge) and a name without an image extension (BrandingNotAnImage) before sending anything;
+    // when the row cannot be written the uploaded object stays in the bucket, pointed at by nothing.
+    QCoro::Task<QString> uploadBranding(QByteArray bytes, QString fileName, QString schoolId, QString kind) const;
+    // Sets the school's `badge_path` or `banner_path` to NULL on the backend; the stored object stays.
+    QCoro::Task<> clearBranding(QString schoolId, QString kind) const;
+    // The bytes of a branding picture in the school-documents bucket; fails with the storage's exception.
+    QCoro::Task<QByteArray> brandingBytes(QString path) const;
+
     // The signed-in user's `person` id from the backend; none when nobody is signed in (without asking) or
     // when there is no row.
     QCoro::Task<std::optional<QString>> currentPersonId() const;
 
 private:
-    QCoro::Task<> updateSchool(QString column, QString value, QString schoolId) const;
+    QCoro::Task<> updateSchool(QString column, QJsonValue value, QString schoolId) const;
     session::BackendClient& client() const;
 
     std::shared_ptr<session::BackendClient> m_client;
