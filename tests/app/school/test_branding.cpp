@@ -16,6 +16,7 @@
 #include "core/widgets/snack_bar.h"
 #include "data/local/power_sync_db.h"
 #include "engine/engine_messenger.h"
+#include "features/home/presentation/school_brand.h"
 #include "features/school/data/school_repository.h"
 #include "features/school/domain/branding.h"
 #include "features/school/presentation/branding_image.h"
@@ -288,6 +289,16 @@ private Q_SLOTS:
         text.close();
         await(badge->upload(text.fileName()));
         QCOMPARE(widgets::transientMessageIn(window.get()), u"That file is not an image."_s);
+
+        // The shell's brand shows the active school's badge once downloaded, and the product's mark without one.
+        putLocalSchool(path);
+        auto* brand = new home::SchoolBrand(u"SA"_s, 32, true, window.get());
+        brand->show();
+        QTRY_VERIFY(brand->showsBadgeImage());
+        QCOMPARE(brand->shownName(), u"Lycée de Bonabéri"_s);
+        putLocalSchool(QString());
+        QTRY_VERIFY(!brand->showsBadgeImage());
+        QVERIFY(brand->showsSchool());
 
         // Removing goes to the server.
         await(banner->remove());
