@@ -42,4 +42,13 @@ QStringList labelKeys(const QString& label)
     return keys;
 }
 
+QStringList withLabelKeys(QStringList keys, const QString& label)
+{
+    for (const QString& key : labelKeys(label)) {
+        if (!keys.contains(key))
+            keys << key;
+    }
+    return keys;
+}
+
 } // namespace quillora::spreadsheet

@@ -21,5 +21,7 @@ QString cellValue(const QStringList& row, int index);
 // The header keys a label written on the page stands for: its own key and, for a label with accents, the key of
 // the label written without them ("Prénom" gives "prnom" and "prenom").
 QStringList labelKeys(const QString& label);
+// The keys followed by those of the label that are not among them.
+QStringList withLabelKeys(QStringList keys, const QString& label);
 
 } // namespace quillora::spreadsheet

@@ -15,15 +15,6 @@ namespace {
 
 using spreadsheet::cellValue;
 
-QStringList aliases(QStringList english, const QString& frenchLabel)
-{
-    for (const QString& key : spreadsheet::labelKeys(frenchLabel)) {
-        if (!english.contains(key))
-            english << key;
-    }
-    return english;
-}
-
 struct Columns {
     int name, role, jobTitle, phone, email, salary, department, subjects;
 };
@@ -33,14 +24,15 @@ Columns columnsOf(const QStringList& header)
     const l10n::AppLocalizationsFr fr;
     const auto column = [&header](const QStringList& keys) { return spreadsheet::columnIndex(header, keys); };
     return {
-        column(aliases({u"fullname"_s, u"name"_s}, fr.staffImportColFullName())),
-        column(aliases({u"role"_s}, fr.staffImportColRole())),
-        column(aliases({u"jobtitle"_s, u"title"_s}, fr.staffImportColJobTitle())),
-        column(aliases({u"phone"_s}, fr.staffImportColPhone())),
-        column(aliases({u"email"_s}, fr.staffImportColEmail())),
-        column(aliases({u"salary"_s, u"pay"_s}, fr.staffImportColSalary())),
-        column(aliases({u"department"_s, u"dept"_s}, fr.staffImportColDepartment())),
-        column(aliases({u"subjects"_s, u"subject"_s, u"matieres"_s, u"matiere"_s}, fr.staffImportColSubjects())),
+        column(spreadsheet::withLabelKeys({u"fullname"_s, u"name"_s}, fr.staffImportColFullName())),
+        column(spreadsheet::withLabelKeys({u"role"_s}, fr.staffImportColRole())),
+        column(spreadsheet::withLabelKeys({u"jobtitle"_s, u"title"_s}, fr.staffImportColJobTitle())),
+        column(spreadsheet::withLabelKeys({u"phone"_s}, fr.staffImportColPhone())),
+        column(spreadsheet::withLabelKeys({u"email"_s}, fr.staffImportColEmail())),
+        column(spreadsheet::withLabelKeys({u"salary"_s, u"pay"_s}, fr.staffImportColSalary())),
+        column(spreadsheet::withLabelKeys({u"department"_s, u"dept"_s}, fr.staffImportColDepartment())),
+        column(spreadsheet::withLabelKeys(
+            {u"subjects"_s, u"subject"_s, u"matieres"_s, u"matiere"_s}, fr.staffImportColSubjects())),
     };
 }
 

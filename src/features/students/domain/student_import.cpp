@@ -12,16 +12,6 @@ namespace {
 
 using spreadsheet::cellValue;
 
-// A field's English header keys followed by those of its French label.
-QStringList aliases(QStringList english, const QString& frenchLabel)
-{
-    for (const QString& key : spreadsheet::labelKeys(frenchLabel)) {
-        if (!english.contains(key))
-            english << key;
-    }
-    return english;
-}
-
 struct Columns {
     int firstName, lastName, gender, dateOfBirth, guardianName, guardianPhone, guardianEmail, className;
 };
@@ -31,14 +21,20 @@ Columns columnsOf(const QStringList& header)
     const l10n::AppLocalizationsFr fr;
     const auto column = [&header](const QStringList& keys) { return spreadsheet::columnIndex(header, keys); };
     return {
-        column(aliases({u"firstname"_s, u"first"_s, u"givenname"_s}, fr.studentImportHeaderFirstName())),
-        column(aliases({u"lastname"_s, u"last"_s, u"surname"_s, u"familyname"_s}, fr.studentImportHeaderLastName())),
-        column(aliases({u"gender"_s, u"sex"_s}, fr.studentImportHeaderGender())),
-        column(aliases({u"dateofbirth"_s, u"dob"_s, u"birthdate"_s}, fr.studentImportHeaderDateOfBirth())),
-        column(aliases({u"guardianname"_s, u"guardian"_s, u"parentname"_s}, fr.studentImportHeaderGuardianName())),
-        column(aliases({u"guardianphone"_s, u"phone"_s, u"parentphone"_s}, fr.studentImportHeaderGuardianPhone())),
-        column(aliases({u"guardianemail"_s, u"email"_s, u"parentemail"_s}, fr.studentImportHeaderGuardianEmail())),
-        column(aliases({u"class"_s, u"subclass"_s, u"classname"_s}, fr.studentImportHeaderClass())),
+        column(spreadsheet::withLabelKeys(
+            {u"firstname"_s, u"first"_s, u"givenname"_s}, fr.studentImportHeaderFirstName())),
+        column(spreadsheet::withLabelKeys(
+            {u"lastname"_s, u"last"_s, u"surname"_s, u"familyname"_s}, fr.studentImportHeaderLastName())),
+        column(spreadsheet::withLabelKeys({u"gender"_s, u"sex"_s}, fr.studentImportHeaderGender())),
+        column(spreadsheet::withLabelKeys(
+            {u"dateofbirth"_s, u"dob"_s, u"birthdate"_s}, fr.studentImportHeaderDateOfBirth())),
+        column(spreadsheet::withLabelKeys(
+            {u"guardianname"_s, u"guardian"_s, u"parentname"_s}, fr.studentImportHeaderGuardianName())),
+        column(spreadsheet::withLabelKeys(
+            {u"guardianphone"_s, u"phone"_s, u"parentphone"_s}, fr.studentImportHeaderGuardianPhone())),
+        column(spreadsheet::withLabelKeys(
+            {u"guardianemail"_s, u"email"_s, u"parentemail"_s}, fr.studentImportHeaderGuardianEmail())),
+        column(spreadsheet::withLabelKeys({u"class"_s, u"subclass"_s, u"classname"_s}, fr.studentImportHeaderClass())),
     };
 }
 

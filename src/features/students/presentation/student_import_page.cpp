@@ -5,8 +5,8 @@
 #include "core/state/provider_scope.h"
 #include "core/widgets/file_saver.h"
 #include "core/widgets/import_page_frame.h"
+#include "core/widgets/import_preview.h"
 #include "core/widgets/interface_texts.h"
-#include "core/widgets/paginated_table.h"
 #include "core/widgets/snack_bar.h"
 #include "data/local/power_sync_db.h"
 #include "data/spreadsheet/import_file_choice.h"
@@ -215,26 +215,11 @@ void StudentImportPage::render()
     m_frame->setFileName(m_fileName);
     m_frame->setBusy(m_busy);
     m_frame->setMessage(m_message);
-    if (m_rows.isEmpty()) {
-        m_table = nullptr;
-        m_frame->setPreview({}, {}, false, nullptr);
-        return;
-    }
-    const auto ready
-        = std::count_if(m_rows.cbegin(), m_rows.cend(), [](const StudentImportRow& row) { return row.ready(); });
-    const auto problems = std::count_if(m_rows.cbegin(), m_rows.cend(),
-        [](const StudentImportRow& row) { return row.problem != StudentImportProblem::none; });
-    widgets::PaginatedTable<StudentImportRow>::Fields fields;
-    fields.rows = m_rows;
-    fields.columns = columns();
-    if (m_table)
-        m_table->setFields(std::move(fields));
-    else
-        m_table = new widgets::PaginatedTable<StudentImportRow>(std::move(fields));
-    m_table->setObjectName(u"importTable"_s);
-    const widgets::UiTexts& texts = widgets::uiTexts();
-    m_frame->setPreview(texts.studentImportRowSummary(qlonglong(ready), qlonglong(problems)),
-        texts.importButtonCount(qlonglong(ready)), ready > 0 && local::powerSyncReady, m_table);
+    widgets::showImportPreview<StudentImportRow>(
+        m_frame, m_table, m_rows, columns(),
+        [](const StudentImportRow& row) { return row.problem != StudentImportProblem::none; },
+        [](qlonglong ready, qlonglong problems) { return widgets::uiTexts().studentImportRowSummary(ready, problems); },
+        bool(local::powerSyncReady));
 }
 
 void StudentImportPage::changeEvent(QEvent* event)
