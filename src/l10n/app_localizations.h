@@ -110,6 +110,18 @@ public:
     [[nodiscard]] QString schoolBrandingTooLarge(const MessageValue& megabytes) const;
     [[nodiscard]] QString schoolBrandingUploadFailed(const MessageValue& error) const;
 
+    // The spreadsheet imports (import_messages.cpp).
+    [[nodiscard]] QString importButtonCount(const MessageValue& ready) const;
+    [[nodiscard]] QString staffImportHowToBody(const MessageValue& roles) const;
+    [[nodiscard]] QString importStatusImported() const;
+    [[nodiscard]] QString studentImportNoNameColumn() const;
+    [[nodiscard]] QString staffImportNoNameColumn() const;
+    [[nodiscard]] QString staffImportErrorRoleNotAllowed() const;
+    [[nodiscard]] QString importFileNotWorkbook() const;
+    [[nodiscard]] QString importFileTooLarge() const;
+    [[nodiscard]] QString importFileTooManyRows() const;
+    [[nodiscard]] QString importFileTooManyColumns() const;
+
     // Values filled into each language's text; the bilingual catalogue joins the two texts.
     [[nodiscard]] QString attendanceMarkRestPresent(const MessageValue& pupilsLeft) const;
     [[nodiscard]] QString attendanceUnmarkedCount(const MessageValue& pupils) const;

@@ -25,6 +25,10 @@ struct LocalDatabaseFixture {
         local::powerSyncReady.resetForTesting();
     }
     LocalDatabaseFixture(const LocalDatabaseFixture&) = delete;
+    // Runs one statement.
+    void execute(const QString& sql) const { async::runTask(local::powerSyncDb->execute(sql)); }
+    // The first column of the first row, as text.
+    QString value(const QString& sql) const { return async::runTask(local::powerSyncDb->get(sql)).value(0).toString(); }
     LocalDatabaseFixture& operator=(const LocalDatabaseFixture&) = delete;
 
     QTemporaryDir dir;

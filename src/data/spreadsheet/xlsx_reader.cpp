@@ -22,12 +22,12 @@ namespace {
 
 [[noreturn]] void notAWorkbook()
 {
-    throw SpreadsheetError("This file is not an Excel workbook (.xlsx).");
+    throw SpreadsheetError(SpreadsheetError::Reason::notAWorkbook, "This file is not an Excel workbook (.xlsx).");
 }
 
 [[noreturn]] void tooLarge()
 {
-    throw SpreadsheetError("This workbook is too large to import.");
+    throw SpreadsheetError(SpreadsheetError::Reason::tooLarge, "This workbook is too large to import.");
 }
 
 // The parts of the zip archive, read with a budget on the inflated bytes.
@@ -339,9 +339,10 @@ Table readXlsx(const QByteArray& bytes, const XlsxLimits& limits)
     int column = -1;
     const auto place = [&](int r, int c, const QString& text) {
         if (r >= limits.maxRows)
-            throw SpreadsheetError("This sheet has too many rows to import.");
+            throw SpreadsheetError(SpreadsheetError::Reason::tooManyRows, "This sheet has too many rows to import.");
         if (c >= limits.maxColumns)
-            throw SpreadsheetError("This sheet has too many columns to import.");
+            throw SpreadsheetError(
+                SpreadsheetError::Reason::tooManyColumns, "This sheet has too many columns to import.");
         if (text.isEmpty())
             return;
         cells[r][c] = text;

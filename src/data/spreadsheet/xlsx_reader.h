@@ -21,7 +21,17 @@ struct XlsxLimits {
 // A file that cannot be read as a workbook, or one beyond the limits; what() says which, for the user.
 class SpreadsheetError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Reason { notAWorkbook, tooLarge, tooManyRows, tooManyColumns };
+    SpreadsheetError(Reason reason, const char* text)
+        : std::runtime_error(text)
+        , m_reason(reason)
+    {
+    }
+    // Which limit or fault, for a screen's own message.
+    Reason reason() const { return m_reason; }
+
+private:
+    Reason m_reason;
 };
 
 // The first sheet of an xlsx workbook: every row from the first to the last used one, each as wide as the widest

@@ -69,8 +69,8 @@ QCoro::Task<QString> StudentRepository::addStudent(QString schoolId, QString fir
     const local::Row idRow = co_await local::powerSyncDb->get(u"SELECT uuid() AS id"_s);
     const QString id = idRow[u"id"].toString();
     const local::Params params {id, schoolId, firstName.trimmed(), lastName.trimmed(), u"enrolled"_s,
-        nullable(subClassId), QDate::currentDate().year(), gender, nullable(dateOfBirth), nullable(guardianName),
-        nullable(guardianPhone), nullable(guardianEmail), nullable(origin.previousClass),
+        nullable(subClassId), QDate::currentDate().year(), nullable(orNull(gender)), nullable(dateOfBirth),
+        nullable(guardianName), nullable(guardianPhone), nullable(guardianEmail), nullable(origin.previousClass),
         nullable(orNull(origin.placeOfBirth)), nullable(orNull(origin.regionOfOrigin)),
         nullable(orNull(origin.divisionOfOrigin))};
     co_await local::powerSyncDb->execute(

@@ -28,8 +28,8 @@ struct StudentOrigin {
 class StudentRepository {
 public:
     // A new enrolled pupil of the school: names trimmed, the device's current year as enrolment year, version 0;
-    // the origin's place and region and division through orNull, the other values as given. The new id. The
-    // student code is the server's, and arrives by sync.
+    // the gender, and the origin's place and region and division, through orNull; the other values as given. The
+    // new id. The student code is the server's, and arrives by sync.
     QCoro::Task<QString> addStudent(QString schoolId, QString firstName, QString lastName, QString gender,
         std::optional<QString> dateOfBirth, std::optional<QString> subClassId, std::optional<QString> guardianName,
         std::optional<QString> guardianPhone, std::optional<QString> guardianEmail, StudentOrigin origin = {}) const;

@@ -1,0 +1,266 @@
+#include "features/staff/presentation/staff_import_page.h"
+
+#include "core/async/run.h"
+#include "core/errors/friendly_error.h"
+#include "core/state/provider_scope.h"
+#include "core/widgets/file_saver.h"
+#include "core/widgets/import_page_frame.h"
+#include "core/widgets/import_preview.h"
+#include "core/widgets/interface_texts.h"
+#include "core/widgets/snack_bar.h"
+#include "data/local/power_sync_db.h"
+#include "data/spreadsheet/import_file_choice.h"
+#include "features/auth/presentation/current_person.h"
+#include "features/staff/presentation/staff_providers.h"
+#include "quillora_domain/staff/staff_roles.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::staff {
+
+namespace {
+
+const QString kContext = u"staff import"_s;
+
+std::optional<QString> problemText(StaffImportProblem problem)
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    switch (problem) {
+    case StaffImportProblem::none:
+        return std::nullopt;
+    case StaffImportProblem::missingName:
+        return texts.staffImportErrorMissingName();
+    case StaffImportProblem::unknownRole:
+        return texts.staffImportErrorUnknownRole();
+    case StaffImportProblem::roleNotAllowed:
+        return texts.staffImportErrorRoleNotAllowed();
+    case StaffImportProblem::unknownDepartment:
+        return texts.staffImportErrorUnknownDepartment();
+    case StaffImportProblem::subjectRequired:
+        return texts.staffImportErrorSubjectRequired();
+    case StaffImportProblem::unknownSubject:
+        return texts.staffImportErrorUnknownSubject();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> orNone(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+QList<widgets::TableColumn<StaffImportRow>> columns()
+{
+    using Row = StaffImportRow;
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    const QString ready = texts.staffImportStatusReady();
+    const auto status
+        = [ready](const Row& row) { return widgets::importStatusText(problemText(row.problem), row.imported, ready); };
+    widgets::TableColumn<Row> statusColumn
+        = widgets::textColumn<Row>(texts.staffImportTableStatus(), status, {.minWidth = 150});
+    statusColumn.cell = [ready](const Row& row) {
+        return widgets::makeImportStatusCell(problemText(row.problem), row.imported, ready);
+    };
+    return {
+        widgets::textColumn<Row>(
+            texts.staffImportTableName(), [](const Row& row) { return row.name; }, {.flex = 3, .primary = true}),
+        widgets::textColumn<Row>(texts.staffImportColRole(), [](const Row& row) { return row.role; }, {.flex = 2}),
+        widgets::textColumn<Row>(
+            texts.staffImportTableDept(), [](const Row& row) { return row.department; }, {.flex = 2}),
+        statusColumn,
+    };
+}
+
+// The importable roles that the user's roles may give, by the server's rule for role rows.
+QStringList allowedRoles(const QStringList& userRoles)
+{
+    const QStringList writable = domain::staff::roleRowsWritableBy(userRoles);
+    QStringList allowed;
+    for (const QString& role : importableStaffRoles()) {
+        if (writable.contains(role))
+            allowed << role;
+    }
+    return allowed;
+}
+
+} // namespace
+
+StaffImportPage::StaffImportPage(QString schoolId, QWidget* parent)
+    : QWidget(parent)
+    , m_schoolId(std::move(schoolId))
+{
+    setObjectName(u"staffImportPage"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_frame = new widgets::ImportPageFrame(this);
+    layout->addWidget(m_frame);
+    connect(m_frame, &widgets::ImportPageFrame::fileRequested, this, [this] { async::run(pick(), kContext); });
+    connect(m_frame, &widgets::ImportPageFrame::importRequested, this, [this] { async::run(importReady(), kContext); });
+    connect(m_frame, &widgets::ImportPageFrame::templateRequested, this, [this] { downloadTemplate(); });
+    applyTexts();
+    render();
+    QTimer::singleShot(0, this, [this] { async::run(load(), kContext); });
+}
+
+StaffImportPage::~StaffImportPage() = default;
+
+QCoro::Task<> StaffImportPage::load()
+{
+    const QPointer<StaffImportPage> self(this);
+    const auto repository = state::scopeFor(this).read(staffRepositoryProvider);
+    if (!repository->isReady())
+        co_return;
+    const QString schoolId = m_schoolId;
+    const QList<DepartmentChoice> departments = co_await repository->departments(schoolId);
+    const QList<SubjectChoice> subjects = co_await repository->allSubjects(schoolId);
+    if (!self)
+        co_return;
+    m_context.departmentIdByKey.clear();
+    for (const DepartmentChoice& department : departments)
+        m_context.departmentIdByKey.insert(department.name.trimmed().toLower(), department.id);
+    m_context.subjectIdByKey.clear();
+    for (const SubjectChoice& subject : subjects)
+        m_context.subjectIdByKey.insert(subject.name.trimmed().toLower(), subject.id);
+    m_loaded = true;
+}
+
+QCoro::Task<> StaffImportPage::pick()
+{
+    if (m_busy)
+        co_return;
+    const QPointer<StaffImportPage> self(this);
+    const std::optional<spreadsheet::ChosenTable> chosen = co_await spreadsheet::chooseImportTable();
+    if (self && chosen)
+        showFile(*chosen);
+}
+
+void StaffImportPage::showFile(const spreadsheet::ChosenTable& chosen)
+{
+    if (chosen.failure) {
+        m_message = widgets::importFileFailureText(*chosen.failure);
+        render();
+        return;
+    }
+    m_context.allowedRoles = allowedRoles(state::scopeFor(this).read(auth::activeRolesProvider));
+    StaffImportRead read = readStaffImport(chosen.table, m_context);
+    m_fileName = chosen.fileName;
+    m_rows = std::move(read.rows);
+    switch (read.outcome) {
+    case StaffImportRead::Outcome::rows:
+        m_message.reset();
+        break;
+    case StaffImportRead::Outcome::noDataRows:
+        m_message = widgets::uiTexts().staffImportNoDataRows();
+        break;
+    case StaffImportRead::Outcome::noNameColumn:
+        m_message = widgets::uiTexts().staffImportNoNameColumn();
+        break;
+    }
+    render();
+}
+
+QCoro::Task<> StaffImportPage::importReady()
+{
+    QList<int> pending;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).ready())
+            pending << int(i);
+    }
+    if (m_busy || pending.isEmpty() || !local::powerSyncReady)
+        co_return;
+    const QPointer<StaffImportPage> self(this);
+    m_busy = true;
+    render();
+    // The loop goes on when the page closes, so it keeps its own copies.
+    const auto repository = state::scopeFor(this).read(staffRepositoryProvider);
+    QList<StaffImportRow> rows = m_rows;
+    const StaffImportContext context = m_context;
+    const QString schoolId = m_schoolId;
+    int written = 0;
+    std::optional<QString> failure;
+    for (const int index : pending) {
+        StaffImportRow& row = rows[index];
+        try {
+            if (!row.personId) {
+                const std::optional<QString> departmentId = row.department.isEmpty()
+                    ? std::nullopt
+                    : std::optional(context.departmentIdByKey.value(row.department.toLower()));
+                QCoro::Task<QString> add
+                    = repository->addStaffRecord(schoolId, row.name, row.effectiveRole(), orNone(row.jobTitle),
+                        orNone(row.phone), orNone(row.email), departmentId, staffImportSalary(row.salary));
+                row.personId = co_await std::move(add);
+                if (self)
+                    m_rows[index].personId = row.personId;
+            }
+            const QSet<QString> subjectIds = staffSubjectIds(row.subjects, context.subjectIdByKey);
+            if (!subjectIds.isEmpty()) {
+                QCoro::Task<> subjects = repository->setSubjects(*row.personId, schoolId, subjectIds);
+                co_await std::move(subjects);
+            }
+        } catch (...) {
+            failure = errors::FriendlyError::from(std::current_exception(), widgets::uiTexts()).oneLine();
+            break;
+        }
+        ++written;
+        if (self)
+            m_rows[index].imported = true;
+    }
+    if (!self)
+        co_return;
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    if (failure) {
+        m_message = texts.staffImportPartialFailure(written, *failure);
+    } else {
+        m_message = texts.staffImportSuccess(written);
+        m_rows.clear();
+        m_fileName.reset();
+    }
+    m_busy = false;
+    render();
+}
+
+void StaffImportPage::downloadTemplate()
+{
+    const widgets::FileSaver save = state::scopeFor(this).read(widgets::fileSaverProvider);
+    if (save(this, u"staff_import_template.csv"_s, staffImportTemplate()))
+        widgets::showTransientMessage(this, widgets::uiTexts().staffImportTemplateDownloaded());
+}
+
+void StaffImportPage::applyTexts()
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    m_frame->setTexts({texts.staffImportTitle(), texts.staffImportHowToTitle(),
+        texts.staffImportHowToBody(importableStaffRoles().join(u", "_s)),
+        {texts.staffImportColFullName(), texts.staffImportColRole(), texts.staffImportColJobTitle(),
+            texts.staffImportColPhone(), texts.staffImportColEmail(), texts.staffImportColSalary(),
+            texts.staffImportColDepartment(), texts.staffImportColSubjects()},
+        {}, texts.staffImportDownloadTemplate(), texts.staffImportChooseFile()});
+}
+
+void StaffImportPage::render()
+{
+    m_frame->setFileName(m_fileName);
+    m_frame->setBusy(m_busy);
+    m_frame->setMessage(m_message);
+    widgets::showImportPreview<StaffImportRow>(
+        m_frame, m_table, m_rows, columns(),
+        [](const StaffImportRow& row) { return row.problem != StaffImportProblem::none; },
+        [](qlonglong ready, qlonglong problems) { return widgets::uiTexts().staffImportReadySummary(ready, problems); },
+        bool(local::powerSyncReady));
+}
+
+void StaffImportPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_frame) {
+        applyTexts();
+        render();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace quillora::staff

@@ -1,0 +1,234 @@
+#include "features/students/presentation/student_import_page.h"
+
+#include "core/async/run.h"
+#include "core/errors/friendly_error.h"
+#include "core/state/provider_scope.h"
+#include "core/widgets/file_saver.h"
+#include "core/widgets/import_page_frame.h"
+#include "core/widgets/import_preview.h"
+#include "core/widgets/interface_texts.h"
+#include "core/widgets/snack_bar.h"
+#include "data/local/power_sync_db.h"
+#include "data/spreadsheet/import_file_choice.h"
+#include "features/students/presentation/student_providers.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::students {
+
+namespace {
+
+const QString kContext = u"student import"_s;
+
+std::optional<QString> problemText(StudentImportProblem problem)
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    switch (problem) {
+    case StudentImportProblem::none:
+        return std::nullopt;
+    case StudentImportProblem::missingName:
+        return texts.studentImportErrorMissingName();
+    case StudentImportProblem::unknownClass:
+        return texts.studentImportErrorUnknownClass();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> orNone(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+QList<widgets::TableColumn<StudentImportRow>> columns()
+{
+    using Row = StudentImportRow;
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    const QString ready = texts.studentImportStatusReady();
+    const auto status
+        = [ready](const Row& row) { return widgets::importStatusText(problemText(row.problem), row.imported, ready); };
+    widgets::TableColumn<Row> statusColumn
+        = widgets::textColumn<Row>(texts.studentImportColStatus(), status, {.minWidth = 140});
+    statusColumn.cell = [ready](const Row& row) {
+        return widgets::makeImportStatusCell(problemText(row.problem), row.imported, ready);
+    };
+    return {
+        widgets::textColumn<Row>(
+            texts.studentImportColFirst(), [](const Row& row) { return row.firstName; }, {.flex = 2, .primary = true}),
+        widgets::textColumn<Row>(
+            texts.studentImportColLast(), [](const Row& row) { return row.lastName; }, {.flex = 2}),
+        widgets::textColumn<Row>(
+            texts.studentImportColClass(), [](const Row& row) { return row.className; }, {.flex = 2}),
+        statusColumn,
+    };
+}
+
+} // namespace
+
+StudentImportPage::StudentImportPage(QString schoolId, QWidget* parent)
+    : QWidget(parent)
+    , m_schoolId(std::move(schoolId))
+{
+    setObjectName(u"studentImportPage"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_frame = new widgets::ImportPageFrame(this);
+    layout->addWidget(m_frame);
+    connect(m_frame, &widgets::ImportPageFrame::fileRequested, this, [this] { async::run(pick(), kContext); });
+    connect(m_frame, &widgets::ImportPageFrame::importRequested, this, [this] { async::run(importReady(), kContext); });
+    connect(m_frame, &widgets::ImportPageFrame::templateRequested, this, [this] { downloadTemplate(); });
+    applyTexts();
+    render();
+    QTimer::singleShot(0, this, [this] { async::run(loadClasses(), kContext); });
+}
+
+StudentImportPage::~StudentImportPage() = default;
+
+QCoro::Task<> StudentImportPage::loadClasses()
+{
+    if (!local::powerSyncReady)
+        co_return;
+    const QPointer<StudentImportPage> self(this);
+    const auto repository = state::scopeFor(this).read(studentRepositoryProvider);
+    const QString schoolId = m_schoolId;
+    const QList<std::pair<QString, QString>> classes = co_await repository->subClasses(schoolId);
+    if (!self)
+        co_return;
+    QHash<QString, QString> ids;
+    for (const auto& [id, name] : classes)
+        ids.insert(studentClassKey(name), id);
+    m_classIds = std::move(ids);
+    m_classesLoaded = true;
+}
+
+QCoro::Task<> StudentImportPage::pick()
+{
+    if (m_busy)
+        co_return;
+    const QPointer<StudentImportPage> self(this);
+    const std::optional<spreadsheet::ChosenTable> chosen = co_await spreadsheet::chooseImportTable();
+    if (self && chosen)
+        showFile(*chosen);
+}
+
+void StudentImportPage::showFile(const spreadsheet::ChosenTable& chosen)
+{
+    if (chosen.failure) {
+        m_message = widgets::importFileFailureText(*chosen.failure);
+        render();
+        return;
+    }
+    QSet<QString> classKeys;
+    for (auto it = m_classIds.cbegin(); it != m_classIds.cend(); ++it)
+        classKeys.insert(it.key());
+    StudentImportRead read = readStudentImport(chosen.table, classKeys);
+    m_fileName = chosen.fileName;
+    m_rows = std::move(read.rows);
+    switch (read.outcome) {
+    case StudentImportRead::Outcome::rows:
+        m_message.reset();
+        break;
+    case StudentImportRead::Outcome::noDataRows:
+        m_message = widgets::uiTexts().studentImportNoDataRows();
+        break;
+    case StudentImportRead::Outcome::noNameColumn:
+        m_message = widgets::uiTexts().studentImportNoNameColumn();
+        break;
+    }
+    render();
+}
+
+QCoro::Task<> StudentImportPage::importReady()
+{
+    QList<int> pending;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).ready())
+            pending << int(i);
+    }
+    if (m_busy || pending.isEmpty() || !local::powerSyncReady)
+        co_return;
+    const QPointer<StudentImportPage> self(this);
+    m_busy = true;
+    render();
+    // The loop goes on when the page closes, so it keeps its own copies.
+    const auto repository = state::scopeFor(this).read(studentRepositoryProvider);
+    const QList<StudentImportRow> rows = m_rows;
+    const QHash<QString, QString> classIds = m_classIds;
+    const QString schoolId = m_schoolId;
+    int written = 0;
+    std::optional<QString> failure;
+    for (const int index : pending) {
+        const StudentImportRow& row = rows.at(index);
+        const std::optional<QString> classId
+            = row.className.isEmpty() ? std::nullopt : std::optional(classIds.value(studentClassKey(row.className)));
+        try {
+            QCoro::Task<QString> add
+                = repository->addStudent(schoolId, row.firstName, row.lastName, row.gender, orNone(row.dateOfBirth),
+                    classId, orNone(row.guardianName), orNone(row.guardianPhone), orNone(row.guardianEmail));
+            co_await std::move(add);
+        } catch (...) {
+            failure = errors::FriendlyError::from(std::current_exception(), widgets::uiTexts()).oneLine();
+            break;
+        }
+        ++written;
+        if (self)
+            m_rows[index].imported = true;
+    }
+    if (!self)
+        co_return;
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    if (failure) {
+        m_message = texts.studentImportPartialFailure(written, *failure);
+    } else {
+        m_message = texts.studentImportImportedCount(written);
+        m_rows.clear();
+        m_fileName.reset();
+    }
+    m_busy = false;
+    render();
+}
+
+void StudentImportPage::downloadTemplate()
+{
+    const widgets::FileSaver save = state::scopeFor(this).read(widgets::fileSaverProvider);
+    if (save(this, u"students_import_template.csv"_s, studentImportTemplate()))
+        widgets::showTransientMessage(this, widgets::uiTexts().studentImportTemplateDownloaded());
+}
+
+void StudentImportPage::applyTexts()
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    m_frame->setTexts({texts.studentImportTitle(), texts.studentImportHowToTitle(), texts.studentImportHowToBody(),
+        {texts.studentImportHeaderFirstName(), texts.studentImportHeaderLastName(), texts.studentImportHeaderGender(),
+            texts.studentImportHeaderDateOfBirth(), texts.studentImportHeaderGuardianName(),
+            texts.studentImportHeaderGuardianPhone(), texts.studentImportHeaderGuardianEmail(),
+            texts.studentImportHeaderClass()},
+        texts.studentImportRequiredNote(), texts.studentImportDownloadTemplate(), texts.studentImportChooseFile()});
+}
+
+void StudentImportPage::render()
+{
+    m_frame->setFileName(m_fileName);
+    m_frame->setBusy(m_busy);
+    m_frame->setMessage(m_message);
+    widgets::showImportPreview<StudentImportRow>(
+        m_frame, m_table, m_rows, columns(),
+        [](const StudentImportRow& row) { return row.problem != StudentImportProblem::none; },
+        [](qlonglong ready, qlonglong problems) { return widgets::uiTexts().studentImportRowSummary(ready, problems); },
+        bool(local::powerSyncReady));
+}
+
+void StudentImportPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_frame) {
+        applyTexts();
+        render();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace quillora::students

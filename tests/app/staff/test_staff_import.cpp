@@ -1,0 +1,226 @@
+// The staff import: the checks in their order, the roles the importing user may give, subjects and salaries as
+// written; and the page driven in a window over a local database: a file read into the preview, a failing
+// subject write after the person was written, and a second Import that writes that person's subjects only.
+#include "core/async/run_task.h"
+#include "core/platform/engine_access.h"
+#include "core/state/provider_scope.h"
+#include "core/theme/quillora_theme.h"
+#include "core/widgets/import_page_frame.h"
+#include "data/spreadsheet/csv_reader.h"
+#include "features/auth/presentation/current_person.h"
+#include "features/staff/domain/staff_import.h"
+#include "features/staff/presentation/staff_import_page.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "support/fake_file_selector.h"
+#include "support/local_database_fixture.h"
+
+using namespace Qt::StringLiterals;
+using namespace quillora;
+using staff::StaffImportProblem;
+
+Q_DECLARE_METATYPE(StaffImportProblem)
+
+namespace {
+
+const QStringList kHeader {
+    u"Full name"_s, u"Role"_s, u"Job title"_s, u"Phone"_s, u"Email"_s, u"Salary"_s, u"Department"_s, u"Subjects"_s};
+
+staff::StaffImportContext context(QStringList allowed = staff::importableStaffRoles())
+{
+    return {{{u"science"_s, u"d-sci"_s}}, {{u"physics"_s, u"s-phy"_s}, {u"further maths"_s, u"s-fm"_s}},
+        std::move(allowed)};
+}
+
+} // namespace
+
+class TestStaffImport : public QObject {
+    Q_OBJECT
+
+    testing::FakeFileSelector m_files;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        theme::applyTheme(theme::ThemeMode::light);
+        platform::setMessengerForTesting(&m_files);
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QStringList>("allowed");
+        QTest::addColumn<StaffImportProblem>("problem");
+        const QStringList all = staff::importableStaffRoles();
+        const auto row = [](const char* name, const char* role, const char* department, const char* subjects) {
+            return QStringList {QString::fromUtf8(name), QString::fromUtf8(role), {}, {}, {}, {},
+                QString::fromUtf8(department), QString::fromUtf8(subjects)};
+        };
+        // The first failing check wins: a one-letter name with an unknown role is a missing name.
+        QTest::newRow("one letter") << row("A", "wizard", "", "") << all << StaffImportProblem::missingName;
+        QTest::newRow("unknown role") << row("Ann Abena", "head teacher", "Nowhere", "") << all
+                                      << StaffImportProblem::unknownRole;
+        QTest::newRow("principal") << row("Ann Abena", "principal", "", "") << all << StaffImportProblem::unknownRole;
+        QTest::newRow("blank for underscore")
+            << row("Ann Abena", "class master", "", "Physics") << all << StaffImportProblem::unknownRole;
+        QTest::newRow("unknown department")
+            << row("Ann Abena", "Teacher", "Arts", "") << all << StaffImportProblem::unknownDepartment;
+        QTest::newRow("teacher without subject")
+            << row("Ann Abena", "", "SCIENCE", "") << all << StaffImportProblem::subjectRequired;
+        QTest::newRow("unknown subject") << row("Ann Abena", "hod", "", "Physics; Latin") << all
+                                         << StaffImportProblem::unknownSubject;
+        QTest::newRow("a subject twice") << row("Ann Abena", "teacher", "", "physics;Physics") << all
+                                         << StaffImportProblem::unknownSubject;
+        QTest::newRow("two subjects, an empty piece")
+            << row("Ann Abena", "teacher", "Science", "Physics;; Further Maths") << all << StaffImportProblem::none;
+        QTest::newRow("accountant without subjects")
+            << row("Ann Abena", "accountant", "", "") << all << StaffImportProblem::none;
+        // The roles a school IT officer or a vice-principal may not give.
+        QTest::newRow("IT officer imports a vice-principal")
+            << row("Ann Abena", "vice_principal", "", "") << QStringList() << StaffImportProblem::roleNotAllowed;
+        QTest::newRow("vice-principal imports an accountant") << row("Ann Abena", "accountant", "",
+            "") << QStringList {u"teacher"_s, u"school_it"_s} << StaffImportProblem::roleNotAllowed;
+        QTest::newRow("vice-principal imports a teacher")
+            << row("Ann Abena", "", "", "Physics") << QStringList {u"teacher"_s, u"school_it"_s}
+            << StaffImportProblem::none;
+    }
+    void checks()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, allowed);
+        QFETCH(StaffImportProblem, problem);
+        const staff::StaffImportRead read = staff::readStaffImport({kHeader, cells}, context(allowed));
+        QCOMPARE(read.rows.size(), 1);
+        QCOMPARE(read.rows.front().problem, problem);
+    }
+
+    void valuesAndHeaders()
+    {
+        QCOMPARE(staff::staffImportSalary(u"120000"_s), std::optional(120000.0));
+        QCOMPARE(staff::staffImportSalary(u"12.5"_s), std::optional(12.5));
+        for (const QString& bad : {u"120 000 FCFA"_s, QString(), u"inf"_s, u"nan"_s})
+            QCOMPARE(staff::staffImportSalary(bad), std::nullopt);
+        QCOMPARE(staff::splitStaffSubjects(u" Physics;;further MATHS ; physics"_s),
+            (QStringList {u"physics"_s, u"further maths"_s, u"physics"_s}));
+        // French labels, Title for the job title, the leftmost of Name and Full name.
+        const staff::StaffImportRead french = staff::readStaffImport(
+            {{u"Nom complet"_s, u"Rôle"_s, u"Intitulé du poste"_s, u"Matières"_s, u"Département"_s},
+                {u"Ann Abena"_s, u"teacher"_s, u"Senior"_s, u"Physics"_s, u"Science"_s}},
+            context());
+        QCOMPARE(french.rows.front().jobTitle, u"Senior"_s);
+        QCOMPARE(french.rows.front().problem, StaffImportProblem::none);
+        const staff::StaffImportRead english
+            = staff::readStaffImport({{u"Name"_s, u"Title"_s, u"Full name"_s, u"Matieres"_s},
+                                         {u"Left"_s, u"Bursar"_s, u"Right"_s, u"physics"_s}},
+                context());
+        QCOMPARE(english.rows.front().name, u"Left"_s);
+        QCOMPARE(english.rows.front().jobTitle, u"Bursar"_s);
+        QCOMPARE(english.rows.front().problem, StaffImportProblem::none);
+        QCOMPARE(staff::readStaffImport({{u"Who"_s}, {u"Ann"_s}}, context()).outcome,
+            staff::StaffImportRead::Outcome::noNameColumn);
+        const staff::StaffImportRead filled
+            = staff::readStaffImport(spreadsheet::parseCsv(QString::fromUtf8(staff::staffImportTemplate())), context());
+        QCOMPARE(filled.rows.size(), 1);
+        QCOMPARE(filled.rows.front().problem, StaffImportProblem::none);
+        QCOMPARE(filled.rows.front().salary, u"120000"_s);
+    }
+
+    // The rows written one by one; a failing subject write leaves the person, and a second Import writes only
+    // that person's subjects; a salary that is not a number is left out.
+    void pageImportsAndResumes()
+    {
+        testing::LocalDatabaseFixture database;
+        database.execute(u"INSERT INTO department (id, school_id, name) VALUES ('d-sci', 'S', 'Science')"_s);
+        database.execute(u"INSERT INTO subject (id, school_id, name, department_id) VALUES "
+                         "('s-phy', 'S', 'Physics', 'd-sci'), ('s-fm', 'S', 'Further Maths', 'd-sci'), "
+                         "('s-lat', 'T', 'Latin', NULL)"_s);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"staff.csv"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Full name,Role,Job title,Phone,Email,Salary,Department,Subjects\n"
+                   "Grace Mbah,teacher,Senior teacher,+237600000000,,120000,science,Physics; Further Maths\n"
+                   "Paul Etoa,accountant,,,,a lot,,\n"
+                   "Vera Ndi,vice_principal,,,,,,\n"
+                   "Lea Fon,teacher,,,,,,Latin\n");
+        file.close();
+        m_files.path = file.fileName();
+
+        state::ProviderScope scope(
+            {auth::activeRolesProvider.overrideWithValue(QStringList {u"vice_principal"_s, u"teacher"_s})});
+        QWidget window;
+        scope.attach(&window);
+        window.resize(1000, 900);
+        auto* layout = new QVBoxLayout(&window);
+        auto* page = new staff::StaffImportPage(u"S"_s, &window);
+        layout->addWidget(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(page->referencesLoaded());
+        auto* frame = page->findChild<widgets::ImportPageFrame*>();
+        QTest::mouseClick(frame->fileButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->rows().size(), 4);
+        // A vice-principal may not give the accountant's or a vice-principal's role; Latin is another school's.
+        QCOMPARE(frame->findChild<QLabel*>(u"importSummary"_s)->text(), u"1 ready · 3 with problems"_s);
+        QCOMPARE(page->rows().at(1).problem, StaffImportProblem::roleNotAllowed);
+        QCOMPARE(page->rows().at(2).problem, StaffImportProblem::roleNotAllowed);
+        QCOMPARE(page->rows().at(3).problem, StaffImportProblem::subjectRequired);
+
+        database.execute(u"CREATE TRIGGER refuse BEFORE INSERT ON teacher_subject "
+                         "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+        QTest::mouseClick(frame->importButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isBusy());
+        QVERIFY2(page->message()->startsWith(u"Imported 0, then failed: "_s), qPrintable(*page->message()));
+        QCOMPARE(database.value(u"SELECT COUNT(*) FROM person"_s), u"1"_s);
+
+        database.execute(u"DROP TRIGGER refuse"_s);
+        QTest::mouseClick(frame->importButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(*page->message(), u"Imported 1 staff member. Give them logins individually from the Staff list."_s);
+        QCOMPARE(database.value(u"SELECT COUNT(*) FROM person"_s), u"1"_s);
+        QCOMPARE(database.value(u"SELECT p.full_name || '|' || r.role || '|' || e.job_title || '|' || "
+                                "e.base_salary || '|' || e.primary_department_id || '|' || e.school_id FROM person "
+                                "p JOIN role_assignment r ON r.person_id = p.id JOIN staff_employment e ON "
+                                "e.person_id = p.id"_s),
+            u"Grace Mbah|teacher|Senior teacher|120000.0|d-sci|S"_s);
+        QCOMPARE(database.value(u"SELECT group_concat(subject_id, ',') FROM (SELECT subject_id FROM teacher_subject "
+                                "ORDER BY subject_id)"_s),
+            u"s-fm,s-phy"_s);
+    }
+
+    // A salary that is not a number: the record without a salary.
+    void salaryThatIsNoNumber()
+    {
+        testing::LocalDatabaseFixture database;
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"staff.csv"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Name;Role;Pay\nPaul Etoa;Accountant;a lot\n");
+        file.close();
+        m_files.path = file.fileName();
+        state::ProviderScope scope({auth::activeRolesProvider.overrideWithValue(QStringList {u"principal"_s})});
+        QWidget window;
+        scope.attach(&window);
+        auto* layout = new QVBoxLayout(&window);
+        auto* page = new staff::StaffImportPage(u"S"_s, &window);
+        layout->addWidget(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(page->referencesLoaded());
+        auto* frame = page->findChild<widgets::ImportPageFrame*>();
+        QTest::mouseClick(frame->fileButton(), Qt::LeftButton);
+        QTRY_COMPARE(frame->importButton()->text(), u"Import 1"_s);
+        QTest::mouseClick(frame->importButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->rows().isEmpty());
+        QCOMPARE(database.value(u"SELECT COALESCE(e.base_salary, '-') || '|' || r.role FROM staff_employment e "
+                                "JOIN role_assignment r ON r.person_id = e.person_id"_s),
+            u"-|accountant"_s);
+    }
+};
+
+QTEST_MAIN(TestStaffImport)
+#include "test_staff_import.moc"
