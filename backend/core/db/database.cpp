@@ -257,9 +257,100 @@ void Database::addObserver(std::shared_ptr<ChangeObserver> observer)
     m_observers.push_back(std::move(observer));
 }
 
-void Database::finish(Connection& connection, bool writing)
+std::size_t Database::queuedWrites()
 {
-    if (writing) {
+    std::lock_guard queue(m_queueLock);
+    return m_queue.size();
+}
+
+void Database::submit(WriteJob& job)
+{
+    {
+        std::lock_guard queue(m_queueLock);
+        m_queue.push_back(&job);
+    }
+    {
+        // Whoever holds the lock runs the queue, this write with it; the lock's hand-over makes its outcome
+        // visible here.
+        std::lock_guard writer(m_writeLock);
+        while (!job.done)
+            runGroup();
+    }
+    if (job.error)
+        std::rethrow_exception(job.error);
+    for (const auto& action : job.afterCommit)
+        action();
+}
+
+void Database::runGroup()
+{
+    // Enough to share one commit among many clients, few enough to keep the first one's wait short.
+    constexpr std::size_t maxGroup = 64;
+    std::vector<WriteJob*> group;
+    {
+        std::lock_guard queue(m_queueLock);
+        while (!m_queue.empty() && group.size() < maxGroup) {
+            group.push_back(m_queue.front());
+            m_queue.pop_front();
+        }
+    }
+    if (group.empty())
+        return;
+    const auto failAll = [&group](std::exception_ptr error) {
+        for (WriteJob* job : group) {
+            if (!job->error)
+                job->error = error;
+            job->afterCommit.clear();
+            job->done = true;
+        }
+    };
+    std::optional<Lease> lease;
+    try {
+        lease.emplace(*this);
+        lease->connection().exec("BEGIN IMMEDIATE");
+    } catch (...) {
+        failAll(std::current_exception());
+        return;
+    }
+    Connection& connection = lease->connection();
+    std::size_t ran = 0;
+    for (; ran < group.size(); ++ran) {
+        if (!runInGroup(connection, *group[ran]))
+            break;
+    }
+    if (ran < group.size()) {
+        // The failure took the whole transaction with it (the disk is full, say): what had run is lost too, and
+        // the writes after it wait for the next group.
+        const std::exception_ptr error = group[ran]->error;
+        {
+            std::lock_guard queue(m_queueLock);
+            for (std::size_t i = group.size(); i > ran + 1; --i)
+                m_queue.push_front(group[i - 1]);
+        }
+        group.resize(ran + 1);
+        failAll(error);
+        return;
+    }
+    try {
+        connection.exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        failAll(std::current_exception());
+        return;
+    }
+    ++m_commits;
+    for (WriteJob* job : group)
+        job->done = true;
+}
+
+bool Database::runInGroup(Connection& connection, WriteJob& job)
+{
+    connection.exec("SAVEPOINT queued_write");
+    connection.m_tracking = true;
+    connection.m_changes.clear();
+    connection.m_afterCommit.clear();
+    try {
+        job.body(connection);
         connection.m_tracking = false;
         const std::vector<RowChange> changes = std::move(connection.m_changes);
         connection.m_changes.clear();
@@ -267,12 +358,22 @@ void Database::finish(Connection& connection, bool writing)
             for (const auto& observer : m_observers)
                 observer->rowsChanged(connection, changes);
         }
+        connection.exec("RELEASE queued_write");
+        job.afterCommit = std::move(connection.m_afterCommit);
+        connection.m_afterCommit.clear();
+        return true;
+    } catch (...) {
+        job.error = std::current_exception();
+        connection.m_tracking = false;
+        connection.m_changes.clear();
+        connection.m_afterCommit.clear();
+        if (sqlite3_get_autocommit(connection.handle()))
+            return false;
+        sqlite3_exec(connection.handle(), "ROLLBACK TO queued_write", nullptr, nullptr, nullptr);
+        sqlite3_exec(connection.handle(), "RELEASE queued_write", nullptr, nullptr, nullptr);
+        job.done = true;
+        return true;
     }
-    connection.exec("COMMIT");
-    const std::vector<std::function<void()>> actions = std::move(connection.m_afterCommit);
-    connection.m_afterCommit.clear();
-    for (const auto& action : actions)
-        action();
 }
 
 std::unique_ptr<Connection> Database::acquire()

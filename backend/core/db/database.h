@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -120,8 +123,10 @@ public:
 };
 
 // The server's SQLite file: a pool of connections in WAL mode, reads on any of them at once, writes one at a
-// time (BEGIN IMMEDIATE behind an in-process lock, so writers queue instead of failing busy). Checkpoints run
-// on a thread of their own.
+// time (BEGIN IMMEDIATE behind an in-process lock, so writers queue instead of failing busy). Writers that queue
+// commit together: the first to get the lock runs every queued write in one transaction, each in a savepoint of
+// its own, so that one that fails is rolled back alone and the others still commit. Checkpoints run on a thread
+// of their own.
 class Database {
 public:
     explicit Database(std::filesystem::path file);
@@ -130,19 +135,52 @@ public:
     template <typename F> auto read(F&& body) -> decltype(body(std::declval<Connection&>()))
     {
         Lease lease(*this);
-        return transaction(lease.connection(), "BEGIN", std::forward<F>(body), false);
+        return readTransaction(lease.connection(), std::forward<F>(body));
     }
 
+    // Runs `body` in a write transaction, possibly shared with other queued writes; answers or throws once that
+    // transaction has committed (or `body` failed, which rolls back `body`'s changes alone).
     template <typename F> auto write(F&& body) -> decltype(body(std::declval<Connection&>()))
     {
-        std::lock_guard writer(m_writeLock);
-        Lease lease(*this);
-        return transaction(lease.connection(), "BEGIN IMMEDIATE", std::forward<F>(body), true);
+        using Result = decltype(body(std::declval<Connection&>()));
+        if constexpr (std::is_void_v<Result>) {
+            WriteJob job([&body](Connection& connection) { body(connection); });
+            submit(job);
+        } else {
+            std::optional<Result> result;
+            WriteJob job([&body, &result](Connection& connection) { result.emplace(body(connection)); });
+            submit(job);
+            return std::move(*result);
+        }
     }
 
     void addObserver(std::shared_ptr<ChangeObserver> observer);
 
+    // How many write transactions have committed so far (a group of queued writes counts once).
+    std::uint64_t commits() const { return m_commits.load(); }
+    // How many writes wait for the write lock.
+    std::size_t queuedWrites();
+
 private:
+    // One queued write: its body, then what became of it.
+    struct WriteJob {
+        explicit WriteJob(std::function<void(Connection&)> run)
+            : body(std::move(run))
+        {
+        }
+        std::function<void(Connection&)> body;
+        bool done = false;
+        std::exception_ptr error;
+        std::vector<std::function<void()>> afterCommit;
+    };
+
+    // Queues `job` and waits until a group holding it has committed; rethrows its failure.
+    void submit(WriteJob& job);
+    // Takes the queued writes (at most a group's worth) and runs them in one transaction; call with the write
+    // lock held.
+    void runGroup();
+    // Runs one write of a group inside its savepoint; false when the whole transaction was lost with it.
+    bool runInGroup(Connection& connection, WriteJob& job);
     class Lease {
     public:
         explicit Lease(Database& database)
@@ -160,32 +198,25 @@ private:
         std::unique_ptr<Connection> m_connection;
     };
 
-    template <typename F>
-    auto transaction(Connection& connection, const char* begin, F&& body, bool writing) -> decltype(body(connection))
+    // A read transaction: nothing it does is tracked, and it ends by COMMIT (or ROLLBACK when `body` throws).
+    template <typename F> auto readTransaction(Connection& connection, F&& body) -> decltype(body(connection))
     {
-        connection.exec(begin);
-        connection.m_tracking = writing;
-        connection.m_changes.clear();
-        connection.m_afterCommit.clear();
+        connection.exec("BEGIN");
         try {
             if constexpr (std::is_void_v<decltype(body(connection))>) {
                 body(connection);
-                finish(connection, writing);
+                connection.exec("COMMIT");
             } else {
                 auto result = body(connection);
-                finish(connection, writing);
+                connection.exec("COMMIT");
                 return result;
             }
         } catch (...) {
-            connection.m_tracking = false;
-            connection.m_changes.clear();
-            connection.m_afterCommit.clear();
             sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     }
 
-    void finish(Connection& connection, bool writing);
     std::unique_ptr<Connection> acquire();
     void release(std::unique_ptr<Connection> connection);
     static int onWalCommit(void* self, sqlite3*, const char*, int frames);
@@ -195,6 +226,9 @@ private:
     std::mutex m_poolLock;
     std::vector<std::unique_ptr<Connection>> m_idle;
     std::mutex m_writeLock;
+    std::mutex m_queueLock;
+    std::deque<WriteJob*> m_queue;
+    std::atomic<std::uint64_t> m_commits = 0;
     std::vector<std::shared_ptr<ChangeObserver>> m_observers;
 
     // The log is folded into the file by a thread of its own, so no writer waits for the disk.
