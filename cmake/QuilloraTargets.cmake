@@ -2,6 +2,11 @@
 
 function(quillora_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # GCC 12 at -O3 (the benchmarks' Release build) reports overlapping copies inside std::string's own
+  # concatenation, where there are none (its bug 105651).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
+  endif()
   if(QUILLORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -252,9 +252,14 @@ void BM_MixedLoad(benchmark::State& state)
         std::printf("backend load: %d clients x %d requests = %.0f requests in %.2f s\n", clientCount,
             requestsPerClient, requests, seconds);
         std::printf("  %.0f requests/s, median %.2f ms, p99 %.2f ms\n", requests / seconds, median, p99);
-        if (!writeLatencies.empty())
-            std::printf("  writes alone: median %.2f ms, p99 %.2f ms\n", percentile(writeLatencies, 0.5),
-                percentile(writeLatencies, 0.99));
+        if (!writeLatencies.empty()) {
+            const double writeMedian = percentile(writeLatencies, 0.5);
+            const double writeP99 = percentile(writeLatencies, 0.99);
+            std::printf("  writes alone: median %.2f ms, p99 %.2f ms; writes' median / overall median %.2f\n",
+                writeMedian, writeP99, writeMedian / median);
+            state.counters["write_median_ratio"] = writeMedian / median;
+            state.counters["write_p99_ms"] = writeP99;
+        }
         std::printf("  errors %d, marks written %d, marks stored %lld, updates checked %zu, lost %lld\n", errors,
             inserted, (long long)stored, lastScores.size(), (long long)(inserted - stored + lost));
         if (!firstError.empty())

@@ -2,7 +2,8 @@
 // 150,000 marks and 360,000 attendance rows; also at 500 and 1,000 pupils), served by the in-process server
 // over loopback:
 //  - the first sync of the school to an empty device, in rows per second, against plain prepared inserts of
-//    the same rows into an empty file in one transaction (the store's own limit), measured in the same run;
+//    the same rows into an empty file in one transaction (the store's own limit), measured in the same run,
+//    and at 2,000 pupils in answers of 1,000, 5,000 and 10,000 changes;
 //  - a burst of 1,000 local writes (one new mark each, each its own transaction) queued while offline and sent
 //    through the upload connector when the device connects, in requests per second.
 // QUILLORA_SYNC_PUPILS makes the upload burst's school smaller for a quick look.
@@ -137,7 +138,7 @@ struct SeededServer {
 SeededServer& server(int pupils = 0)
 {
     static std::map<int, std::unique_ptr<SeededServer>> servers;
-    auto& seeded = servers[pupils];
+    auto& seeded = servers[schoolSize(pupils).pupils];
     if (!seeded)
         seeded = std::make_unique<SeededServer>(pupils);
     return *seeded;
@@ -192,11 +193,13 @@ std::vector<TableRows> rowsOf(local::Database& db)
     return tables;
 }
 
-sync::SyncOptions options(const QTemporaryDir& dir)
+sync::SyncOptions options(const QTemporaryDir& dir, int pageSize = 0)
 {
     sync::SyncOptions result;
     result.clientId = dir.path();
     result.minBackoff = std::chrono::milliseconds(100);
+    if (pageSize > 0)
+        result.limit = pageSize;
     return result;
 }
 
@@ -217,9 +220,10 @@ qint64 syncedRows(local::Database& db)
     return rows;
 }
 
-void FirstSyncOfTheSchool(benchmark::State& state)
+// The first sync of the school of `pupils` pupils in answers of `pageSize` changes (0: the device's default),
+// with plain inserts of the same rows measured after each; its figures are named after `size`.
+void measureFirstSync(benchmark::State& state, int pupils, int pageSize, const std::string& size)
 {
-    const int pupils = int(state.range(0));
     auto& seeded = server(pupils);
     double syncSeconds = 0;
     double insertSeconds = 0;
@@ -231,7 +235,7 @@ void FirstSyncOfTheSchool(benchmark::State& state)
         sync::SyncConnection connection(db);
         QElapsedTimer timer;
         timer.start();
-        runTask(connection.connect(std::make_shared<DownloadOnly>(seeded), options(dir)));
+        runTask(connection.connect(std::make_shared<DownloadOnly>(seeded), options(dir, pageSize)));
         waitUntil([&] { return connection.status().hasSynced(); });
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         runTask(connection.disconnect());
@@ -255,7 +259,6 @@ void FirstSyncOfTheSchool(benchmark::State& state)
     const double n = double(state.iterations());
     if (rows < seeded.school.rowCount())
         state.SkipWithError("the device did not receive the whole school");
-    const std::string size = std::to_string(pupils) + " pupils";
     state.counters["rows"] = double(rows);
     state.counters["rows_per_s"] = double(rows) / (syncSeconds / n);
     state.counters["inserts_rows_per_s"] = double(rows) / (insertSeconds / n);
@@ -264,6 +267,19 @@ void FirstSyncOfTheSchool(benchmark::State& state)
     figures["first sync, " + size + ": rows per second"] = double(rows) / (syncSeconds / n);
     figures["first sync, " + size + ": plain inserts, rows per second"] = double(rows) / (insertSeconds / n);
     figures["first sync, " + size + ": ratio (plain inserts time / sync time)"] = insertSeconds / syncSeconds;
+}
+
+void FirstSyncOfTheSchool(benchmark::State& state)
+{
+    const int pupils = int(state.range(0));
+    measureFirstSync(state, pupils, 0, std::to_string(pupils) + " pupils");
+}
+
+// The same at 2,000 pupils in answers of 1,000, 5,000 and 10,000 changes.
+void FirstSyncByPageSize(benchmark::State& state)
+{
+    const int pageSize = int(state.range(0));
+    measureFirstSync(state, 2000, pageSize, "2000 pupils, pages of " + std::to_string(pageSize));
 }
 
 void UploadBurst(benchmark::State& state)
@@ -328,6 +344,13 @@ BENCHMARK(FirstSyncOfTheSchool)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000);
+BENCHMARK(FirstSyncByPageSize)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000);
 BENCHMARK(UploadBurst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 int main(int argc, char** argv)

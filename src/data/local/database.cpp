@@ -210,8 +210,10 @@ QCoro::Task<> Database::open()
         connections->writer->setNextTransactionId(detail::nextUploadTransactionId(*connections->writer));
         connections->reader = std::make_unique<detail::Connection>(path, detail::ConnectionOptions {.queryOnly = true});
         connections->applier = std::make_unique<detail::Connection>(path,
-            detail::ConnectionOptions {
-                .queueWrites = false, .busyTimeoutMs = applierBusyTimeoutMs, .cacheKiB = applierCacheKiB});
+            detail::ConnectionOptions {.queueWrites = false,
+                .busyTimeoutMs = applierBusyTimeoutMs,
+                .cacheKiB = applierCacheKiB,
+                .memoryJournals = false});
         return connections;
     });
     std::exception_ptr failure;

@@ -130,8 +130,9 @@ Connection::Connection(const QString& path, ConnectionOptions options)
     try {
         // A replacing insert must not look like a delete to the upload-queue triggers.
         exec(
-            u"PRAGMA recursive_triggers = OFF; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -%1;"_s
-                .arg(m_options.cacheKiB));
+            u"PRAGMA recursive_triggers = OFF; PRAGMA synchronous = NORMAL; PRAGMA temp_store = %2; PRAGMA cache_size = -%1;"_s
+                .arg(m_options.cacheKiB)
+                .arg(m_options.memoryJournals ? u"MEMORY"_s : u"FILE"_s));
         if (m_options.queryOnly)
             exec(u"PRAGMA query_only = ON"_s);
     } catch (...) {

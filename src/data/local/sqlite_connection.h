@@ -49,6 +49,10 @@ struct ConnectionOptions {
     bool queueWrites = true; // the upload-queue triggers record this connection's writes
     int busyTimeoutMs = 5000;
     int cacheKiB = 8192;
+    // Statement journals in memory; a connection that runs long transactions with savepoints keeps them in a
+    // temporary file instead, which SQLite cuts back at once where a memory journal is walked from its start
+    // at the end of every statement.
+    bool memoryJournals = true;
 };
 
 // One SQLite connection: prepared statements cached by their text, values bound and rows read, and the
