@@ -363,6 +363,6 @@ int main(int argc, char** argv)
     figures["growth: rate at 2,000 pupils / rate at 500"]
         = figures["first sync, 2000 pupils: rows per second"] / figures["first sync, 500 pupils: rows per second"];
     for (const auto& [name, value] : figures)
-        std::printf("  %-60s %12.1f\n", name.c_str(), value);
+        std::printf("  %-60s %12.2f\n", name.c_str(), value);
     return 0;
 }
