@@ -87,6 +87,8 @@ LevelCard::LevelCard(Fields fields, QWidget* parent)
         auto* chip = new widgets::Chip({subClass.name, {}, [open, subClass] { open(subClass); }, {}}, chips);
         chip->setObjectName(u"classChip"_s);
         chip->setProperty("subClassId", subClass.id);
+        // A class's name is short: shown whole, never cut.
+        chip->setMinimumWidth(chip->sizeHint().width());
         wrap->addWidget(chip);
     }
     if (fields.mayManage) {
@@ -103,6 +105,7 @@ LevelCard::LevelCard(Fields fields, QWidget* parent)
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidget(chips);
+        scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
         column->addWidget(scroll, 1);
     } else {
         chips->setParent(this);
