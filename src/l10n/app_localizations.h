@@ -122,6 +122,21 @@ public:
     [[nodiscard]] QString importFileTooManyRows() const;
     [[nodiscard]] QString importFileTooManyColumns() const;
 
+    // The class pages: a level's add dialog, a record's delete title and notice, a class's printed list, a
+    // pupil's subject choice, a teacher and a room line, a period choice, a second lesson in one slot
+    // (class_messages.cpp).
+    [[nodiscard]] QString classesAddSubClassTo(const MessageValue& level) const;
+    [[nodiscard]] QString recordDeleteTitle(const MessageValue& name) const;
+    [[nodiscard]] QString recordWasDeleted(const MessageValue& name) const;
+    [[nodiscard]] QString subClassPrintTitle(const MessageValue& name) const;
+    [[nodiscard]] QString subjectChoiceAtMost(const MessageValue& maximum) const;
+    [[nodiscard]] QString subjectChoiceSaved(const MessageValue& name) const;
+    [[nodiscard]] QString subjectChoiceTitle(const MessageValue& name) const;
+    [[nodiscard]] QString subClassTeacherLine(const MessageValue& name) const;
+    [[nodiscard]] QString subClassRoomLine(const MessageValue& room) const;
+    [[nodiscard]] QString subClassPeriodOption(const MessageValue& period) const;
+    [[nodiscard]] QString subClassSlotTaken() const;
+
     // Values filled into each language's text; the bilingual catalogue joins the two texts.
     [[nodiscard]] QString attendanceMarkRestPresent(const MessageValue& pupilsLeft) const;
     [[nodiscard]] QString attendanceUnmarkedCount(const MessageValue& pupils) const;

@@ -101,11 +101,11 @@ const std::set<std::string>& structuralTables()
 }
 
 // A school's set-up: staff read it, its managers alone write it (a teacher names no class master, no teacher of
-// an offering and no subject of their own).
+// an offering, no subject of their own and no lesson of the timetable).
 const std::set<std::string>& managedTables()
 {
     static const std::set<std::string> tables = {"level", "sub_class", "subject", "subject_offering", "department",
-        "subject_group", "subject_group_subject", "subject_group_level", "teacher_subject"};
+        "subject_group", "subject_group_subject", "subject_group_level", "teacher_subject", "timetable_slot"};
     return tables;
 }
 

@@ -1,6 +1,7 @@
 #include "app/root/feature_pages.h"
 
 #include "features/academics/presentation/academics_pages.h"
+#include "features/classes/presentation/classes_pages.h"
 #include "features/home/presentation/section_pages.h"
 #include "features/profile/presentation/profile_page.h"
 
@@ -12,6 +13,7 @@ void registerFeaturePages()
         return std::make_unique<profile::ProfilePage>(context.schoolSwitcher);
     });
     academics::registerAcademicsPages();
+    classes::registerClassesPages();
 }
 
 } // namespace quillora::app

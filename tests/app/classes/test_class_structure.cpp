@@ -97,12 +97,29 @@ private Q_SLOTS:
     void deletingALevelTakesItsClassesInOneUpload()
     {
         seed();
+        async::runTask(m_db->execute(u"INSERT INTO timetable_slot (id, school_id, sub_class_id, day_of_week, period) "
+                                     "VALUES ('t2a', 'S', 'c2a', 1, 1), ('t3a', 'S', 'c3a', 1, 1)"_s));
         async::runTask(m_db->execute(u"DELETE FROM ps_crud"_s));
         async::runTask(m_repository->deleteLevel(u"L2"_s));
         QCOMPARE(value(u"SELECT COUNT(*) FROM sub_class WHERE level_id = 'L2'"_s), u"0"_s);
         QCOMPARE(value(u"SELECT COUNT(*) FROM level WHERE id = 'L2'"_s), u"0"_s);
         QCOMPARE(value(u"SELECT COUNT(*) FROM sub_class"_s), u"1"_s); // L3's class stays
-        QCOMPARE(value(u"SELECT COUNT(*) || '/' || COUNT(DISTINCT tx_id) FROM ps_crud"_s), u"3/1"_s);
+        // 2A's and 2B's offerings and 2A's lesson went with them; 3A keeps its own.
+        QCOMPARE(value(u"SELECT group_concat(id) FROM (SELECT id FROM subject_offering ORDER BY id)"_s), u"o3,o4"_s);
+        QCOMPARE(value(u"SELECT group_concat(id) FROM timetable_slot"_s), u"t3a"_s);
+        QCOMPARE(value(u"SELECT COUNT(*) || '/' || COUNT(DISTINCT tx_id) FROM ps_crud"_s), u"6/1"_s);
+    }
+
+    void deletingAClassTakesItsOfferingsAndLessonsInOneUpload()
+    {
+        seed();
+        async::runTask(m_db->execute(u"INSERT INTO timetable_slot (id, school_id, sub_class_id, day_of_week, period) "
+                                     "VALUES ('t3a', 'S', 'c3a', 1, 1), ('t2a', 'S', 'c2a', 1, 1)"_s));
+        async::runTask(m_db->execute(u"DELETE FROM ps_crud"_s));
+        async::runTask(m_repository->deleteSubClass(u"c3a"_s));
+        QCOMPARE(value(u"SELECT group_concat(id) FROM (SELECT id FROM subject_offering ORDER BY id)"_s), u"o1,o2"_s);
+        QCOMPARE(value(u"SELECT group_concat(id) FROM timetable_slot"_s), u"t2a"_s);
+        QCOMPARE(value(u"SELECT COUNT(*) || '/' || COUNT(DISTINCT tx_id) FROM ps_crud"_s), u"4/1"_s);
     }
 
     void structureListsEveryLevelInOrder()

@@ -72,6 +72,12 @@ QCoro::Task<> ClassStructureRepository::deleteLevel(QString levelId) const
 {
     co_await m_database->writeTransaction([&](local::WriteContext& tx) -> QCoro::Task<> {
         const local::Params level {levelId};
+        const QString lessons
+            = u"DELETE FROM timetable_slot WHERE sub_class_id IN (SELECT id FROM sub_class WHERE level_id = ?)"_s;
+        co_await tx.execute(lessons, level);
+        const QString offerings
+            = u"DELETE FROM subject_offering WHERE sub_class_id IN (SELECT id FROM sub_class WHERE level_id = ?)"_s;
+        co_await tx.execute(offerings, level);
         co_await tx.execute(u"DELETE FROM sub_class WHERE level_id = ?"_s, level);
         co_await tx.execute(u"DELETE FROM level WHERE id = ?"_s, level);
     });
@@ -92,8 +98,80 @@ QCoro::Task<> ClassStructureRepository::renameSubClass(QString subClassId, QStri
 
 QCoro::Task<> ClassStructureRepository::deleteSubClass(QString subClassId) const
 {
-    const local::Params params {subClassId};
-    co_await m_database->execute(u"DELETE FROM sub_class WHERE id = ?"_s, params);
+    co_await m_database->writeTransaction([&](local::WriteContext& tx) -> QCoro::Task<> {
+        const local::Params subClass {subClassId};
+        co_await tx.execute(u"DELETE FROM timetable_slot WHERE sub_class_id = ?"_s, subClass);
+        co_await tx.execute(u"DELETE FROM subject_offering WHERE sub_class_id = ?"_s, subClass);
+        co_await tx.execute(u"DELETE FROM sub_class WHERE id = ?"_s, subClass);
+    });
+}
+
+namespace {
+
+const QString electiveTest = u"SELECT 1 FROM subject_group_subject WHERE subject_id = ? "
+                             "AND COALESCE(is_compulsory, 1) = 0 LIMIT 1"_s;
+
+} // namespace
+
+QCoro::Task<bool> ClassStructureRepository::isGroupElective(QString subjectId) const
+{
+    const local::Params subject {subjectId};
+    const std::optional<local::Row> row = co_await m_database->getOptional(electiveTest, subject);
+    co_return row.has_value();
+}
+
+QCoro::Task<StudentChoice> ClassStructureRepository::studentChoice(QString studentId) const
+{
+    const local::Params student {studentId};
+    const std::optional<local::Row> row
+        = co_await m_database->getOptional(u"SELECT subject_group_id FROM student WHERE id = ?"_s, student);
+    StudentChoice choice;
+    if (row && !(*row)[u"subject_group_id"].isNull())
+        choice.groupId = (*row)[u"subject_group_id"].toString();
+    const local::ResultSet selections = co_await m_database->getAll(
+        u"SELECT subject_id FROM student_subject_selection WHERE student_id = ? AND term_id IS NULL"_s, student);
+    for (const local::Row& selection : selections) {
+        const QString subjectId = selection[u"subject_id"].toString();
+        const bool elective = co_await isGroupElective(subjectId);
+        if (elective)
+            choice.extras.insert(subjectId);
+    }
+    co_return choice;
+}
+
+QCoro::Task<> ClassStructureRepository::setStudentChoice(
+    QSet<QString> electives, std::optional<QString> groupId, QString schoolId, QString studentId) const
+{
+    co_await m_database->writeTransaction([&](local::WriteContext& tx) -> QCoro::Task<> {
+        const local::Params group {groupId ? QVariant(*groupId) : QVariant(), studentId};
+        co_await tx.execute(u"UPDATE student SET subject_group_id = ? WHERE id = ?"_s, group);
+        const local::Params student {studentId};
+        const local::ResultSet rows = co_await tx.getAll(
+            u"SELECT id, subject_id FROM student_subject_selection WHERE student_id = ? AND term_id IS NULL"_s,
+            student);
+        QSet<QString> present;
+        for (const local::Row& row : rows) {
+            const QString subjectId = row[u"subject_id"].toString();
+            if (electives.contains(subjectId)) {
+                present.insert(subjectId);
+                continue;
+            }
+            const local::Params subject {subjectId};
+            const std::optional<local::Row> elective = co_await tx.getOptional(electiveTest, subject);
+            if (!elective)
+                continue;
+            const local::Params id {row[u"id"]};
+            co_await tx.execute(u"DELETE FROM student_subject_selection WHERE id = ?"_s, id);
+        }
+        for (const QString& subjectId : electives) {
+            if (present.contains(subjectId))
+                continue;
+            const local::Params insert {schoolId, studentId, subjectId};
+            co_await tx.execute(u"INSERT INTO student_subject_selection (id, school_id, student_id, subject_id, "
+                                "term_id, version) VALUES (uuid(), ?, ?, ?, NULL, 0)"_s,
+                insert);
+        }
+    });
 }
 
 state::Stream<QList<LevelView>> ClassStructureRepository::watchStructure(QString schoolId) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/stream.h"
+#include "features/classes/domain/class_detail.h"
 #include "features/classes/domain/level_view.h"
 
 #include <QCoro/QCoroTask>
@@ -28,11 +29,21 @@ public:
     QCoro::Task<> addLevel(QString schoolId, QString name, bool isExamClass, bool allowsSubjectChoice) const;
     // The level's name (trimmed) and flags; its order stays.
     QCoro::Task<> updateLevel(QString levelId, QString name, bool isExamClass, bool allowsSubjectChoice) const;
-    // The level and its classes, together.
+    // The level and its classes with their subject offerings and timetable lessons, together.
     QCoro::Task<> deleteLevel(QString levelId) const;
     QCoro::Task<> addSubClass(QString levelId, QString name, QString schoolId) const;
     QCoro::Task<> renameSubClass(QString subClassId, QString name) const;
+    // The class with its subject offerings and timetable lessons, together.
     QCoro::Task<> deleteSubClass(QString subClassId) const;
+
+    // Whether some subject group has the subject as an elective (NULL counts as compulsory).
+    QCoro::Task<bool> isGroupElective(QString subjectId) const;
+    // The pupil's group and the group electives they chose for the whole year (selections without a term).
+    QCoro::Task<StudentChoice> studentChoice(QString studentId) const;
+    // Makes the pupil's group and year-long electives those given, in one transaction: a year-long selection of
+    // a group elective that is no longer chosen goes, the newly chosen are added, every other row stays.
+    QCoro::Task<> setStudentChoice(
+        QSet<QString> electives, std::optional<QString> groupId, QString schoolId, QString studentId) const;
 
     // Every level of the school with its classes, by order (then name), now and after every change.
     state::Stream<QList<LevelView>> watchStructure(QString schoolId) const;

@@ -1,16 +1,25 @@
 #include "features/classes/presentation/class_providers.h"
 
 #include "core/state/ref.h"
+#include "data/local/power_sync_db.h"
 
 namespace quillora::classes {
 
 namespace {
 
-state::Stream<QList<LevelView>> emptyOnce()
+template <typename T = QList<LevelView>> state::Stream<T> emptyOnce()
 {
-    return state::Stream<QList<LevelView>>::create([](auto onValue, auto) {
-        onValue(QList<LevelView>());
+    return state::Stream<T>::create([](auto onValue, auto) {
+        onValue(T());
         return std::function<void()>();
+    });
+}
+
+template <typename T, typename Watch> auto classFamily(Watch watch)
+{
+    return state::family<QString>([watch](state::Ref& ref, const QString& subClassId) {
+        const auto repository = ref.watch(classDetailRepositoryProvider);
+        return ref.stream(local::powerSyncReady ? watch(*repository, subClassId) : emptyOnce<T>());
     });
 }
 
@@ -31,5 +40,24 @@ const state::Family<state::AsyncValue<QList<LevelView>>, TeacherClassesKey> teac
           return ref.stream(
               repository->isReady() ? repository->watchStructureForTeacher(key.second, key.first) : emptyOnce());
       });
+
+const state::Provider<std::shared_ptr<const ClassDetailRepository>> classDetailRepositoryProvider
+    = state::provider([](state::Ref&) { return std::make_shared<const ClassDetailRepository>(); }, state::keepAlive);
+
+const state::Family<state::AsyncValue<QList<ClassStudent>>, QString> studentsInClassProvider
+    = classFamily<QList<ClassStudent>>(
+        [](const ClassDetailRepository& repository, const QString& id) { return repository.watchStudents(id); });
+
+const state::Family<state::AsyncValue<std::optional<ClassMeta>>, QString> subClassMetaProvider
+    = classFamily<std::optional<ClassMeta>>(
+        [](const ClassDetailRepository& repository, const QString& id) { return repository.watchMeta(id); });
+
+const state::Family<state::AsyncValue<QList<ClassOffering>>, QString> classOfferingsProvider
+    = classFamily<QList<ClassOffering>>(
+        [](const ClassDetailRepository& repository, const QString& id) { return repository.watchOfferings(id); });
+
+const state::Family<state::AsyncValue<QList<ClassLesson>>, QString> classLessonsProvider
+    = classFamily<QList<ClassLesson>>(
+        [](const ClassDetailRepository& repository, const QString& id) { return repository.watchLessons(id); });
 
 } // namespace quillora::classes

@@ -2,6 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
+#include "features/classes/data/class_detail_repository.h"
 #include "features/classes/data/class_structure_repository.h"
 
 #include <memory>
@@ -19,5 +20,14 @@ extern const state::Family<state::AsyncValue<QList<LevelView>>, QString> classSt
 using TeacherClassesKey = std::pair<QString, QString>;
 // The classes a teacher masters, teaches or oversees, live; one empty list when the database was not open yet.
 extern const state::Family<state::AsyncValue<QList<LevelView>>, TeacherClassesKey> teacherClassStructureProvider;
+
+// The class pages' reads and writes beyond the structure (kept).
+extern const state::Provider<std::shared_ptr<const ClassDetailRepository>> classDetailRepositoryProvider;
+
+// By sub-class id, live; while the local database is not open, one empty list (none for the meta row).
+extern const state::Family<state::AsyncValue<QList<ClassStudent>>, QString> studentsInClassProvider;
+extern const state::Family<state::AsyncValue<std::optional<ClassMeta>>, QString> subClassMetaProvider;
+extern const state::Family<state::AsyncValue<QList<ClassOffering>>, QString> classOfferingsProvider;
+extern const state::Family<state::AsyncValue<QList<ClassLesson>>, QString> classLessonsProvider;
 
 } // namespace quillora::classes

@@ -1,0 +1,175 @@
+#include "core/async/run.h"
+#include "core/state/provider_scope.h"
+#include "core/state/watch.h"
+#include "core/theme/quillora_theme.h"
+#include "core/utils/sort.h"
+#include "core/widgets/interface_texts.h"
+#include "core/widgets/kit.h"
+#include "core/widgets/list_texts.h"
+#include "core/widgets/paginated_table.h"
+#include "core/widgets/progress_spinner.h"
+#include "data/local/power_sync_db.h"
+#include "features/classes/presentation/class_providers.h"
+#include "features/classes/presentation/class_tabs.h"
+#include "features/classes/presentation/subject_choice_sheet.h"
+#include "features/students/presentation/student_pages.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::classes {
+
+namespace {
+
+QString choiceSummary(const ClassStudent& student)
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    const QString group = student.groupName.value_or(QString());
+    return texts.subjectChoiceSummary(group.isEmpty() ? texts.subjectChoiceNotChosen() : group, student.subjectCount);
+}
+
+} // namespace
+
+ClassStudentsTab::ClassStudentsTab(ClassTabContext context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(std::move(context))
+{
+    setObjectName(u"classStudentsTab"_s);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 12, 0, 12);
+    m_column->setSpacing(12);
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    // Pupils are added where the enrolment page exists and only by those who may change the class.
+    if (m_context.mayChange && students::addStudentPageFactory() && m_context.push) {
+        m_add = widgets::makeButton(texts.subClassAddStudent(), widgets::ButtonVariant::filled, this);
+        m_add->setObjectName(u"classAddStudent"_s);
+        m_add->setIcon(theme::Icon::icon(u"person_add"_s, theme::ColorRole::onPrimary));
+        m_add->setEnabled(local::powerSyncReady);
+        connect(m_add, &QPushButton::clicked, this, &ClassStudentsTab::addStudent);
+        m_column->addWidget(m_add, 0, Qt::AlignRight);
+    }
+    state::watch(this, studentsInClassProvider(m_context.subClassId),
+        [this](const state::AsyncValue<QList<ClassStudent>>& students) {
+            m_loaded = students.hasValue();
+            m_error = students.hasError() ? students.errorMessage() : QString();
+            m_students = students.valueOr({});
+            render();
+        });
+    state::watch(this, subClassMetaProvider(m_context.subClassId),
+        [this](const state::AsyncValue<std::optional<ClassMeta>>& meta) {
+            const bool elective = meta.hasValue() && meta.value() && meta.value()->allowsSubjectChoice;
+            if (elective == m_elective)
+                return;
+            m_elective = elective;
+            render();
+        });
+}
+
+void ClassStudentsTab::render()
+{
+    if (m_body) {
+        // Out of the tree at once, so that nothing finds the old contents before they go.
+        m_body->hide();
+        m_body->setParent(nullptr);
+        m_body->deleteLater();
+        m_body = nullptr;
+    }
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    if (!m_error.isEmpty()) {
+        auto* error = widgets::makeLabel(m_error, theme::TextStyle::bodyMedium, this);
+        error->setObjectName(u"classStudentsError"_s);
+        error->setAlignment(Qt::AlignCenter);
+        m_body = error;
+    } else if (!m_loaded) {
+        m_body = new widgets::ProgressSpinner(28, 3, theme::ColorRole::primary, this);
+        m_body->setObjectName(u"classStudentsLoading"_s);
+    } else if (m_students.isEmpty()) {
+        m_body = makeTabEmpty(u"people"_s, texts.subClassNoStudents(), this);
+    } else {
+        using Column = widgets::TableColumn<ClassStudent>;
+        QList<Column> columns;
+        widgets::TextColumnOptions<ClassStudent> nameOptions;
+        nameOptions.flex = 2;
+        nameOptions.primary = true;
+        nameOptions.compare = [](const ClassStudent& a, const ClassStudent& b) {
+            return utils::compareText(a.lastName + a.firstName, b.lastName + b.firstName);
+        };
+        columns.append(widgets::textColumn<ClassStudent>(
+            texts.commonStudent(), [](const ClassStudent& s) { return s.displayName(); }, nameOptions));
+        Column code = widgets::textColumn<ClassStudent>(
+            texts.subClassColCode(), [](const ClassStudent& s) { return widgets::shortCode(s.code); });
+        code.cell = [](const ClassStudent& s) {
+            const QString full = s.code.value_or(QString());
+            return widgets::makeCellText(full.isEmpty() ? u"-"_s : full, false);
+        };
+        code.minWidth = 100;
+        columns.append(code);
+        if (m_elective) {
+            Column subjects = widgets::textColumn<ClassStudent>(texts.gradesStudentSubjectsCount(), &choiceSummary);
+            subjects.minWidth = 180;
+            if (m_context.mayEditChoices && local::powerSyncReady) {
+                const QPointer<ClassStudentsTab> self(this);
+                const ClassTabContext context = m_context;
+                subjects.cell = [self, context](const ClassStudent& s) -> QWidget* {
+                    auto* button = widgets::makeButton(choiceSummary(s), widgets::ButtonVariant::text);
+                    button->setObjectName(u"classChoiceButton"_s);
+                    button->setProperty("studentId", s.id);
+                    button->setIcon(theme::Icon::icon(u"edit"_s));
+                    QObject::connect(button, &QPushButton::clicked, button, [self, context, s] {
+                        if (!self)
+                            return;
+                        async::run(
+                            showSubjectChoiceSheet(self, context.schoolId, s.id, s.displayName(), context.subClassId),
+                            u"subject choice"_s);
+                    });
+                    return button;
+                };
+            }
+            columns.append(subjects);
+        }
+        widgets::TextColumnOptions<ClassStudent> guardianOptions;
+        guardianOptions.flex = 2;
+        guardianOptions.hideOnCompact = true;
+        columns.append(widgets::textColumn<ClassStudent>(
+            texts.subClassColGuardian(),
+            [](const ClassStudent& s) {
+                const QString guardian = s.guardian.value_or(QString());
+                return guardian.isEmpty() ? u"-"_s : guardian;
+            },
+            guardianOptions));
+        widgets::TextColumnOptions<ClassStudent> statusOptions;
+        statusOptions.minWidth = 110;
+        columns.append(widgets::textColumn<ClassStudent>(
+            texts.subClassColStatus(), [](const ClassStudent& s) { return s.status; }, statusOptions));
+
+        widgets::PaginatedTable<ClassStudent>::Fields fields;
+        fields.rows = m_students;
+        fields.columns = columns;
+        fields.pageSize = 25;
+        if (const auto detail = students::studentDetailPageFactory(); detail && m_context.push) {
+            const auto push = m_context.push;
+            fields.onTap = [detail, push](const ClassStudent& s) { push(detail(s.id, s.displayName())); };
+        }
+        print::TablePrintSpec spec;
+        spec.title = texts.subClassPrintTitle(m_context.name);
+        fields.printSpec = spec;
+        auto* table = new widgets::PaginatedTable<ClassStudent>(std::move(fields), this);
+        table->setObjectName(u"classStudentsTable"_s);
+        m_body = table;
+    }
+    m_column->insertWidget(m_add ? 1 : 0, m_body, 1);
+}
+
+void ClassStudentsTab::addStudent()
+{
+    const auto add = students::addStudentPageFactory();
+    if (!m_context.mayChange || !add || !m_context.push)
+        return;
+    m_context.push(add(m_context.schoolId, m_context.subClassId, std::nullopt));
+}
+
+} // namespace quillora::classes
