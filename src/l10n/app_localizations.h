@@ -67,6 +67,11 @@ public:
     [[nodiscard]] QString reportCardsPageStudentSummary(
         const MessageValue& average, const MessageValue& passed, const MessageValue& subjects) const;
     [[nodiscard]] QString reportCardsViewerTitle(const MessageValue& firstPart, const MessageValue& secondPart) const;
+    [[nodiscard]] QString seqDatesOf(const MessageValue& name) const;
+    [[nodiscard]] QString seqDatesSetFor(const MessageValue& levels) const;
+    [[nodiscard]] QString seqDeleteConfirm(const MessageValue& name) const;
+    [[nodiscard]] QString seqEditTitle(const MessageValue& name) const;
+    [[nodiscard]] QString seqWeightChip(const MessageValue& weight) const;
     [[nodiscard]] QString seqWindowLine(
         const MessageValue& opens, const MessageValue& closes, const MessageValue& locks) const;
     [[nodiscard]] QString settingsSubjectChip(const MessageValue& coefficient, const MessageValue& subject) const;

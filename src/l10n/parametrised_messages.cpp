@@ -234,6 +234,35 @@ QString AppLocalizations::reportCardsViewerTitle(const MessageValue& firstPart, 
     return render(MergedTemplates(u"{0}: {1}", u"{0} : {1}", {firstPart, secondPart}));
 }
 
+QString AppLocalizations::seqDatesOf(const MessageValue& name) const
+{
+    return render(MergedTemplates(u"Dates of {0}", u"Dates de {0}", {name}));
+}
+
+QString AppLocalizations::seqDatesSetFor(const MessageValue& levels) const
+{
+    return render(MergedTemplates(u"Dates set for {0} levels", u"Dates définies pour {0} niveaux", {levels}));
+}
+
+QString AppLocalizations::seqDeleteConfirm(const MessageValue& name) const
+{
+    return render(
+        MergedTemplates(u"Delete {0}? Its tests and marks are kept and go back to being grouped by test name.",
+            u"Supprimer {0} ? Ses évaluations et ses notes sont conservées et sont de nouveau regroupées par nom "
+            u"d'évaluation.",
+            {name}));
+}
+
+QString AppLocalizations::seqEditTitle(const MessageValue& name) const
+{
+    return render(MergedTemplates(u"Edit {0}", u"Modifier {0}", {name}));
+}
+
+QString AppLocalizations::seqWeightChip(const MessageValue& weight) const
+{
+    return render(MergedTemplates(u"Weight {0}", u"Poids {0}", {weight}));
+}
+
 QString AppLocalizations::seqWindowLine(
     const MessageValue& opens, const MessageValue& closes, const MessageValue& locks) const
 {

@@ -32,6 +32,7 @@ public:
 
     std::optional<QDate> value() const { return m_value; }
     void setValue(std::optional<QDate> value);
+    void setOnPicked(std::function<void(QDate)> onPicked) { m_onPicked = std::move(onPicked); }
     bool hasError() const { return m_hasError; }
     void setHasError(bool hasError);
     QString labelText() const { return m_label; }
