@@ -1,5 +1,7 @@
 // The "school-documents" bucket: a school's badge and banner, under "<school>/branding/", are read by every
-// member of the school and written only by those who manage its set-up; another school reaches neither.
+// member of the school and written only by those who manage its set-up; another school reaches neither. Its
+// verification papers, anywhere else under "<school>/", are filed by the same managers and read by the principal and
+// proprietor alone; their `school_document` rows and the submissions are the school's own.
 #include "support/backend_fixture.h"
 
 #include <QTest>
@@ -20,6 +22,9 @@ private Q_SLOTS:
     void initTestCase();
     void brandingByRole_data();
     void brandingByRole();
+    void verificationPapersByRole_data();
+    void verificationPapersByRole();
+    void verificationRows();
 
 private:
     std::unique_ptr<BackendFixture> m_server;
@@ -78,6 +83,70 @@ void TestBackendSchoolDocuments::brandingByRole()
     const Reply fresh
         = m_server->send("POST", bucket + ("S/branding/banner_" + who + ".png"), "new", m_tokens.at(who), png);
     QVERIFY2((fresh.status == 200) == writes, fresh.body.c_str());
+}
+
+void TestBackendSchoolDocuments::verificationPapersByRole_data()
+{
+    QTest::addColumn<QString>("actor");
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<bool>("writes");
+    for (const char* leader : {"principal", "proprietor"})
+        QTest::newRow(leader) << QString::fromLatin1(leader) << true << true;
+    for (const char* manager : {"vice_principal", "school_it"})
+        QTest::newRow(manager) << QString::fromLatin1(manager) << false << true;
+    for (const char* member : {"secretary", "teacher", "parent"})
+        QTest::newRow(member) << QString::fromLatin1(member) << false << false;
+    QTest::newRow("another school's principal") << QStringLiteral("intruder") << false << false;
+}
+
+void TestBackendSchoolDocuments::verificationPapersByRole()
+{
+    QFETCH(QString, actor);
+    QFETCH(bool, reads);
+    QFETCH(bool, writes);
+    const std::string who = actor.toStdString();
+    const httplib::Headers pdf {{"Content-Type", "application/pdf"}};
+    const std::string object = "S/school/school_license_1.pdf";
+    m_server->send("POST", bucket + object, "licence", m_tokens.at("principal"), pdf);
+
+    const Reply read
+        = m_server->send("GET", "/storage/v1/object/authenticated/school-documents/" + object, {}, m_tokens.at(who));
+    QVERIFY2((read.status == 200) == reads, read.body.c_str());
+    if (reads)
+        QCOMPARE(read.body, std::string("licence"));
+    const Reply listed = m_server->send("POST", "/storage/v1/object/list/school-documents", R"({"prefix":"S/school/"})",
+        m_tokens.at(who), {{"Content-Type", "application/json"}});
+    QCOMPARE(QString::fromStdString(listed.body).contains(u"school_license_1.pdf"_qs), reads);
+    const Reply signedUrl = m_server->send("POST", "/storage/v1/object/sign/school-documents/" + object,
+        R"({"expiresIn":600})", m_tokens.at(who), {{"Content-Type", "application/json"}});
+    QVERIFY2((signedUrl.status == 200) == reads, signedUrl.body.c_str());
+
+    const Reply fresh
+        = m_server->send("POST", bucket + ("S/principal/principal_id_" + who + ".pdf"), "mine", m_tokens.at(who), pdf);
+    QVERIFY2((fresh.status == 200) == writes, fresh.body.c_str());
+    const Reply elsewhere
+        = m_server->send("POST", bucket + ("T/school/school_license_" + who + ".pdf"), "x", m_tokens.at(who), pdf);
+    QCOMPARE(elsewhere.status == 200, who == "intruder");
+}
+
+void TestBackendSchoolDocuments::verificationRows()
+{
+    const httplib::Headers json {{"Content-Type", "application/json"}};
+    const auto insert = [&](const std::string& table, const std::string& row, const std::string& who) {
+        return m_server->send("POST", "/rest/v1/" + table, row, m_tokens.at(who), json).status;
+    };
+    const std::string document
+        = R"({"school_id":"S","category":"school","doc_type":"school_license","storage_path":"S/school/a.pdf",)";
+    QCOMPARE(insert("school_document", document + R"("status":"uploaded"})", "principal") / 100, 2);
+    QCOMPARE(insert("school_document", document + R"("status":"approved"})", "principal") / 100, 4);
+    QCOMPARE(insert("school_document", document + R"("status":"uploaded"})", "teacher") / 100, 4);
+    QCOMPARE(insert("school_document", document + R"("status":"uploaded"})", "intruder") / 100, 4);
+
+    const std::string event = R"({"school_id":"S","event":"submitted"})";
+    QCOMPARE(insert("school_verification_event", event, "principal") / 100, 2);
+    QCOMPARE(insert("school_verification_event", R"({"school_id":"S","event":"approved"})", "principal") / 100, 4);
+    QCOMPARE(insert("school_verification_event", event, "teacher") / 100, 4);
+    QCOMPARE(insert("school_verification_event", event, "intruder") / 100, 4);
 }
 
 QTEST_GUILESS_MAIN(TestBackendSchoolDocuments)

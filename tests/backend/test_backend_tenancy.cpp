@@ -402,10 +402,12 @@ void TestBackendTenancy::storageFoldersNameTheirOwner()
         const Reply reply = m_server->send("POST", "/storage/v1/object/" + std::string(bucket) + "/" + name + "/x.pdf",
             "%PDF-1.4", m_attacker, {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}});
         QVERIFY2((reply.status == 200) == allowed, reply.body.c_str());
-        // Nobody else may write there either: the demonstration school's teacher is refused the same folders.
+        // Nobody else may write there either: the demonstration school's teacher is refused the same folders (and
+        // their own school's verification papers, which its managers alone file).
         const Reply other = m_server->send("POST", "/storage/v1/object/" + std::string(bucket) + "/" + name + "/y.pdf",
             "%PDF-1.4", m_demo.at("teacher"), {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}});
-        QVERIFY2((other.status == 200) == (name == demoSchool), other.body.c_str());
+        const bool teacherWrites = name == demoSchool && std::string(bucket) != "school-documents";
+        QVERIFY2((other.status == 200) == teacherWrites, other.body.c_str());
     }
 }
 

@@ -188,7 +188,15 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
                 return std::vector {staff("school_id", readAccess | insertAccess),
                     ownUser("actor_auth_uid", readAccess | insertAccess)};
             }},
-        {"school_verification_event", [] { return std::vector {staff("school_id", readAccess | insertAccess)}; }},
+        // A school files its own papers and submissions; their review is the platform's.
+        {"school_verification_event",
+            [] {
+                return std::vector {staff("school_id", readAccess), leader("school_id", insertAccess)};
+            }},
+        {"school_document",
+            [] {
+                return std::vector {staff("school_id", readAccess), manager("school_id", insertAccess)};
+            }},
         {"platform_user", [] { return std::vector {ownPerson("person_id")}; }},
         {"legal_consent",
             [] { return std::vector {ownUser("auth_user_id", readAccess | insertAccess | updateAccess)}; }},
@@ -232,6 +240,8 @@ const std::set<std::string>* operatorColumnValues(const std::string& table, cons
 {
     static const std::map<std::pair<std::string, std::string>, std::set<std::string>> columns = {
         {{"school", "verification_status"}, {"pending"}},
+        {{"school_verification_event", "event"}, {"submitted"}},
+        {{"school_document", "status"}, {"uploaded"}},
         {{"school", "verified_at"}, {}},
         {{"school", "verified_by"}, {}},
         {{"school", "rejection_reason"}, {}},

@@ -352,6 +352,11 @@ bool Policy::storageAllowed(Connection& connection, const AccessContext& context
     if (bucket == "school-documents" && path.compare(folder.size(), 10, "/branding/") == 0)
         return access == readAccess ? context.memberSchools.count(folder) > 0
                                     : context.managerSchools.count(folder) > 0;
+    // Everything else there is the school's verification papers: its principal and proprietor read them (besides
+    // the platform's operators), those who manage its set-up file them.
+    if (bucket == "school-documents")
+        return access == readAccess ? context.leaderSchools.count(folder) > 0
+                                    : context.managerSchools.count(folder) > 0;
     if (context.staffSchools.count(folder))
         return true;
     if (access != readAccess || !context.memberSchools.count(folder))
