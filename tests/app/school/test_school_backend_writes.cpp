@@ -10,6 +10,7 @@
 #include "data/sync/supabase_connector.h"
 #include "features/school/data/school_repository.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -137,6 +138,53 @@ private Q_SLOTS:
 
         async::runTask(connection.connect(connector, options));
         QTRY_VERIFY_WITH_TIMEOUT(latest && latest->feePaymentMode == u"annual", 10000);
+        async::runTask(connection.disconnect());
+    }
+
+    // Submitting makes the school "pending" with one "submitted" event by the principal; an uploaded document
+    // lands at its own path with one row, which reaches the device by sync.
+    void verificationReachesTheServer()
+    {
+        const auto client = sync::testing::signedInClient(*m_server, u"principal@school.local"_s);
+        QTemporaryDir dir;
+        auto database = std::make_shared<local::Database>(dir.filePath(u"local.db"_s));
+        async::runTask(database->waitForReady());
+        local::DatabaseHandle handle;
+        handle.assign(database);
+        local::ReadyFlag ready;
+        ready.set();
+        const school::SchoolRepository repository(client, handle, ready);
+
+        const std::optional<QString> person = async::runTask(repository.currentPersonId());
+        QCOMPARE(person, u"p-principal"_s);
+        async::runTask(repository.submitForVerification(person, u"SA"_s));
+        QCOMPARE(m_server->scalar("SELECT verification_status FROM school WHERE id = 'SA'"), std::string("pending"));
+        QVERIFY(!m_server->scalar("SELECT submitted_at FROM school WHERE id = 'SA'").empty());
+        QCOMPARE(m_server->scalar("SELECT group_concat(event || ':' || actor_person_id) FROM "
+                                  "school_verification_event WHERE school_id = 'SA'"),
+            std::string("submitted:p-principal"));
+
+        QList<school::SchoolDocView> documents;
+        auto source = repository.watchDocuments(u"SA"_s).release();
+        source->start([&](QList<school::SchoolDocView> rows) { documents = std::move(rows); }, [](auto) {});
+        async::runTask(
+            repository.uploadDocument("%PDF-1.4", u"school"_s, u"school_license"_s, u"licence.PDF"_s, person, u"SA"_s));
+        const std::string path = m_server->scalar("SELECT storage_path FROM school_document WHERE school_id = 'SA'");
+        QVERIFY2(QRegularExpression(u"^SA/school/school_license_\\d+\\.PDF$"_s)
+                     .match(QString::fromStdString(path))
+                     .hasMatch(),
+            path.c_str());
+        const session::StorageBucket bucket = client->storage(u"school-documents"_s);
+        QCOMPARE(async::runTask(bucket.download(QString::fromStdString(path))), QByteArray("%PDF-1.4"));
+        QVERIFY(async::runTask(repository.signedDocumentUrl(QString::fromStdString(path))).contains(u"token="_s));
+
+        sync::SyncConnection connection(*database);
+        const auto connector = std::make_shared<sync::SupabaseConnector>(*client, m_server->url());
+        async::runTask(connection.connect(connector, sync::testing::quickSyncOptions(dir.path())));
+        QTRY_COMPARE_WITH_TIMEOUT(documents.size(), 1, 10000);
+        QCOMPARE(documents.first().docType, u"school_license"_s);
+        QCOMPARE(documents.first().originalName, u"licence.PDF"_s);
+        QCOMPARE(documents.first().status, u"uploaded"_s);
         async::runTask(connection.disconnect());
     }
 

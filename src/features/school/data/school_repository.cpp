@@ -97,6 +97,78 @@ QCoro::Task<QByteArray> SchoolRepository::brandingBytes(QString path) const
     co_return co_await bucket.download(std::move(path));
 }
 
+QCoro::Task<> SchoolRepository::saveKyc(KycDetails details) const
+{
+    session::TableQuery query = client().from(u"school"_s);
+    query.update(kycColumns(details)).eq(u"id"_s, details.schoolId);
+    co_await query.execute();
+}
+
+QCoro::Task<> SchoolRepository::submitForVerification(std::optional<QString> actorPersonId, QString schoolId) const
+{
+    QJsonObject status;
+    status.insert(u"verification_status"_s, u"pending"_s);
+    status.insert(u"submitted_at"_s, async::clock().now().toUTC().toString(Qt::ISODateWithMs));
+    session::TableQuery update = client().from(u"school"_s);
+    update.update(status).eq(u"id"_s, schoolId);
+    co_await update.execute();
+    QJsonObject event;
+    event.insert(u"school_id"_s, schoolId);
+    event.insert(u"event"_s, u"submitted"_s);
+    if (actorPersonId)
+        event.insert(u"actor_person_id"_s, *actorPersonId);
+    session::TableQuery insert = client().from(u"school_verification_event"_s);
+    insert.insert(event);
+    co_await insert.execute();
+}
+
+QCoro::Task<> SchoolRepository::uploadDocument(QByteArray bytes, QString category, QString docType, QString fileName,
+    std::optional<QString> uploadedBy, QString schoolId) const
+{
+    const QString path = documentPath(schoolId, category, docType, async::clock().now().toMSecsSinceEpoch(), fileName);
+    session::FileOptions options;
+    options.cacheControl = u"3600"_s;
+    options.upsert = true;
+    const session::StorageBucket bucket = client().storage(QString::fromUtf16(kSchoolDocumentsBucket));
+    co_await bucket.upload(path, std::move(bytes), options);
+    QJsonObject row;
+    row.insert(u"school_id"_s, schoolId);
+    row.insert(u"category"_s, category);
+    row.insert(u"doc_type"_s, docType);
+    row.insert(u"storage_path"_s, path);
+    row.insert(u"original_name"_s, fileName);
+    if (uploadedBy)
+        row.insert(u"uploaded_by"_s, *uploadedBy);
+    row.insert(u"status"_s, u"uploaded"_s);
+    session::TableQuery insert = client().from(u"school_document"_s);
+    insert.insert(row);
+    co_await insert.execute();
+}
+
+QCoro::Task<QString> SchoolRepository::signedDocumentUrl(QString path) const
+{
+    const session::StorageBucket bucket = client().storage(QString::fromUtf16(kSchoolDocumentsBucket));
+    const QUrl url = co_await bucket.createSignedUrl(std::move(path), 600);
+    co_return url.toString();
+}
+
+state::Stream<QList<SchoolDocView>> SchoolRepository::watchDocuments(QString schoolId) const
+{
+    if (!m_ready) {
+        return state::Stream<QList<SchoolDocView>>::create([](auto onValue, auto) {
+            onValue(QList<SchoolDocView>());
+            return std::function<void()>();
+        });
+    }
+    return state::liveStream(m_database->watch(QString::fromUtf16(kSchoolDocumentsQuery), {std::move(schoolId)}))
+        .map([](const local::ResultSet& rows) {
+            QList<SchoolDocView> documents;
+            for (const local::Row& row : rows)
+                documents.append(schoolDocFromRow(row));
+            return documents;
+        });
+}
+
 QCoro::Task<std::optional<QString>> SchoolRepository::currentPersonId() const
 {
     session::BackendClient& backend = client();
@@ -115,6 +187,12 @@ const state::Family<state::AsyncValue<std::optional<SchoolView>>, QString> schoo
     = state::family<QString>([](state::Ref& ref, const QString& schoolId) {
           const auto repository = ref.watch(schoolRepositoryProvider);
           return ref.stream(repository->watchSchool(schoolId));
+      });
+
+const state::Family<state::AsyncValue<QList<SchoolDocView>>, QString> schoolDocumentsProvider
+    = state::family<QString>([](state::Ref& ref, const QString& schoolId) {
+          const auto repository = ref.watch(schoolRepositoryProvider);
+          return ref.stream(repository->watchDocuments(schoolId));
       });
 
 } // namespace quillora::school

@@ -4,6 +4,7 @@
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
 #include "core/state/stream.h"
+#include "features/school/domain/school_identity.h"
 #include "features/school/domain/school_view.h"
 
 #include <QByteArray>
@@ -52,6 +53,21 @@ public:
     // The bytes of a branding picture in the school-documents bucket; fails with the storage's exception.
     QCoro::Task<QByteArray> brandingBytes(QString path) const;
 
+    // Writes the school's identity details (kycColumns) on the backend; fails with the backend's exception.
+    QCoro::Task<> saveKyc(KycDetails details) const;
+    // Sets the school "pending" since now, then records one "submitted" event by `actorPersonId`: two requests,
+    // each awaited; fails with the first failure.
+    QCoro::Task<> submitForVerification(std::optional<QString> actorPersonId, QString schoolId) const;
+    // Stores a verification document at a new path (documentPath) in the school-documents bucket, then inserts its
+    // `school_document` row (status "uploaded"); fails with the first failure (a stored object may stay unlisted).
+    QCoro::Task<> uploadDocument(QByteArray bytes, QString category, QString docType, QString fileName,
+        std::optional<QString> uploadedBy, QString schoolId) const;
+    // A download address of a verification document, valid for 600 seconds.
+    QCoro::Task<QString> signedDocumentUrl(QString path) const;
+    // The school's verification documents, oldest first, now and after every change; once empty while the local
+    // database is not open.
+    [[nodiscard]] state::Stream<QList<SchoolDocView>> watchDocuments(QString schoolId) const;
+
     // The signed-in user's `person` id from the backend; none when nobody is signed in (without asking) or
     // when there is no row.
     QCoro::Task<std::optional<QString>> currentPersonId() const;
@@ -67,6 +83,9 @@ private:
 
 // The statement the school's live value runs.
 inline constexpr char16_t kSchoolQuery[] = u"SELECT * FROM school WHERE id = ?";
+inline constexpr char16_t kSchoolDocumentsQuery[]
+    = u"SELECT id, category, doc_type, original_name, status FROM school_document WHERE school_id = ? "
+      u"ORDER BY created_at";
 
 // The one repository (kept), on the application's backend client.
 extern const state::Provider<std::shared_ptr<const SchoolRepository>> schoolRepositoryProvider;
@@ -74,5 +93,8 @@ extern const state::Provider<std::shared_ptr<const SchoolRepository>> schoolRepo
 // A school's record as it changes (by school id; disposed when nobody watches): none when no row has the id,
 // and once none while the local database is not open.
 extern const state::Family<state::AsyncValue<std::optional<SchoolView>>, QString> schoolProvider;
+
+// A school's verification documents as they change (by school id; disposed when nobody watches).
+extern const state::Family<state::AsyncValue<QList<SchoolDocView>>, QString> schoolDocumentsProvider;
 
 } // namespace quillora::school

@@ -97,4 +97,15 @@ SchoolView SchoolView::fromRow(const local::Row& row)
     return view;
 }
 
+SchoolDocView schoolDocFromRow(const local::Row& row)
+{
+    SchoolDocView view;
+    view.id = row[u"id"].toString();
+    view.category = optionalText(row[u"category"]);
+    view.docType = textOr(row[u"doc_type"], {});
+    view.originalName = optionalText(row[u"original_name"]);
+    view.status = optionalText(row[u"status"]);
+    return view;
+}
+
 } // namespace quillora::school

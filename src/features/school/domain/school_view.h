@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/school/domain/school_identity.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -62,5 +64,8 @@ struct SchoolView {
 // The categories of a raw `categories` value: a database array text ({general,technical}), a JSON array
 // (["general","commercial"]) or a single word; blanks, quotes and empty pieces go, duplicates stay.
 QStringList parseSchoolCategories(const QVariant& raw);
+
+// One row of the local `school_document` table.
+SchoolDocView schoolDocFromRow(const local::Row& row);
 
 } // namespace quillora::school
