@@ -115,6 +115,15 @@ public:
     [[nodiscard]] QString schoolBrandingTooLarge(const MessageValue& megabytes) const;
     [[nodiscard]] QString schoolBrandingUploadFailed(const MessageValue& error) const;
 
+    // The verification page (kyc_messages.cpp).
+    [[nodiscard]] QString kycReturnedForChanges(const MessageValue& reason) const;
+    [[nodiscard]] QString kycStillRequired(const MessageValue& items) const;
+    [[nodiscard]] QString kycDocOptional(const MessageValue& kind) const;
+    [[nodiscard]] QString kycSaveFailed(const MessageValue& error) const;
+    [[nodiscard]] QString kycSubmitFailed(const MessageValue& error) const;
+    [[nodiscard]] QString kycUploaded(const MessageValue& fileName) const;
+    [[nodiscard]] QString kycPendingBody(const MessageValue& schoolName) const;
+
     // The spreadsheet imports (import_messages.cpp).
     [[nodiscard]] QString importButtonCount(const MessageValue& ready) const;
     [[nodiscard]] QString staffImportHowToBody(const MessageValue& roles) const;

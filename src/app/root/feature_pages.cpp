@@ -4,6 +4,7 @@
 #include "features/classes/presentation/classes_pages.h"
 #include "features/home/presentation/section_pages.h"
 #include "features/profile/presentation/profile_page.h"
+#include "features/school/presentation/kyc_page.h"
 
 namespace quillora::app {
 
@@ -11,6 +12,9 @@ void registerFeaturePages()
 {
     home::registerSectionPage(home::AppSection::profile, [](const home::SectionPageContext& context) {
         return std::make_unique<profile::ProfilePage>(context.schoolSwitcher);
+    });
+    home::registerShellPart(home::ShellPart::verificationPage, [](const home::SectionPageContext& context) {
+        return std::make_unique<school::KycPage>(context.activeSchoolId.value_or(QString()));
     });
     academics::registerAcademicsPages();
     classes::registerClassesPages();

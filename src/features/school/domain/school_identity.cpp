@@ -80,9 +80,9 @@ QJsonObject kycColumns(const KycDetails& details)
 const std::vector<DocumentKind>& documentKinds()
 {
     static const std::vector<DocumentKind> kinds = {
-        {"kycDocSchoolLicense", u"school"_s, u"school_license"_s},
-        {"kycDocPrincipalId", u"principal"_s, u"principal_id"_s},
-        {"kycDocTeachingLicense", u"principal"_s, u"teaching_license"_s},
+        {u"school"_s, u"school_license"_s},
+        {u"principal"_s, u"principal_id"_s},
+        {u"principal"_s, u"teaching_license"_s},
     };
     return kinds;
 }

@@ -61,7 +61,6 @@ struct KycDetails {
 
 // One kind of verification document the page asks for.
 struct DocumentKind {
-    const char* labelKey;
     QString category;
     QString docType;
 };
