@@ -3,10 +3,13 @@
 #include "../widgets/kit_fixture.h"
 #include "core/async/run_task.h"
 #include "core/state/provider_scope.h"
+#include "core/widgets/interface_texts.h"
 #include "data/local/database.h"
 #include "data/local/power_sync_db.h"
 #include "features/school/data/school_repository.h"
 #include "features/school/presentation/kyc_page.h"
+#include "l10n/catalogues.h"
+#include "support/screenshots/screenshot.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,8 +44,19 @@ private Q_SLOTS:
         m_ready.set();
     }
 
+    void viewsFollowTheRow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << u"en"_s;
+        QTest::newRow("fr") << u"fr"_s;
+    }
     void viewsFollowTheRow()
     {
+        QFETCH(QString, language);
+        const bool english = language == u"en";
+        widgets::setUiTexts(!english
+                ? std::shared_ptr<const widgets::UiTexts>(l10n::lookupAppLocalizations(QLocale(QLocale::French)))
+                : std::shared_ptr<const widgets::UiTexts>(l10n::l10nFor()));
         putSchool(uR"({"name":"Lycée A","verification_status":"rejected","rejection_reason":"Blurred licence",
             "country":"Cameroon"})"_s);
         state::ProviderScope scope(std::vector<state::Override> {school::schoolRepositoryProvider.overrideWithValue(
@@ -55,17 +69,23 @@ private Q_SLOTS:
         auto* stack = page.findChild<QStackedWidget*>();
         QTRY_VERIFY(page.findChild<QLabel*>(u"kycReturned"_s));
         auto* returned = page.findChild<QLabel*>(u"kycReturned"_s);
-        QTRY_COMPARE(returned->text(), u"Returned for changes: Blurred licence"_s);
+        QTRY_VERIFY(returned->text().contains(u"Blurred licence"_s));
         QVERIFY(returned->isVisible());
         auto* missing = page.findChild<QLabel*>(u"kycMissing"_s);
-        QVERIFY(missing->text().startsWith(u"Still required: Region, City or town"_s));
-        QVERIFY(missing->text().endsWith(u"School badge"_s));
+        if (english) {
+            QCOMPARE(returned->text(), u"Returned for changes: Blurred licence"_s);
+            QVERIFY(missing->text().startsWith(u"Still required: Region, City or town"_s));
+            QVERIFY(missing->text().endsWith(u"School badge"_s));
+        }
+        testing::keepScreenshot(testing::grabWidget(&page), u"kyc"_s, u"returned_"_s + language);
         QVERIFY(!page.findChild<QPushButton*>(u"kycSubmit"_s)->isEnabled());
         QVERIFY(page.findChild<QPushButton*>(u"kycSaveDraft"_s)->isEnabled());
 
         putSchool(uR"({"name":"Lycée A","verification_status":"pending"})"_s);
         QTRY_COMPARE(stack->currentWidget()->objectName(), u"kycWaiting"_s);
-        QVERIFY(page.findChild<QLabel*>(u"kycPendingBody"_s)->text().startsWith(u"Lycée A has been submitted"_s));
+        QVERIFY(page.findChild<QLabel*>(u"kycPendingBody"_s)->text().startsWith(u"Lycée A "_s));
+        testing::keepScreenshot(testing::grabWidget(&page), u"kyc"_s, u"waiting_"_s + language);
+        widgets::setUiTexts(std::shared_ptr<const widgets::UiTexts>(l10n::l10nFor()));
     }
 };
 
