@@ -9,6 +9,7 @@
 #include "crypto/totp.h"
 #include "settings.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
@@ -244,14 +245,15 @@ void TestBackendTenancy::linksWrittenBeforeGiveNothing()
 {
     m_server->sql(withIds("INSERT INTO guardian_link (id, school_id, guardian_person_id, student_id) VALUES "
                           "('g-old', '{A}', '{P}', 'd1')"));
+    const auto removeLink = qScopeGuard([&] { m_server->sql("DELETE FROM guardian_link WHERE id = 'g-old'"); });
     for (const char* read :
         {"student?select=id&id=eq.d1", "mark?select=id&student_id=eq.d1", "enrolment?select=id&student_id=eq.d1"})
         QCOMPARE(rest("GET", read).body, std::string("[]"));
     const Reply pull = m_server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":10000})", m_attacker);
     QCOMPARE(pull.status, 200);
-    for (const char* mark : {"md1", "ed1", "DEMOQZ-STU-0001", "student:d1"})
+    // Quoted, so that a generated id holding the same letters does not match.
+    for (const char* mark : {"\"md1\"", "\"ed1\"", "DEMOQZ-STU-0001", "student:d1"})
         QVERIFY2(pull.body.find(mark) == std::string::npos, mark);
-    m_server->sql("DELETE FROM guardian_link WHERE id = 'g-old'");
 }
 
 void TestBackendTenancy::resetCodesStayWithTheirSchool()
