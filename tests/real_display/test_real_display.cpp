@@ -39,9 +39,9 @@ namespace {
 constexpr QSize windowSize(1280, 720);
 const QString area = u"real-display"_s;
 
-// The share of pixels that look the same in both pictures (no channel apart by more than 40), allowing for
-// anti-aliasing and a text cursor; 0 for pictures of different sizes.
-double sameness(const QImage& a, const QImage& b)
+// The share of pixels that look the same in both pictures (no channel apart by more than `tolerance`), allowing
+// for anti-aliasing and a text cursor; 0 for pictures of different sizes.
+double sameness(const QImage& a, const QImage& b, int tolerance = 40)
 {
     if (a.isNull() || a.size() != b.size())
         return 0;
@@ -52,13 +52,26 @@ double sameness(const QImage& a, const QImage& b)
         const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
         const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
         for (int column = 0; column < x.width(); ++column) {
-            const bool close = std::abs(qRed(p[column]) - qRed(q[column])) <= 40
-                && std::abs(qGreen(p[column]) - qGreen(q[column])) <= 40
-                && std::abs(qBlue(p[column]) - qBlue(q[column])) <= 40;
+            const bool close = std::abs(qRed(p[column]) - qRed(q[column])) <= tolerance
+                && std::abs(qGreen(p[column]) - qGreen(q[column])) <= tolerance
+                && std::abs(qBlue(p[column]) - qBlue(q[column])) <= tolerance;
             same += close;
         }
     }
     return double(same) / (double(x.width()) * x.height());
+}
+
+// Whether `condition` holds within `timeout`, tried every 100 ms. Unlike QTRY_*, which counts its steps rather
+// than the time, so that a condition taking a screenshot (about half a second) would be tried for minutes.
+bool within(std::chrono::milliseconds timeout, const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
 }
 
 QCoro::Task<> openNothing(std::shared_ptr<session::BackendClient>)
@@ -136,7 +149,7 @@ private Q_SLOTS:
         const QImage consent = windowPicture();
         m_display->click(onScreen(accept->mapTo(m_reference.get(), accept->rect().center())));
         accept->click();
-        QTRY_VERIFY_WITH_TIMEOUT(sameness(windowPicture(), consent) < 0.97, 10000);
+        QVERIFY(within(10s, [&] { return sameness(windowPicture(), consent) < 0.97; }));
         QStringList expected;
         for (const home::AppSection section : home::orderedSections(m_principal.roles.split(u','), std::nullopt))
             expected << home::identifier(section);
@@ -154,15 +167,34 @@ private Q_SLOTS:
         const qulonglong window = m_display->findWindow(u"Quillora"_s);
         m_display->resizeWindow(window, 599, windowSize.height());
         QVERIFY(m_app->waitForLog(u"Home shell: mobile frame"_s, 5s));
-        QTRY_COMPARE_WITH_TIMEOUT(m_display->windowRect(window).width(), 599, 5000);
+        QVERIFY(within(5s, [&] { return m_display->windowRect(window).width() == 599; }));
         QTest::qWait(800);
         const QImage narrow = windowPicture();
         testing::keepScreenshot(narrow, area, u"06-narrow"_s);
         QVERIFY(testing::distinctColours(narrow) > 8);
         m_display->resizeWindow(window, windowSize.width(), windowSize.height());
         QVERIFY(m_app->waitForLog(u"Home shell: wide frame"_s, 5s));
-        QTRY_VERIFY_WITH_TIMEOUT(sameness(windowPicture(), m_home) > 0.9, 5000);
-        testing::keepScreenshot(windowPicture(), area, u"07-wide-again"_s);
+        QImage wide;
+        QVERIFY(within(5s, [&] { return sameness(wide = windowPicture(), m_home) > 0.9; }));
+        testing::keepScreenshot(wide, area, u"07-wide-again"_s);
+    }
+
+    void stoppingTheServerShowsTheConnectionBannerAndRestartingClearsIt()
+    {
+        // The banner's colours are close to the page's: compared strictly, it is a band of several hundred
+        // pixels in width changed, and the page below moves down.
+        constexpr int strict = 6;
+        const QImage before = windowPicture();
+        m_backend->stop();
+        QVERIFY2(m_app->waitForLog(u"[sync] pull failed"_s, 20s), qPrintable(m_app->log().join(u'\n')));
+        QImage shown;
+        const bool banner = within(10s, [&] { return sameness(shown = windowPicture(), before, strict) < 0.97; });
+        testing::keepScreenshot(shown, area, u"08-server-stopped"_s);
+        QVERIFY(banner);
+        QVERIFY(m_backend->start());
+        const bool cleared = within(40s, [&] { return sameness(shown = windowPicture(), before, strict) > 0.995; });
+        testing::keepScreenshot(shown, area, u"09-server-back"_s);
+        QVERIFY(cleared);
     }
 
     void signingOutReturnsToTheSignInScreen()
