@@ -23,9 +23,15 @@ MediaCache::MediaCache(std::shared_ptr<MediaStore> store, std::shared_ptr<sessio
 
 QCoro::Task<std::optional<QByteArray>> MediaCache::get(MediaRef ref)
 {
-    std::optional<QByteArray> bytes = co_await m_store->read(ref.cacheKey());
+    const QString key = ref.cacheKey();
+    const quint64 asked = m_downloadsDone;
+    std::optional<QByteArray> bytes = co_await m_store->read(key);
+    if (!bytes && !m_inFlight.contains(key) && m_lastDownload.value(key) > asked) {
+        // A download of the key finished while the file was being read: it is there now.
+        bytes = co_await m_store->read(key);
+    }
     if (bytes) {
-        async::run(touch(ref.cacheKey()), u"media cache touch"_s);
+        async::run(touch(key), u"media cache touch"_s);
         co_return bytes;
     }
     co_return co_await fetch(std::move(ref));
@@ -42,6 +48,8 @@ QCoro::Task<std::optional<QByteArray>> MediaCache::fetch(MediaRef ref)
     m_inFlight.insert(key, shared);
     std::optional<QByteArray> bytes = co_await download(std::move(ref));
     m_inFlight.remove(key);
+    if (bytes)
+        m_lastDownload.insert(key, ++m_downloadsDone);
     shared.resolve(bytes);
     co_return bytes;
 }

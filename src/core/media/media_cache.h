@@ -56,6 +56,10 @@ private:
     std::shared_ptr<MediaStore> m_store;
     std::shared_ptr<session::BackendClient> m_client;
     QHash<QString, async::SharedResult<std::optional<QByteArray>>> m_inFlight;
+    // Completed downloads are numbered; per key, the number of its last one, so that a get whose file read
+    // started before a download finished does not download the key again.
+    quint64 m_downloadsDone = 0;
+    QHash<QString, quint64> m_lastDownload;
     state::StreamController<QString> m_changes;
     bool m_disposed = false;
 };

@@ -43,7 +43,10 @@ constexpr int applierCacheKiB = 65536;
 
 } // namespace
 
+// The writer opens with the database; the reader on the first read (on the interface's thread) and the applier
+// on the first sync work (on its own thread), so that neither parses the schema before the first frame.
 struct Database::Connections {
+    QString path;
     std::unique_ptr<detail::Connection> writer;
     std::unique_ptr<detail::Connection> reader;
     std::unique_ptr<detail::Connection> applier;
@@ -208,12 +211,7 @@ QCoro::Task<> Database::open()
         detail::applySchema(*connections->writer, schema);
         connections->writer->takeCommittedChanges();
         connections->writer->setNextTransactionId(detail::nextUploadTransactionId(*connections->writer));
-        connections->reader = std::make_unique<detail::Connection>(path, detail::ConnectionOptions {.queryOnly = true});
-        connections->applier = std::make_unique<detail::Connection>(path,
-            detail::ConnectionOptions {.queueWrites = false,
-                .busyTimeoutMs = applierBusyTimeoutMs,
-                .cacheKiB = applierCacheKiB,
-                .memoryJournals = false});
+        connections->path = path;
         return connections;
     });
     std::exception_ptr failure;
@@ -265,11 +263,22 @@ detail::Connection& Database::writer() const
 
 detail::Connection& Database::reader() const
 {
+    if (!m_connections->reader) {
+        m_connections->reader
+            = std::make_unique<detail::Connection>(m_connections->path, detail::ConnectionOptions {.queryOnly = true});
+    }
     return *m_connections->reader;
 }
 
 detail::Connection* Database::applierConnection() const
 {
+    if (!m_connections->applier) {
+        m_connections->applier = std::make_unique<detail::Connection>(m_connections->path,
+            detail::ConnectionOptions {.queueWrites = false,
+                .busyTimeoutMs = applierBusyTimeoutMs,
+                .cacheKiB = applierCacheKiB,
+                .memoryJournals = false});
+    }
     return m_connections->applier.get();
 }
 
