@@ -2,24 +2,26 @@
 
 #include "core/async/error_sink.h"
 #include "core/async/run.h"
+#include "core/platform/file_selector.h"
 #include "core/state/provider_scope.h"
 #include "core/state/watch.h"
 #include "core/theme/icon.h"
+#include "core/theme/quillora_theme.h"
 #include "core/theme/typography.h"
 #include "core/widgets/document_language_selector.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/picker_field.h"
+#include "core/widgets/progress_spinner.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/two_column_grid.h"
 #include "features/school/data/school_repository.h"
 #include "features/school/presentation/branding_picker_tile.h"
 #include "features/school/presentation/kyc_labels.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,13 +42,17 @@ const l10n::AppLocalizations& texts()
     return widgets::uiTexts();
 }
 
+// The inner padding of a card; its fields sit two a row from a card width of 520.
+constexpr int cardPadding = 16;
+constexpr int twoFieldsFrom = 520 - 2 * cardPadding;
+
 QFrame* makeCard(const QString& title, QVBoxLayout*& body, QWidget* parent)
 {
     auto* card = new QFrame(parent);
     card->setObjectName(u"kycCard"_s);
     card->setFrameShape(QFrame::StyledPanel);
     body = new QVBoxLayout(card);
-    body->setContentsMargins(16, 16, 16, 16);
+    body->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     body->setSpacing(10);
     body->addWidget(widgets::makeLabel(title, theme::TextStyle::titleMedium, card));
     return card;
@@ -72,6 +78,11 @@ KycPage::KycPage(QString schoolId, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
+    m_loading = new QWidget(this);
+    m_loading->setObjectName(u"kycLoading"_s);
+    auto* loading = new QVBoxLayout(m_loading);
+    loading->addWidget(new widgets::ProgressSpinner(32, 3, theme::ColorRole::primary, m_loading), 0, Qt::AlignCenter);
+    m_stack->addWidget(m_loading);
     m_message = new QLabel(this);
     m_message->setObjectName(u"kycMessage"_s);
     m_message->setAlignment(Qt::AlignCenter);
@@ -109,8 +120,7 @@ KycPage::KycPage(QString schoolId, QWidget* parent)
         } else if (v.hasValue()) {
             showRecord(v.value());
         } else {
-            m_message->setText({});
-            m_stack->setCurrentWidget(m_message);
+            m_stack->setCurrentWidget(m_loading);
         }
     });
 }
@@ -138,9 +148,9 @@ void KycPage::showRecord(const std::optional<SchoolView>& school)
         return;
     }
     const bool returned = school->isRejected() && school->rejectionReason && !school->rejectionReason->isEmpty();
-    m_rejected->setVisible(returned);
+    m_returned->setVisible(returned);
     if (returned)
-        m_rejected->setText(texts().kycReturnedForChanges(*school->rejectionReason));
+        m_returnedText->setText(texts().kycReturnedForChanges(*school->rejectionReason));
     refresh();
     m_stack->setCurrentWidget(m_formPage);
 }
@@ -150,8 +160,11 @@ void KycPage::fill(const SchoolView& school)
     const std::optional<QString> values[]
         = {school.country, school.region, school.city, school.address, school.ownerName, school.registrationNumber,
             QString::number(school.vicePrincipalCount.value_or(0)), school.principalName, school.principalPhone};
-    for (const std::optional<QString>& value : values) {
-        auto* field = new QLineEdit(value.value_or(QString()), this);
+    const QString names[] = {u"country"_s, u"region"_s, u"city"_s, u"address"_s, u"ownerName"_s,
+        u"registrationNumber"_s, u"vicePrincipals"_s, u"principalName"_s, u"principalPhone"_s};
+    for (int i = 0; i < static_cast<int>(Field::count); ++i) {
+        auto* field = new QLineEdit(values[i].value_or(QString()), this);
+        field->setObjectName(u"kycField_"_s + names[i]);
         m_fields.append(field);
     }
     m_type = school.type.value_or(u"secondary"_s);
@@ -178,34 +191,49 @@ void KycPage::buildForm()
     QLabel* intro = widgets::makeLabel(texts().kycIntro(), theme::TextStyle::bodyMedium, content);
     intro->setWordWrap(true);
     column->addWidget(intro);
-    m_rejected = widgets::makeLabel({}, theme::TextStyle::bodyMedium, content);
-    m_rejected->setObjectName(u"kycReturned"_s);
-    m_rejected->setWordWrap(true);
-    widgets::setTone(m_rejected, widgets::Tone::error);
-    m_rejected->hide();
-    column->addWidget(m_rejected);
+    m_returned = new QFrame(content);
+    m_returned->setObjectName(u"kycReturnedPanel"_s);
+    m_returned->setAttribute(Qt::WA_StyledBackground);
+    m_returned->setStyleSheet(
+        u"#kycReturnedPanel { background: %1; border-radius: 12px; } #kycReturnedPanel QLabel { color: %2; }"_s.arg(
+            theme::themeColor(theme::ColorRole::errorContainer).name(),
+            theme::themeColor(theme::ColorRole::onErrorContainer).name()));
+    auto* returnedRow = new QHBoxLayout(m_returned);
+    returnedRow->setContentsMargins(16, 12, 16, 12);
+    returnedRow->addWidget(
+        new widgets::IconView(u"error_outline"_s, 22, theme::ColorRole::onErrorContainer, m_returned), 0, Qt::AlignTop);
+    m_returnedText = widgets::makeLabel({}, theme::TextStyle::bodyMedium, m_returned);
+    m_returnedText->setObjectName(u"kycReturned"_s);
+    m_returnedText->setWordWrap(true);
+    returnedRow->addWidget(m_returnedText, 1);
+    m_returned->hide();
+    column->addWidget(m_returned);
 
-    const auto fieldCard = [&](const QString& title, std::initializer_list<std::pair<Field, QString>> fields) {
+    // A card of fields, two a row when wide enough: the pickers given first, then the text fields.
+    const auto fieldCard = [&](const QString& title, std::initializer_list<std::pair<Field, QString>> fields,
+                               QList<QWidget*> cells = {}) {
         QVBoxLayout* body = nullptr;
         QFrame* card = makeCard(title, body, content);
-        auto* grid = new QGridLayout;
-        grid->setHorizontalSpacing(12);
-        int index = 0;
+        auto* grid = new widgets::TwoColumnGrid(true, card, twoFieldsFrom);
+        grid->setObjectName(u"kycFieldGrid"_s);
+        for (QWidget* cell : std::as_const(cells))
+            cell->setParent(grid);
         for (const auto& [field, label] : fields) {
+            auto* cell = new QWidget(grid);
+            auto* cellLayout = new QVBoxLayout(cell);
+            cellLayout->setContentsMargins(0, 0, 0, 0);
+            cellLayout->setSpacing(4);
             QLineEdit* edit = m_fields[static_cast<int>(field)];
-            edit->setParent(card);
+            edit->setParent(cell);
             edit->setPlaceholderText(label);
             edit->setAccessibleName(label);
-            auto* cell = new QVBoxLayout;
-            cell->addWidget(widgets::makeLabel(label, theme::TextStyle::labelMedium, card));
-            cell->addWidget(edit);
+            cellLayout->addWidget(widgets::makeLabel(label, theme::TextStyle::labelMedium, cell));
+            cellLayout->addWidget(edit);
             connect(edit, &QLineEdit::textChanged, this, &KycPage::refresh);
-            grid->addLayout(cell, index / 2, index % 2);
-            ++index;
+            cells.append(cell);
         }
-        grid->setColumnStretch(0, 1);
-        grid->setColumnStretch(1, 1);
-        body->addLayout(grid);
+        grid->setItems(std::move(cells));
+        body->addWidget(grid);
         column->addWidget(card);
         return body;
     };
@@ -215,20 +243,20 @@ void KycPage::buildForm()
     fieldCard(texts().kycSectionOwnership(),
         {{Field::ownerName, texts().kycFieldOwnerName()},
             {Field::registrationNumber, texts().kycFieldRegistrationNumber()}});
-    QVBoxLayout* setup
-        = fieldCard(texts().kycSectionSetup(), {{Field::vicePrincipals, texts().kycFieldVicePrincipalCount()}});
-    m_fields[static_cast<int>(Field::vicePrincipals)]->setInputMethodHints(Qt::ImhDigitsOnly);
     const QList<widgets::PickerOption<QString>> cycles = {{u"secondary"_s, u"Secondary only (first cycle)"_s, {}, {}},
         {u"high_school"_s, u"High school only (second cycle)"_s, {}, {}}, {u"both"_s, u"Both cycles"_s, {}, {}}};
-    setup->insertWidget(1,
-        new widgets::PickerField<QString>(
-            texts().kycFieldCycles(), [this](const QString& value) { m_type = value; }, cycles, m_type, {}, content));
+    auto* cyclesField = new widgets::PickerField<QString>(
+        texts().kycFieldCycles(), [this](const QString& value) { m_type = value; }, cycles, m_type, {}, content);
+    cyclesField->setObjectName(u"kycCycles"_s);
     const QList<widgets::PickerOption<int>> terms = {
         {1, texts().kycTermsOne(), {}, {}}, {2, texts().kycTermsTwo(), {}, {}}, {3, texts().kycTermsThree(), {}, {}}};
-    setup->insertWidget(2,
-        new widgets::PickerField<int>(
-            texts().kycFieldTermsPerYear(), [this](const int& value) { m_termCount = value; }, terms, m_termCount, {},
-            content));
+    auto* termsField = new widgets::PickerField<int>(
+        texts().kycFieldTermsPerYear(), [this](const int& value) { m_termCount = value; }, terms, m_termCount, {},
+        content);
+    termsField->setObjectName(u"kycTerms"_s);
+    QVBoxLayout* setup = fieldCard(texts().kycSectionSetup(),
+        {{Field::vicePrincipals, texts().kycFieldVicePrincipalCount()}}, {cyclesField, termsField});
+    m_fields[static_cast<int>(Field::vicePrincipals)]->setInputMethodHints(Qt::ImhDigitsOnly);
     setup->addWidget(
         widgets::makeLabel(texts().onboardingSchoolLanguageLabel(), theme::TextStyle::labelMedium, content));
     setup->addWidget(new widgets::DocumentLanguageSelector(
@@ -244,16 +272,21 @@ void KycPage::buildForm()
     const std::pair<QString, QString> categories[] = {{u"general"_s, texts().kycCategoryGeneral()},
         {u"commercial"_s, texts().kycCategoryCommercial()}, {u"technical"_s, texts().kycCategoryTechnical()}};
     for (const auto& [value, label] : categories) {
-        QPushButton* chip = widgets::makeButton(label, widgets::ButtonVariant::outlined, content);
+        auto* chip = new QPushButton(label, content);
         chip->setObjectName(u"kycCategory_"_s + value);
+        chip->setProperty("segment", u"chip"_s);
         chip->setCheckable(true);
-        chip->setChecked(m_categories.contains(value));
-        connect(chip, &QPushButton::clicked, this, [this, chip, value = value](bool checked) {
+        const auto show = [chip](bool selected) {
+            chip->setChecked(selected);
+            chip->setIcon(selected ? theme::Icon::icon(u"check"_s, theme::ColorRole::onSecondaryContainer) : QIcon());
+        };
+        show(m_categories.contains(value));
+        connect(chip, &QPushButton::clicked, this, [this, show, value = value](bool checked) {
             if (checked && !m_categories.contains(value))
                 m_categories.append(value);
             else if (!checked && m_categories.size() > 1)
                 m_categories.removeAll(value);
-            chip->setChecked(m_categories.contains(value));
+            show(m_categories.contains(value));
         });
         chips->addWidget(chip);
     }
@@ -333,7 +366,7 @@ void KycPage::rebuildDocuments()
             widgets::ButtonVariant::outlined, m_documentRows);
         button->setObjectName(u"kycDocument_"_s + kind.docType);
         button->setEnabled(!m_busy);
-        connect(button, &QPushButton::clicked, this, [this, index] { pickDocument(index); });
+        connect(button, &QPushButton::clicked, this, [this, index] { async::run(pickDocument(index), u"kyc"_s); });
         m_documentButtons.append(button);
         row->addWidget(button);
         rows->addLayout(row);
@@ -357,6 +390,8 @@ void KycPage::refresh()
     m_missing->setText(texts().kycStillRequired(labels.join(u", "_s)));
     m_saveDraft->setEnabled(!m_busy);
     m_submit->setEnabled(!m_busy && missing.empty());
+    m_submit->setIcon(m_busy ? widgets::ProgressSpinner::icon(2, theme::ColorRole::onSurface, m_submit)
+                             : theme::Icon::icon(u"verified"_s, theme::ColorRole::onPrimary));
     for (QPushButton* button : m_documentButtons)
         button->setEnabled(!m_busy);
 }
@@ -435,14 +470,17 @@ QCoro::Task<> KycPage::submit()
     setBusy(false);
 }
 
-void KycPage::pickDocument(int kindIndex)
+QCoro::Task<> KycPage::pickDocument(int kindIndex)
 {
     if (m_busy)
-        return;
-    const QString path
-        = QFileDialog::getOpenFileName(this, {}, {}, texts().kycDocumentsTitle() + u" (*.pdf *.png *.jpg *.jpeg)"_s);
-    if (!path.isEmpty())
-        async::run(uploadDocument(kindIndex, path), u"kyc"_s);
+        co_return;
+    const QPointer<KycPage> self(this);
+    const QString label = texts().kycDocumentsTitle();
+    const QStringList extensions {u"pdf"_s, u"png"_s, u"jpg"_s, u"jpeg"_s};
+    const std::optional<QString> path = co_await platform::openFile(label, extensions);
+    if (!self || !path || m_busy)
+        co_return;
+    co_await uploadDocument(kindIndex, *path);
 }
 
 QCoro::Task<> KycPage::uploadDocument(int kindIndex, QString filePath)

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,7 +29,10 @@ public:
 
     QCoro::Task<> saveDraft();
     QCoro::Task<> submit();
-    // Uploads the file at `filePath` as the document of kind `kindIndex` (documentKinds()).
+    // Asks for a file and uploads it as the document of kind `kindIndex` (documentKinds()); nothing when none is
+    // chosen.
+    QCoro::Task<> pickDocument(int kindIndex);
+    // Uploads the file at `filePath` as the document of kind `kindIndex`.
     QCoro::Task<> uploadDocument(int kindIndex, QString filePath);
 
 private:
@@ -52,7 +56,6 @@ private:
     void rebuildBranding();
     void rebuildDocuments();
     void setBusy(bool busy);
-    void pickDocument(int kindIndex);
     KycDetails details() const;
     QCoro::Task<> save() const;
 
@@ -67,11 +70,13 @@ private:
     bool m_busy = false;
 
     QStackedWidget* m_stack = nullptr;
+    QWidget* m_loading = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_pendingBody = nullptr;
     QWidget* m_formPage = nullptr;
     QWidget* m_waitingPage = nullptr;
-    QLabel* m_rejected = nullptr;
+    QFrame* m_returned = nullptr;
+    QLabel* m_returnedText = nullptr;
     QLabel* m_missing = nullptr;
     QWidget* m_branding = nullptr;
     QVBoxLayout* m_brandingLayout = nullptr;

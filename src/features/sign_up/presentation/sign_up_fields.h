@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/widgets/two_column_grid.h"
 #include "features/sign_up/domain/sign_up_values.h"
-#include "features/sign_up/presentation/two_column_grid.h"
 
 #include <QList>
 
@@ -14,7 +14,7 @@ class SignUpScreen;
 // The controls of the chosen kind's form, bound to the screen's values: text fields (validated only when the form
 // is submitted), the two pickers, the also-principal switch and the date picker button, laid out in two columns
 // where allowed and wide enough.
-class SignUpFields : public TwoColumnGrid {
+class SignUpFields : public widgets::TwoColumnGrid {
     Q_OBJECT
 public:
     SignUpFields(SignUpScreen& screen, bool twoColumns, QWidget* parent = nullptr);

@@ -10,7 +10,8 @@ class QPushButton;
 
 namespace quillora::widgets {
 class BrandLogo;
-}
+class TwoColumnGrid;
+} // namespace quillora::widgets
 namespace quillora::legal {
 class ConsentCheckbox;
 }
@@ -27,7 +28,6 @@ class GuidePanel;
 class KindCard;
 class SignUpFields;
 class StepDots;
-class TwoColumnGrid;
 
 // The sign-up screen on wide windows: from 840 pixels on the guide panel (2 parts) beside the form area (3 parts),
 // below that the form area alone with the logo at its top. The form area is centred, scrolls, and is at most 640
@@ -56,7 +56,7 @@ private:
     QWidget* m_choose;
     QLabel* m_title;
     QLabel* m_subtitle;
-    TwoColumnGrid* m_cards;
+    widgets::TwoColumnGrid* m_cards;
     QList<KindCard*> m_kindCards;
     QWidget* m_details;
     QPushButton* m_change;

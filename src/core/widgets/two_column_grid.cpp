@@ -1,13 +1,14 @@
-#include "features/sign_up/presentation/two_column_grid.h"
+#include "core/widgets/two_column_grid.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
 
-namespace quillora::sign_up {
+namespace quillora::widgets {
 
-TwoColumnGrid::TwoColumnGrid(bool twoColumns, QWidget* parent)
+TwoColumnGrid::TwoColumnGrid(bool twoColumns, QWidget* parent, int twoColumnsFrom)
     : QWidget(parent)
     , m_twoColumns(twoColumns)
+    , m_twoColumnsFrom(twoColumnsFrom)
     , m_grid(new QGridLayout(this))
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
@@ -31,7 +32,7 @@ void TwoColumnGrid::setItems(QList<QWidget*> items)
 
 void TwoColumnGrid::place()
 {
-    const int columns = m_twoColumns && width() >= twoColumnsFrom ? 2 : 1;
+    const int columns = m_twoColumns && width() >= m_twoColumnsFrom ? 2 : 1;
     if (columns == m_columns)
         return;
     m_columns = columns;
@@ -49,4 +50,4 @@ void TwoColumnGrid::resizeEvent(QResizeEvent* event)
     place();
 }
 
-} // namespace quillora::sign_up
+} // namespace quillora::widgets
