@@ -50,7 +50,7 @@ QFrame* makeCard(const QString& title, QVBoxLayout*& body, QWidget* parent)
 {
     auto* card = new QFrame(parent);
     card->setObjectName(u"kycCard"_s);
-    card->setFrameShape(QFrame::StyledPanel);
+    card->setProperty("card", true);
     body = new QVBoxLayout(card);
     body->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     body->setSpacing(10);
