@@ -217,7 +217,8 @@ private Q_SLOTS:
         std::string sql = "INSERT INTO school (id, name, verification_status) VALUES"
                           " ('SA', 'Lycée Bilingue de Buea', 'unverified'), ('SB', 'Other School', 'unverified'),"
                           " ('SC', 'Collège de Limbé', 'unverified'), ('SD', 'Institut de Kumba', 'unverified'),"
-                          " ('SE', 'Lycée de Tiko', 'unverified');";
+                          " ('SE', 'Lycée de Tiko', 'unverified');"
+                          "UPDATE school SET categories = '[\"general\",\"evening\"]' WHERE id = 'SE';";
         int n = 0;
         const auto member = [&](const std::string& person, const std::string& school, const std::string& role) {
             sql += "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES ('r"
@@ -309,8 +310,8 @@ private Q_SLOTS:
     }
 
     // With everything typed the badge is still required; once an uploaded badge syncs down Submit may be pressed.
-    // It saves the details, makes the school pending with one submitted event, and says so; the form stays until
-    // the pending row has synced down, then the waiting view takes its place.
+    // It saves the details (a category no chip shows among them), makes the school pending with one submitted event,
+    // and says so; the form stays until the pending row has synced down, then the waiting view takes its place.
     void submitLeadsToTheWaitingView()
     {
         show(u"SE"_s);
@@ -332,6 +333,11 @@ private Q_SLOTS:
             std::string("submitted:p-principal"));
         QCOMPARE(server("SELECT principal_name || '|' || vice_principal_count FROM school WHERE id = 'SE'"),
             std::string("Ekema Mbua|0"));
+        // A category no chip shows stays and is sent back.
+        QCOMPARE(
+            QJsonDocument::fromJson(QByteArray::fromStdString(server("SELECT categories FROM school WHERE id = 'SE'")))
+                .array(),
+            (QJsonArray {u"general"_s, u"evening"_s}));
         QTest::qWait(100);
         QCOMPARE(shownView(), u"form"_s);
         QVERIFY(submit()->isEnabled());
