@@ -93,7 +93,7 @@ std::optional<std::string> Policy::deleteBlocker(
             "SELECT 1 FROM assessment a JOIN sequence s ON s.id = a.sequence_id "
             "WHERE s.rowid IN (SELECT value FROM json_each(?1))",
             list))
-        return std::string("hasMarks");
+        return std::string("has_marks");
     if (const char* offerings = offeringsOf(table.name)) {
         if (any(connection,
                 std::string("SELECT 1 FROM mark m JOIN assessment a ON a.id = m.assessment_id "

@@ -92,7 +92,9 @@ QCoro::Task<> SequenceRepository::update(QString sequenceId, QString name, int s
 
 QCoro::Task<> SequenceRepository::remove(QString sequenceId) const
 {
-    co_await local::powerSyncDb->writeTransaction([sequenceId](local::WriteContext& tx) -> QCoro::Task<> {
+    // The work is named, not a temporary inside co_await: GCC 12 destroys such a temporary twice when the
+    // transaction ends with an exception, and the captured id with it.
+    const auto removal = [sequenceId](local::WriteContext& tx) -> QCoro::Task<> {
         const local::Params id {sequenceId};
         // Read in the deleting transaction, so that no assessment arrives in between.
         const std::optional<local::Row> assessed
@@ -101,7 +103,9 @@ QCoro::Task<> SequenceRepository::remove(QString sequenceId) const
             throw local::DeleteRefused(local::DeleteBlocker::hasMarks);
         co_await tx.execute(u"DELETE FROM sequence_window WHERE sequence_id = ?"_s, id);
         co_await tx.execute(u"DELETE FROM sequence WHERE id = ?"_s, id);
-    });
+    };
+    auto removing = local::powerSyncDb->writeTransaction(removal);
+    co_await std::move(removing);
 }
 
 QCoro::Task<> SequenceRepository::setWindow(QString schoolId, QString sequenceId, QString levelId,

@@ -8,6 +8,8 @@
 #include "core/session/session_store.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/quillora_theme.h"
+#include "core/widgets/adaptive_form.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/snack_bar.h"
 #include "features/academics/presentation/fee_timing_picker.h"
 #include "features/academics/presentation/school_calendar_layouts.h"
@@ -15,9 +17,13 @@
 #include "features/academics/presentation/year_editor.h"
 #include "features/auth/presentation/current_person.h"
 #include "features/school/data/school_repository.h"
+#include "l10n/catalogues.h"
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
+#include "support/screenshots/screenshot.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -41,7 +47,7 @@ const QStringList kSchool {
 
 // The page for one signed-in role list, in a window of 1000 by 800, writing the school's record to `url`.
 struct CalendarWindow {
-    CalendarWindow(QStringList roles, const QUrl& url, bool expectYears = true)
+    CalendarWindow(QStringList roles, const QUrl& url, bool expectYears = true, int width = 1000)
     {
         auto client = std::make_shared<session::BackendClient>(session::BackendConfig {url, u"public-key"_s},
             std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
@@ -51,7 +57,7 @@ struct CalendarWindow {
                 std::make_shared<const school::SchoolRepository>(client, local::powerSyncDb, local::powerSyncReady)),
         });
         scope->attach(&window);
-        window.resize(1000, 800);
+        window.resize(width, 800);
         auto* layout = new QVBoxLayout(&window);
         page = new academics::SchoolCalendarPage(u"S"_s, &window);
         layout->addWidget(page);
@@ -69,6 +75,22 @@ struct CalendarWindow {
     std::unique_ptr<state::ProviderScope> scope;
     QWidget window;
     academics::SchoolCalendarPage* page = nullptr;
+};
+
+// The interface in French (dates and texts) while it lives.
+struct French {
+    French()
+    {
+        QLocale::setDefault(QLocale(QLocale::French));
+        widgets::setUiTexts(
+            std::shared_ptr<const widgets::UiTexts>(l10n::lookupAppLocalizations(QLocale(QLocale::French))));
+    }
+    ~French()
+    {
+        QLocale::setDefault(QLocale(QLocale::English));
+        widgets::setUiTexts(
+            std::shared_ptr<const widgets::UiTexts>(l10n::lookupAppLocalizations(QLocale(QLocale::English))));
+    }
 };
 
 } // namespace
@@ -213,10 +235,11 @@ private Q_SLOTS:
         QCOMPARE(m_school->value(u"SELECT fee_payment_mode FROM school"_s), u"termly"_s);
         QCOMPARE(picker->shown(), school::FeePaymentMode::annual);
         QCOMPARE(picker->hint(), u"All of the year's fees fall due when the year starts."_s);
-        academics_test::pickDay(screen.in<CalendarDateField>(u"calendarYearStarts"_s), QDate(2024, 9, 3));
+        // A day earlier, so that the first term still falls inside the year.
+        academics_test::pickDay(screen.in<CalendarDateField>(u"calendarYearStarts"_s), QDate(2024, 9, 1));
         QTest::mouseClick(screen.in<QPushButton>(u"calendarSave"_s), Qt::LeftButton);
         QTRY_COMPARE(screen.message(), u"Calendar saved. 1 fee due dates updated."_s);
-        QCOMPARE(m_school->value(u"SELECT due_on FROM student_fee_charge"_s), u"2024-09-03"_s);
+        QCOMPARE(m_school->value(u"SELECT due_on FROM student_fee_charge"_s), u"2024-09-01"_s);
 
         // Once the record comes back with the new timing, it speaks for it again.
         m_school->seed({u"UPDATE school SET fee_payment_mode = 'annual'"_s});
@@ -235,6 +258,65 @@ private Q_SLOTS:
         QTRY_VERIFY(screen.message().startsWith(u"Could not save the calendar: "_s));
         QCOMPARE(picker->shown(), school::FeePaymentMode::termly);
         QCOMPARE(m_school->value(u"SELECT due_on FROM student_fee_charge"_s), u"2025-01-06"_s);
+    }
+
+    // What was typed or picked stays while the stored year changes under it (another device saving it); once
+    // saved, the stored values speak again.
+    void entriesSurviveAStoredChange()
+    {
+        CalendarWindow screen({u"principal"_s}, QUrl(u"http://127.0.0.1:9"_s));
+        auto* name = screen.in<widgets::AdaptiveTextField>(u"calendarYearName"_s);
+        name->lineEdit()->selectAll();
+        QTest::keyClicks(name->lineEdit(), u"Year 2024-25"_s);
+        academics_test::pickDay(screen.in<CalendarDateField>(u"termStarts_t2"_s), QDate(2025, 1, 6));
+        auto* save = screen.in<QPushButton>(u"calendarSave"_s);
+        m_school->seed({u"UPDATE academic_year SET label = 'Elsewhere', ends_on = '2025-06-30'"_s,
+            u"UPDATE term SET name = 'Second term' WHERE id = 't2'"_s});
+        QTRY_COMPARE(screen.in<QLabel>(u"termName_t2"_s)->text(), u"Second term"_s);
+        QCOMPARE(screen.in<QPushButton>(u"calendarSave"_s), save); // the same card, not a new one
+        QCOMPARE(name->text(), u"Year 2024-25"_s);
+        QCOMPARE(screen.in<CalendarDateField>(u"termStarts_t2"_s)->value(), std::optional(QDate(2025, 1, 6)));
+        QCOMPARE(screen.in<CalendarDateField>(u"calendarYearEnds"_s)->value(), std::optional(QDate(2025, 6, 27)));
+
+        academics_test::pickDay(screen.in<CalendarDateField>(u"termEnds_t2"_s), QDate(2025, 3, 28));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE(screen.message(), u"Calendar saved. 1 fee due dates updated."_s);
+        QCOMPARE(m_school->value(u"SELECT label || ' ' || ends_on FROM academic_year"_s), u"Year 2024-25 2025-06-27"_s);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("french");
+        QTest::newRow("wide-en") << 1000 << false;
+        QTest::newRow("wide-fr") << 1000 << true;
+        QTest::newRow("narrow-en") << 420 << false;
+        QTest::newRow("narrow-fr") << 420 << true;
+    }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        std::optional<French> language;
+        if (french)
+            language.emplace();
+        m_school->seed({u"INSERT INTO sequence (id, school_id, academic_year_id, term_id, name, sort_order, weight) "
+                        "VALUES ('s1', 'S', 'y24', 't1', 'Sequence 1', 1, 1), ('s2', 'S', 'y24', 't1', 'Sequence 2', "
+                        "2, 1.5)"_s});
+        CalendarWindow screen({u"principal"_s}, QUrl(u"http://127.0.0.1:9"_s), true, width);
+        QTRY_COMPARE(screen.page->shownLayout()->objectName(),
+            width < 600 ? u"schoolCalendarMobile"_s : u"schoolCalendarWide"_s);
+        // A refused save, so that the problem messages show too.
+        QTest::mouseClick(screen.in<QPushButton>(u"calendarSave"_s), Qt::LeftButton);
+        QTRY_COMPARE(screen.in<academics::CalendarErrors>(u"termErrors_t2"_s)->messages(),
+            QStringList {
+                french ? u"Définissez le début et la fin de ce trimestre."_s : u"Set this term's start and end."_s});
+        QTRY_COMPARE(screen.editor()->findChildren<QWidget*>(u"sequenceCard"_s).size(), 2);
+        QTest::qWait(50);
+        const QImage image = testing::grabWidget(&screen.window);
+        QVERIFY(testing::distinctColours(image) > 8);
+        QVERIFY(!testing::keepScreenshot(image, u"school_calendar"_s, QString::fromLatin1(QTest::currentDataTag()))
+                     .isEmpty());
     }
 
 private:

@@ -118,6 +118,7 @@ void SchoolCalendarLayout::setProps(const CalendarProps& props)
     for (qsizetype i = 0; i < props.years.size(); ++i) {
         const YearRow& year = props.years[i];
         YearEditor* editor = m_editors.value(year.id);
+        const bool added = !editor;
         if (editor) {
             editor->setProps(props);
             editor->setRow(year);
@@ -125,8 +126,13 @@ void SchoolCalendarLayout::setProps(const CalendarProps& props)
             editor = new YearEditor(year, props, m_wide, content);
         }
         kept.insert(year.id, editor);
-        m_years->removeWidget(editor);
-        m_years->insertWidget(int(i), editor);
+        if (m_years->indexOf(editor) != int(i)) {
+            m_years->removeWidget(editor);
+            m_years->insertWidget(int(i), editor);
+        }
+        // Shown with the list it joins, not an event later.
+        if (added)
+            editor->show();
     }
     for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it) {
         if (!kept.contains(it.key()) && it.value()) {

@@ -138,7 +138,8 @@ QCoro::Task<> SchoolCalendarPage::changeFeeMode(FeePaymentMode mode)
     m_feeModeSaving = true;
     recompute();
     try {
-        co_await schools->setFeePaymentMode(mode, schoolId);
+        QCoro::Task<> writing = schools->setFeePaymentMode(mode, schoolId);
+        co_await std::move(writing);
     } catch (const std::exception& failure) {
         if (self) {
             m_feeModeSaving = false;
@@ -153,7 +154,8 @@ QCoro::Task<> SchoolCalendarPage::changeFeeMode(FeePaymentMode mode)
         recompute();
     }
     try {
-        const ChargeRedating redated = co_await calendar->redateAllCharges(mode, schoolId);
+        QCoro::Task<ChargeRedating> redating = calendar->redateAllCharges(mode, schoolId);
+        const ChargeRedating redated = co_await std::move(redating);
         if (self)
             widgets::showTransientMessage(this, widgets::uiTexts().calendarFeeModeSaved(redated.updated));
     } catch (const std::exception& failure) {
@@ -181,7 +183,8 @@ QCoro::Task<> SchoolCalendarPage::addNextYear()
     const QString schoolId = m_schoolId;
     const int terms = m_props.termsPerYear;
     try {
-        co_await calendar->createYear(schoolId, label, startsOn, endsOn, terms);
+        QCoro::Task<> creating = calendar->createYear(schoolId, label, startsOn, endsOn, terms);
+        co_await std::move(creating);
         if (self)
             widgets::showTransientMessage(this, widgets::uiTexts().calendarYearAdded(label));
     } catch (const std::exception& failure) {

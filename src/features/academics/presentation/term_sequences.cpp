@@ -105,17 +105,10 @@ TermSequences::TermSequences(QString schoolId, QString academicYearId, QString t
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(8);
-    auto* header = new QHBoxLayout;
+    m_header = new QHBoxLayout;
+    column->addLayout(m_header);
     m_title = widgets::makeLabel({}, theme::TextStyle::titleSmall, this);
-    header->addWidget(m_title, 1);
-    if (m_mayManage) {
-        m_add = widgets::makeButton({}, widgets::ButtonVariant::text, this);
-        m_add->setObjectName(u"seqAdd"_s);
-        m_add->setIcon(theme::Icon::icon(u"add"_s, theme::ColorRole::primary));
-        connect(m_add, &QPushButton::clicked, this, [this] { run(edit(std::nullopt)); });
-        header->addWidget(m_add);
-    }
-    column->addLayout(header);
+    m_header->addWidget(m_title, 1);
     m_none = widgets::makeLabel({}, theme::TextStyle::bodyMedium, this);
     m_none->setObjectName(u"seqNone"_s);
     m_none->setWordWrap(true);
@@ -124,7 +117,8 @@ TermSequences::TermSequences(QString schoolId, QString academicYearId, QString t
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(8);
     column->addLayout(m_cards);
-    render();
+    m_mayManage = !mayManage;
+    setMayManage(mayManage);
 
     state::watch(this, repositories::termSequencesProvider(m_termId),
         [this](const state::AsyncValue<QList<SequenceRow>>& value) {
@@ -135,6 +129,24 @@ TermSequences::TermSequences(QString schoolId, QString academicYearId, QString t
     QTimer::singleShot(0, this, [this] { run(loadLevels()); });
 }
 
+void TermSequences::setMayManage(bool mayManage)
+{
+    if (mayManage == m_mayManage)
+        return;
+    m_mayManage = mayManage;
+    if (mayManage) {
+        m_add = widgets::makeButton({}, widgets::ButtonVariant::text, this);
+        m_add->setObjectName(u"seqAdd"_s);
+        m_add->setIcon(theme::Icon::icon(u"add"_s, theme::ColorRole::primary));
+        connect(m_add, &QPushButton::clicked, this, [this] { run(edit(std::nullopt)); });
+        m_header->addWidget(m_add);
+    } else {
+        delete m_add;
+        m_add = nullptr;
+    }
+    render();
+}
+
 void TermSequences::run(QCoro::Task<> task)
 {
     async::run(std::move(task), u"term sequences"_s);
@@ -143,7 +155,8 @@ void TermSequences::run(QCoro::Task<> task)
 QCoro::Task<> TermSequences::loadLevels()
 {
     const QPointer<TermSequences> self(this);
-    QList<SequenceLevel> levels = co_await levelsWithClasses(m_schoolId);
+    QCoro::Task<QList<SequenceLevel>> reading = levelsWithClasses(m_schoolId);
+    QList<SequenceLevel> levels = co_await std::move(reading);
     if (self)
         m_levels = std::move(levels);
 }
@@ -159,8 +172,10 @@ void TermSequences::render()
     m_none->setText(texts.seqNone());
     m_none->setVisible(m_sequences.isEmpty());
     while (QLayoutItem* item = m_cards->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     for (const SequenceRow& sequence : m_sequences)
@@ -267,8 +282,8 @@ QCoro::Task<> TermSequences::edit(std::optional<SequenceRow> sequence)
         });
         return {cancel, save};
     };
-    const std::optional<QVariantMap> entered
-        = co_await widgets::showAppSheet<QVariantMap>(this, title, content, actions);
+    QCoro::Task<std::optional<QVariantMap>> sheet = widgets::showAppSheet<QVariantMap>(this, title, content, actions);
+    const std::optional<QVariantMap> entered = co_await std::move(sheet);
     if (!self || !entered)
         co_return;
     const QString name = entered->value(u"seqName"_s).toString().trimmed();
@@ -278,9 +293,11 @@ QCoro::Task<> TermSequences::edit(std::optional<SequenceRow> sequence)
     const SequenceRepository repository;
     if (sequence) {
         const int position = readSequencePosition(entered->value(u"seqOrder"_s).toString(), sequence->sortOrder);
-        co_await repository.update(sequence->id, name, position, weight);
+        QCoro::Task<> updating = repository.update(sequence->id, name, position, weight);
+        co_await std::move(updating);
     } else {
-        co_await repository.add(m_schoolId, m_yearId, m_termId, name, weight);
+        QCoro::Task<> adding = repository.add(m_schoolId, m_yearId, m_termId, name, weight);
+        co_await std::move(adding);
     }
 }
 
@@ -291,12 +308,14 @@ QCoro::Task<> TermSequences::remove(SequenceRow sequence)
     const QString message = texts.seqDeleteConfirm(sequence.name);
     const QString title = texts.seqDelete();
     const widgets::ConfirmOptions options {.confirmLabel = texts.seqDelete(), .destructive = true};
-    const bool confirmed = co_await widgets::confirmAction(this, message, title, options);
+    QCoro::Task<bool> confirming = widgets::confirmAction(this, message, title, options);
+    const bool confirmed = co_await std::move(confirming);
     if (!self || !confirmed)
         co_return;
     const SequenceRepository repository;
     try {
-        co_await repository.remove(sequence.id);
+        QCoro::Task<> removing = repository.remove(sequence.id);
+        co_await std::move(removing);
     } catch (const local::DeleteRefused& refused) {
         if (self)
             widgets::showTransientMessage(this, widgets::deleteBlockerText(widgets::uiTexts(), refused.blocker()));
@@ -413,7 +432,8 @@ QCoro::Task<> TermSequences::dates(SequenceRow sequence)
         return {done};
     };
     const QString title = texts.seqDatesOf(sequence.name);
-    co_await widgets::showAppSheet(this, title, content, actions);
+    QCoro::Task<std::optional<QVariant>> sheet = widgets::showAppSheet(this, title, content, actions);
+    co_await std::move(sheet);
 }
 
 QCoro::Task<> TermSequences::window(
@@ -490,15 +510,18 @@ QCoro::Task<> TermSequences::window(
         buttons << cancel << save;
         return buttons;
     };
-    const std::optional<QString> answer = co_await widgets::showAppSheet<QString>(context, title, content, actions);
+    QCoro::Task<std::optional<QString>> sheet = widgets::showAppSheet<QString>(context, title, content, actions);
+    const std::optional<QString> answer = co_await std::move(sheet);
     if (!self || !answer)
         co_return;
     const SequenceRepository repository;
     if (*answer == u"clear") {
-        co_await repository.clearWindow(sequence.id, levelId, subClassId);
+        QCoro::Task<> clearing = repository.clearWindow(sequence.id, levelId, subClassId);
+        co_await std::move(clearing);
     } else if (*answer == u"save") {
-        co_await repository.setWindow(
+        QCoro::Task<> setting = repository.setWindow(
             m_schoolId, sequence.id, levelId, subClassId, *entry->startsOn, *entry->endsOn, *entry->locksOn);
+        co_await std::move(setting);
     }
 }
 

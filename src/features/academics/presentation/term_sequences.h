@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -22,6 +23,9 @@ class TermSequences : public QWidget {
     Q_OBJECT
 public:
     TermSequences(QString schoolId, QString academicYearId, QString termId, bool mayManage, QWidget* parent = nullptr);
+
+    // Shows or takes away the controls, for a change of the user's roles.
+    void setMayManage(bool mayManage);
 
     // The sequences shown (tests).
     const QList<repositories::SequenceRow>& sequences() const { return m_sequences; }
@@ -47,6 +51,7 @@ private:
     QList<repositories::SequenceRow> m_sequences;
     QList<SequenceLevel> m_levels;
     QLabel* m_title;
+    QHBoxLayout* m_header;
     QPushButton* m_add = nullptr;
     QLabel* m_none;
     QVBoxLayout* m_cards;

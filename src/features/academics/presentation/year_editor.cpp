@@ -115,21 +115,21 @@ YearEditor::YearEditor(YearRow row, CalendarProps props, bool wide, QWidget* par
     setObjectName(u"yearEditor_"_s + m_row.id);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    build();
+    buildCard();
+    buildTerms();
     load();
     refresh();
 }
 
-void YearEditor::build()
+// The card and the year's own fields are made once: whatever changes later (the roles, the stored values, even
+// the terms) updates them in place, so nothing the user is typing or picking is taken from under them.
+void YearEditor::buildCard()
 {
-    delete m_card; // rebuilt outside its own handlers: when the roles or the terms change
-    m_terms.clear();
     const widgets::UiTexts& texts = widgets::uiTexts();
     m_card = new QFrame(this);
     m_card->setObjectName(u"yearCard"_s);
     m_card->setProperty("card", true);
     layout()->addWidget(m_card);
-    m_card->show();
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
@@ -159,90 +159,32 @@ void YearEditor::build()
     m_errors = new CalendarErrors(m_card);
     m_errors->setObjectName(u"calendarYearErrors"_s);
 
-    QGridLayout* grid = nullptr;
     if (m_wide) {
-        grid = new QGridLayout;
-        grid->setHorizontalSpacing(12);
+        m_grid = new QGridLayout;
+        m_grid->setHorizontalSpacing(12);
         for (int c = 0; c < 3; ++c)
-            grid->setColumnStretch(c, 3);
-        grid->setColumnMinimumWidth(3, statusWidth);
-        grid->addWidget(m_label, 0, 0);
-        grid->addWidget(m_starts, 0, 1);
-        grid->addWidget(m_ends, 0, 2);
-        grid->addWidget(m_current, 0, 3, Qt::AlignLeft | Qt::AlignVCenter);
-        grid->addWidget(m_errors, 1, 0, 1, 4);
-        column->addLayout(grid);
+            m_grid->setColumnStretch(c, 3);
+        m_grid->setColumnMinimumWidth(3, statusWidth);
+        column->addLayout(m_grid);
+        m_grid->addWidget(m_label, 0, 0);
+        m_grid->addWidget(m_starts, 0, 1);
+        m_grid->addWidget(m_ends, 0, 2);
+        m_grid->addWidget(m_current, 0, 3, Qt::AlignLeft | Qt::AlignVCenter);
+        m_grid->addWidget(m_errors, 1, 0, 1, 4);
     } else {
         auto* nameRow = new QHBoxLayout;
+        column->addLayout(nameRow);
         nameRow->addWidget(m_label, 1);
         nameRow->addWidget(m_current, 0, Qt::AlignVCenter);
-        column->addLayout(nameRow);
         auto* dates = new QHBoxLayout;
+        column->addLayout(dates);
         dates->addWidget(m_starts, 1);
         dates->addWidget(m_ends, 1);
-        column->addLayout(dates);
         column->addWidget(m_errors);
-    }
-
-    int gridRow = 2;
-    for (const TermRow& term : m_row.terms) {
-        TermViews views;
-        const QString termId = term.id;
-        views.name = widgets::makeLabel(term.name, theme::TextStyle::titleSmall, m_card);
-        views.name->setObjectName(u"termName_"_s + termId);
-        views.current = new widgets::Chip({texts.calendarCurrent(), u"check_circle"_s, {}, {}}, m_card);
-        views.current->setObjectName(u"termCurrent_"_s + termId);
-        views.makeCurrent = widgets::makeButton(texts.calendarMakeCurrent(), widgets::ButtonVariant::text, m_card);
-        views.makeCurrent->setObjectName(u"termMakeCurrent_"_s + termId);
-        connect(views.makeCurrent, &QPushButton::clicked, this,
-            [this, termId] { async::run(makeCurrent(termId), u"school calendar"_s); });
-        views.starts = new CalendarDateField(
-            texts.calendarTermStarts(), std::nullopt,
-            [this, termId](QDate day) {
-                m_termStarts[termId] = day;
-                edited();
-            },
-            true, false, m_card);
-        views.starts->setObjectName(u"termStarts_"_s + termId);
-        views.ends = new CalendarDateField(
-            texts.calendarTermEnds(), std::nullopt,
-            [this, termId](QDate day) {
-                m_termEnds[termId] = day;
-                edited();
-            },
-            true, false, m_card);
-        views.ends->setObjectName(u"termEnds_"_s + termId);
-        views.errors = new CalendarErrors(m_card);
-        views.errors->setObjectName(u"termErrors_"_s + termId);
-        auto* sequences = new TermSequences(m_props.schoolId, m_row.id, termId, m_props.canManageSequences, m_card);
-        auto* status = new QWidget(m_card);
-        auto* statusRow = new QHBoxLayout(status);
-        statusRow->setContentsMargins(0, 0, 0, 0);
-        statusRow->addWidget(views.current);
-        statusRow->addWidget(views.makeCurrent);
-        statusRow->addStretch(1);
-        if (grid) {
-            grid->addWidget(views.name, gridRow, 0);
-            grid->addWidget(views.starts, gridRow, 1);
-            grid->addWidget(views.ends, gridRow, 2);
-            grid->addWidget(status, gridRow, 3);
-            grid->addWidget(views.errors, gridRow + 1, 0, 1, 4);
-            grid->addWidget(sequences, gridRow + 2, 0, 1, 4);
-            gridRow += 3;
-        } else {
-            column->addWidget(widgets::makeDivider(m_card));
-            auto* nameRow = new QHBoxLayout;
-            nameRow->addWidget(views.name, 1);
-            nameRow->addWidget(status, 0);
-            column->addLayout(nameRow);
-            auto* dates = new QHBoxLayout;
-            dates->addWidget(views.starts, 1);
-            dates->addWidget(views.ends, 1);
-            column->addLayout(dates);
-            column->addWidget(views.errors);
-            column->addWidget(sequences);
-        }
-        m_terms.insert(termId, views);
+        m_termRows = new QVBoxLayout;
+        m_termRows->setContentsMargins(0, 0, 0, 0);
+        m_termRows->setSpacing(10);
+        column->addLayout(m_termRows);
     }
 
     m_save = widgets::makeButton(texts.calendarSave(), widgets::ButtonVariant::filled, m_card);
@@ -254,25 +196,111 @@ void YearEditor::build()
         column->addWidget(m_save);
 }
 
+// One group of views per term of the row, replacing the previous ones (the terms of a year change only when
+// another device adds or removes one).
+void YearEditor::buildTerms()
+{
+    for (QWidget* widget : std::as_const(m_termWidgets))
+        delete widget;
+    m_termWidgets.clear();
+    m_terms.clear();
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    const auto made = [this](auto* widget) {
+        m_termWidgets << widget;
+        return widget;
+    };
+    for (const TermRow& term : m_row.terms) {
+        TermViews views;
+        const QString termId = term.id;
+        views.name = made(widgets::makeLabel(term.name, theme::TextStyle::titleSmall, m_card));
+        views.name->setObjectName(u"termName_"_s + termId);
+        auto* status = made(new QWidget(m_card));
+        views.current = new widgets::Chip({texts.calendarCurrent(), u"check_circle"_s, {}, {}}, status);
+        views.current->setObjectName(u"termCurrent_"_s + termId);
+        views.makeCurrent = widgets::makeButton(texts.calendarMakeCurrent(), widgets::ButtonVariant::text, status);
+        views.makeCurrent->setObjectName(u"termMakeCurrent_"_s + termId);
+        connect(views.makeCurrent, &QPushButton::clicked, this,
+            [this, termId] { async::run(makeCurrent(termId), u"school calendar"_s); });
+        auto* statusRow = new QHBoxLayout(status);
+        statusRow->setContentsMargins(0, 0, 0, 0);
+        statusRow->addWidget(views.current);
+        statusRow->addWidget(views.makeCurrent);
+        statusRow->addStretch(1);
+        views.starts = made(new CalendarDateField(
+            texts.calendarTermStarts(), std::nullopt,
+            [this, termId](QDate day) {
+                m_termStarts[termId] = day;
+                edited();
+            },
+            true, false, m_card));
+        views.starts->setObjectName(u"termStarts_"_s + termId);
+        views.ends = made(new CalendarDateField(
+            texts.calendarTermEnds(), std::nullopt,
+            [this, termId](QDate day) {
+                m_termEnds[termId] = day;
+                edited();
+            },
+            true, false, m_card));
+        views.ends->setObjectName(u"termEnds_"_s + termId);
+        views.errors = made(new CalendarErrors(m_card));
+        views.errors->setObjectName(u"termErrors_"_s + termId);
+        views.sequences
+            = made(new TermSequences(m_props.schoolId, m_row.id, termId, m_props.canManageSequences, m_card));
+        if (m_grid) {
+            m_grid->addWidget(views.name, m_nextGridRow, 0);
+            m_grid->addWidget(views.starts, m_nextGridRow, 1);
+            m_grid->addWidget(views.ends, m_nextGridRow, 2);
+            m_grid->addWidget(status, m_nextGridRow, 3);
+            m_grid->addWidget(views.errors, m_nextGridRow + 1, 0, 1, 4);
+            m_grid->addWidget(views.sequences, m_nextGridRow + 2, 0, 1, 4);
+            m_nextGridRow += 3;
+        } else {
+            m_termRows->addWidget(made(widgets::makeDivider(m_card)));
+            auto* nameRow = new QHBoxLayout;
+            m_termRows->addLayout(nameRow);
+            nameRow->addWidget(views.name, 1);
+            nameRow->addWidget(status, 0);
+            auto* dates = new QHBoxLayout;
+            m_termRows->addLayout(dates);
+            dates->addWidget(views.starts, 1);
+            dates->addWidget(views.ends, 1);
+            m_termRows->addWidget(views.errors);
+            m_termRows->addWidget(views.sequences);
+        }
+        m_terms.insert(termId, views);
+    }
+    if (m_termRows) {
+        // The emptied row layouts of the previous terms go with them.
+        for (int i = m_termRows->count() - 1; i >= 0; --i) {
+            QLayoutItem* item = m_termRows->itemAt(i);
+            if (item->layout() && item->layout()->count() == 0)
+                delete m_termRows->takeAt(i);
+        }
+    }
+}
+
 void YearEditor::setRow(const YearRow& row)
 {
     const bool termsChanged = termIds(row) != termIds(m_row);
     m_row = row;
-    if (termsChanged)
-        build();
-    if (!m_dirty || termsChanged)
+    if (termsChanged) {
+        buildTerms();
+        if (m_dirty) {
+            // The user's entries stay; a term that was not there yet starts with its stored dates.
+            loadTerms();
+            m_problems.clear();
+        }
+    }
+    if (!m_dirty)
         load();
     refresh();
 }
 
 void YearEditor::setProps(const CalendarProps& props)
 {
-    const bool rebuild = props.canManageSequences != m_props.canManageSequences || props.schoolId != m_props.schoolId;
     m_props = props;
-    if (rebuild) {
-        build();
-        load();
-    }
+    for (const TermViews& views : std::as_const(m_terms))
+        views.sequences->setMayManage(props.canManageSequences);
     refresh();
 }
 
@@ -282,12 +310,21 @@ void YearEditor::load()
     m_yearEnd = parsed(m_row.endsOn);
     m_termStarts.clear();
     m_termEnds.clear();
-    for (const TermRow& term : m_row.terms) {
-        m_termStarts.insert(term.id, parsed(term.startsOn));
-        m_termEnds.insert(term.id, parsed(term.endsOn));
-    }
+    loadTerms();
     if (!m_dirty && m_label->text() != m_row.label)
         m_label->setText(m_row.label);
+}
+
+void YearEditor::loadTerms()
+{
+    QHash<QString, std::optional<QDate>> starts;
+    QHash<QString, std::optional<QDate>> ends;
+    for (const TermRow& term : m_row.terms) {
+        starts.insert(term.id, m_termStarts.contains(term.id) ? m_termStarts.value(term.id) : parsed(term.startsOn));
+        ends.insert(term.id, m_termEnds.contains(term.id) ? m_termEnds.value(term.id) : parsed(term.endsOn));
+    }
+    m_termStarts = std::move(starts);
+    m_termEnds = std::move(ends);
 }
 
 QStringList YearEditor::messagesFor(const std::optional<QString>& termId) const
@@ -396,7 +433,8 @@ QCoro::Task<> YearEditor::makeCurrent(QString termId)
     const auto repository = state::scopeFor(this).read(calendarRepositoryProvider);
     const QString schoolId = m_props.schoolId;
     try {
-        co_await repository->setCurrentTerm(schoolId, termId);
+        QCoro::Task<> setting = repository->setCurrentTerm(schoolId, termId);
+        co_await std::move(setting);
     } catch (const std::exception& failure) {
         if (self)
             widgets::showTransientMessage(

@@ -11,8 +11,10 @@
 
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace quillora::widgets {
 class AdaptiveTextField;
@@ -22,6 +24,7 @@ class Chip;
 namespace quillora::academics {
 
 class CalendarDateField;
+class TermSequences;
 
 // The messages shown under a group of fields, one line each in the error colour; hidden when there are none.
 class CalendarErrors : public QWidget {
@@ -54,8 +57,10 @@ public:
     bool isDirty() const { return m_dirty; }
 
 private:
-    void build();
+    void buildCard();
+    void buildTerms();
     void load();
+    void loadTerms();
     void refresh();
     void edited();
     QCoro::Task<> save();
@@ -69,6 +74,7 @@ private:
         CalendarDateField* starts = nullptr;
         CalendarDateField* ends = nullptr;
         CalendarErrors* errors = nullptr;
+        TermSequences* sequences = nullptr;
     };
 
     YearRow m_row;
@@ -89,6 +95,10 @@ private:
     CalendarDateField* m_ends = nullptr;
     CalendarErrors* m_errors = nullptr;
     QHash<QString, TermViews> m_terms;
+    QList<QWidget*> m_termWidgets; // what buildTerms made, replaced when the year's terms change
+    QGridLayout* m_grid = nullptr; // wide: the name, dates and status columns of the year and its terms
+    int m_nextGridRow = 2;
+    QVBoxLayout* m_termRows = nullptr; // phone: the terms, one after the other
     QPushButton* m_save = nullptr;
 };
 
