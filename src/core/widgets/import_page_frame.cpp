@@ -124,6 +124,26 @@ void ImportPageFrame::setTexts(const Texts& texts)
     refreshButtons();
 }
 
+ImportPageFrame* ImportPageFrame::fill(QWidget* page, std::function<void()> chooseFile, std::function<void()> import,
+    std::function<void()> downloadTemplate)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new ImportPageFrame(page);
+    layout->addWidget(frame);
+    connect(frame, &ImportPageFrame::fileRequested, page, std::move(chooseFile));
+    connect(frame, &ImportPageFrame::importRequested, page, std::move(import));
+    connect(frame, &ImportPageFrame::templateRequested, page, std::move(downloadTemplate));
+    return frame;
+}
+
+void ImportPageFrame::setState(const std::optional<QString>& fileName, bool busy, const std::optional<QString>& message)
+{
+    setFileName(fileName);
+    setBusy(busy);
+    setMessage(message);
+}
+
 void ImportPageFrame::setFileName(const std::optional<QString>& name)
 {
     m_fileName = name;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -29,6 +30,12 @@ public:
     };
 
     explicit ImportPageFrame(QWidget* parent = nullptr);
+
+    // A frame filling `page`, whose file, import and template buttons run the page's steps.
+    static ImportPageFrame* fill(QWidget* page, std::function<void()> chooseFile, std::function<void()> import,
+        std::function<void()> downloadTemplate);
+    // What the page holds: the file read, whether an import runs, the last result.
+    void setState(const std::optional<QString>& fileName, bool busy, const std::optional<QString>& message);
 
     void setTexts(const Texts& texts);
     // The file button shows the name once a file was read.

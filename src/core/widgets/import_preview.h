@@ -6,8 +6,35 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace quillora::widgets {
+
+// The status column of an import preview: the row's problem (as `problemText` words it), "Imported" or the ready
+// text, as a cell and as the text the table searches.
+template <class Row>
+TableColumn<Row> importStatusColumn(const QString& header, double minWidth,
+    std::function<std::optional<QString>(const Row&)> problemText, const QString& readyText)
+{
+    TableColumn<Row> column = textColumn<Row>(header,
+        [problemText, readyText](
+            const Row& row) { return importStatusText(problemText(row), row.imported, readyText); },
+        {.minWidth = minWidth});
+    column.cell = [problemText, readyText](
+                      const Row& row) { return makeImportStatusCell(problemText(row), row.imported, readyText); };
+    return column;
+}
+
+// The positions of the rows an Import press writes: those ready and not written yet.
+template <class Row> QList<int> pendingImportRows(const QList<Row>& rows)
+{
+    QList<int> pending;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).ready())
+            pending << int(i);
+    }
+    return pending;
+}
 
 // Shows an import's rows in the frame's preview table (created once, then given the new rows), with the summary
 // that `summary` makes of the ready and problem counts and the import button for the ready rows, enabled when

@@ -17,7 +17,6 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -58,14 +57,9 @@ QList<widgets::TableColumn<StaffImportRow>> columns()
 {
     using Row = StaffImportRow;
     const widgets::UiTexts& texts = widgets::uiTexts();
-    const QString ready = texts.staffImportStatusReady();
-    const auto status
-        = [ready](const Row& row) { return widgets::importStatusText(problemText(row.problem), row.imported, ready); };
-    widgets::TableColumn<Row> statusColumn
-        = widgets::textColumn<Row>(texts.staffImportTableStatus(), status, {.minWidth = 150});
-    statusColumn.cell = [ready](const Row& row) {
-        return widgets::makeImportStatusCell(problemText(row.problem), row.imported, ready);
-    };
+    const widgets::TableColumn<Row> statusColumn = widgets::importStatusColumn<Row>(
+        texts.staffImportTableStatus(), 150, [](const Row& row) { return problemText(row.problem); },
+        texts.staffImportStatusReady());
     return {
         widgets::textColumn<Row>(
             texts.staffImportTableName(), [](const Row& row) { return row.name; }, {.flex = 3, .primary = true}),
@@ -95,13 +89,9 @@ StaffImportPage::StaffImportPage(QString schoolId, QWidget* parent)
     , m_schoolId(std::move(schoolId))
 {
     setObjectName(u"staffImportPage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new widgets::ImportPageFrame(this);
-    layout->addWidget(m_frame);
-    connect(m_frame, &widgets::ImportPageFrame::fileRequested, this, [this] { async::run(pick(), kContext); });
-    connect(m_frame, &widgets::ImportPageFrame::importRequested, this, [this] { async::run(importReady(), kContext); });
-    connect(m_frame, &widgets::ImportPageFrame::templateRequested, this, [this] { downloadTemplate(); });
+    m_frame = widgets::ImportPageFrame::fill(
+        this, [this] { async::run(pick(), kContext); }, [this] { async::run(importReady(), kContext); },
+        [this] { downloadTemplate(); });
     applyTexts();
     render();
     QTimer::singleShot(0, this, [this] { async::run(load(), kContext); });
@@ -166,11 +156,7 @@ void StaffImportPage::showFile(const spreadsheet::ChosenTable& chosen)
 
 QCoro::Task<> StaffImportPage::importReady()
 {
-    QList<int> pending;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).ready())
-            pending << int(i);
-    }
+    const QList<int> pending = widgets::pendingImportRows(m_rows);
     if (m_busy || pending.isEmpty() || !local::powerSyncReady)
         co_return;
     const QPointer<StaffImportPage> self(this);
@@ -244,9 +230,7 @@ void StaffImportPage::applyTexts()
 
 void StaffImportPage::render()
 {
-    m_frame->setFileName(m_fileName);
-    m_frame->setBusy(m_busy);
-    m_frame->setMessage(m_message);
+    m_frame->setState(m_fileName, m_busy, m_message);
     widgets::showImportPreview<StaffImportRow>(
         m_frame, m_table, m_rows, columns(),
         [](const StaffImportRow& row) { return row.problem != StaffImportProblem::none; },

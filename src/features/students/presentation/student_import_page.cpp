@@ -15,7 +15,6 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -48,14 +47,9 @@ QList<widgets::TableColumn<StudentImportRow>> columns()
 {
     using Row = StudentImportRow;
     const widgets::UiTexts& texts = widgets::uiTexts();
-    const QString ready = texts.studentImportStatusReady();
-    const auto status
-        = [ready](const Row& row) { return widgets::importStatusText(problemText(row.problem), row.imported, ready); };
-    widgets::TableColumn<Row> statusColumn
-        = widgets::textColumn<Row>(texts.studentImportColStatus(), status, {.minWidth = 140});
-    statusColumn.cell = [ready](const Row& row) {
-        return widgets::makeImportStatusCell(problemText(row.problem), row.imported, ready);
-    };
+    const widgets::TableColumn<Row> statusColumn = widgets::importStatusColumn<Row>(
+        texts.studentImportColStatus(), 140, [](const Row& row) { return problemText(row.problem); },
+        texts.studentImportStatusReady());
     return {
         widgets::textColumn<Row>(
             texts.studentImportColFirst(), [](const Row& row) { return row.firstName; }, {.flex = 2, .primary = true}),
@@ -74,13 +68,9 @@ StudentImportPage::StudentImportPage(QString schoolId, QWidget* parent)
     , m_schoolId(std::move(schoolId))
 {
     setObjectName(u"studentImportPage"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new widgets::ImportPageFrame(this);
-    layout->addWidget(m_frame);
-    connect(m_frame, &widgets::ImportPageFrame::fileRequested, this, [this] { async::run(pick(), kContext); });
-    connect(m_frame, &widgets::ImportPageFrame::importRequested, this, [this] { async::run(importReady(), kContext); });
-    connect(m_frame, &widgets::ImportPageFrame::templateRequested, this, [this] { downloadTemplate(); });
+    m_frame = widgets::ImportPageFrame::fill(
+        this, [this] { async::run(pick(), kContext); }, [this] { async::run(importReady(), kContext); },
+        [this] { downloadTemplate(); });
     applyTexts();
     render();
     QTimer::singleShot(0, this, [this] { async::run(loadClasses(), kContext); });
@@ -144,11 +134,7 @@ void StudentImportPage::showFile(const spreadsheet::ChosenTable& chosen)
 
 QCoro::Task<> StudentImportPage::importReady()
 {
-    QList<int> pending;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).ready())
-            pending << int(i);
-    }
+    const QList<int> pending = widgets::pendingImportRows(m_rows);
     if (m_busy || pending.isEmpty() || !local::powerSyncReady)
         co_return;
     const QPointer<StudentImportPage> self(this);
@@ -212,9 +198,7 @@ void StudentImportPage::applyTexts()
 
 void StudentImportPage::render()
 {
-    m_frame->setFileName(m_fileName);
-    m_frame->setBusy(m_busy);
-    m_frame->setMessage(m_message);
+    m_frame->setState(m_fileName, m_busy, m_message);
     widgets::showImportPreview<StudentImportRow>(
         m_frame, m_table, m_rows, columns(),
         [](const StudentImportRow& row) { return row.problem != StudentImportProblem::none; },
