@@ -1,12 +1,15 @@
 #include "core/widgets/import_page_frame.h"
 
+#include "core/state/provider_scope.h"
 #include "core/theme/icon.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/chip.h"
+#include "core/widgets/file_saver.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/wrap_layout.h"
 
 #include <QHBoxLayout>
@@ -135,6 +138,13 @@ ImportPageFrame* ImportPageFrame::fill(QWidget* page, std::function<void()> choo
     connect(frame, &ImportPageFrame::importRequested, page, std::move(import));
     connect(frame, &ImportPageFrame::templateRequested, page, std::move(downloadTemplate));
     return frame;
+}
+
+void saveImportTemplate(QWidget* page, const QString& fileName, const QByteArray& bytes, const QString& savedText)
+{
+    const FileSaver save = state::scopeFor(page).read(fileSaverProvider);
+    if (save(page, fileName, bytes))
+        showTransientMessage(page, savedText);
 }
 
 void ImportPageFrame::setState(const std::optional<QString>& fileName, bool busy, const std::optional<QString>& message)

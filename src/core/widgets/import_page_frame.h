@@ -78,6 +78,10 @@ private:
     bool m_importEnabled = false;
 };
 
+// Offers the import template for saving under `fileName` through the page's file saver, and says `savedText` once
+// it is written.
+void saveImportTemplate(QWidget* page, const QString& fileName, const QByteArray& bytes, const QString& savedText);
+
 // A preview row's status cell: the problem in the error colour, else "Imported" (muted) for a row written, else
 // "Ready" in the primary colour; semi-bold.
 QWidget* makeImportStatusCell(const std::optional<QString>& problem, bool imported, const QString& readyText);

@@ -3,11 +3,9 @@
 #include "core/async/run.h"
 #include "core/errors/friendly_error.h"
 #include "core/state/provider_scope.h"
-#include "core/widgets/file_saver.h"
 #include "core/widgets/import_page_frame.h"
 #include "core/widgets/import_preview.h"
 #include "core/widgets/interface_texts.h"
-#include "core/widgets/snack_bar.h"
 #include "data/local/power_sync_db.h"
 #include "data/spreadsheet/import_file_choice.h"
 #include "features/auth/presentation/current_person.h"
@@ -212,9 +210,8 @@ QCoro::Task<> StaffImportPage::importReady()
 
 void StaffImportPage::downloadTemplate()
 {
-    const widgets::FileSaver save = state::scopeFor(this).read(widgets::fileSaverProvider);
-    if (save(this, u"staff_import_template.csv"_s, staffImportTemplate()))
-        widgets::showTransientMessage(this, widgets::uiTexts().staffImportTemplateDownloaded());
+    widgets::saveImportTemplate(this, u"staff_import_template.csv"_s, staffImportTemplate(),
+        widgets::uiTexts().staffImportTemplateDownloaded());
 }
 
 void StaffImportPage::applyTexts()

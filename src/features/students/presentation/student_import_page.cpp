@@ -3,11 +3,9 @@
 #include "core/async/run.h"
 #include "core/errors/friendly_error.h"
 #include "core/state/provider_scope.h"
-#include "core/widgets/file_saver.h"
 #include "core/widgets/import_page_frame.h"
 #include "core/widgets/import_preview.h"
 #include "core/widgets/interface_texts.h"
-#include "core/widgets/snack_bar.h"
 #include "data/local/power_sync_db.h"
 #include "data/spreadsheet/import_file_choice.h"
 #include "features/students/presentation/student_providers.h"
@@ -180,9 +178,8 @@ QCoro::Task<> StudentImportPage::importReady()
 
 void StudentImportPage::downloadTemplate()
 {
-    const widgets::FileSaver save = state::scopeFor(this).read(widgets::fileSaverProvider);
-    if (save(this, u"students_import_template.csv"_s, studentImportTemplate()))
-        widgets::showTransientMessage(this, widgets::uiTexts().studentImportTemplateDownloaded());
+    widgets::saveImportTemplate(this, u"students_import_template.csv"_s, studentImportTemplate(),
+        widgets::uiTexts().studentImportTemplateDownloaded());
 }
 
 void StudentImportPage::applyTexts()
