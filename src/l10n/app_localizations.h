@@ -28,6 +28,8 @@ public:
     [[nodiscard]] QString admissionsBulkDone(const MessageValue& admitted, const MessageValue& failed) const;
     [[nodiscard]] QString admissionsLetterBody(
         const MessageValue& student, const MessageValue& className, const MessageValue& school) const;
+    [[nodiscard]] QString admissionsLetterGreeting(const MessageValue& name) const;
+    [[nodiscard]] QString admissionsListAdmittedCount(const MessageValue& count) const;
     [[nodiscard]] QString assignSaveCount(const MessageValue& changes) const;
     [[nodiscard]] QString assignUnassignedWarning(
         const MessageValue& withoutTeacher, const MessageValue& classSubjects) const;

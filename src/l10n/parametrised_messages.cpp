@@ -39,6 +39,16 @@ QString AppLocalizations::admissionsLetterBody(
         {student, className, school}));
 }
 
+QString AppLocalizations::admissionsLetterGreeting(const MessageValue& name) const
+{
+    return render(MergedTemplates(u"Dear {0},", u"Cher/Chère {0},", {name}));
+}
+
+QString AppLocalizations::admissionsListAdmittedCount(const MessageValue& count) const
+{
+    return render(MergedTemplates(u"{0} admitted", u"{0} admis", {count}));
+}
+
 QString AppLocalizations::assignSaveCount(const MessageValue& changes) const
 {
     return render(MergedTemplates(u"Save {0}", u"Enregistrer {0}", {changes}));

@@ -17,6 +17,7 @@ struct TextStyle {
     double letterSpacing = 0; // points
     Qt::Alignment align = Qt::AlignLeft;
     int maxLines = 0; // 0: as many as needed; beyond, the last line ends with an ellipsis
+    double lineSpacing = 0; // extra points under every line
 };
 
 // Text wrapped at word boundaries (inside a word when one word is wider than the line).

@@ -26,7 +26,7 @@ TextLines breakLines(const LayoutContext& context, const QString& source, const 
     const QFontMetricsF metrics(font, context.device);
     const double k = context.scale;
     TextLines result;
-    result.lineHeight = metrics.height() / k;
+    result.lineHeight = metrics.height() / k + qMax(0.0, style.lineSpacing);
     result.ascent = metrics.ascent() / k;
     const double lineWidth = qMax(0.0, width) * k;
     QString text = source;

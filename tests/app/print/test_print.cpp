@@ -13,6 +13,7 @@
 #include "plugins/pdf_render_plugin.h"
 #include "support/fake_clock.h"
 #include "support/fake_printing.h"
+#include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
 
 #include "core/print/pdf_theme.h"
@@ -22,9 +23,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -69,38 +69,16 @@ QByteArray build(TablePdfRequest request)
     return state->value.value_or(QByteArray());
 }
 
-// Runs a poppler tool on a PDF; its standard output.
-QString poppler(const QString& tool, const QByteArray& pdf, QStringList arguments = {})
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(u"document.pdf"_s);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(pdf);
-    file.close();
-    QProcess process;
-    arguments << path;
-    if (tool == u"pdftotext")
-        arguments << u"-"_s;
-    process.start(tool, arguments);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using testing::poppler;
 
-// Whether `text` holds `part`. Inter draws hyphens, colons and plus signs near figures with alternate glyphs that text
-// extraction does not map back, so those characters and runs of blanks are left out of the comparison.
 bool shows(const QString& text, const QString& part)
 {
-    static const QRegularExpression ignored(u"[-:+]|\\s+"_s);
-    return QString(text).remove(ignored).contains(QString(part).remove(ignored));
+    return testing::pdfShows(text, part);
 }
 
 QStringList pagesOf(const QByteArray& pdf)
 {
-    QStringList pages = poppler(u"pdftotext"_s, pdf, {u"-layout"_s}).split(QChar(u'\f'));
-    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
+    return testing::pdfPages(pdf);
 }
 
 } // namespace
@@ -298,7 +276,7 @@ private Q_SLOTS:
         QList<QList<print::Block>> rows {{print::text(QString(9000, u'y'), {})}, {print::text(u"after"_s, {})}};
         document.add(print::table({{}}, {print::text(u"Head"_s, {})}, rows)); // a row taller than a page: clipped
         const QByteArray pdf = document.save();
-        const int pages = poppler(u"pdfinfo"_s, pdf).section(u"Pages:"_s, 1).section(u'\n', 0, 0).trimmed().toInt();
+        const int pages = testing::pdfPageCount(pdf);
         QVERIFY2(pages >= 4 && pages < 40, qPrintable(QString::number(pages)));
         QVERIFY(poppler(u"pdftotext"_s, pdf).contains(u"after"_s));
     }
