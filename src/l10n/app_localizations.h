@@ -126,6 +126,10 @@ public:
     [[nodiscard]] QString kycUploaded(const MessageValue& fileName) const;
     [[nodiscard]] QString kycPendingBody(const MessageValue& schoolName) const;
 
+    // The settings page and the school settings cards (settings_messages.cpp).
+    [[nodiscard]] QString settingsSchoolLanguageFailed(const MessageValue& error) const;
+    [[nodiscard]] QString legalLastUpdated(const MessageValue& date) const;
+
     // The spreadsheet imports (import_messages.cpp).
     [[nodiscard]] QString importButtonCount(const MessageValue& ready) const;
     [[nodiscard]] QString staffImportHowToBody(const MessageValue& roles) const;

@@ -315,6 +315,16 @@ bool Policy::mayWritePay(const std::optional<std::string>& schoolId, const Acces
     return context.platformWriter() || (schoolId && context.paySchools.count(*schoolId));
 }
 
+bool Policy::leaderColumn(const std::string& table, const std::string& column)
+{
+    return table == "school" && column == "default_language";
+}
+
+bool Policy::leads(const std::optional<std::string>& schoolId, const AccessContext& context) const
+{
+    return context.platformWriter() || (schoolId && context.leaderSchools.count(*schoolId));
+}
+
 bool Policy::mayWriteColumn(const TableDef& table, const std::string& column, const std::optional<std::string>& value,
     const AccessContext& context, bool inserting) const
 {

@@ -112,6 +112,11 @@ public:
     static const std::vector<std::string>& payColumns(const std::string& table);
     // May the caller write a pay column of a row of `schoolId`? Only in a school where the caller sees pay.
     bool mayWritePay(const std::optional<std::string>& schoolId, const AccessContext& context) const;
+    // Columns that only a school's leaders change: a school's `default_language`, the language its documents
+    // are issued in.
+    static bool leaderColumn(const std::string& table, const std::string& column);
+    // Does the caller lead `schoolId` (principal or proprietor), or is a platform writer?
+    bool leads(const std::optional<std::string>& schoolId, const AccessContext& context) const;
 
     // Values no row may hold whoever writes them, such as a coefficient that is not a positive number: false
     // refuses the write as a broken check constraint.

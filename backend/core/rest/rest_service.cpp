@@ -114,6 +114,31 @@ void requirePayWriter(const Policy& policy, Connection& connection, const TableD
     }
 }
 
+// A few columns are changed only by the school's leaders (a principal or proprietor), such as the language the
+// school issues its documents in; writing the value a row already holds changes nothing and passes.
+void requireLeaderColumns(const Policy& policy, Connection& connection, const TableDef& table,
+    const std::vector<std::int64_t>& rowids, const std::vector<std::pair<const ColumnDef*, SqlValue>>& values,
+    const AccessContext& context)
+{
+    const std::string schoolColumn = table.name == "school" ? "id" : "school_id";
+    for (const auto& [column, value] : values) {
+        if (!Policy::leaderColumn(table.name, column->name))
+            continue;
+        for (const auto rowid : rowids) {
+            const auto present = connection.scalar(
+                "SELECT " + quoted(column->name) + " FROM " + quoted(table.name) + " WHERE rowid = ?1",
+                {SqlValue(rowid)});
+            if (present ? *present == value : std::holds_alternative<std::monostate>(value))
+                continue;
+            const auto school = connection.scalar(
+                "SELECT " + quoted(schoolColumn) + " FROM " + quoted(table.name) + " WHERE rowid = ?1",
+                {SqlValue(rowid)});
+            if (!policy.leads(school ? valueText(*school) : std::nullopt, context))
+                throw PgError("42501", "permission denied for column " + column->name + " of table " + table.name);
+        }
+    }
+}
+
 std::vector<std::string> columnNames(const std::vector<std::pair<const ColumnDef*, SqlValue>>& values)
 {
     std::vector<std::string> names;
@@ -487,6 +512,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                         if (resolution == Preferences::Resolution::ignoreDuplicates)
                             continue;
                         requireAllowed(connection, table, {*existing}, updateAccess, context);
+                        requireLeaderColumns(m_policy, connection, table, {*existing}, row.values, context);
                         requireReferences(connection, table, {*existing}, row.values, context);
                         if (!row.values.empty()) {
                             std::string sql = "UPDATE " + quoted(table.name) + " SET ";
@@ -554,6 +580,7 @@ void RestService::update(const Request& request, httplib::Response& response)
             if (result.rowids.empty() || values.empty())
                 return result;
             requirePayWriter(m_policy, connection, table, result.rowids, values, context, false);
+            requireLeaderColumns(m_policy, connection, table, result.rowids, values, context);
             requireReferences(connection, table, result.rowids, values, context);
             SqlParams params;
             std::string sql = "UPDATE " + quoted(table.name) + " SET ";

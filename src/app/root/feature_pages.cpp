@@ -5,6 +5,7 @@
 #include "features/home/presentation/section_pages.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/school/presentation/kyc_page.h"
+#include "features/settings/presentation/settings_pages.h"
 
 namespace quillora::app {
 
@@ -18,6 +19,7 @@ void registerFeaturePages()
     });
     academics::registerAcademicsPages();
     classes::registerClassesPages();
+    settings::registerSettingsPages();
 }
 
 } // namespace quillora::app

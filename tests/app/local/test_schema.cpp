@@ -2,6 +2,7 @@
 
 #include "data/local/database.h"
 
+#include <QMap>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -100,14 +101,17 @@ private Q_SLOTS:
         }
     }
 
-    void onlyClassAttendanceDeclaresIndexes()
+    void declaredIndexesAreCreated()
     {
-        for (const auto& table : appSchema().tables) {
-            const QStringList expected = table.name == u"class_attendance_record"
-                ? QStringList {u"class_att_class_date(sub_class_id,on_date)"_s, u"class_att_student(student_id)"_s}
-                : QStringList {};
-            QCOMPARE(declaredIndexes(**m_db, table.name), expected);
-        }
+        const QMap<QString, QStringList> expected {
+            {u"class_attendance_record"_s,
+                {u"class_att_class_date(sub_class_id,on_date)"_s, u"class_att_student(student_id)"_s}},
+            {u"attendance_record"_s, {u"attendance_school_class_status(school_id,sub_class_id,status)"_s}},
+            {u"payment_allocation"_s, {u"payment_allocation_charge(charge_id,amount)"_s}},
+            {u"student_fee_charge"_s, {u"fee_charge_school(school_id)"_s}},
+        };
+        for (const auto& table : appSchema().tables)
+            QCOMPARE(declaredIndexes(**m_db, table.name), expected.value(table.name));
     }
 
     void openedInWalMode()

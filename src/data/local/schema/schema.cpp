@@ -182,6 +182,19 @@ Schema buildSchema()
             {{QStringLiteral("sub_class_id"), true}, {QStringLiteral("on_date"), true}}},
         {QStringLiteral("class_att_student"), {{QStringLiteral("student_id"), true}}},
     };
+    // The overview strips read every register mark and every fee payment of a school after each write: these
+    // let them read the marks from an index alone and find a charge's payments without a scan.
+    const auto indexOn = [&schema](const char* table, const char* name, std::initializer_list<const char*> columns) {
+        auto& spec = *std::find_if(schema.tables.begin(), schema.tables.end(),
+            [&](const TableSpec& t) { return t.name == QLatin1String(table); });
+        IndexSpec index {QString::fromLatin1(name), {}};
+        for (const char* column : columns)
+            index.columns.push_back({QString::fromLatin1(column), true});
+        spec.indexes.push_back(std::move(index));
+    };
+    indexOn("attendance_record", "attendance_school_class_status", {"school_id", "sub_class_id", "status"});
+    indexOn("payment_allocation", "payment_allocation_charge", {"charge_id", "amount"});
+    indexOn("student_fee_charge", "fee_charge_school", {"school_id"});
     return schema;
 }
 

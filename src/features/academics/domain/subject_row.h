@@ -46,5 +46,8 @@ struct StudentRecord {
 
 // A subject's coefficient weighs its marks in every average: only a finite number above zero is one.
 bool isValidCoefficient(double coefficient);
+// The coefficient typed in a field: the trimmed text as a decimal number, a comma reading as the point ("1,5" is
+// 1.5); none for text that is not a valid coefficient ("abc", "0", "-2").
+std::optional<double> readCoefficient(const QString& text);
 
 } // namespace quillora::academics

@@ -1,0 +1,214 @@
+// The six overview strips in a window over a real local database: the figures each shows for a seeded school, the
+// figures drawn in the warning colour, the strips that stay hidden, a strip that follows a write, and the formats.
+#include "core/state/provider_scope.h"
+#include "core/theme/quillora_theme.h"
+#include "features/overview/presentation/overview_formats.h"
+#include "features/overview/presentation/overview_strips.h"
+#include "features/overview/presentation/overview_strips_page.h"
+#include "support/local_database_fixture.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace quillora;
+
+namespace {
+
+// "Label=value" per tile, "!" after the value when it is drawn in the warning colour.
+QStringList shown(const overview::OverviewStripView* view)
+{
+    QStringList tiles;
+    if (!view->showsStrip() || !view->isVisibleTo(view->window()) || view->height() == 0)
+        return tiles;
+    const QList<widgets::StatTile*> onScreen = view->strip()->tiles();
+    const QList<widgets::StatTile::Fields> fields = view->tiles();
+    for (int i = 0; i < onScreen.size(); ++i)
+        tiles << onScreen[i]->label() + u'=' + onScreen[i]->value() + (fields.value(i).color ? u"!"_s : QString());
+    return tiles;
+}
+
+QString students(int count, const QString& status = u"enrolled"_s)
+{
+    QStringList rows;
+    for (int i = 1; i <= count; ++i)
+        rows << u"('st%1', 'S', 'Pupil', 'N%1', '%2', '%3')"_s.arg(i).arg(i % 2 ? u"F"_s : u"male"_s, status);
+    return u"INSERT INTO student (id, school_id, first_name, last_name, gender, status) VALUES "_s + rows.join(u", "_s);
+}
+
+QString charge(const QString& id, const QString& student, double amount, const QString& year = u"NULL"_s,
+    const QString& extra = u"NULL, NULL"_s)
+{
+    return u"INSERT INTO student_fee_charge (id, school_id, student_id, academic_year_id, amount, waived_amount, "
+           "voided_at) VALUES ('%1', 'S', '%2', %3, %4, %5)"_s.arg(id, student, year, QString::number(amount), extra);
+}
+
+QString attendance(const QString& classId, const QStringList& statuses)
+{
+    QStringList rows;
+    for (int i = 0; i < statuses.size(); ++i)
+        rows << u"('%1-%2', 'S', 'st1', '%1', '2025-10-0%3', '%4')"_s.arg(classId).arg(i).arg(i % 9 + 1).arg(
+            statuses[i]);
+    return u"INSERT INTO attendance_record (id, school_id, student_id, sub_class_id, on_date, status) VALUES "_s
+        + rows.join(u", "_s);
+}
+
+} // namespace
+
+class TestOverviewStrips : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        theme::applyTheme(theme::ThemeMode::light);
+        QLocale::setDefault(QLocale(QLocale::English));
+    }
+
+    void figures_data()
+    {
+        QTest::addColumn<QStringList>("seed");
+        QTest::addColumn<QStringList>("roles");
+        QTest::addColumn<QString>("strip");
+        QTest::addColumn<QStringList>("tiles");
+        const QStringList principal {u"principal"_s};
+        const QString other = u"INSERT INTO school (id, name) VALUES ('T', 'Other')"_s;
+
+        QTest::newRow("no applications: five zeros")
+            << QStringList {} << principal << u"admissionsOverviewStrip"_s
+            << QStringList {u"Total=0"_s, u"Admitted=0"_s, u"Awaiting decision=0"_s, u"Female=0"_s, u"Male=0"_s};
+        QTest::newRow("applications by status and gender")
+            << QStringList {u"INSERT INTO admission_application (id, school_id, status, gender) VALUES "
+                            "('a1', 'S', 'accepted', 'F'), ('a2', 'S', 'submitted', 'Female'), "
+                            "('a3', 'S', 'under_review', 'female'), ('a4', 'S', 'offered', 'M'), "
+                            "('a5', 'S', 'draft', 'x'), ('a6', 'S', 'rejected', NULL), ('a7', 'T', 'accepted', 'F')"_s}
+            << principal << u"admissionsOverviewStrip"_s
+            << QStringList {u"Total=6"_s, u"Admitted=1"_s, u"Awaiting decision=2"_s, u"Female=3"_s, u"Male=1"_s};
+        // 12 pupils, some who left; 5 owe something, the others owe nothing (paid, waived, voided or no charge).
+        const QStringList twelve {students(9), u"UPDATE student SET status = 'withdrawn' WHERE id IN ('st8', 'st9')"_s,
+            u"INSERT INTO student (id, school_id, first_name, last_name, status) VALUES ('g1', 'S', 'A', 'B', "
+            "'graduated'), ('g2', 'S', 'C', 'D', 'graduated'), ('g3', 'S', 'E', 'F', 'graduated')"_s,
+            charge(u"c1"_s, u"st1"_s, 100), charge(u"c2"_s, u"st2"_s, 100), charge(u"c2b"_s, u"st2"_s, 50),
+            charge(u"c3"_s, u"st3"_s, 100), charge(u"c4"_s, u"st4"_s, 100), charge(u"c5"_s, u"g1"_s, 100),
+            charge(u"c6"_s, u"st6"_s, 100), charge(u"c7"_s, u"st7"_s, 100, u"NULL"_s, u"100, NULL"_s),
+            charge(u"c8"_s, u"st8"_s, 100, u"NULL"_s, u"NULL, '2025-10-01'"_s),
+            u"INSERT INTO payment_allocation (id, school_id, payment_id, charge_id, amount) VALUES "
+            "('pa1', 'S', 'p1', 'c6', 60), ('pa2', 'S', 'p2', 'c6', 40), ('pa3', 'S', 'p3', 'c4', 99.5)"_s};
+        QTest::newRow("12 pupils, 5 owing")
+            << twelve << principal << u"studentsOverviewStrip"_s
+            << QStringList {u"Total=12"_s, u"Female=5"_s, u"Male=4"_s, u"Enrolled=7"_s, u"Paid up=7"_s, u"Owing=5!"_s};
+        QTest::newRow("the office sees no fee figures")
+            << twelve << QStringList {u"secretary"_s} << u"studentsOverviewStrip"_s
+            << QStringList {u"Total=12"_s, u"Female=5"_s, u"Male=4"_s};
+        QTest::newRow("a teacher sees no student strip")
+            << twelve << QStringList {u"teacher"_s} << u"studentsOverviewStrip"_s << QStringList {};
+        QTest::newRow("staff counted once, in both groups")
+            << QStringList {u"INSERT INTO person (id, full_name, sex) VALUES ('p1', 'A', 'F'), ('p2', 'B', 'female'), "
+                            "('p3', 'C', 'M'), ('p4', 'D', 'F'), ('p5', 'E', 'F')"_s,
+                   u"INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES "
+                   "('r1', 'S', 'p1', 'teacher', 1), ('r2', 'S', 'p1', 'accountant', 1), "
+                   "('r3', 'S', 'p2', 'principal', 1), ('r4', 'S', 'p3', 'hod', 1), ('r5', 'S', 'p4', 'teacher', 0), "
+                   "('r6', 'S', 'p5', 'parent', 1), ('r7', 'T', 'p3', 'teacher', 1)"_s}
+            << principal << u"staffOverviewStrip"_s
+            << QStringList {u"Total=3"_s, u"Female=2"_s, u"Teaching=2"_s, u"Administrative=2"_s};
+        QTest::newRow("no register marks: hidden")
+            << QStringList {other} << principal << u"attendanceOverviewStrip"_s << QStringList {};
+        QTest::newRow("3 present, 1 late")
+            << QStringList {u"INSERT INTO sub_class (id, school_id, name) VALUES ('c1', 'S', 'Form 1A')"_s,
+                   attendance(u"c1"_s, {u"present"_s, u"present"_s, u"late"_s, u"present"_s})}
+            << principal << u"attendanceOverviewStrip"_s
+            << QStringList {u"Attendance=75%"_s, u"Absence=25%!"_s, u"Marks recorded=4"_s};
+        QStringList ninePresent(9, u"present"_s);
+        QTest::newRow("exactly 10% absence is no warning")
+            << QStringList {attendance(u"gone"_s, ninePresent + QStringList {u"absent"_s})} << principal
+            << u"attendanceOverviewStrip"_s
+            << QStringList {u"Attendance=90%"_s, u"Absence=10%"_s, u"Marks recorded=10"_s};
+        QTest::newRow("promotion decisions and open cases")
+            << QStringList {u"INSERT INTO promotion_decision (id, school_id, student_id, outcome) VALUES "
+                            "('d1', 'S', 's1', 'promote'), ('d2', 'S', 's2', 'promote'), ('d3', 'S', 's3', 'repeat'), "
+                            "('d4', 'S', 's4', NULL), ('d5', 'S', 's5', ''), ('d6', 'S', 's6', 'graduate')"_s,
+                   u"INSERT INTO disciplinary_action (id, school_id, student_id, status) VALUES "
+                   "('x1', 'S', 's1', 'reported'), ('x2', 'S', 's1', 'reported'), ('x3', 'S', 's2', 'sanctioned'), "
+                   "('x4', 'S', 's3', 'dismissed')"_s}
+            << principal << u"promotionOverviewStrip"_s
+            << QStringList {u"Promoted=2"_s, u"Not promoted=1!"_s, u"Undecided=2"_s, u"Under disciplinary action=1!"_s};
+        QTest::newRow("fees by year, the current one starting 2025-09-01")
+            << QStringList {u"INSERT INTO academic_year (id, school_id, label, starts_on, is_current) VALUES "
+                            "('y25', 'S', '2025/2026', '2025-09-01', 1), ('y24', 'S', '2024/2025', '2024-09-01', 0), "
+                            "('y23', 'S', '2023/2024', '2023-09-01', 0), ('y00', 'S', 'Undated', NULL, 0), "
+                            "('y26', 'S', '2026/2027', '2026-09-01', 0)"_s,
+                   charge(u"c1"_s, u"s1"_s, 50000, u"'y25'"_s), charge(u"c2"_s, u"s2"_s, 30000, u"'y24'"_s),
+                   charge(u"c3"_s, u"s3"_s, 20000, u"'y23'"_s), charge(u"c4"_s, u"s4"_s, 1234.5, u"'y00'"_s),
+                   charge(u"c5"_s, u"s5"_s, 10000, u"'y24'"_s),
+                   u"INSERT INTO payment_allocation (id, school_id, payment_id, charge_id, amount) VALUES "
+                   "('a1', 'S', 'p1', 'c1', 20000), ('a2', 'S', 'p2', 'c5', 10000)"_s}
+            << principal << u"feesOverviewStrip"_s
+            << QStringList {u"Billed=111K"_s, u"Collected=30K"_s, u"Outstanding=81K!"_s, u"Students paid up=1"_s,
+                   u"Students owing=4!"_s, u"Owing last year=1"_s, u"Owing 2+ years=1!"_s};
+    }
+    void figures()
+    {
+        QFETCH(QStringList, seed);
+        QFETCH(QStringList, roles);
+        QFETCH(QString, strip);
+        QFETCH(QStringList, tiles);
+        testing::LocalDatabaseFixture database;
+        for (const QString& statement : seed)
+            database.execute(statement);
+        state::ProviderScope scope;
+        QWidget window;
+        scope.attach(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new overview::OverviewStripsPage(u"S"_s, roles, &window));
+        window.resize(1200, 1400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* view = window.findChild<overview::OverviewStripView*>(strip);
+        QVERIFY(view);
+        QTRY_COMPARE(shown(view), tiles);
+        if (tiles.isEmpty())
+            QCOMPARE(view->height(), 0);
+    }
+
+    // The attendance strip appears with the first register saved, and its classes are listed lowest first.
+    void attendanceFollowsTheRegister()
+    {
+        testing::LocalDatabaseFixture database;
+        database.execute(u"INSERT INTO sub_class (id, school_id, name) VALUES ('a', 'S', 'Form 1A'), "
+                         "('b', 'S', 'Form 1B')"_s);
+        state::ProviderScope scope;
+        QWidget window;
+        scope.attach(&window);
+        auto* layout = new QVBoxLayout(&window);
+        auto* strip = new overview::AttendanceOverviewStrip(u"S"_s, &window);
+        layout->addWidget(strip);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!strip->showsStrip());
+        database.execute(attendance(u"a"_s, {u"present"_s, u"present"_s, u"present"_s, u"present"_s, u"absent"_s}));
+        database.execute(attendance(u"b"_s, {u"present"_s, u"absent"_s}));
+        database.execute(attendance(u"gone"_s, {u"present"_s}));
+        QTRY_COMPARE(shown(strip), (QStringList {u"Attendance=75%"_s, u"Absence=25%!"_s, u"Marks recorded=8"_s}));
+        QStringList lines;
+        for (const auto& line : strip->classLines())
+            lines << line.className + u' ' + line.rate + (line.warning ? u"!"_s : QString());
+        QCOMPARE(lines, (QStringList {u"Form 1B 50%!"_s, u"Form 1A 80%"_s, u" 100%"_s}));
+        QVERIFY(strip->findChild<QWidget*>(u"attendanceByClass"_s)->isVisible());
+    }
+
+    void formats()
+    {
+        QCOMPARE(overview::percentText(0.125), u"13%"_s);
+        QCOMPARE(overview::percentText(1), u"100%"_s);
+        QCOMPARE(overview::percentText(0), u"0%"_s);
+        QCOMPARE(overview::countText(9999, u"en"_s), u"9,999"_s);
+        QCOMPARE(overview::countText(10000, u"en"_s), u"10K"_s);
+        QCOMPARE(overview::countText(-10000, u"en"_s), u"-10K"_s);
+        QCOMPARE(overview::moneyText(1234.5, u"en"_s), u"1,235"_s);
+        QCOMPARE(overview::moneyText(-0.5, u"en"_s), u"-1"_s);
+    }
+};
+
+QTEST_MAIN(TestOverviewStrips)
+#include "test_overview_strips.moc"
