@@ -157,6 +157,21 @@ public:
     [[nodiscard]] QString subClassPeriodOption(const MessageValue& period) const;
     [[nodiscard]] QString subClassSlotTaken() const;
 
+    // The subjects, subject groups and departments pages (academic_setup_messages.cpp).
+    [[nodiscard]] QString groupSaved(const MessageValue& name) const;
+    [[nodiscard]] QString groupEditTitle(const MessageValue& name) const;
+    [[nodiscard]] QString groupSubjectsOf(const MessageValue& name) const;
+    [[nodiscard]] QString groupDeleteMessage(const MessageValue& name) const;
+    [[nodiscard]] QString groupOpenTo(const MessageValue& levels) const;
+    [[nodiscard]] QString groupMaxElectives(const MessageValue& maximum) const;
+    [[nodiscard]] QString departmentsHodNamed(const MessageValue& name) const;
+    [[nodiscard]] QString departmentsDeleteWithSubjects(const MessageValue& count) const;
+    [[nodiscard]] QString departmentsHeadDialogTitle(const MessageValue& name) const;
+    [[nodiscard]] QString deptDetailHodNamed(const MessageValue& name) const;
+    [[nodiscard]] QString deptDetailSubjectCoefficient(const MessageValue& coefficient) const;
+    [[nodiscard]] QString deptDetailStaffCode(const MessageValue& code) const;
+    [[nodiscard]] QString deptDetailNoteByAuthor(const MessageValue& name) const;
+
     // Values filled into each language's text; the bilingual catalogue joins the two texts.
     [[nodiscard]] QString attendanceMarkRestPresent(const MessageValue& pupilsLeft) const;
     [[nodiscard]] QString attendanceUnmarkedCount(const MessageValue& pupils) const;

@@ -76,7 +76,8 @@ void TestBackendStaff::init()
                   " ('r-va2', 'SA', 'p-viceaccountant', 'accountant', 1),"
                   " ('r-ac', 'SA', 'p-accountant', 'accountant', 1), ('r-it', 'SA', 'p-it', 'school_it', 1),"
                   " ('r-te', 'SA', 'p-teacher', 'teacher', 1), ('r-se', 'SA', 'p-secretary', 'secretary', 1),"
-                  " ('r-se2', 'SA', 'p-secretary', 'teacher', 1), ('r-ob', 'SB', 'p-other', 'teacher', 1);"
+                  " ('r-se2', 'SA', 'p-secretary', 'teacher', 1), ('r-ob', 'SB', 'p-other', 'teacher', 1),"
+                  " ('r-hd', 'SA', 'p-new', 'hod', 0), ('r-ho', 'SA', 'p-teacher', 'hod', 1);"
                   "INSERT INTO staff_employment (id, school_id, person_id, base_salary, staff_code) VALUES"
                   " ('e-te', 'SA', 'p-teacher', 100000, 'AAAAAA-STF-001'),"
                   " ('e-ac', 'SA', 'p-accountant', 200000, 'AAAAAA-STF-002'),"
@@ -136,6 +137,18 @@ void TestBackendStaff::roleWrites_data()
     row("a vice-principal who is accountant grants a teacher", "viceaccountant", "POST", "role_assignment",
         grant("p-new", "teacher"), true);
     row("a portal role", "principal", "POST", "role_assignment", grant("p-new", "parent"), false);
+    // The head of a department gets, and loses, a 'hod' role only from the school's heads.
+    row("the principal makes a head of department", "principal", "POST", "role_assignment", grant("p-new", "hod"),
+        true);
+    row("the proprietor re-activates a head's role", "proprietor", "PATCH", "role_assignment?id=eq.r-hd",
+        QStringLiteral(R"({"is_active":true})"), true);
+    row("the principal withdraws a former head's role", "principal", "PATCH", "role_assignment?id=eq.r-ho", off, true);
+    row("school IT makes a head of department", "it", "POST", "role_assignment", grant("p-new", "hod"), false);
+    row("school IT re-activates a head's role", "it", "PATCH", "role_assignment?id=eq.r-hd",
+        QStringLiteral(R"({"is_active":true})"), false);
+    row("a teacher withdraws a head's role", "teacher", "PATCH", "role_assignment?id=eq.r-ho", off, false);
+    row("the principal makes a head in another school", "principal", "POST", "role_assignment",
+        grant("p-other", "hod", "SB"), false);
 }
 
 void TestBackendStaff::roleWrites()

@@ -217,6 +217,8 @@ void TestBackendTenancy::linksToAnotherSchoolAreRefused_data()
     row("mark for their pupil", "POST", "mark", R"({"school_id":"{A}","student_id":"d1","score":1})");
     row("counsellor of their class", "POST", "counselor_assignment", R"({"school_id":"{A}","person_id":"{P}","sub_class_id":"dc1"})");
     row("timetable naming their teacher", "POST", "timetable_slot", R"({"school_id":"{A}","teacher_person_id":"p-dteacher"})");
+    row("department headed by their teacher", "POST", "department", R"({"school_id":"{A}","name":"Sciences","hod_person_id":"p-dteacher"})");
+    row("lesson note validated by their teacher", "POST", "lesson_note", R"({"school_id":"{A}","title":"Cells","status":"validated","validated_by":"p-dteacher"})");
     row("a reference to nothing", "POST", "mark", R"({"school_id":"{A}","student_id":"no-such-pupil"})");
     row("a row in their school", "POST", "mark", R"({"school_id":"school-demo","student_id":"d1","score":1})");
     row("own employment moved to their parent", "PATCH", "staff_employment?id=eq.se-a", R"({"person_id":"p-dparent"})");

@@ -119,6 +119,8 @@ const std::map<std::string, std::string>& specialTargets()
         {"template_id", "report_card_template"},
         {"template_version_id", "report_card_template_version"},
         {"message.reply_to_id", "message"},
+        // A reviewer named by id, without the usual suffix.
+        {"lesson_note.validated_by", "person"},
     };
     return targets;
 }
@@ -219,12 +221,13 @@ void Catalog::linkForeignKeys()
 {
     for (auto& table : m_tables) {
         for (const auto& column : table.columns) {
-            if (column.name == "id" || column.name.size() < 4
-                || column.name.compare(column.name.size() - 3, 3, "_id") != 0)
+            const auto special = specialTargets().find(table.name + '.' + column.name);
+            if (column.name == "id"
+                || (special == specialTargets().end()
+                    && (column.name.size() < 4 || column.name.compare(column.name.size() - 3, 3, "_id") != 0)))
                 continue;
             std::string target;
-            if (const auto special = specialTargets().find(table.name + '.' + column.name);
-                special != specialTargets().end())
+            if (special != specialTargets().end())
                 target = special->second;
             else if (const auto general = specialTargets().find(column.name); general != specialTargets().end())
                 target = general->second;

@@ -2,6 +2,7 @@
 
 #include "features/academics/presentation/academics_pages.h"
 #include "features/classes/presentation/classes_pages.h"
+#include "features/departments/presentation/departments_pages.h"
 #include "features/home/presentation/section_pages.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/school/presentation/kyc_page.h"
@@ -20,6 +21,7 @@ void registerFeaturePages()
     academics::registerAcademicsPages();
     classes::registerClassesPages();
     settings::registerSettingsPages();
+    departments::registerDepartmentsPages();
 }
 
 } // namespace quillora::app
