@@ -214,7 +214,7 @@ private Q_SLOTS:
         QTest::newRow("one letter") << u"M"_s << u"2"_s << noName << QString();
         QTest::newRow("zero") << u"Chemistry"_s << u"0"_s << QString() << noNumber;
         QTest::newRow("negative") << u"Chemistry"_s << u"-1"_s << QString() << noNumber;
-        QTest::newRow("decimal comma") << u"Chemistry"_s << u"1,5"_s << QString() << noNumber;
+        QTest::newRow("decimal comma, read as a point") << u"Chemistry"_s << u"1,5"_s << QString() << QString();
     }
     void theAddSheetRefusesWhatIsNotASubject()
     {

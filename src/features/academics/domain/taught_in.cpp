@@ -66,15 +66,4 @@ TaughtIn withLevelSelection(
     return taughtIn;
 }
 
-std::optional<double> readCoefficient(const QString& text)
-{
-    QLocale reading = QLocale::c();
-    reading.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = reading.toDouble(text.trimmed(), &ok);
-    if (!ok || !isValidCoefficient(value))
-        return std::nullopt;
-    return value;
-}
-
 } // namespace quillora::academics

@@ -40,8 +40,4 @@ struct LevelChoice {
 [[nodiscard]] TaughtIn withLevelSelection(
     TaughtIn taughtIn, const QList<ClassRecord>& classes, const QString& levelId, const QSet<QString>& selection);
 
-// A typed coefficient: the trimmed text read as a number with a decimal point, above zero and finite; none
-// otherwise ("1,5", "0", "-1", "abc").
-[[nodiscard]] std::optional<double> readCoefficient(const QString& text);
-
 } // namespace quillora::academics
