@@ -152,11 +152,13 @@ private Q_SLOTS:
         putSchool(uR"({"name":"Lycée de Bonabéri","verification_status":"verified","short_name":"lyb2024",
             "type":"college","school_number":"CM-0042"})"_s);
         QTRY_COMPARE(valueOf(&page, texts.schoolProfileEmailHandle()), u"lyb2024.example.org"_s);
-        QCOMPARE(valueOf(&page, texts.schoolProfileSchoolNumber()), u"CM-0042"_s);
-        QCOMPARE(valueOf(&page, texts.schoolProfileCycles()), u"-"_s);
-        QCOMPARE(page.findChild<QLabel*>(u"verificationBadgeText"_s)->text(), texts.schoolProfileStatusVerified());
         page.resize(420, 800);
         QTRY_VERIFY(!page.overviewInTwoColumns());
+        putSchool(uR"({"name":"Lycée de Bonabéri","verification_status":"verified","short_name":"lyb2024",
+            "type":"college","school_number":"CM-0043"})"_s);
+        QTRY_COMPARE(valueOf(&page, texts.schoolProfileSchoolNumber()), u"CM-0043"_s);
+        QCOMPARE(valueOf(&page, texts.schoolProfileCycles()), u"-"_s);
+        QCOMPARE(page.findChild<QLabel*>(u"verificationBadgeText"_s)->text(), texts.schoolProfileStatusVerified());
         testing::keepScreenshot(testing::grabWidget(&page), u"school_profile"_s, u"narrow_"_s + language);
         widgets::setUiTexts(std::shared_ptr<const widgets::UiTexts>(l10n::l10nFor()));
     }

@@ -306,8 +306,10 @@ void SchoolProfileView::arrange()
         m_header->addWidget(m_edit, 0, 3, Qt::AlignVCenter);
     }
     m_header->setColumnStretch(1, 1);
-    m_tabs->tabBar()->setExpanding(!narrow);
-    m_tabs->tabBar()->setUsesScrollButtons(narrow);
+    if (m_tabs->tabBar()->expanding() == narrow) {
+        m_tabs->tabBar()->setExpanding(!narrow);
+        m_tabs->tabBar()->setUsesScrollButtons(narrow);
+    }
 }
 
 void SchoolProfileView::renderRoles()
