@@ -109,6 +109,7 @@ Backend::Backend(Settings settings)
     m_procedures = std::make_unique<RpcRegistry>();
     registerStandardProcedures(*m_procedures);
     registerAdmissionProcedures(*m_procedures);
+    registerRestoreProcedures(*m_procedures);
     m_http = std::make_unique<WideServer>();
     m_services = std::make_unique<Services>(*this);
 

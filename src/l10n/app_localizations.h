@@ -117,6 +117,14 @@ public:
     [[nodiscard]] QString schoolBrandingTooLarge(const MessageValue& megabytes) const;
     [[nodiscard]] QString schoolBrandingUploadFailed(const MessageValue& error) const;
 
+    // The school profile, its editor and the recycle bin, texts without a catalogue key (school_messages.cpp).
+    [[nodiscard]] QString schoolProfileUpdateFailed(const MessageValue& error) const;
+    [[nodiscard]] QString schoolProfileSaveFailed(const MessageValue& error) const;
+    [[nodiscard]] QString binDeletedOn(const MessageValue& when) const;
+    [[nodiscard]] QString binRestoreTitle(const MessageValue& title) const;
+    [[nodiscard]] QString binRestoreBody(const MessageValue& records) const;
+    [[nodiscard]] QString binRestored(const MessageValue& restored) const;
+
     // The verification page (kyc_messages.cpp).
     [[nodiscard]] QString kycReturnedForChanges(const MessageValue& reason) const;
     [[nodiscard]] QString kycStillRequired(const MessageValue& items) const;

@@ -115,7 +115,7 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
     static const std::map<std::string, std::function<std::vector<AccessTerm>()>> rules = {
         {"school",
             [] {
-                return std::vector {staff("id", readAccess | updateAccess), member("id")};
+                return std::vector {staff("id", readAccess), leader("id", updateAccess), member("id")};
             }},
         // Every member of staff reads the school's pupils; the office keeps the register, and only the school's
         // leadership deletes a record.
@@ -201,7 +201,8 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
         {"legal_consent",
             [] { return std::vector {ownUser("auth_user_id", readAccess | insertAccess | updateAccess)}; }},
         {"client_error_log", [] { return std::vector {make(Kind::anyone, {}, insertAccess)}; }},
-        {"deleted_record", [] { return std::vector {staff("school_id", readAccess)}; }},
+        // What a school deleted is its leadership's to see and bring back.
+        {"deleted_record", [] { return std::vector {leader("school_id", readAccess)}; }},
         {"signature_profile",
             [] {
                 return std::vector {ownPerson("person_id", fullAccess), staff("school_id", readAccess)};

@@ -13,6 +13,8 @@
 #include "service/codes.h"
 #include "settings.h"
 
+#include "quillora_domain/sync/upload_batch.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -746,9 +748,21 @@ void RestService::keepDeletedCopies(
     Connection& connection, const Request& request, const std::vector<std::int64_t>& rowids) const
 {
     const TableDef& table = request.table;
-    const auto batch = connection.scalar("SELECT coalesce(max(batch_id), 0) + 1 FROM deleted_record");
+    // The deletes of one uploaded transaction name it in a header: their rows join the batch its first delete
+    // began. Only the caller's own batches are looked at.
+    const std::string tag = request.http.get_header_value(domain::kUploadBatchHeader);
+    constexpr std::size_t longestTag = 64;
+    const bool tagged = request.caller.signedIn() && !tag.empty() && tag.size() <= longestTag;
+    std::optional<SqlValue> batch;
+    if (tagged)
+        batch
+            = connection.scalar("SELECT batch_id FROM deleted_record WHERE deleted_by = ?1 AND batch_tag = ?2 LIMIT 1",
+                {request.caller.uid, tag});
+    if (!batch)
+        batch = connection.scalar("SELECT coalesce(max(batch_id), 0) + 1 FROM deleted_record");
     SqlParams params;
     const std::string batchId = params.add(batch ? *batch : SqlValue(std::int64_t(1)));
+    const std::string batchTag = params.add(tagged ? SqlValue(tag) : SqlValue());
     const std::string tableName = params.add(table.name);
     const std::string deletedBy = params.add(request.caller.signedIn() ? SqlValue(request.caller.uid) : SqlValue());
     const std::string ids = rowidsMatch(rowids, params);
@@ -764,9 +778,9 @@ void RestService::keepDeletedCopies(
                                                       : "NULL";
     const std::string sql
         = "INSERT INTO deleted_record (batch_id, school_id, table_name, row_id, row_data, deleted_at, "
-          "deleted_by) SELECT "
+          "deleted_by, batch_tag) SELECT "
         + batchId + ", " + school + ", " + tableName + ", t0.\"id\", " + rowData + ", " + nowSql + ", " + deletedBy
-        + " FROM " + quoted(table.name) + " AS t0 WHERE t0.rowid" + ids;
+        + ", " + batchTag + " FROM " + quoted(table.name) + " AS t0 WHERE t0.rowid" + ids;
     connection.prepare(sql).bindAll(params.values()).run();
 }
 

@@ -55,5 +55,7 @@ private:
 void registerStandardProcedures(RpcRegistry& registry);
 // Registers admit_application (the office admits an application, making the pupil with its code).
 void registerAdmissionProcedures(RpcRegistry& registry);
+// Registers restore_deleted (a school's leadership puts rows of its recycle bin back).
+void registerRestoreProcedures(RpcRegistry& registry);
 
 } // namespace quillora::backend

@@ -1,12 +1,23 @@
 #include "app/root/feature_pages.h"
 
 #include "features/academics/presentation/academics_pages.h"
+#include "features/academics/presentation/school_calendar_card.h"
 #include "features/classes/presentation/classes_pages.h"
 #include "features/departments/presentation/departments_pages.h"
 #include "features/home/presentation/section_pages.h"
 #include "features/profile/presentation/profile_page.h"
+#include "features/recycle_bin/presentation/recycle_bin_page.h"
 #include "features/school/presentation/kyc_page.h"
+#include "features/school/presentation/school_profile_page.h"
+#include "features/school/presentation/school_profile_tabs.h"
+#include "features/settings/presentation/recycle_bin_entry.h"
+#include "features/settings/presentation/school_exam_classes_card.h"
+#include "features/settings/presentation/school_external_results_card.h"
+#include "features/settings/presentation/school_language_card.h"
+#include "features/settings/presentation/school_subjects_card.h"
 #include "features/settings/presentation/settings_pages.h"
+
+#include <QVBoxLayout>
 
 namespace quillora::app {
 
@@ -18,6 +29,27 @@ void registerFeaturePages()
     home::registerShellPart(home::ShellPart::verificationPage, [](const home::SectionPageContext& context) {
         return std::make_unique<school::KycPage>(context.activeSchoolId.value_or(QString()));
     });
+    home::registerSectionPage(home::AppSection::schoolProfile, [](const home::SectionPageContext& context) {
+        return std::make_unique<school::SchoolProfileView>(context.activeSchoolId.value_or(QString()), context.push);
+    });
+    school::registerProfileTab(school::ProfileTab::calendar, [](const school::ProfileTabContext& context) {
+        return std::make_unique<academics::SchoolCalendarCard>(context.schoolId, context.push);
+    });
+    school::registerProfileTab(school::ProfileTab::academicSetup, [](const school::ProfileTabContext& context) {
+        auto cards = std::make_unique<QWidget>();
+        auto* column = new QVBoxLayout(cards.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        column->addWidget(new settings::SchoolSubjectsCard(context.schoolId, cards.get()));
+        column->addWidget(new settings::SchoolExamClassesCard(context.schoolId, cards.get()));
+        column->addWidget(new settings::SchoolExternalResultsCard(context.schoolId, cards.get()));
+        return cards;
+    });
+    school::registerProfileTab(school::ProfileTab::documents, [](const school::ProfileTabContext& context) {
+        return std::make_unique<settings::SchoolLanguageCard>(context.schoolId, context.mayEditLanguage);
+    });
+    settings::registerRecycleBinPage(
+        [](const QString& schoolId) { return std::make_unique<recycle_bin::RecycleBinPage>(schoolId); });
     academics::registerAcademicsPages();
     classes::registerClassesPages();
     settings::registerSettingsPages();

@@ -297,6 +297,12 @@ QString TableQuery::preferHeader() const
     return prefer.join(u',');
 }
 
+TableQuery& TableQuery::header(const QByteArray& name, const QByteArray& value)
+{
+    m_headers.append({name, value});
+    return *this;
+}
+
 HttpRequest TableQuery::request() const
 {
     HttpRequest request;
@@ -326,6 +332,8 @@ HttpRequest TableQuery::request() const
     const QString prefer = preferHeader();
     if (!prefer.isEmpty())
         request.setHeader("Prefer", prefer.toUtf8());
+    for (const auto& [name, value] : m_headers)
+        request.setHeader(name, value);
     return request;
 }
 

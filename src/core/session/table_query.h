@@ -95,6 +95,8 @@ public:
     TableQuery& count(Count count = Count::exact);
     // Only the count, no rows.
     TableQuery& head();
+    // One more header on the request (a name the REST interface itself does not use).
+    TableQuery& header(const QByteArray& name, const QByteArray& value);
 
     // The request as it will be sent, before the credentials are added.
     HttpRequest request() const;
@@ -123,6 +125,7 @@ private:
     std::optional<Count> m_count;
     QString m_resolution;
     bool m_missingDefault = false;
+    QList<HttpHeader> m_headers;
 };
 
 // Throws the RestException of an error answer; does nothing for a success.

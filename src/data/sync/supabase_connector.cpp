@@ -9,6 +9,7 @@
 #include "core/utils/uuid.h"
 #include "data/local/crud.h"
 #include "data/local/database.h"
+#include "quillora_domain/sync/upload_batch.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -128,9 +129,11 @@ QCoro::Task<> SupabaseConnector::uploadData(local::Database& database)
     const auto& entries = transaction->crud();
     std::size_t index = 0;
     std::optional<session::RestException> refusal;
+    // The rows this transaction deletes are kept by the server as one batch.
+    const QByteArray batch = utils::newUuid().toLatin1();
     try {
         for (; index < entries.size(); ++index)
-            co_await send(entries[index]);
+            co_await send(entries[index], batch);
         co_await transaction->complete();
         co_return;
     } catch (const session::RestException& error) {
@@ -161,7 +164,7 @@ QCoro::Task<> SupabaseConnector::uploadData(local::Database& database)
     co_await transaction->complete();
 }
 
-QCoro::Task<> SupabaseConnector::send(const local::CrudEntry& entry)
+QCoro::Task<> SupabaseConnector::send(const local::CrudEntry& entry, const QByteArray& batch)
 {
     switch (entry.op) {
     case local::UpdateType::put: {
@@ -173,9 +176,12 @@ QCoro::Task<> SupabaseConnector::send(const local::CrudEntry& entry)
     case local::UpdateType::patch:
         co_await _patchWithConcurrencyCheck(entry);
         co_return;
-    case local::UpdateType::delete_:
-        co_await m_client.from(entry.table).remove().eq(u"id"_s, entry.id).execute();
+    case local::UpdateType::delete_: {
+        const auto query
+            = m_client.from(entry.table).remove().eq(u"id"_s, entry.id).header(domain::kUploadBatchHeader, batch);
+        co_await query.execute();
         co_return;
+    }
     }
 }
 

@@ -46,7 +46,8 @@ public:
     QCoro::Task<> uploadData(local::Database& database) override;
 
 private:
-    QCoro::Task<> send(const local::CrudEntry& entry);
+    // `batch` names the uploaded transaction to the server (the rows it deletes are kept together).
+    QCoro::Task<> send(const local::CrudEntry& entry, const QByteArray& batch);
     QCoro::Task<> _patchWithConcurrencyCheck(const local::CrudEntry& entry);
     QCoro::Task<> _recordFailure(local::Database& database, const local::CrudEntry& entry,
         const session::RestException& error, const QString& code);

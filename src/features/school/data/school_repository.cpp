@@ -6,6 +6,7 @@
 #include "data/local/power_sync_db.h"
 #include "features/school/domain/branding.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <stdexcept>
@@ -65,6 +66,19 @@ QCoro::Task<> SchoolRepository::setDefaultLanguage(l10n::DocumentLanguage langua
 QCoro::Task<> SchoolRepository::setFeePaymentMode(FeePaymentMode mode, QString schoolId) const
 {
     co_await updateSchool(u"fee_payment_mode"_s, storedName(mode), std::move(schoolId));
+}
+
+QCoro::Task<bool> SchoolRepository::acceptsOrgPrograms(QString schoolId) const
+{
+    session::TableQuery query = client().from(u"school"_s);
+    query.select(u"accepts_org_programs"_s).eq(u"id"_s, schoolId).limit(1);
+    const QJsonArray rows = co_await query.rows();
+    co_return !rows.isEmpty() && rows.first().toObject().value(u"accepts_org_programs"_s) == QJsonValue(true);
+}
+
+QCoro::Task<> SchoolRepository::setAcceptsOrgPrograms(bool accepts, QString schoolId) const
+{
+    co_await updateSchool(u"accepts_org_programs"_s, accepts, std::move(schoolId));
 }
 
 QCoro::Task<QString> SchoolRepository::uploadBranding(

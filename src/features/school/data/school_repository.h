@@ -68,6 +68,12 @@ public:
     // database is not open.
     [[nodiscard]] state::Stream<QList<SchoolDocView>> watchDocuments(QString schoolId) const;
 
+    // Whether the school takes part in organisation programmes: the backend's `accepts_org_programs`, yes only
+    // when a row came back holding exactly true; fails with the backend's exception.
+    QCoro::Task<bool> acceptsOrgPrograms(QString schoolId) const;
+    // Sets the school's `accepts_org_programs` on the backend; fails with the backend's exception.
+    QCoro::Task<> setAcceptsOrgPrograms(bool accepts, QString schoolId) const;
+
     // The signed-in user's `person` id from the backend; none when nobody is signed in (without asking) or
     // when there is no row.
     QCoro::Task<std::optional<QString>> currentPersonId() const;

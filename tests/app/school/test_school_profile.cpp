@@ -1,0 +1,356 @@
+// The school profile page and its editor on the device's row, with a stand-in server for the backend's writes:
+// the cards' values, the two-column Overview from 1000 wide, the organisation-programmes switch loaded from and
+// written to the server (off and disabled offline), what non-leaders are offered, and the editor's checks and its
+// one update. Screenshots in English and French.
+#include "../widgets/kit_fixture.h"
+
+#include "core/async/run_task.h"
+#include "core/session/backend_client.h"
+#include "core/session/session_store.h"
+#include "core/state/provider_scope.h"
+#include "core/widgets/interface_texts.h"
+#include "core/widgets/snack_bar.h"
+#include "data/local/database.h"
+#include "data/local/power_sync_db.h"
+#include "features/auth/presentation/current_person.h"
+#include "features/school/data/school_repository.h"
+#include "features/school/presentation/org_programs_toggle.h"
+#include "features/school/presentation/school_profile_edit_page.h"
+#include "features/school/presentation/school_profile_page.h"
+#include "l10n/catalogues.h"
+#include "support/fake_backend.h"
+#include "support/screenshots/screenshot.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace quillora;
+
+namespace {
+
+// The value beside `label` on the page.
+QString valueOf(const QWidget* page, const QString& label)
+{
+    for (auto* row : page->findChildren<QWidget*>(u"profileRow"_s)) {
+        const auto* name = row->findChild<QLabel*>(u"profileRowLabel"_s);
+        if (name && name->text() == label)
+            return row->findChild<QLabel*>(u"profileRowValue"_s)->text();
+    }
+    return u"<none>"_s;
+}
+
+} // namespace
+
+class TestSchoolProfile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<local::Database> m_database;
+    local::DatabaseHandle m_handle;
+    local::ReadyFlag m_ready;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::shared_ptr<session::BackendClient> m_client;
+    QByteArray m_flag = R"([{"accepts_org_programs":true}])";
+    int m_patchStatus = 204;
+
+    void putSchool(const QString& json)
+    {
+        async::runTask(m_database->applierTransaction(
+            [json](local::ApplierContext& context) { context.put(u"school"_s, u"SA"_s, json.toUtf8()); }));
+    }
+
+    std::unique_ptr<state::ProviderScope> scope(QStringList roles, std::shared_ptr<session::BackendClient> client = {})
+    {
+        return std::make_unique<state::ProviderScope>(std::vector<state::Override> {
+            school::schoolRepositoryProvider.overrideWithValue(
+                std::make_shared<const school::SchoolRepository>(client ? client : m_client, m_handle, m_ready)),
+            auth::activeRolesProvider.overrideWithValue(roles)});
+    }
+
+    QList<FakeBackend::Request> patches() const
+    {
+        QList<FakeBackend::Request> found;
+        for (const auto& request : m_backend->requestsTo("/rest/v1/school")) {
+            if (request.method == "PATCH")
+                found.append(request);
+        }
+        return found;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        kit_test::setUpTheme();
+        m_database = std::make_shared<local::Database>(m_dir.filePath(u"local.db"_s));
+        async::runTask(m_database->waitForReady());
+        m_handle.assign(m_database);
+        m_ready.set();
+        m_backend = std::make_unique<FakeBackend>();
+        m_client = std::make_shared<session::BackendClient>(session::BackendConfig {m_backend->url(), u"anon"_s},
+            std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
+        async::runTask(m_client->initialize());
+        m_backend->on("GET", "/rest/v1/school", [this](const auto&) { return FakeBackend::json(200, m_flag); });
+        m_backend->on("PATCH", "/rest/v1/school", [this](const auto&) {
+            return m_patchStatus == 204 ? FakeBackend::Reply {204, {}}
+                                        : FakeBackend::json(m_patchStatus, R"({"code":"42501","message":"refused"})");
+        });
+    }
+    void init()
+    {
+        m_backend->requests.clear();
+        m_patchStatus = 204;
+        putSchool(uR"({"name":"Lycée de Bonabéri","verification_status":"pending","school_code":"LYB01",
+            "type":"both","term_count":3,"categories":"{general,technical}","city":"Douala","country":"Cameroon",
+            "phone":"","principal_name":"","principal_phone":"+237 677 000 000","short_name":""})"_s);
+    }
+
+    void showsTheRecord_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << u"en"_s;
+        QTest::newRow("fr") << u"fr"_s;
+    }
+    void showsTheRecord()
+    {
+        QFETCH(QString, language);
+        const bool english = language == u"en";
+        widgets::setUiTexts(!english
+                ? std::shared_ptr<const widgets::UiTexts>(l10n::lookupAppLocalizations(QLocale(QLocale::French)))
+                : std::shared_ptr<const widgets::UiTexts>(l10n::l10nFor()));
+        const auto& texts = widgets::uiTexts();
+        const auto providers = scope({u"principal"_s});
+        school::SchoolProfileView page(u"SA"_s);
+        providers->attach(&page);
+        page.resize(1000, 760);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.tabs());
+        QCOMPARE(page.tabs()->count(), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(page.tabs()->widget(i)->objectName(), u"school-tab-"_s + QString::number(i));
+        QTRY_COMPARE(valueOf(&page, texts.schoolProfileSchoolNumber()), texts.schoolProfilePending());
+        QCOMPARE(valueOf(&page, texts.schoolProfileDomain()), texts.schoolProfilePending());
+        QCOMPARE(valueOf(&page, texts.schoolProfileEmailHandle()), texts.schoolProfileEmailHandleAuto());
+        QCOMPARE(valueOf(&page, texts.schoolProfileCycles()), texts.schoolProfileCycleBoth());
+        QCOMPARE(valueOf(&page, texts.schoolProfileLocation()), u"Douala, Cameroon"_s);
+        QCOMPARE(valueOf(&page, texts.schoolProfileSchoolPhone()), u"-"_s);
+        QCOMPARE(valueOf(&page, texts.schoolProfileCurrentPrincipal()), QString());
+        QCOMPARE(valueOf(&page, texts.schoolProfileCategories()), u"general, technical"_s);
+        QCOMPARE(page.findChild<QLabel*>(u"verificationBadgeText"_s)->text(), texts.schoolProfilePending());
+        // The switch follows the server.
+        QTRY_VERIFY(page.orgProgramsToggle()->control()->isEnabled());
+        QVERIFY(page.orgProgramsToggle()->control()->isChecked());
+        QVERIFY(page.overviewInTwoColumns());
+        testing::keepScreenshot(testing::grabWidget(&page), u"school_profile"_s, u"overview_"_s + language);
+        // A short name gives the handle; the row that syncs back changes the page.
+        putSchool(uR"({"name":"Lycée de Bonabéri","verification_status":"verified","short_name":"lyb2024",
+            "type":"college","school_number":"CM-0042"})"_s);
+        QTRY_COMPARE(valueOf(&page, texts.schoolProfileEmailHandle()), u"lyb2024.example.org"_s);
+        page.resize(420, 800);
+        QTRY_VERIFY(!page.overviewInTwoColumns());
+        putSchool(uR"({"name":"Lycée de Bonabéri","verification_status":"verified","short_name":"lyb2024",
+            "type":"college","school_number":"CM-0043"})"_s);
+        QTRY_COMPARE(valueOf(&page, texts.schoolProfileSchoolNumber()), u"CM-0043"_s);
+        QCOMPARE(valueOf(&page, texts.schoolProfileCycles()), u"-"_s);
+        QCOMPARE(page.findChild<QLabel*>(u"verificationBadgeText"_s)->text(), texts.schoolProfileStatusVerified());
+        testing::keepScreenshot(testing::grabWidget(&page), u"school_profile"_s, u"narrow_"_s + language);
+        widgets::setUiTexts(std::shared_ptr<const widgets::UiTexts>(l10n::l10nFor()));
+    }
+
+    // Two columns from a window 1000 wide: the identity card with the switch under it, the profile card beside.
+    void overviewColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("twoColumns");
+        QTest::newRow("999") << 999 << false;
+        QTest::newRow("1000") << 1000 << true;
+    }
+    void overviewColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, twoColumns);
+        const auto providers = scope({u"proprietor"_s});
+        school::SchoolProfileView page(u"SA"_s);
+        providers->attach(&page);
+        page.resize(width, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.findChild<QWidget*>(u"profileCard"_s));
+        QTRY_COMPARE(page.overviewInTwoColumns(), twoColumns);
+        QTRY_VERIFY(page.findChild<QWidget*>(u"identityCard"_s)->width() > 0);
+        const QWidget* identity = page.findChild<QWidget*>(u"identityCard"_s);
+        const QWidget* profile = page.findChild<QWidget*>(u"profileCard"_s);
+        const QWidget* toggle = page.orgProgramsToggle();
+        QTRY_VERIFY(toggle->geometry().top() > identity->geometry().top());
+        if (twoColumns) {
+            QVERIFY(profile->geometry().left() > identity->geometry().right());
+            QVERIFY(toggle->geometry().top() > identity->geometry().bottom());
+            QVERIFY(toggle->geometry().left() < profile->geometry().left());
+        } else {
+            QVERIFY(profile->geometry().top() > identity->geometry().bottom());
+            QVERIFY(toggle->geometry().top() > profile->geometry().bottom());
+        }
+    }
+
+    void switchWritesTheServer()
+    {
+        const auto providers = scope({u"principal"_s});
+        school::SchoolProfileView page(u"SA"_s);
+        providers->attach(&page);
+        page.resize(1000, 760);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.orgProgramsToggle() && page.orgProgramsToggle()->control()->isEnabled());
+        QCheckBox* control = page.orgProgramsToggle()->control();
+        QTest::mouseClick(control, Qt::LeftButton);
+        QTRY_COMPARE(patches().size(), 1);
+        QCOMPARE(patches().first().json(), (QJsonObject {{u"accepts_org_programs"_s, false}}));
+        QVERIFY(patches().first().target.contains("id=eq.SA"));
+        QTRY_VERIFY(control->isEnabled());
+        QVERIFY(!control->isChecked());
+        // A refused write keeps the old value and says why.
+        m_patchStatus = 403;
+        QTest::mouseClick(control, Qt::LeftButton);
+        QTRY_VERIFY(widgets::transientMessageIn(&page).startsWith(u"Could not update: "_s));
+        QTRY_VERIFY(control->isEnabled());
+        QVERIFY(!control->isChecked());
+    }
+
+    void offlineSwitchStaysOff()
+    {
+        const auto offline = std::make_shared<session::BackendClient>(
+            session::BackendConfig {QUrl(u"http://127.0.0.1:9"_s), u"anon"_s},
+            std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
+        async::runTask(offline->initialize());
+        const auto providers = scope({u"principal"_s}, offline);
+        school::SchoolProfileView page(u"SA"_s);
+        providers->attach(&page);
+        page.resize(1000, 760);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.orgProgramsToggle());
+        QTest::qWait(300);
+        QVERIFY(!page.orgProgramsToggle()->control()->isEnabled());
+        QVERIFY(!page.orgProgramsToggle()->control()->isChecked());
+        QCOMPARE(valueOf(&page, widgets::uiTexts().schoolProfileSchoolCode()), u"LYB01"_s);
+    }
+
+    void onlyLeadersAreOfferedTheWrites()
+    {
+        const auto providers = scope({u"vice_principal"_s, u"teacher"_s});
+        school::SchoolProfileView page(u"SA"_s);
+        providers->attach(&page);
+        page.resize(1000, 760);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.editButton());
+        QVERIFY(!page.editButton()->isVisible());
+        QVERIFY(!page.orgProgramsToggle()->isVisible());
+        QTRY_VERIFY(page.findChild<QWidget*>(u"profileCard"_s));
+    }
+
+    void editorChecksAndSendsOneUpdate_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("shortName");
+        QTest::addColumn<QString>("problem"); // the message of the first refused field, empty when sent
+        QTest::newRow("e-mail without a dot")
+            << u"Lycée"_s << u"+237 1"_s << u"a@b"_s << QString() << u"Enter a valid email address"_s;
+        QTest::newRow("e-mail with a blank")
+            << u"Lycée"_s << u"+237 1"_s << u"a b@c.org"_s << QString() << u"Enter a valid email address"_s;
+        QTest::newRow("empty name") << u"  "_s << u"+237 1"_s << QString() << QString() << u"Required"_s;
+        QTest::newRow("empty phone") << u"Lycée"_s << QString() << QString() << QString() << u"Required"_s;
+        QTest::newRow("empty e-mail, no short name")
+            << u" Lycée B "_s << u"+237 1"_s << QString() << u"  "_s << QString();
+        QTest::newRow("a short name") << u"Lycée B"_s << u"+237 1"_s << u"info@lyb.cm"_s << u"Lycée B 2"_s << QString();
+    }
+    void editorChecksAndSendsOneUpdate()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, email);
+        QFETCH(QString, shortName);
+        QFETCH(QString, problem);
+        const auto providers = scope({u"principal"_s});
+        school::SchoolView view;
+        view.id = u"SA"_s;
+        view.name = u"Lycée"_s;
+        view.principalPhone = u"+237 677"_s;
+        auto* page = new school::SchoolProfileEditPage(view);
+        const QPointer<school::SchoolProfileEditPage> guard(page);
+        providers->attach(page);
+        page->resize(1000, 760);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        using F = school::SchoolEditForm;
+        // The principal's phone stands in for a missing school phone.
+        QCOMPARE(page->form().field(F::phone)->text(), u"+237 677"_s);
+        page->form().field(F::name)->setText(name);
+        page->form().field(F::phone)->setText(phone);
+        page->form().field(F::email)->setText(email);
+        page->form().field(F::shortName)->setText(shortName);
+        auto* save = page->findChild<QPushButton*>(u"schoolEditSave"_s);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (!problem.isEmpty()) {
+            QTest::qWait(100);
+            QVERIFY(patches().isEmpty());
+            bool shown = false;
+            for (int f = 0; f < F::count; ++f)
+                shown = shown
+                    || (page->form().message(F::Field(f))->isVisible()
+                        && page->form().message(F::Field(f))->text() == problem);
+            QVERIFY(shown);
+            delete page;
+            return;
+        }
+        QTRY_VERIFY(!guard);
+        QCOMPARE(patches().size(), 1);
+        const QJsonObject sent = patches().first().json();
+        QStringList columns = sent.keys();
+        QStringList expected {u"address"_s, u"city"_s, u"country"_s, u"email"_s, u"name"_s, u"phone"_s,
+            u"principal_name"_s, u"principal_phone"_s, u"region"_s};
+        if (!shortName.trimmed().isEmpty())
+            expected.append(u"short_name"_s);
+        expected.sort();
+        columns.sort();
+        QCOMPARE(columns, expected);
+        QCOMPARE(sent.value(u"name"_s).toString(), name.trimmed());
+        QCOMPARE(sent.value(u"email"_s).toString(), email);
+        if (!shortName.trimmed().isEmpty())
+            QCOMPARE(sent.value(u"short_name"_s).toString(), u"lyceb2"_s);
+    }
+
+    void editorKeepsTheTextWhenRefused()
+    {
+        m_patchStatus = 403;
+        const auto providers = scope({u"principal"_s});
+        school::SchoolView view;
+        view.id = u"SA"_s;
+        view.name = u"Lycée"_s;
+        view.phone = u"+237 1"_s;
+        school::SchoolProfileEditPage page(view);
+        providers->attach(&page);
+        page.resize(420, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.findChild<QWidget*>(u"schoolEditMobile"_s));
+        page.form().field(school::SchoolEditForm::city)->setText(u"Buea"_s);
+        async::runTask(page.save());
+        QTRY_VERIFY(widgets::transientMessageIn(&page).startsWith(u"Could not save the school profile: "_s));
+        QCOMPARE(page.form().field(school::SchoolEditForm::city)->text(), u"Buea"_s);
+        QVERIFY(!page.isBusy());
+        testing::keepScreenshot(testing::grabWidget(&page), u"school_profile"_s, u"editor_mobile_en"_s);
+    }
+};
+
+QTEST_MAIN(TestSchoolProfile)
+#include "test_school_profile.moc"
