@@ -114,7 +114,7 @@ void TestBackendPolicy::access_data()
         {"a teacher does not set the school's document language", "teacher", "PATCH", "school?id=eq.SA", R"({"default_language":"fr"})", 403, ""},
         {"the principal does", "principal", "PATCH", "school?id=eq.SA", R"({"default_language":"fr"})", 204, ""},
         {"the school issues French documents", "teacher", "GET", "school?select=default_language&id=eq.SA", "", 200, "fr"},
-        {"a teacher writing the language it has changes nothing and passes", "teacher", "PATCH", "school?id=eq.SA", R"({"default_language":"fr","name":"School A"})", 204, ""},
+        {"a teacher updates nothing of the school row, not even the language it has", "teacher", "PATCH", "school?id=eq.SA", R"({"default_language":"fr","name":"School A"})", 403, ""},
         {"but not a return to English", "teacher", "PATCH", "school?id=eq.SA", R"({"default_language":"en"})", 403, ""},
         {"the language stays French", "operator", "GET", "school?select=default_language&id=eq.SA", "", 200, "fr"},
         {"the principal withdraws a role", "principal", "PATCH", "role_assignment?id=eq.rx", R"({"is_active":false})", 204, ""},
