@@ -11,6 +11,7 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/retire_widget.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/wrap_layout.h"
 #include "data/local/power_sync_db.h"
@@ -182,12 +183,7 @@ void SubjectGroupSection::resizeEvent(QResizeEvent* event)
 
 void SubjectGroupSection::render()
 {
-    if (m_body) {
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-        m_body = nullptr;
-    }
+    widgets::retireWidget(m_body);
     m_wide = (window() ? window()->width() : width()) >= 600;
     const widgets::UiTexts& texts = widgets::uiTexts();
     if (m_groups.hasError()) {

@@ -13,6 +13,7 @@
 #include "core/widgets/page_header.h"
 #include "core/widgets/paginated_table.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/retire_widget.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/typed_delete.h"
 #include "data/local/deletion_guard.h"
@@ -214,10 +215,7 @@ void SubjectsPage::resizeEvent(QResizeEvent* event)
 void SubjectsPage::render()
 {
     if (m_body) {
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-        m_body = nullptr;
+        widgets::retireWidget(m_body);
         m_subjectsBody = nullptr;
     }
     m_narrow = (window() ? window()->width() : width()) < 600;
@@ -347,11 +345,7 @@ void SubjectsPage::renderSubjects()
         spinner->setObjectName(u"subjectsLoading"_s);
         next = spinner;
     }
-    if (m_subjectsBody) {
-        m_subjectsBody->hide();
-        m_subjectsBody->setParent(nullptr);
-        m_subjectsBody->deleteLater();
-    }
+    widgets::retireWidget(m_subjectsBody);
     const bool isTable = next && next->objectName() == u"subjectsTable"_s;
     m_subjectsBody = next;
     m_subjectsColumn->addWidget(m_subjectsBody, 1, isTable ? Qt::Alignment() : Qt::AlignHCenter);

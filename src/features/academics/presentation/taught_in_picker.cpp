@@ -7,6 +7,7 @@
 #include "core/widgets/kit.h"
 #include "core/widgets/multi_select_field.h"
 #include "core/widgets/pickers.h"
+#include "core/widgets/retire_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,12 +49,7 @@ void TaughtInPicker::setErrorText(const QString& text)
 
 void TaughtInPicker::rebuild()
 {
-    if (m_body) {
-        // Later: the control that asked for the change may be inside.
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
+    widgets::retireWidget(m_body);
     const widgets::UiTexts& texts = widgets::uiTexts();
     auto* body = new QWidget(this);
     m_body = body;

@@ -8,6 +8,7 @@
 #include "core/widgets/list_texts.h"
 #include "core/widgets/paginated_table.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/retire_widget.h"
 #include "data/local/power_sync_db.h"
 #include "features/classes/presentation/class_providers.h"
 #include "features/classes/presentation/class_tabs.h"
@@ -71,13 +72,7 @@ ClassStudentsTab::ClassStudentsTab(ClassTabContext context, QWidget* parent)
 
 void ClassStudentsTab::render()
 {
-    if (m_body) {
-        // Out of the tree at once, so that nothing finds the old contents before they go.
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-        m_body = nullptr;
-    }
+    widgets::retireWidget(m_body);
     const widgets::UiTexts& texts = widgets::uiTexts();
     if (!m_error.isEmpty()) {
         auto* error = widgets::makeLabel(m_error, theme::TextStyle::bodyMedium, this);

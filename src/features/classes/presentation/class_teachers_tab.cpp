@@ -6,6 +6,7 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/pickers.h"
+#include "core/widgets/retire_widget.h"
 #include "core/widgets/snack_bar.h"
 #include "data/local/power_sync_db.h"
 #include "features/classes/presentation/class_providers.h"
@@ -118,12 +119,7 @@ ClassTeachersTab::ClassTeachersTab(ClassTabContext context, QWidget* parent)
 
 void ClassTeachersTab::render()
 {
-    if (m_body) {
-        // Out of the tree at once, so that nothing finds the old contents before they go.
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
+    widgets::retireWidget(m_body);
     const widgets::UiTexts& texts = widgets::uiTexts();
     const bool ready = local::powerSyncReady;
     auto* body = new QWidget(m_column->parentWidget());

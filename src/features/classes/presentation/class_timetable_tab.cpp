@@ -8,6 +8,7 @@
 #include "core/widgets/kit.h"
 #include "core/widgets/picker_field.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/retire_widget.h"
 #include "core/widgets/timetable_grid.h"
 #include "data/local/power_sync_db.h"
 #include "features/classes/presentation/class_providers.h"
@@ -132,13 +133,7 @@ void ClassTimetableTab::setTeacherView(bool teacherView)
 
 void ClassTimetableTab::render()
 {
-    if (m_body) {
-        // Out of the tree at once, so that nothing finds the old contents before they go.
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-        m_body = nullptr;
-    }
+    widgets::retireWidget(m_body);
     if (!m_error.isEmpty()) {
         auto* error = widgets::makeLabel(m_error, theme::TextStyle::bodyMedium, this);
         error->setAlignment(Qt::AlignCenter);

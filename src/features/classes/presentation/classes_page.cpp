@@ -9,6 +9,7 @@
 #include "core/widgets/kit.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/retire_widget.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/typed_delete.h"
 #include "data/local/deletion_guard.h"
@@ -153,12 +154,7 @@ void ClassesPage::resizeEvent(QResizeEvent* event)
 
 void ClassesPage::render()
 {
-    if (m_body) {
-        // Out of the tree at once, so that nothing finds the old contents before they go.
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
+    widgets::retireWidget(m_body);
     m_columns = gridColumns();
     const widgets::UiTexts& texts = widgets::uiTexts();
     auto* body = new QWidget(m_column->parentWidget());

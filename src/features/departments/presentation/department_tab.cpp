@@ -1,4 +1,5 @@
 #include "features/departments/presentation/department_tab.h"
+#include "core/widgets/retire_widget.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,11 +23,7 @@ DepartmentTabFrame::DepartmentTabFrame(QWidget* parent)
 
 void DepartmentTabFrame::replace(QWidget* body)
 {
-    if (m_body) {
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
+    widgets::retireWidget(m_body);
     m_body = body;
     m_column->addWidget(body, 1);
 }

@@ -12,6 +12,7 @@
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/retire_widget.h"
 #include "core/widgets/table_column.h"
 #include "data/local/power_sync_db.h"
 #include "features/auth/domain/role_predicates.h"
@@ -131,11 +132,7 @@ void DepartmentsPage::resizeEvent(QResizeEvent* event)
 
 void DepartmentsPage::render()
 {
-    if (m_body) {
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
+    widgets::retireWidget(m_body);
     m_columns = gridColumns();
     const widgets::UiTexts& texts = widgets::uiTexts();
     auto* body = new QWidget(m_column->parentWidget());
