@@ -25,17 +25,6 @@ TableColumn<Row> importStatusColumn(const QString& header, double minWidth,
     return column;
 }
 
-// The positions of the rows an Import press writes: those ready and not written yet.
-template <class Row> QList<int> pendingImportRows(const QList<Row>& rows)
-{
-    QList<int> pending;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).ready())
-            pending << int(i);
-    }
-    return pending;
-}
-
 // Shows an import's rows in the frame's preview table (created once, then given the new rows), with the summary
 // that `summary` makes of the ready and problem counts and the import button for the ready rows, enabled when
 // `canImport` and a row is ready; no rows hide the preview and drop the table, setting `table` to null.

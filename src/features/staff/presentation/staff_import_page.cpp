@@ -5,6 +5,7 @@
 #include "core/state/provider_scope.h"
 #include "core/widgets/import_page_frame.h"
 #include "core/widgets/import_preview.h"
+#include "core/widgets/import_session.h"
 #include "core/widgets/interface_texts.h"
 #include "data/local/power_sync_db.h"
 #include "data/spreadsheet/import_file_choice.h"
@@ -119,7 +120,7 @@ QCoro::Task<> StaffImportPage::load()
 
 QCoro::Task<> StaffImportPage::pick()
 {
-    if (m_busy)
+    if (m_session.isBusy())
         co_return;
     const QPointer<StaffImportPage> self(this);
     const std::optional<spreadsheet::ChosenTable> chosen = co_await spreadsheet::chooseImportTable();
@@ -130,81 +131,74 @@ QCoro::Task<> StaffImportPage::pick()
 void StaffImportPage::showFile(const spreadsheet::ChosenTable& chosen)
 {
     if (chosen.failure) {
-        m_message = widgets::importFileFailureText(*chosen.failure);
+        m_session.refuse(widgets::importFileFailureText(*chosen.failure));
         render();
         return;
     }
     m_context.allowedRoles = allowedRoles(state::scopeFor(this).read(auth::activeRolesProvider));
     StaffImportRead read = readStaffImport(chosen.table, m_context);
-    m_fileName = chosen.fileName;
-    m_rows = std::move(read.rows);
+    std::optional<QString> message;
     switch (read.outcome) {
     case StaffImportRead::Outcome::rows:
-        m_message.reset();
         break;
     case StaffImportRead::Outcome::noDataRows:
-        m_message = widgets::uiTexts().staffImportNoDataRows();
+        message = widgets::uiTexts().staffImportNoDataRows();
         break;
     case StaffImportRead::Outcome::noNameColumn:
-        m_message = widgets::uiTexts().staffImportNoNameColumn();
+        message = widgets::uiTexts().staffImportNoNameColumn();
         break;
     }
+    m_session.read(chosen.fileName, std::move(read.rows), std::move(message));
     render();
 }
 
 QCoro::Task<> StaffImportPage::importReady()
 {
-    const QList<int> pending = widgets::pendingImportRows(m_rows);
-    if (m_busy || pending.isEmpty() || !local::powerSyncReady)
+    if (!local::powerSyncReady)
+        co_return;
+    const QList<int> pending = m_session.start();
+    if (pending.isEmpty())
         co_return;
     const QPointer<StaffImportPage> self(this);
-    m_busy = true;
     render();
-    // The loop goes on when the page closes, so it keeps its own copies.
     const auto repository = state::scopeFor(this).read(staffRepositoryProvider);
-    QList<StaffImportRow> rows = m_rows;
     const StaffImportContext context = m_context;
     const QString schoolId = m_schoolId;
-    int written = 0;
-    std::optional<QString> failure;
-    for (const int index : pending) {
-        StaffImportRow& row = rows[index];
-        try {
-            if (!row.personId) {
-                const std::optional<QString> departmentId = row.department.isEmpty()
-                    ? std::nullopt
-                    : std::optional(context.departmentIdByKey.value(row.department.toLower()));
-                QCoro::Task<QString> add
-                    = repository->addStaffRecord(schoolId, row.name, row.effectiveRole(), orNone(row.jobTitle),
-                        orNone(row.phone), orNone(row.email), departmentId, staffImportSalary(row.salary));
-                row.personId = co_await std::move(add);
-                if (self)
-                    m_rows[index].personId = row.personId;
-            }
-            const QSet<QString> subjectIds = staffSubjectIds(row.subjects, context.subjectIdByKey);
-            if (!subjectIds.isEmpty()) {
-                QCoro::Task<> subjects = repository->setSubjects(*row.personId, schoolId, subjectIds);
-                co_await std::move(subjects);
-            }
-        } catch (...) {
-            failure = errors::FriendlyError::from(std::current_exception(), widgets::uiTexts()).oneLine();
-            break;
+    // The person is kept as soon as it is written, so that a failure in its subjects does not write it twice.
+    const auto write = [repository, context, schoolId, self](int index, StaffImportRow& row) -> QCoro::Task<> {
+        if (!row.personId) {
+            const std::optional<QString> departmentId = row.department.isEmpty()
+                ? std::nullopt
+                : std::optional(context.departmentIdByKey.value(row.department.toLower()));
+            QCoro::Task<QString> add
+                = repository->addStaffRecord(schoolId, row.name, row.effectiveRole(), orNone(row.jobTitle),
+                    orNone(row.phone), orNone(row.email), departmentId, staffImportSalary(row.salary));
+            row.personId = co_await std::move(add);
+            if (self)
+                self->m_session.row(index).personId = row.personId;
         }
-        ++written;
+        const QSet<QString> subjectIds = staffSubjectIds(row.subjects, context.subjectIdByKey);
+        if (!subjectIds.isEmpty()) {
+            QCoro::Task<> subjects = repository->setSubjects(*row.personId, schoolId, subjectIds);
+            co_await std::move(subjects);
+        }
+    };
+    const auto written = [self](int index) {
         if (self)
-            m_rows[index].imported = true;
-    }
+            self->m_session.row(index).imported = true;
+    };
+    QCoro::Task<widgets::ImportRun> writing
+        = widgets::writeImportRows<StaffImportRow>(m_session.rows(), pending, write, written);
+    const widgets::ImportRun run = co_await std::move(writing);
     if (!self)
         co_return;
     const widgets::UiTexts& texts = widgets::uiTexts();
-    if (failure) {
-        m_message = texts.staffImportPartialFailure(written, *failure);
-    } else {
-        m_message = texts.staffImportSuccess(written);
-        m_rows.clear();
-        m_fileName.reset();
-    }
-    m_busy = false;
+    const std::optional<QString> failure
+        = run.failure ? std::optional(errors::FriendlyError::from(run.failure, texts).oneLine()) : std::nullopt;
+    m_session.finish(
+        run.written, failure,
+        [&texts](int count, const QString& failure) { return texts.staffImportPartialFailure(count, failure); },
+        [&texts](int count) { return texts.staffImportSuccess(count); });
     render();
 }
 
@@ -227,9 +221,9 @@ void StaffImportPage::applyTexts()
 
 void StaffImportPage::render()
 {
-    m_frame->setState(m_fileName, m_busy, m_message);
+    m_frame->setState(m_session.fileName(), m_session.isBusy(), m_session.message());
     widgets::showImportPreview<StaffImportRow>(
-        m_frame, m_table, m_rows, columns(),
+        m_frame, m_table, m_session.rows(), columns(),
         [](const StaffImportRow& row) { return row.problem != StaffImportProblem::none; },
         [](qlonglong ready, qlonglong problems) { return widgets::uiTexts().staffImportReadySummary(ready, problems); },
         bool(local::powerSyncReady));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/import_session.h"
 #include "features/staff/domain/staff_import.h"
 
 #include <QWidget>
@@ -30,10 +31,10 @@ public:
     ~StaffImportPage() override;
 
     // The page's state, for tests.
-    const QList<StaffImportRow>& rows() const { return m_rows; }
-    const std::optional<QString>& message() const { return m_message; }
-    const std::optional<QString>& fileName() const { return m_fileName; }
-    bool isBusy() const { return m_busy; }
+    const QList<StaffImportRow>& rows() const { return m_session.rows(); }
+    const std::optional<QString>& message() const { return m_session.message(); }
+    const std::optional<QString>& fileName() const { return m_session.fileName(); }
+    bool isBusy() const { return m_session.isBusy(); }
     bool referencesLoaded() const { return m_loaded; }
 
     // The page's steps, as its buttons run them.
@@ -53,10 +54,7 @@ private:
     QString m_schoolId;
     StaffImportContext m_context;
     bool m_loaded = false;
-    QList<StaffImportRow> m_rows;
-    std::optional<QString> m_fileName;
-    std::optional<QString> m_message;
-    bool m_busy = false;
+    widgets::ImportSession<StaffImportRow> m_session;
 
     widgets::ImportPageFrame* m_frame;
     widgets::PaginatedTable<StaffImportRow>* m_table = nullptr;

@@ -5,6 +5,7 @@
 #include "core/state/provider_scope.h"
 #include "core/widgets/import_page_frame.h"
 #include "core/widgets/import_preview.h"
+#include "core/widgets/import_session.h"
 #include "core/widgets/interface_texts.h"
 #include "data/local/power_sync_db.h"
 #include "data/spreadsheet/import_file_choice.h"
@@ -95,7 +96,7 @@ QCoro::Task<> StudentImportPage::loadClasses()
 
 QCoro::Task<> StudentImportPage::pick()
 {
-    if (m_busy)
+    if (m_session.isBusy())
         co_return;
     const QPointer<StudentImportPage> self(this);
     const std::optional<spreadsheet::ChosenTable> chosen = co_await spreadsheet::chooseImportTable();
@@ -106,7 +107,7 @@ QCoro::Task<> StudentImportPage::pick()
 void StudentImportPage::showFile(const spreadsheet::ChosenTable& chosen)
 {
     if (chosen.failure) {
-        m_message = widgets::importFileFailureText(*chosen.failure);
+        m_session.refuse(widgets::importFileFailureText(*chosen.failure));
         render();
         return;
     }
@@ -114,65 +115,57 @@ void StudentImportPage::showFile(const spreadsheet::ChosenTable& chosen)
     for (auto it = m_classIds.cbegin(); it != m_classIds.cend(); ++it)
         classKeys.insert(it.key());
     StudentImportRead read = readStudentImport(chosen.table, classKeys);
-    m_fileName = chosen.fileName;
-    m_rows = std::move(read.rows);
+    std::optional<QString> message;
     switch (read.outcome) {
     case StudentImportRead::Outcome::rows:
-        m_message.reset();
         break;
     case StudentImportRead::Outcome::noDataRows:
-        m_message = widgets::uiTexts().studentImportNoDataRows();
+        message = widgets::uiTexts().studentImportNoDataRows();
         break;
     case StudentImportRead::Outcome::noNameColumn:
-        m_message = widgets::uiTexts().studentImportNoNameColumn();
+        message = widgets::uiTexts().studentImportNoNameColumn();
         break;
     }
+    m_session.read(chosen.fileName, std::move(read.rows), std::move(message));
     render();
 }
 
 QCoro::Task<> StudentImportPage::importReady()
 {
-    const QList<int> pending = widgets::pendingImportRows(m_rows);
-    if (m_busy || pending.isEmpty() || !local::powerSyncReady)
+    if (!local::powerSyncReady)
+        co_return;
+    const QList<int> pending = m_session.start();
+    if (pending.isEmpty())
         co_return;
     const QPointer<StudentImportPage> self(this);
-    m_busy = true;
     render();
-    // The loop goes on when the page closes, so it keeps its own copies.
     const auto repository = state::scopeFor(this).read(studentRepositoryProvider);
-    const QList<StudentImportRow> rows = m_rows;
     const QHash<QString, QString> classIds = m_classIds;
     const QString schoolId = m_schoolId;
-    int written = 0;
-    std::optional<QString> failure;
-    for (const int index : pending) {
-        const StudentImportRow& row = rows.at(index);
+    const auto add = [repository, classIds, schoolId](int, StudentImportRow& row) -> QCoro::Task<> {
         const std::optional<QString> classId
             = row.className.isEmpty() ? std::nullopt : std::optional(classIds.value(studentClassKey(row.className)));
-        try {
-            QCoro::Task<QString> add
-                = repository->addStudent(schoolId, row.firstName, row.lastName, row.gender, orNone(row.dateOfBirth),
-                    classId, orNone(row.guardianName), orNone(row.guardianPhone), orNone(row.guardianEmail));
-            co_await std::move(add);
-        } catch (...) {
-            failure = errors::FriendlyError::from(std::current_exception(), widgets::uiTexts()).oneLine();
-            break;
-        }
-        ++written;
+        QCoro::Task<QString> added
+            = repository->addStudent(schoolId, row.firstName, row.lastName, row.gender, orNone(row.dateOfBirth),
+                classId, orNone(row.guardianName), orNone(row.guardianPhone), orNone(row.guardianEmail));
+        co_await std::move(added);
+    };
+    const auto written = [self](int index) {
         if (self)
-            m_rows[index].imported = true;
-    }
+            self->m_session.row(index).imported = true;
+    };
+    QCoro::Task<widgets::ImportRun> writing
+        = widgets::writeImportRows<StudentImportRow>(m_session.rows(), pending, add, written);
+    const widgets::ImportRun run = co_await std::move(writing);
     if (!self)
         co_return;
     const widgets::UiTexts& texts = widgets::uiTexts();
-    if (failure) {
-        m_message = texts.studentImportPartialFailure(written, *failure);
-    } else {
-        m_message = texts.studentImportImportedCount(written);
-        m_rows.clear();
-        m_fileName.reset();
-    }
-    m_busy = false;
+    const std::optional<QString> failure
+        = run.failure ? std::optional(errors::FriendlyError::from(run.failure, texts).oneLine()) : std::nullopt;
+    m_session.finish(
+        run.written, failure,
+        [&texts](int count, const QString& failure) { return texts.studentImportPartialFailure(count, failure); },
+        [&texts](int count) { return texts.studentImportImportedCount(count); });
     render();
 }
 
@@ -195,9 +188,9 @@ void StudentImportPage::applyTexts()
 
 void StudentImportPage::render()
 {
-    m_frame->setState(m_fileName, m_busy, m_message);
+    m_frame->setState(m_session.fileName(), m_session.isBusy(), m_session.message());
     widgets::showImportPreview<StudentImportRow>(
-        m_frame, m_table, m_rows, columns(),
+        m_frame, m_table, m_session.rows(), columns(),
         [](const StudentImportRow& row) { return row.problem != StudentImportProblem::none; },
         [](qlonglong ready, qlonglong problems) { return widgets::uiTexts().studentImportRowSummary(ready, problems); },
         bool(local::powerSyncReady));

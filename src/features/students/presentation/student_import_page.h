@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/import_session.h"
 #include "features/students/domain/student_import.h"
 
 #include <QHash>
@@ -30,10 +31,10 @@ public:
     ~StudentImportPage() override;
 
     // The page's state, for tests.
-    const QList<StudentImportRow>& rows() const { return m_rows; }
-    const std::optional<QString>& message() const { return m_message; }
-    const std::optional<QString>& fileName() const { return m_fileName; }
-    bool isBusy() const { return m_busy; }
+    const QList<StudentImportRow>& rows() const { return m_session.rows(); }
+    const std::optional<QString>& message() const { return m_session.message(); }
+    const std::optional<QString>& fileName() const { return m_session.fileName(); }
+    bool isBusy() const { return m_session.isBusy(); }
     bool classesLoaded() const { return m_classesLoaded; }
 
     // The page's steps, as its buttons run them.
@@ -53,10 +54,7 @@ private:
     QString m_schoolId;
     QHash<QString, QString> m_classIds; // class key -> id
     bool m_classesLoaded = false;
-    QList<StudentImportRow> m_rows;
-    std::optional<QString> m_fileName;
-    std::optional<QString> m_message;
-    bool m_busy = false;
+    widgets::ImportSession<StudentImportRow> m_session;
 
     widgets::ImportPageFrame* m_frame;
     widgets::PaginatedTable<StudentImportRow>* m_table = nullptr;
