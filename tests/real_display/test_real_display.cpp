@@ -13,18 +13,24 @@
 #include "core/router/router_view.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
+#include "core/widgets/interface_texts.h"
+#include "data/local/power_sync_db.h"
 #include "features/home/domain/app_section.h"
 #include "features/home/domain/role_sections.h"
+#include "features/home/presentation/side_nav_tile.h"
 #include "features/sign_in/presentation/sign_in_screen.h"
 #include "support/screenshots/screenshot.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -74,9 +80,13 @@ bool within(std::chrono::milliseconds timeout, const std::function<bool()>& cond
     return true;
 }
 
-QCoro::Task<> openNothing(std::shared_ptr<session::BackendClient>)
+// Whether the reference's local store holds rows of `table`.
+bool referenceHolds(const QString& table)
 {
-    co_return;
+    if (!local::powerSyncDb.isAssigned())
+        return false;
+    const QString query = u"SELECT COUNT(*) AS n FROM "_s + table;
+    return async::runTask(local::powerSyncDb->get(query)).value(0).toInt() > 0;
 }
 
 QCoro::Task<std::shared_ptr<session::BackendClient>> clientFor(QString url, QString key)
@@ -179,6 +189,30 @@ private Q_SLOTS:
         testing::keepScreenshot(wide, area, u"07-wide-again"_s);
     }
 
+    // The principal's sections open from the side navigation with a click, each showing the school's own rows
+    // as the reference, which synchronises the same school, draws them.
+    void theSectionsOpenFromTheSideNavigation_data()
+    {
+        QTest::addColumn<home::AppSection>("section");
+        for (const home::AppSection section : {home::AppSection::classes, home::AppSection::subjects})
+            QTest::newRow(qPrintable(home::identifier(section))) << section;
+    }
+    void theSectionsOpenFromTheSideNavigation()
+    {
+        QFETCH(home::AppSection, section);
+        // Both hold the school before the pages are compared.
+        QVERIFY2(m_app->waitForLog(u"[sync] the device holds the server's rows"_s, 60s),
+            qPrintable(m_app->log().join(u'\n')));
+        QVERIFY(within(60s, [] { return referenceHolds(u"sub_class"_s); }));
+        home::SideNavTile* tile = referenceTile(section);
+        QVERIFY2(tile, qPrintable(home::identifier(section)));
+        m_display->click(onScreen(tile->mapTo(m_reference.get(), tile->rect().center())));
+        tile->click();
+        QVERIFY2(m_app->waitForLog(u"Home shell: section "_s + home::identifier(section), 10s),
+            qPrintable(m_app->log().join(u'\n')));
+        expectSameScreen(u"11-"_s + home::identifier(section), 15000);
+    }
+
     void stoppingTheServerShowsTheConnectionBannerAndRestartingClearsIt()
     {
         // The banner's colours are close to the page's: compared strictly, it is a band of several hundred
@@ -224,7 +258,6 @@ private:
         app::StartupSteps steps = app::StartupSteps::standard();
         steps.backend = [url = m_backend->url(), key = m_backend->publicKey()] { return clientFor(url, key); };
         steps.registerPurges = {};
-        steps.openDatabase = &openNothing;
         steps.openPreferences = [] { return std::make_unique<QSettings>(u"Quillora"_s, u"RealDisplayTest"_s); };
         steps.errorReporter = {};
         async::runTask(async::withTimeout(app::startApplication(m_reference.get(), std::move(steps)), 10s));
@@ -240,6 +273,51 @@ private:
     }
 
     QImage reference() const { return testing::grabWidget(m_reference.get()); }
+
+    // The reference's side navigation entry of `section`, its foldable group opened when it is inside.
+    home::SideNavTile* referenceTile(home::AppSection section)
+    {
+        const QString label = home::localizedLabel(section, widgets::uiTexts());
+        const auto find = [&]() -> home::SideNavTile* {
+            for (auto* tile : m_reference->findChildren<home::SideNavTile*>(u"sidebar_tile"_s))
+                if (tile->isVisible() && tile->item().label == label)
+                    return tile;
+            return nullptr;
+        };
+        if (home::SideNavTile* tile = find())
+            return scrolledTo(tile);
+        auto* fold = m_reference->findChild<home::SideNavTile*>(u"sidebar_fold"_s);
+        if (!fold || !fold->isVisible())
+            return nullptr;
+        m_display->click(onScreen(fold->mapTo(m_reference.get(), fold->rect().center())));
+        fold->click();
+        home::SideNavTile* tile = nullptr;
+        within(3s, [&] { return (tile = find()) != nullptr; });
+        QTest::qWait(500); // the group comes to rest open
+        return tile ? scrolledTo(tile) : nullptr;
+    }
+
+    // Turns the wheel over the column holding `entry`, in the real window and the reference alike, until the
+    // entry is in sight.
+    home::SideNavTile* scrolledTo(home::SideNavTile* entry)
+    {
+        QScrollArea* area = nullptr;
+        for (QWidget* up = entry->parentWidget(); up && !area; up = up->parentWidget())
+            area = qobject_cast<QScrollArea*>(up);
+        if (!area)
+            return entry;
+        QWidget* port = area->viewport();
+        const auto inSight = [&] { return port->rect().contains(QRect(entry->mapTo(port, QPoint()), entry->size())); };
+        for (int notch = 0; notch < 40 && !inSight(); ++notch) {
+            const QPoint at = port->rect().center();
+            m_display->wheelDown(onScreen(port->mapTo(m_reference.get(), at)));
+            QWheelEvent turn(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(port, &turn);
+            QTest::qWait(150);
+        }
+        return entry;
+    }
 
     QRect window() const { return m_display->windowRect(m_display->findWindow(u"Quillora"_s)); }
     QImage windowPicture() const { return m_display->screenshot().copy(window()); }

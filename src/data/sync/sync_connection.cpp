@@ -320,6 +320,8 @@ QCoro::Task<bool> SyncConnection::publish()
         co_return false;
     if (published) {
         m_awaitedWrite.reset();
+        if (!m_status.lastSyncedAt)
+            qCInfo(lcSync) << "[sync] the device holds the server's rows";
         updateStatus([](SyncStatus& status) { status.lastSyncedAt = QDateTime::currentDateTimeUtc(); });
     }
     co_return published;

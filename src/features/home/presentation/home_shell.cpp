@@ -673,6 +673,8 @@ void HomeShell::ensurePage(const Derived& d)
     std::unique_ptr<QWidget> page
         = builtOrCrashScreen([&]() { return d.isOperator ? makePlatformPage(d) : makePage(d); });
     m_stack->addWidget(page.release());
+    if (!d.isOperator && key.section(u'|', 0, 0) != m_pageKey.section(u'|', 0, 0))
+        qCInfo(homeLog).noquote() << u"Home shell: section "_s + identifier(d.shown);
     m_pageKey = key;
     m_pageLocale = m_texts->localeName();
 }
