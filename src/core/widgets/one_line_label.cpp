@@ -19,6 +19,12 @@ void OneLineLabel::setText(const QString& text)
     update();
 }
 
+void OneLineLabel::setHorizontalAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
 QFont OneLineLabel::drawnFont() const
 {
     QFont drawn = font();
@@ -50,7 +56,7 @@ void OneLineLabel::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(foregroundRole()));
     const QString shown
         = m_overflow == Overflow::elide ? QFontMetrics(drawn).elidedText(m_text, Qt::ElideRight, width()) : m_text;
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.drawText(rect(), m_alignment | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
 } // namespace quillora::widgets

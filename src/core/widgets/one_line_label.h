@@ -15,6 +15,8 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString& text);
+    // Left by default; the text stays on one line, vertically centred.
+    void setHorizontalAlignment(Qt::Alignment alignment);
     // The font actually drawn (shrunk when the text does not fit).
     QFont drawnFont() const;
 
@@ -27,6 +29,7 @@ protected:
 private:
     Overflow m_overflow;
     QString m_text;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
 };
 
 } // namespace quillora::widgets

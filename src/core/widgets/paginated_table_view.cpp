@@ -51,9 +51,10 @@ public:
         theme::setTextStyle(label, TextStyle::labelLarge);
         setBold(label);
         label->setText(header);
+        // The label takes the room the cell has (it asks for none), a number's header drawn against its right.
         if (numeric)
-            row->addStretch();
-        row->addWidget(label, numeric ? 0 : 1);
+            label->setHorizontalAlignment(Qt::AlignRight);
+        row->addWidget(label, 1);
         if (sortable) {
             const QString icon
                 = !sortedAscending ? u"unfold_more"_s : (*sortedAscending ? u"arrow_upward"_s : u"arrow_downward"_s);

@@ -2,6 +2,7 @@
 #include "core/widgets/chip.h"
 #include "core/widgets/filter_bar.h"
 #include "core/widgets/mobile_list_tile.h"
+#include "core/widgets/one_line_label.h"
 #include "core/widgets/paginated_table.h"
 #include "core/widgets/picker_field.h"
 #include "core/widgets/picker_page.h"
@@ -498,6 +499,9 @@ private Q_SLOTS:
         for (QWidget* cell : table->findChildren<QWidget*>(u"tableHeaderCell"_s))
             headerWidths.append(cell->width() + 24);
         QCOMPARE(headerWidths, (QList<int> {506, 262, 232}));
+        // Every header is drawn in its cell, the number's too (its label once got no room at all).
+        for (auto* header : table->findChildren<quillora::widgets::OneLineLabel*>(u"tableHeaderText"_s))
+            QVERIFY2(header->width() >= header->sizeHint().width(), qPrintable(header->text()));
     }
 
     void emptyTableShowsOnlyItsPlaceholder()
