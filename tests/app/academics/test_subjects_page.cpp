@@ -113,18 +113,10 @@ void retype(widgets::AdaptiveTextField* input, const QString& text)
 class TestSubjectsPage : public QObject {
     Q_OBJECT
 
-    engine::EngineMessenger m_messenger;
-    std::shared_ptr<testing::KeptPrints> m_prints;
+    classes_test::PrintingScreens m_printing;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        theme::applyTheme(theme::ThemeMode::light);
-        print::setPdfAssetsFolder(QStringLiteral(QUILLORA_TEST_ASSETS));
-        m_prints = testing::installFakePrinting(m_messenger);
-        m_messenger.startDelivering();
-        platform::setMessengerForTesting(&m_messenger);
-    }
+    void initTestCase() { m_printing.start(QStringLiteral(QUILLORA_TEST_ASSETS)); }
 
     void init()
     {
@@ -137,7 +129,7 @@ private Q_SLOTS:
         m_window.reset();
         m_scope.reset();
         m_database.reset();
-        m_prints->prints.clear();
+        m_printing.prints->prints.clear();
     }
 
     void eachRoleSeesItsSubjects_data()
@@ -378,8 +370,8 @@ private Q_SLOTS:
         QTRY_VERIFY2(m_window->findChild<QPushButton*>(u"printConfirm"_s),
             qPrintable(widgets::transientMessageIn(m_window.get())));
         QTest::mouseClick(m_window->findChild<QPushButton*>(u"printConfirm"_s), Qt::LeftButton);
-        QTRY_COMPARE(m_prints->prints.size(), 1);
-        QCOMPARE(m_prints->prints.first().name, u"Subject list"_s);
+        QTRY_COMPARE(m_printing.prints->prints.size(), 1);
+        QCOMPARE(m_printing.prints->prints.first().name, u"Subject list"_s);
     }
 
     void groupSubjectsExcludeEachOtherAndReadTheirMaximum_data()

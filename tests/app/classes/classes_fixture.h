@@ -1,11 +1,16 @@
 #pragma once
 
+#include "support/fake_printing.h"
 #include "support/local_database_fixture.h"
 
 #include "core/async/run_task.h"
+#include "core/platform/engine_access.h"
+#include "core/print/pdf_theme.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/interface_texts.h"
+#include "engine/engine_messenger.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/auth/presentation/current_person.h"
 #include "l10n/catalogues.h"
@@ -64,6 +69,22 @@ inline void press(QWidget* window, const QString& name)
     QVERIFY2(button, qPrintable(name));
     QTest::mouseClick(button, Qt::LeftButton);
 }
+
+// What screen tests print through: the light theme, the PDF assets (`assets`) and an engine messenger whose
+// printing plug-in keeps every document it is given.
+struct PrintingScreens {
+    q::engine::EngineMessenger messenger;
+    std::shared_ptr<q::testing::KeptPrints> prints;
+
+    void start(const QString& assets)
+    {
+        q::theme::applyTheme(q::theme::ThemeMode::light);
+        q::print::setPdfAssetsFolder(assets);
+        prints = q::testing::installFakePrinting(messenger);
+        messenger.startDelivering();
+        q::platform::setMessengerForTesting(&messenger);
+    }
+};
 
 // The interface in English or French for as long as it lives.
 struct Language {

@@ -61,18 +61,10 @@ QStringList chipNames(QWidget* page)
 class TestClassesPage : public QObject {
     Q_OBJECT
 
-    engine::EngineMessenger m_messenger;
-    std::shared_ptr<testing::KeptPrints> m_prints;
+    classes_test::PrintingScreens m_printing;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        theme::applyTheme(theme::ThemeMode::light);
-        print::setPdfAssetsFolder(QStringLiteral(QUILLORA_TEST_ASSETS));
-        m_prints = testing::installFakePrinting(m_messenger);
-        m_messenger.startDelivering();
-        platform::setMessengerForTesting(&m_messenger);
-    }
+    void initTestCase() { m_printing.start(QStringLiteral(QUILLORA_TEST_ASSETS)); }
 
     void init()
     {
@@ -86,7 +78,7 @@ private Q_SLOTS:
         m_scope.reset();
         m_database.reset();
         m_pushed.clear();
-        m_prints->prints.clear();
+        m_printing.prints->prints.clear();
     }
 
     void eachRoleSeesItsView_data()
@@ -222,9 +214,9 @@ private Q_SLOTS:
         QTRY_VERIFY2(m_window->findChild<QPushButton*>(u"printConfirm"_s),
             qPrintable(widgets::transientMessageIn(m_window.get())));
         QTest::mouseClick(m_window->findChild<QPushButton*>(u"printConfirm"_s), Qt::LeftButton);
-        QTRY_COMPARE(m_prints->prints.size(), 1);
-        QCOMPARE(m_prints->prints.first().name, u"Class list"_s);
-        QVERIFY(m_prints->prints.first().pdf.startsWith("%PDF"));
+        QTRY_COMPARE(m_printing.prints->prints.size(), 1);
+        QCOMPARE(m_printing.prints->prints.first().name, u"Class list"_s);
+        QVERIFY(m_printing.prints->prints.first().pdf.startsWith("%PDF"));
     }
 
     void classesPrintWithoutClassesHasNothing()
@@ -237,7 +229,7 @@ private Q_SLOTS:
         QTRY_VERIFY(print->isVisible());
         QTest::mouseClick(print, Qt::LeftButton);
         QTRY_COMPARE(widgets::transientMessageIn(m_window.get()), u"There is nothing to print."_s);
-        QVERIFY(m_prints->prints.isEmpty());
+        QVERIFY(m_printing.prints->prints.isEmpty());
     }
 
     void aChipOpensItsClass()
