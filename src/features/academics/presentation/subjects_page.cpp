@@ -10,6 +10,7 @@
 #include "core/widgets/confirm_action.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
+#include "core/widgets/page_column.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/paginated_table.h"
 #include "core/widgets/progress_spinner.h"
@@ -141,20 +142,7 @@ SubjectsPage::SubjectsPage(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(u"subjectsPage"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* centre = new QHBoxLayout(content);
-    centre->setContentsMargins(0, 0, 0, 0);
-    auto* inner = new QWidget(content);
-    inner->setMaximumWidth(1160);
-    centre->addWidget(inner);
-    m_column = new QVBoxLayout(inner);
+    m_column = widgets::fillWithPageColumn(this, 1160);
     m_column->setSpacing(16);
 
     state::watch(this, auth::activeSchoolIdProvider, [this](const std::optional<QString>& schoolId) {

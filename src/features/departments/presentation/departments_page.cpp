@@ -9,6 +9,7 @@
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
+#include "core/widgets/page_column.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pickers.h"
 #include "core/widgets/progress_spinner.h"
@@ -67,20 +68,7 @@ DepartmentsPage::DepartmentsPage(Push push, QWidget* parent)
     , m_push(std::move(push))
 {
     setObjectName(u"departmentsPage"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* centre = new QHBoxLayout(content);
-    centre->setContentsMargins(0, 0, 0, 0);
-    auto* inner = new QWidget(content);
-    inner->setMaximumWidth(1160);
-    centre->addWidget(inner);
-    m_column = new QVBoxLayout(inner);
+    m_column = widgets::fillWithPageColumn(this, 1160);
     m_column->setContentsMargins(24, 24, 24, 24);
     m_column->setSpacing(kGap);
     m_column->addStretch(1);
