@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace quillora::widgets {
 
 OneLineLabel::OneLineLabel(Overflow overflow, QWidget* parent)
@@ -39,8 +41,9 @@ QFont OneLineLabel::drawnFont() const
 
 QSize OneLineLabel::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text), metrics.height()};
+    // Rounded up: a text whose advance was rounded down would not fit its own width and be cut.
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(m_text))), QFontMetrics(font()).height()};
 }
 
 QSize OneLineLabel::minimumSizeHint() const

@@ -504,6 +504,17 @@ private Q_SLOTS:
             QVERIFY2(header->width() >= header->sizeHint().width(), qPrintable(header->text()));
     }
 
+    void aOneLineLabelAtItsOwnWidthShowsItsWholeText()
+    {
+        auto host = kit_test::shownWindow(600, 200);
+        for (const QString& text : {u"Form 1 A"_s, u"Form 2 A"_s, u"Form 3 B"_s, u"Form 3 C"_s, u"Form 4 B"_s,
+                 u"Form 5 A"_s, u"Coefficient"_s, u"Lyc\u00e9e Bilingue"_s}) {
+            quillora::widgets::OneLineLabel label(quillora::widgets::OneLineLabel::Overflow::elide, host.get());
+            label.setText(text);
+            QCOMPARE(QFontMetrics(label.font()).elidedText(text, Qt::ElideRight, label.sizeHint().width()), text);
+        }
+    }
+
     void emptyTableShowsOnlyItsPlaceholder()
     {
         auto host = kit_test::shownWindow(900, 600);
