@@ -8,6 +8,9 @@
 
 namespace quillora::print {
 
+// The job name the print dialog shows for a document that brings no name of its own.
+inline const QString defaultPrintJobName = QStringLiteral("Document");
+
 // Makes the document with `producer` and hands it to the system's print dialog through the printing plug-in,
 // under the job name. Answers whether it was printed (false when the user cancelled). A failure of the
 // producer or of the plug-in (platform::PlatformException, MissingPluginException) reaches the caller.
