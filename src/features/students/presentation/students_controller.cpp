@@ -1,0 +1,126 @@
+#include "features/students/presentation/students_controller.h"
+
+#include "features/finance/presentation/fee_status_chip.h"
+#include "l10n/app_localizations.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::students {
+
+namespace {
+
+// The trimmed, non-blank texts in character-code order, each once.
+QStringList distinct(const QList<StudentView>& rows, const std::function<QString(const StudentView&)>& text)
+{
+    std::set<QString> seen;
+    for (const StudentView& row : rows) {
+        const QString value = text(row).trimmed();
+        if (!value.isEmpty())
+            seen.insert(value);
+    }
+    return QStringList(seen.begin(), seen.end());
+}
+
+// Whether a stored gender reads as `letter` or `word`: the register keeps "female", an import or an older
+// record may keep "F" or "Female".
+bool genderIs(const StudentView& row, QStringView letter, QStringView word)
+{
+    const QString gender = row.gender.value_or(QString()).trimmed().toLower();
+    return gender == letter || gender == word;
+}
+
+} // namespace
+
+StudentFilterTexts StudentFilterTexts::of(const l10n::AppLocalizations& texts)
+{
+    return {texts.studentsFilterAll(), texts.studentsPageColumnClass(),
+        [&texts](finance::FeePaymentStatus status) { return finance::feeStatusLabel(texts, status); },
+        texts.studentsPageColumnFees(), texts.addStudentGenderFemale(), texts.addStudentGenderMale(),
+        texts.studentsPageColumnGender(), texts.studentsPageColumnStatus()};
+}
+
+QList<StudentFilter> StudentsController::filtersFor(const QList<StudentView>& rows, const StudentFilterTexts& texts)
+{
+    StudentFilter classes {texts.className, {texts.all}, {StudentTest()}};
+    for (const QString& name : distinct(rows, [](const StudentView& row) { return row.className; })) {
+        classes.options.append(name);
+        classes.tests.append([name](const StudentView& row) { return row.className.trimmed() == name; });
+    }
+    const StudentFilter gender {texts.gender, {texts.all, texts.female, texts.male},
+        {StudentTest(), [](const StudentView& row) { return genderIs(row, u"f", u"female"); },
+            [](const StudentView& row) { return genderIs(row, u"m", u"male"); }}};
+    StudentFilter fees {texts.fees, {texts.all}, {StudentTest()}};
+    for (const finance::FeePaymentStatus status :
+        {finance::FeePaymentStatus::unknown, finance::FeePaymentStatus::notPaid, finance::FeePaymentStatus::partPaid,
+            finance::FeePaymentStatus::fullyPaid}) {
+        fees.options.append(texts.feeName ? texts.feeName(status) : QString());
+        fees.tests.append([status](const StudentView& row) { return row.feeStatus == status; });
+    }
+    StudentFilter statuses {texts.status, {texts.all}, {StudentTest()}};
+    for (const QString& status : distinct(rows, [](const StudentView& row) { return row.status; })) {
+        statuses.options.append(status);
+        statuses.tests.append([status](const StudentView& row) { return row.status.trimmed() == status; });
+    }
+    return {classes, gender, fees, statuses};
+}
+
+QList<StudentView> StudentsController::applyFilters(
+    const QList<StudentView>& rows, const QList<StudentFilter>& filters, const QList<int>& selections)
+{
+    QList<StudentView> kept = rows;
+    const qsizetype count = std::min(filters.size(), selections.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const int chosen = selections[i];
+        if (chosen < 0 || chosen >= filters[i].tests.size())
+            continue;
+        const StudentTest& test = filters[i].tests[chosen];
+        if (!test)
+            continue;
+        QList<StudentView> passing;
+        for (const StudentView& row : kept) {
+            if (test(row))
+                passing.append(row);
+        }
+        kept = std::move(passing);
+    }
+    return kept;
+}
+
+QList<StudentView> StudentsController::filter(const QList<StudentView>& rows, const QString& query)
+{
+    const QString needle = query.trimmed().toLower();
+    if (needle.isEmpty())
+        return rows;
+    QList<StudentView> kept;
+    for (const StudentView& row : rows) {
+        if ((row.firstName + u' ' + row.lastName).toLower().contains(needle) || row.className.toLower().contains(needle)
+            || row.studentCode.value_or(QString()).toLower().contains(needle))
+            kept.append(row);
+    }
+    return kept;
+}
+
+QList<StudentGroup> StudentsController::groupByClass(const QList<StudentView>& rows, const QString& unassignedLabel)
+{
+    std::map<QString, QList<StudentView>> named; // QString's operator< is character-code order
+    QList<StudentView> unassigned;
+    for (const StudentView& row : rows) {
+        const QString key = row.className.trimmed();
+        if (key.isEmpty())
+            unassigned.append(row);
+        else
+            named[key].append(row);
+    }
+    QList<StudentGroup> groups;
+    for (auto& [key, members] : named)
+        groups.append({key, std::move(members)});
+    if (!unassigned.isEmpty())
+        groups.append({unassignedLabel, std::move(unassigned)});
+    return groups;
+}
+
+} // namespace quillora::students

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "features/students/domain/student_view.h"
+
+class QWidget;
+
+namespace quillora::students {
+
+// The pupil's avatar (initials and photo thumbnail) at size 16 and the full name on one line.
+QWidget* makeStudentNameCell(const StudentView& row, const QString& schoolId);
+// A text on one line, cut with an ellipsis.
+QWidget* makeOneLineCell(const QString& text);
+// The stored status unchanged on a rounded tint: one for "enrolled", one for "applicant", a neutral one else.
+QWidget* makeStatusBadge(const QString& status);
+
+} // namespace quillora::students
