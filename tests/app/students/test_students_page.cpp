@@ -151,7 +151,7 @@ private Q_SLOTS:
         show({u"principal"_s}, 1280);
         QTRY_COMPARE(subtitleOf(m_page), subtitle);
         if (rows == 0) {
-            QCOMPARE(labels(m_page, u"placeholderTitle"_s), QStringList {u"No students yet"_s});
+            QTRY_COMPARE(labels(m_page, u"placeholderTitle"_s), QStringList {u"No students yet"_s});
             QCOMPARE(labels(m_page, u"placeholderText"_s), QStringList {u"Enrolled students appear here."_s});
         }
     }
@@ -236,8 +236,8 @@ private Q_SLOTS:
         QTRY_COMPARE(table->shownRows().size(), 1);
         QTRY_COMPARE(cellTexts(table),
             (QStringList {u"Pupil NP060"_s, u"LYB001-P060"_s, u"Unassigned"_s, u"male"_s, u"enrolled"_s}));
-        auto* name = table->findChild<QWidget*>(u"studentNameCell"_s);
-        QVERIFY(name && name->isVisible());
+        QWidget* name = nullptr;
+        QTRY_VERIFY((name = table->findChild<QWidget*>(u"studentNameCell"_s)) && name->isVisible());
         QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
         QCOMPARE(m_pushed.size(), size_t(1));
         QCOMPARE(qobject_cast<QLabel*>(m_pushed.front().get())->text(), u"detail P060 Pupil NP060"_s);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QCOMPARE(text(u"studentsPageText"_s), u"1 / 1"_s);
         QVERIFY(!button(u"studentsPrevious"_s)->isEnabled());
         QVERIFY(!button(u"studentsNext"_s)->isEnabled());
-        QCOMPARE(labels(m_page, u"placeholderTitle"_s), QStringList {u"No students yet"_s});
+        QTRY_COMPARE(labels(m_page, u"placeholderTitle"_s), QStringList {u"No students yet"_s});
 
         seed(pupils(26));
         QTRY_COMPARE(text(u"studentsRange"_s), u"1-25 / 26"_s);
@@ -268,7 +268,7 @@ private Q_SLOTS:
 
         // A search that finds nothing says so; the stored page is held within the new count.
         QTest::keyClicks(mobile()->findChild<QLineEdit*>(u"studentsSearch"_s), u"zz"_s);
-        QCOMPARE(labels(m_page, u"placeholderTitle"_s), QStringList {u"No matches"_s});
+        QTRY_COMPARE(labels(m_page, u"placeholderTitle"_s), QStringList {u"No matches"_s});
         QCOMPARE(text(u"studentsRange"_s), u"0-0 / 0"_s);
         QCOMPARE(text(u"studentsPageText"_s), u"1 / 1"_s);
     }

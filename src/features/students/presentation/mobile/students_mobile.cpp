@@ -350,6 +350,7 @@ void StudentsMobile::renderContent(const QList<StudentView>& pageRows)
         m_content = groups;
     }
     m_contentColumn->addWidget(m_content);
+    m_content->show();
 }
 
 QWidget* StudentsMobile::tile(const StudentView& row, QWidget* parent)

@@ -38,12 +38,20 @@ QWidget* makeStudentNameCell(const StudentView& row, const QString& schoolId)
     return cell;
 }
 
-QWidget* makeStatusBadge(const QString& status)
+QWidget* makeLeftAligned(QWidget* content)
 {
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* badge = new QLabel(status, holder);
+    content->setParent(holder);
+    line->addWidget(content);
+    line->addStretch(1);
+    return holder;
+}
+
+QWidget* makeStatusBadge(const QString& status)
+{
+    auto* badge = new QLabel(status);
     badge->setObjectName(u"studentStatusBadge"_s);
     badge->setProperty("status", status);
     const QString code = status.trimmed().toLower();
@@ -60,9 +68,7 @@ QWidget* makeStatusBadge(const QString& status)
     }
     badge->setStyleSheet(u"QLabel { color: %1; background: %2; border: none; border-radius: 8px; padding: 2px 8px; "
                          "font-size: 11px; font-weight: 600; }"_s.arg(text.name(), tint.name(QColor::HexArgb)));
-    line->addWidget(badge);
-    line->addStretch(1);
-    return holder;
+    return makeLeftAligned(badge);
 }
 
 } // namespace quillora::students

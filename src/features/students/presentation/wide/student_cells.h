@@ -10,6 +10,8 @@ namespace quillora::students {
 QWidget* makeStudentNameCell(const StudentView& row, const QString& schoolId);
 // A text on one line, cut with an ellipsis.
 QWidget* makeOneLineCell(const QString& text);
+// `content` at its own width against the cell's left edge.
+QWidget* makeLeftAligned(QWidget* content);
 // The stored status unchanged on a rounded tint: one for "enrolled", one for "applicant", a neutral one else.
 QWidget* makeStatusBadge(const QString& status);
 

@@ -68,7 +68,7 @@ QList<Column> tableColumns(const QString& schoolId)
     gender.minWidth = 110;
     gender.hideOnCompact = true;
     Column& fees = columns[4];
-    fees.cell = [](const StudentView& row) -> QWidget* { return new finance::FeeStatusChip(row.feeStatus, true); };
+    fees.cell = [](const StudentView& row) { return makeLeftAligned(new finance::FeeStatusChip(row.feeStatus, true)); };
     fees.compare = utils::byNumber([](const StudentView& row) { return std::optional(double(row.feeStatus)); });
     fees.minWidth = 130;
     Column& status = columns[5];
@@ -246,6 +246,7 @@ void StudentsWide::renderList()
     widgets::retireWidget(m_list);
     m_list = next;
     m_listColumn->addWidget(next, 1);
+    next->show();
 }
 
 void StudentsWide::addStudent()
