@@ -207,10 +207,13 @@ void SearchKeystroke(benchmark::State& state)
     double bare = 0;
     qsizetype matching = 0;
     for (auto _ : state) {
-        search->clear();
+        if (!search->text().isEmpty()) {
+            rows.arm();
+            search->clear();
+            rows.waitForPaint();
+        }
         bareField->clear();
-        rows.arm();
-        rows.waitForPaint();
+        QCoreApplication::processEvents();
         for (const QChar character : {u'a', u'n'}) {
             rows.arm();
             QElapsedTimer timer;
