@@ -5,7 +5,9 @@
 //    the table built, 25 rows laid out), against a bare Qt window of the same size from making it to its first
 //    paint;
 //  - a search keystroke in the table's search field: from the key event to the first paint of the rows that
-//    match, against the same key event in a bare window's line edit to its first paint.
+//    match, against the same key event in a bare window's line edit to its first paint;
+//  - a tap on the name column's header (every row sorted by last name) to the first paint of the sorted rows,
+//    against the same bare keystroke.
 // Each figure is quoted as a ratio to its reference, measured in the same run.
 #include "core/async/run_task.h"
 #include "core/localization/school_language_source.h"
@@ -240,8 +242,60 @@ void SearchKeystroke(benchmark::State& state)
     figures.emplace_back("  bare line edit keystroke to paint (ms)", bare / n * 1e3);
 }
 
+// A tap on the "Student" header: every row sorted by last name, the first page repainted; against the bare line
+// edit's keystroke to paint.
+void SortByName(benchmark::State& state)
+{
+    loaded();
+    auto scope = principalScope();
+    auto window = std::make_unique<QWidget>();
+    scope->attach(window.get());
+    window->resize(1280, 860);
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new students::StudentsPage({}, window.get());
+    column->addWidget(page);
+    PaintWatch rows([](QObject* object) { return object->objectName() == u"studentName"; });
+    rows.arm();
+    window->show();
+    rows.waitForPaint();
+    widgets::PaginatedTableView* table = page->findChild<students::StudentsWide*>()->table();
+
+    auto bareWindow = std::make_unique<QWidget>();
+    bareWindow->resize(1280, 860);
+    auto* bareField = new QLineEdit(bareWindow.get());
+    bareWindow->show();
+    PaintWatch bareWatch([bareField](QObject* object) { return object == bareField; });
+    bareWatch.arm();
+    bareWatch.waitForPaint();
+
+    double sort = 0;
+    double bare = 0;
+    for (auto _ : state) {
+        rows.arm();
+        QElapsedTimer timer;
+        timer.start();
+        table->toggleSort(0);
+        rows.waitForPaint();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        sort += seconds;
+        state.SetIterationTime(seconds);
+        bareWatch.arm();
+        timer.restart();
+        sendKey(bareField, u'x');
+        bareWatch.waitForPaint();
+        bare += double(timer.nsecsElapsed()) / 1e9;
+    }
+    const double n = double(state.iterations());
+    figures.emplace_back(
+        "header tap sort to painted rows / bare line edit keystroke to paint (time ratio)", sort / bare);
+    figures.emplace_back("  header tap sort to painted rows (ms)", sort / n * 1e3);
+    figures.emplace_back("  bare line edit keystroke to paint (ms)", bare / n * 1e3);
+}
+
 BENCHMARK(OpenStudentsList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(SortByName)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
