@@ -194,8 +194,9 @@ private Q_SLOTS:
     void theSectionsOpenFromTheSideNavigation_data()
     {
         QTest::addColumn<home::AppSection>("section");
+        // In the order of the side navigation, which is only ever scrolled down.
         for (const home::AppSection section :
-            {home::AppSection::classes, home::AppSection::subjects, home::AppSection::students})
+            {home::AppSection::students, home::AppSection::classes, home::AppSection::subjects})
             QTest::newRow(qPrintable(home::identifier(section))) << section;
     }
     void theSectionsOpenFromTheSideNavigation()
