@@ -237,9 +237,9 @@ private Q_SLOTS:
         click(m_page->findChild<QToolButton*>(u"admissionsSelect"_s));
         QTRY_VERIFY(m_page->selectionMode());
         // Only open applications have a box: a1, a2 and a5.
-        QTRY_COMPARE(m_page->findChildren<QCheckBox*>(u"admissionCheck"_s).size(), 3);
+        QTRY_COMPARE(checks().size(), 3);
         for (int index = 0; index < 3; ++index)
-            click(m_page->findChildren<QCheckBox*>(u"admissionCheck"_s).at(index));
+            click(checks().at(index));
         QTRY_COMPARE(m_page->selectedIds().size(), 3);
         // An application admitted since it was ticked stays selected and is left out.
         m_page->toggle(u"a3"_s);
@@ -425,7 +425,7 @@ private Q_SLOTS:
         const auto tiles = m_page->findChildren<widgets::MobileListTile*>(u"admissionRow"_s);
         QCOMPARE(tiles.first()->subtitle(), u"1A · EP Bonabéri · 2025-09-05"_s);
         m_page->toggleSelectionMode();
-        QTRY_COMPARE(m_page->findChildren<QCheckBox*>(u"admissionCheck"_s).size(), 5);
+        QTRY_COMPARE(checks().size(), 5);
         // A tap toggles an open application and does nothing for an accepted one.
         click(tileOf(u"Ada Abena"_s));
         QTRY_COMPARE(m_page->selectedIds(), QSet<QString> {u"a1"_s});
@@ -548,6 +548,17 @@ private:
             }());
         }();
         return found;
+    }
+
+    // The selection boxes shown now, in row order.
+    QList<QCheckBox*> checks() const
+    {
+        QList<QCheckBox*> shown;
+        for (auto* box : m_page->findChildren<QCheckBox*>(u"admissionCheck"_s)) {
+            if (box->isVisible())
+                shown << box;
+        }
+        return shown;
     }
 
     widgets::MobileListTile* tileOf(const QString& title)

@@ -512,14 +512,18 @@ void AdmissionsPage::buildData()
         check.cell = [self, selected](const Admission& row) -> QWidget* {
             if (!isOpen(row.status))
                 return new QWidget;
-            auto* box = new QCheckBox;
+            auto* holder = new QWidget;
+            auto* centred = new QHBoxLayout(holder);
+            centred->setContentsMargins(0, 0, 0, 0);
+            auto* box = new QCheckBox(holder);
             box->setObjectName(u"admissionCheck"_s);
             box->setChecked(selected.contains(row.id));
             QObject::connect(box, &QCheckBox::clicked, box, [self, id = row.id] {
                 if (self)
                     self->toggle(id);
             });
-            return box;
+            centred->addWidget(box, 0, Qt::AlignCenter);
+            return holder;
         };
         check.flex = 0;
         check.minWidth = 56;
