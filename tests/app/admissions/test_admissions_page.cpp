@@ -461,7 +461,8 @@ private Q_SLOTS:
         click(width < 600 ? static_cast<QWidget*>(tileOf(u"Cy Chi"_s)) : rowCell(u"Cy Chi"_s));
         QTRY_VERIFY(m_window->findChild<QPushButton*>(u"admissionPrintLetter"_s));
         QTest::qWait(80);
-        keep(u"detail-"_s + tag);
+        // On a wide window the sheet is a dialog of its own.
+        keep(u"detail-"_s + tag, m_window->findChild<widgets::AppSheet*>()->window());
         m_window->findChild<widgets::AppSheet*>()->dismiss();
         QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
 
@@ -586,9 +587,9 @@ private:
         click(row);
     }
 
-    void keep(const QString& name)
+    void keep(const QString& name, QWidget* shown = nullptr)
     {
-        const QImage image = testing::grabWidget(m_window.get());
+        const QImage image = testing::grabWidget(shown ? shown : m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"admissions"_s, name).isEmpty());
     }

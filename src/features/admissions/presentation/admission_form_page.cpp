@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -222,7 +223,9 @@ QWidget* AdmissionFormPage::buildWide(QWidget* parent)
 QWidget* AdmissionFormPage::buildMobile(QWidget* parent)
 {
     auto* holder = new QWidget(parent);
-    QVBoxLayout* column = widgets::fillWithPageColumn(holder, 100000);
+    QScrollArea* scroll = nullptr;
+    QVBoxLayout* column = widgets::fillWithPageColumn(holder, QWIDGETSIZE_MAX, &scroll);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(12);
     bool first = true;
