@@ -194,7 +194,8 @@ private Q_SLOTS:
     void theSectionsOpenFromTheSideNavigation_data()
     {
         QTest::addColumn<home::AppSection>("section");
-        for (const home::AppSection section : {home::AppSection::classes, home::AppSection::subjects})
+        for (const home::AppSection section :
+            {home::AppSection::classes, home::AppSection::subjects, home::AppSection::admissions})
             QTest::newRow(qPrintable(home::identifier(section))) << section;
     }
     void theSectionsOpenFromTheSideNavigation()
