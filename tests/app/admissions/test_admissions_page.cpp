@@ -31,6 +31,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_printing.h"
 #include "support/local_database_fixture.h"
+#include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QCheckBox>
@@ -416,6 +417,29 @@ private Q_SLOTS:
         QTRY_COMPARE(m_prints->prints.size(), 1);
         QCOMPARE(m_prints->prints.first().name, u"Document"_s);
         QVERIFY(m_prints->prints.first().pdf.startsWith("%PDF"));
+    }
+
+    void admissionListPrintsTheAdmittedOnesOfTheFilter()
+    {
+        show({u"teacher"_s}, 1280);
+        QTRY_COMPARE(m_page->filtered().size(), 5);
+        // The year 2025/2026 keeps Cy Chi, admitted with a code; 2024/2025 keeps nobody admitted.
+        m_page->chooseFilter(0, 1);
+        click(m_page->findChild<QWidget*>(u"admissionsPrintList"_s));
+        QTRY_COMPARE(m_prints->prints.size(), 1);
+        QCOMPARE(m_prints->prints.first().name, u"Document"_s);
+        const QString admitted = testing::pdfPages(m_prints->prints.first().pdf).join(u'\n');
+        QVERIFY2(testing::pdfShows(admitted, u"2025/2026"_s), qPrintable(admitted));
+        QVERIFY2(testing::pdfShows(admitted, u"1 admitted"_s), qPrintable(admitted));
+        QVERIFY2(testing::pdfShows(admitted, u"Chi"_s), qPrintable(admitted));
+        QVERIFY2(!testing::pdfShows(admitted, u"Abena"_s), qPrintable(admitted));
+
+        m_page->chooseFilter(0, 2);
+        click(m_page->findChild<QWidget*>(u"admissionsPrintList"_s));
+        QTRY_COMPARE(m_prints->prints.size(), 2);
+        const QString none = testing::pdfPages(m_prints->prints.last().pdf).join(u'\n');
+        QVERIFY2(testing::pdfShows(none, u"0 admitted"_s), qPrintable(none));
+        QVERIFY2(!testing::pdfShows(none, u"2024/2025"_s), qPrintable(none));
     }
 
     void narrowListTogglesInSelectionMode()
