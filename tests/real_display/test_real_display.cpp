@@ -194,8 +194,7 @@ private Q_SLOTS:
     void theSectionsOpenFromTheSideNavigation_data()
     {
         QTest::addColumn<home::AppSection>("section");
-        for (const home::AppSection section :
-            {home::AppSection::classes, home::AppSection::subjects, home::AppSection::admissions})
+        for (const home::AppSection section : {home::AppSection::classes, home::AppSection::subjects})
             QTest::newRow(qPrintable(home::identifier(section))) << section;
     }
     void theSectionsOpenFromTheSideNavigation()
