@@ -2,6 +2,7 @@
 
 #include "features/academics/presentation/academics_pages.h"
 #include "features/academics/presentation/school_calendar_card.h"
+#include "features/admissions/presentation/admissions_pages.h"
 #include "features/classes/presentation/classes_pages.h"
 #include "features/departments/presentation/departments_pages.h"
 #include "features/home/presentation/section_pages.h"
@@ -56,6 +57,7 @@ void registerFeaturePages()
     settings::registerSettingsPages();
     departments::registerDepartmentsPages();
     students::registerStudentsPages();
+    admissions::registerAdmissionsPages();
 }
 
 } // namespace quillora::app
