@@ -180,6 +180,12 @@ public:
     [[nodiscard]] QString deptDetailStaffCode(const MessageValue& code) const;
     [[nodiscard]] QString deptDetailNoteByAuthor(const MessageValue& name) const;
 
+    // The staff list, staff registration and the staff sign-up details (staff_list_messages.cpp).
+    [[nodiscard]] QString staffCredentialsHandOver(const MessageValue& name) const;
+    [[nodiscard]] QString staffOnStaffCount(int count) const;
+    [[nodiscard]] QString staffRemovedButton(const MessageValue& count) const;
+    [[nodiscard]] QString staffBackOnStaff(const MessageValue& name) const;
+
     // Values filled into each language's text; the bilingual catalogue joins the two texts.
     [[nodiscard]] QString attendanceMarkRestPresent(const MessageValue& pupilsLeft) const;
     [[nodiscard]] QString attendanceUnmarkedCount(const MessageValue& pupils) const;

@@ -9,6 +9,7 @@
 #include "service/registration.h"
 #include "service/service_error.h"
 #include "service/sign_up.h"
+#include "service/staff_creation.h"
 #include "settings.h"
 
 #include <algorithm>
@@ -103,6 +104,7 @@ void ProductService::mount(httplib::Server& server)
     server.Post("/student/signup", route(&ProductService::studentSignUp));
     server.Post("/school/signup", route(&ProductService::schoolSignUp));
     server.Post("/parent/phone-available", route(&ProductService::parentPhoneAvailable));
+    server.Post("/staff/create", route(&ProductService::createStaff));
 }
 
 void ProductService::version(const httplib::Request&, httplib::Response& response)
@@ -293,6 +295,16 @@ void ProductService::staffSignUp(const httplib::Request& request, httplib::Respo
             connection, m_auth.accounts(), m_settings.mailDomain, code, textMember(body, "phone"), hash);
     });
     sendJson(response, 200, QJsonObject {{QLatin1String("email"), QString::fromStdString(email)}});
+}
+
+void ProductService::createStaff(const httplib::Request& request, httplib::Response& response)
+{
+    const UserRecord caller = signedInUser(request);
+    const QJsonObject body = serviceBody(request, m_settings.jsonMaxBytes);
+    const QJsonObject created = m_database.write([&](Connection& connection) {
+        return createStaffMember(connection, m_auth.accounts(), m_settings.mailDomain, caller.id, body);
+    });
+    sendJson(response, 201, created);
 }
 
 void ProductService::studentSignUp(const httplib::Request& request, httplib::Response& response)

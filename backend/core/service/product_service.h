@@ -21,7 +21,7 @@ struct UserRecord;
 // POST /auth/reset-complete (the last two limited per client address and per identifier), and the sign-ups
 // POST /staff/signup, /student/signup, /school/signup and /parent/phone-available (limited alike, claims of a
 // staff or pupil record more tightly per code). With the user's token: POST /registration/complete and
-// POST /auth/reset-request.
+// POST /auth/reset-request, and POST /staff/create, which registers a member of staff (201).
 class ProductService {
 public:
     ProductService(
@@ -36,6 +36,7 @@ private:
     void resetRequest(const httplib::Request& request, httplib::Response& response);
     void resetComplete(const httplib::Request& request, httplib::Response& response);
     void staffSignUp(const httplib::Request& request, httplib::Response& response);
+    void createStaff(const httplib::Request& request, httplib::Response& response);
     void studentSignUp(const httplib::Request& request, httplib::Response& response);
     void schoolSignUp(const httplib::Request& request, httplib::Response& response);
     void parentPhoneAvailable(const httplib::Request& request, httplib::Response& response);

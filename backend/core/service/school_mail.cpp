@@ -48,7 +48,29 @@ std::string schoolShortName(Connection& connection, const std::string& schoolId)
     return shortName;
 }
 
+// Whether a person or a pupil already has the address on record (given at registration, not yet claimed).
+bool recorded(Connection& connection, const std::string& address)
+{
+    return connection
+        .scalar("SELECT 1 FROM person WHERE lower(school_email) = ?1 "
+                "UNION ALL SELECT 1 FROM student WHERE lower(school_email) = ?1",
+            {address})
+        .has_value();
+}
+
 } // namespace
+
+bool isSchoolAddress(
+    Connection& connection, const std::string& schoolId, const std::string& address, const std::string& mailDomain)
+{
+    const std::string shortName
+        = shortNameOf(textOf(connection.scalar("SELECT short_name FROM school WHERE id = ?1", {schoolId})));
+    if (shortName.empty())
+        return false;
+    const std::string domain = "@" + shortName + "." + mailDomain;
+    return address.size() > domain.size()
+        && address.compare(address.size() - domain.size(), domain.size(), domain) == 0;
+}
 
 std::string mailPart(const std::string& text, std::size_t limit)
 {
@@ -74,7 +96,7 @@ std::string schoolMailAddress(Connection& connection, const Accounts& accounts, 
     const std::string at = "." + rolePart + "@" + schoolShortName(connection, schoolId) + "." + mailDomain;
     for (int number = 1; number <= numberedTries; ++number) {
         const std::string address = name + (number == 1 ? std::string() : std::to_string(number)) + at;
-        if (!accounts.userByEmail(connection, address))
+        if (!accounts.userByEmail(connection, address) && !recorded(connection, address))
             return address;
     }
     throw std::runtime_error("no free address found");

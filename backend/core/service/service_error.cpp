@@ -11,7 +11,10 @@ void sendServiceError(httplib::Response& response, const ServiceError& error)
     response.headers.clear();
     if (error.retryAfter() > 0)
         response.set_header("Retry-After", std::to_string(error.retryAfter()));
-    sendJson(response, error.status(), QJsonObject {{QLatin1String("error"), QString::fromStdString(error.code())}});
+    QJsonObject body {{QLatin1String("error"), QString::fromStdString(error.code())}};
+    if (!error.field().empty())
+        body.insert(QLatin1String("field"), QString::fromStdString(error.field()));
+    sendJson(response, error.status(), body);
 }
 
 QJsonObject serviceBody(const httplib::Request& request, std::int64_t limit)

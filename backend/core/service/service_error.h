@@ -10,7 +10,8 @@
 
 namespace quillora::backend {
 
-// A refusal of the product service: an HTTP status and the code answered as {"error": code}.
+// A refusal of the product service: an HTTP status and the code answered as {"error": code}, with
+// "field" naming the member refused when there is one.
 class ServiceError : public std::runtime_error {
 public:
     ServiceError(int status, const std::string& code, int retryAfter = 0)
@@ -23,11 +24,19 @@ public:
     int status() const { return m_status; }
     const std::string& code() const { return m_code; }
     int retryAfter() const { return m_retryAfter; } // seconds, answered as Retry-After when above 0
+    // The request member the refusal is about, answered as "field" when set.
+    const std::string& field() const { return m_field; }
+    ServiceError& onField(std::string field)
+    {
+        m_field = std::move(field);
+        return *this;
+    }
 
 private:
     int m_status;
     std::string m_code;
     int m_retryAfter;
+    std::string m_field;
 };
 
 void sendServiceError(httplib::Response& response, const ServiceError& error);

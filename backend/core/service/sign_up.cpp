@@ -56,6 +56,19 @@ QDate dayOf(const std::string& text)
     return QDate::fromString(QString::fromStdString(trimmed(text)).left(10), Qt::ISODate);
 }
 
+// The sign-in address of a claim: the one the record already gives (as registration hands it out) while no account
+// holds it, else a new one from the school's address form.
+// Only an address of the school's own form is taken, so that a record cannot claim another school's address.
+template <typename Make>
+std::string addressFor(Connection& connection, const Accounts& accounts, const std::string& schoolId,
+    const std::string& mailDomain, const std::string& recorded, Make&& make)
+{
+    const std::string address = QString::fromStdString(recorded).toLower().toStdString();
+    if (isSchoolAddress(connection, schoolId, address, mailDomain) && !accounts.userByEmail(connection, address))
+        return address;
+    return make();
+}
+
 QJsonObject nameOnly(const std::string& fullName)
 {
     return {{QLatin1String("full_name"), QString::fromStdString(fullName)}};
@@ -70,7 +83,7 @@ std::string claimStaffRecord(Connection& connection, const Accounts& accounts, c
     if (code.empty())
         throw ServiceError(400, "bad_staff_code");
     Statement found = connection.prepare(
-        "SELECT se.school_id, se.person_id, se.job_title, p.full_name, p.phone, p.auth_user_id "
+        "SELECT se.school_id, se.person_id, se.job_title, p.full_name, p.phone, p.auth_user_id, p.school_email "
         "FROM staff_employment se JOIN person p ON p.id = se.person_id WHERE upper(trim(se.staff_code)) = ?1 LIMIT 1");
     found.bind(1, code);
     if (!found.step())
@@ -80,6 +93,7 @@ std::string claimStaffRecord(Connection& connection, const Accounts& accounts, c
     const std::string jobTitle = textAt(found, 2);
     const std::string fullName = textAt(found, 3);
     const std::string recordedPhone = trimmed(textAt(found, 4));
+    const std::string recordedEmail = trimmed(textAt(found, 6));
     if (!found.isNull(5))
         throw ServiceError(409, "already_registered");
     if (recordedPhone.empty())
@@ -89,12 +103,12 @@ std::string claimStaffRecord(Connection& connection, const Accounts& accounts, c
     if (!samePhoneNumber(recordedPhone, phone))
         throw ServiceError(403, "phone_mismatch");
 
-    const std::string email = schoolMailAddress(
-        connection, accounts, schoolId, fullName, jobTitle.empty() ? "staff" : jobTitle, mailDomain);
+    const std::string email = addressFor(connection, accounts, schoolId, mailDomain, recordedEmail, [&] {
+        return schoolMailAddress(
+            connection, accounts, schoolId, fullName, jobTitle.empty() ? "staff" : jobTitle, mailDomain);
+    });
     const UserRecord user = newAccount(connection, accounts, email, passwordHash, nameOnly(fullName));
-    connection
-        .prepare("UPDATE person SET auth_user_id = ?2, school_email = coalesce(school_email, ?3) "
-                 "WHERE id = ?1 AND auth_user_id IS NULL")
+    connection.prepare("UPDATE person SET auth_user_id = ?2, school_email = ?3 WHERE id = ?1 AND auth_user_id IS NULL")
         .bindAll({personId, user.id, email})
         .run();
     if (connection.changes() != 1)
@@ -108,8 +122,8 @@ std::string claimStudentRecord(Connection& connection, const Accounts& accounts,
     const std::string code = upper(trimmed(studentCode));
     if (code.empty())
         throw ServiceError(400, "missing_codes");
-    Statement found = connection.prepare("SELECT id, school_id, first_name, last_name, date_of_birth, auth_user_id "
-                                         "FROM student WHERE upper(trim(student_code)) = ?1 LIMIT 1");
+    Statement found = connection.prepare("SELECT id, school_id, first_name, last_name, date_of_birth, auth_user_id, "
+                                         "school_email FROM student WHERE upper(trim(student_code)) = ?1 LIMIT 1");
     found.bind(1, code);
     if (!found.step())
         unknownCode(connection, code, "unknown_student");
@@ -117,6 +131,7 @@ std::string claimStudentRecord(Connection& connection, const Accounts& accounts,
     const std::string schoolId = found.text(1);
     const std::string fullName = trimmed(textAt(found, 2) + " " + textAt(found, 3));
     const std::string recordedBirth = trimmed(textAt(found, 4));
+    const std::string recordedEmail = trimmed(textAt(found, 6));
     if (!found.isNull(5))
         throw ServiceError(409, "already_claimed");
     if (recordedBirth.empty())
@@ -127,11 +142,10 @@ std::string claimStudentRecord(Connection& connection, const Accounts& accounts,
     if (!typed.isValid() || typed != dayOf(recordedBirth))
         throw ServiceError(403, "dob_mismatch");
 
-    const std::string email = schoolMailAddress(connection, accounts, schoolId, fullName, "student", mailDomain);
+    const std::string email = addressFor(connection, accounts, schoolId, mailDomain, recordedEmail,
+        [&] { return schoolMailAddress(connection, accounts, schoolId, fullName, "student", mailDomain); });
     const UserRecord user = newAccount(connection, accounts, email, passwordHash, nameOnly(fullName));
-    connection
-        .prepare("UPDATE student SET auth_user_id = ?2, school_email = coalesce(school_email, ?3) "
-                 "WHERE id = ?1 AND auth_user_id IS NULL")
+    connection.prepare("UPDATE student SET auth_user_id = ?2, school_email = ?3 WHERE id = ?1 AND auth_user_id IS NULL")
         .bindAll({studentId, user.id, email})
         .run();
     if (connection.changes() != 1)

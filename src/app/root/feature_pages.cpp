@@ -17,6 +17,7 @@
 #include "features/settings/presentation/school_language_card.h"
 #include "features/settings/presentation/school_subjects_card.h"
 #include "features/settings/presentation/settings_pages.h"
+#include "features/staff/presentation/staff_list_pages.h"
 #include "features/students/presentation/students_page.h"
 
 #include <QVBoxLayout>
@@ -58,6 +59,7 @@ void registerFeaturePages()
     departments::registerDepartmentsPages();
     students::registerStudentsPages();
     admissions::registerAdmissionsPages();
+    staff::registerStaffPages();
 }
 
 } // namespace quillora::app

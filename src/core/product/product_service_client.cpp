@@ -22,7 +22,25 @@ HttpProductServiceClient::~HttpProductServiceClient() = default;
 QCoro::Task<QJsonValue> HttpProductServiceClient::post(
     QString path, std::optional<QJsonObject> body, std::optional<QString> bearerToken)
 {
-    QCoro::Task<QJsonValue> call = send("POST", std::move(path), std::move(body), std::move(bearerToken));
+    std::optional<QByteArray> text;
+    if (body)
+        text = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    QCoro::Task<QJsonValue> call = send("POST", std::move(path), std::move(text), std::move(bearerToken));
+    co_return co_await std::move(call);
+}
+
+QCoro::Task<QJsonValue> ProductServiceClient::postText(
+    QString path, QByteArray json, std::optional<QString> bearerToken)
+{
+    QCoro::Task<QJsonValue> call
+        = post(std::move(path), QJsonDocument::fromJson(json).object(), std::move(bearerToken));
+    co_return co_await std::move(call);
+}
+
+QCoro::Task<QJsonValue> HttpProductServiceClient::postText(
+    QString path, QByteArray json, std::optional<QString> bearerToken)
+{
+    QCoro::Task<QJsonValue> call = send("POST", std::move(path), std::move(json), std::move(bearerToken));
     co_return co_await std::move(call);
 }
 
@@ -33,7 +51,7 @@ QCoro::Task<QJsonValue> HttpProductServiceClient::get(QString path, std::optiona
 }
 
 QCoro::Task<QJsonValue> HttpProductServiceClient::send(
-    QByteArray method, QString path, std::optional<QJsonObject> body, std::optional<QString> bearerToken)
+    QByteArray method, QString path, std::optional<QByteArray> body, std::optional<QString> bearerToken)
 {
     session::HttpRequest request;
     request.method = std::move(method);
@@ -43,7 +61,7 @@ QCoro::Task<QJsonValue> HttpProductServiceClient::send(
     if (bearerToken)
         request.setHeader("Authorization", "Bearer " + bearerToken->toUtf8());
     if (body)
-        request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+        request.body = std::move(*body);
 
     const session::HttpResponse response = co_await m_transport->send(std::move(request));
 
@@ -52,7 +70,7 @@ QCoro::Task<QJsonValue> HttpProductServiceClient::send(
     const QJsonDocument document = QJsonDocument::fromJson("[" + response.body + "]", &parsed);
     const bool isJson = parsed.error == QJsonParseError::NoError && document.array().size() == 1;
     const QJsonValue answer = isJson ? document.array().at(0) : QJsonValue();
-    if (response.status != 200) {
+    if (response.status != 200 && response.status != 201) {
         const QJsonObject refusal = answer.toObject();
         throw ProductServiceException(
             response.status, refusal.value("error"_L1).toString(), refusal, answer.isObject());

@@ -18,9 +18,10 @@ class HttpTransport;
 namespace quillora::product {
 
 // The product's own HTTP service. Calls send JSON ("Content-Type: application/json") and, when a token is given,
-// "Authorization: Bearer <token>"; they set no time-out of their own. A 200 answer gives its JSON value (an empty
-// body gives an empty object); any other status throws ProductServiceException with the answer's "error" code; a
-// 200 answer that is not JSON throws ProductServiceFormatException; no answer throws session::NetworkException.
+// "Authorization: Bearer <token>"; they set no time-out of their own. A 200 or 201 answer gives its JSON value (an
+// empty body gives an empty object); any other status throws ProductServiceException with the answer's "error"
+// code; a 200 or 201 answer that is not JSON throws ProductServiceFormatException; no answer throws
+// session::NetworkException.
 class ProductServiceClient {
 public:
     virtual ~ProductServiceClient() = default;
@@ -30,6 +31,10 @@ public:
         QString path, std::optional<QJsonObject> body, std::optional<QString> bearerToken = std::nullopt)
         = 0;
     virtual QCoro::Task<QJsonValue> get(QString path, std::optional<QString> bearerToken = std::nullopt) = 0;
+    // POST `path` with a body already written as JSON text, sent as it is (its members in their order). By
+    // default the text is read as an object and sent with post().
+    virtual QCoro::Task<QJsonValue> postText(
+        QString path, QByteArray json, std::optional<QString> bearerToken = std::nullopt);
 };
 
 // The client over HTTP at the configured address.
@@ -43,10 +48,12 @@ public:
     QCoro::Task<QJsonValue> post(
         QString path, std::optional<QJsonObject> body, std::optional<QString> bearerToken = std::nullopt) override;
     QCoro::Task<QJsonValue> get(QString path, std::optional<QString> bearerToken = std::nullopt) override;
+    QCoro::Task<QJsonValue> postText(
+        QString path, QByteArray json, std::optional<QString> bearerToken = std::nullopt) override;
 
 private:
     QCoro::Task<QJsonValue> send(
-        QByteArray method, QString path, std::optional<QJsonObject> body, std::optional<QString> bearerToken);
+        QByteArray method, QString path, std::optional<QByteArray> body, std::optional<QString> bearerToken);
 
     ProductServiceConfig m_config;
     std::unique_ptr<session::HttpTransport> m_transport;

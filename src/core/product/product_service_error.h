@@ -8,7 +8,7 @@
 
 namespace quillora::product {
 
-// A refusal of the product's HTTP service: any answer other than 200. `code()` is the "error" member of the
+// A refusal of the product's HTTP service: any answer other than 200 and 201. `code()` is the "error" member of the
 // answer's JSON object (empty when it has none); `body()` the whole object; `answeredJson()` whether the answer
 // was a JSON object at all (a gateway's error page is not).
 class ProductServiceException : public std::exception {

@@ -36,9 +36,15 @@ QString SnackBar::text() const
     return m_label->text();
 }
 
-void SnackBar::showMessage(const QString& text, std::chrono::milliseconds duration)
+void SnackBar::showMessage(const QString& text, std::chrono::milliseconds duration, bool error)
 {
+    m_error = error;
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText,
+        theme::themeColor(error ? theme::ColorRole::onError : theme::ColorRole::onInverseSurface));
+    m_label->setPalette(palette);
     m_label->setText(text);
+    update();
     place();
     show();
     raise();
@@ -65,7 +71,7 @@ void SnackBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(theme::themeColor(theme::ColorRole::inverseSurface));
+    painter.setBrush(theme::themeColor(m_error ? theme::ColorRole::error : theme::ColorRole::inverseSurface));
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 
@@ -80,7 +86,9 @@ void showTransientMessage(QWidget* context, const QString& text)
     showTransientMessage(context, text, 4s);
 }
 
-void showTransientMessage(QWidget* context, const QString& text, std::chrono::milliseconds duration)
+namespace {
+
+SnackBar* windowBar(QWidget* context)
 {
     QWidget* window = context->window();
     auto* bar = window->findChild<SnackBar*>(windowMessageName, Qt::FindDirectChildrenOnly);
@@ -88,7 +96,25 @@ void showTransientMessage(QWidget* context, const QString& text, std::chrono::mi
         bar = new SnackBar(window);
         bar->setObjectName(windowMessageName);
     }
-    bar->showMessage(text, duration);
+    return bar;
+}
+
+} // namespace
+
+void showTransientMessage(QWidget* context, const QString& text, std::chrono::milliseconds duration)
+{
+    windowBar(context)->showMessage(text, duration);
+}
+
+void showErrorMessage(QWidget* context, const QString& text)
+{
+    windowBar(context)->showMessage(text, 4s, true);
+}
+
+bool transientMessageIsError(const QWidget* context)
+{
+    const auto* bar = context->window()->findChild<SnackBar*>(windowMessageName, Qt::FindDirectChildrenOnly);
+    return bar && bar->isShowing() && bar->isError();
 }
 
 QString transientMessageIn(const QWidget* context)
