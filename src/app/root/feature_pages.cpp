@@ -16,6 +16,7 @@
 #include "features/settings/presentation/school_language_card.h"
 #include "features/settings/presentation/school_subjects_card.h"
 #include "features/settings/presentation/settings_pages.h"
+#include "features/students/presentation/student_editor_pages.h"
 #include "features/students/presentation/students_page.h"
 
 #include <QVBoxLayout>
@@ -56,6 +57,7 @@ void registerFeaturePages()
     settings::registerSettingsPages();
     departments::registerDepartmentsPages();
     students::registerStudentsPages();
+    students::registerStudentEditorPages();
 }
 
 } // namespace quillora::app
