@@ -5,7 +5,9 @@
 #include "db/database.h"
 #include "http/gateway.h"
 #include "http/http_util.h"
+#include "policy/policy.h"
 #include "service/login_lookup.h"
+#include "service/parent_links.h"
 #include "service/registration.h"
 #include "service/service_error.h"
 #include "service/sign_up.h"
@@ -42,6 +44,11 @@ std::set<std::string> rolesIn(Connection& connection, const std::string& userId,
 bool holdsAny(const std::set<std::string>& roles, std::initializer_list<const char*> wanted)
 {
     return std::any_of(wanted.begin(), wanted.end(), [&](const char* role) { return roles.count(role) > 0; });
+}
+
+bool holdsAny(const std::set<std::string>& roles, const std::vector<std::string>& wanted)
+{
+    return std::any_of(wanted.begin(), wanted.end(), [&](const std::string& role) { return roles.count(role) > 0; });
 }
 
 // Whether an account answers to anybody but this school: a platform role, or any role, employment, guardian's
@@ -105,6 +112,7 @@ void ProductService::mount(httplib::Server& server)
     server.Post("/school/signup", route(&ProductService::schoolSignUp));
     server.Post("/parent/phone-available", route(&ProductService::parentPhoneAvailable));
     server.Post("/staff/create", route(&ProductService::createStaff));
+    server.Post("/students/link-parents", route(&ProductService::linkParents));
 }
 
 void ProductService::version(const httplib::Request&, httplib::Response& response)
@@ -337,6 +345,26 @@ void ProductService::parentPhoneAvailable(const httplib::Request& request, httpl
     limitOpenCall("parent-phone", request, phone);
     const bool taken = m_database.read([&](Connection& connection) { return parentPhoneInUse(connection, phone); });
     sendJson(response, 200, QJsonObject {{QLatin1String("available"), !taken}});
+}
+
+void ProductService::linkParents(const httplib::Request& request, httplib::Response& response)
+{
+    const UserRecord caller = signedInUser(request);
+    const QJsonObject body = serviceBody(request, m_settings.jsonMaxBytes);
+    const std::string studentId = textMember(body, "student_id");
+    const std::string schoolId = textMember(body, "school_id");
+    if (studentId.empty() || schoolId.empty())
+        throw ServiceError(400, "bad_request");
+    const int linked = m_database.write([&](Connection& connection) {
+        // The office that keeps the school's register links its pupils, and only its own.
+        if (!holdsAny(rolesIn(connection, caller.id, schoolId), Policy::officeRoles()))
+            throw ServiceError(403, "forbidden");
+        if (!connection.scalar("SELECT 1 FROM student WHERE id = ?1 AND school_id = ?2", {studentId, schoolId}))
+            throw ServiceError(404, "unknown_student");
+        return linkParentAccounts(
+            connection, schoolId, studentId, textMember(body, "guardian_email"), textMember(body, "guardian_phone"));
+    });
+    sendJson(response, 200, QJsonObject {{QLatin1String("linked"), linked}});
 }
 
 } // namespace quillora::backend

@@ -20,8 +20,10 @@ struct UserRecord;
 // are a status with {"error": code}. Without a token: GET /app/version, POST /auth/resolve-login and
 // POST /auth/reset-complete (the last two limited per client address and per identifier), and the sign-ups
 // POST /staff/signup, /student/signup, /school/signup and /parent/phone-available (limited alike, claims of a
-// staff or pupil record more tightly per code). With the user's token: POST /registration/complete and
-// POST /auth/reset-request, and POST /staff/create, which registers a member of staff (201).
+// staff or pupil record more tightly per code). With the user's token: POST /registration/complete,
+// POST /auth/reset-request, POST /staff/create, which registers a member of staff (201), and
+// POST /students/link-parents (a school's office connects a pupil to the parent accounts of the guardian's
+// confirmed e-mail or sign-up phone; answers {"linked": n}).
 class ProductService {
 public:
     ProductService(
@@ -40,6 +42,7 @@ private:
     void studentSignUp(const httplib::Request& request, httplib::Response& response);
     void schoolSignUp(const httplib::Request& request, httplib::Response& response);
     void parentPhoneAvailable(const httplib::Request& request, httplib::Response& response);
+    void linkParents(const httplib::Request& request, httplib::Response& response);
     // The hash of a sign-up's password; weak_password when it is shorter than the server's minimum.
     std::string signUpPasswordHash(const std::string& password) const;
 

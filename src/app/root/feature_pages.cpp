@@ -18,6 +18,7 @@
 #include "features/settings/presentation/school_subjects_card.h"
 #include "features/settings/presentation/settings_pages.h"
 #include "features/staff/presentation/staff_list_pages.h"
+#include "features/students/presentation/student_editor_pages.h"
 #include "features/students/presentation/students_page.h"
 
 #include <QVBoxLayout>
@@ -60,6 +61,7 @@ void registerFeaturePages()
     students::registerStudentsPages();
     admissions::registerAdmissionsPages();
     staff::registerStaffPages();
+    students::registerStudentEditorPages();
 }
 
 } // namespace quillora::app
