@@ -16,6 +16,7 @@
 #include "features/settings/presentation/school_language_card.h"
 #include "features/settings/presentation/school_subjects_card.h"
 #include "features/settings/presentation/settings_pages.h"
+#include "features/staff/presentation/staff_record_pages.h"
 
 #include <QVBoxLayout>
 
@@ -54,6 +55,7 @@ void registerFeaturePages()
     classes::registerClassesPages();
     settings::registerSettingsPages();
     departments::registerDepartmentsPages();
+    staff::registerStaffRecordPages();
 }
 
 } // namespace quillora::app
