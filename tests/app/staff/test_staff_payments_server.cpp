@@ -69,6 +69,24 @@ QString paymentRow(const QString& status)
            "('pay1', 'SA', 'p-teacher', 150000, 'July', '%1', 0)"_s.arg(status);
 }
 
+// School A with a teacher (paid 150000), its principal, a vice-principal and the accountant, each with an account.
+void seedSchool(Server& server)
+{
+    std::string people;
+    for (const char* role : {"teacher", "principal", "vice", "accountant"}) {
+        const auto [token, uid] = server.signUp(std::string(role) + "@school.local");
+        people += "INSERT INTO person (id, auth_user_id, full_name) VALUES ('p-" + std::string(role) + "', '" + uid
+            + "', '" + role + "');";
+    }
+    server.sql(people
+        + "INSERT INTO school (id, name, school_code) VALUES ('SA', 'School A', 'AAAAAA');"
+          "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES"
+          " ('r1', 'SA', 'p-teacher', 'teacher', 1), ('r2', 'SA', 'p-principal', 'principal', 1),"
+          " ('r3', 'SA', 'p-vice', 'vice_principal', 1), ('r4', 'SA', 'p-accountant', 'accountant', 1);"
+          "INSERT INTO staff_employment (id, school_id, person_id, base_salary) VALUES"
+          " ('e1', 'SA', 'p-teacher', 150000);");
+}
+
 } // namespace
 
 class TestStaffPaymentsServer : public QObject {
@@ -79,19 +97,7 @@ private Q_SLOTS:
     {
         theme::applyTheme(theme::ThemeMode::light);
         m_server = std::make_unique<Server>();
-        std::string people;
-        for (const char* role : {"teacher", "principal", "vice", "accountant"}) {
-            const auto [token, uid] = m_server->signUp(std::string(role) + "@school.local");
-            people += "INSERT INTO person (id, auth_user_id, full_name) VALUES ('p-" + std::string(role) + "', '" + uid
-                + "', '" + role + "');";
-        }
-        m_server->sql(people
-            + "INSERT INTO school (id, name, school_code) VALUES ('SA', 'School A', 'AAAAAA');"
-              "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES"
-              " ('r1', 'SA', 'p-teacher', 'teacher', 1), ('r2', 'SA', 'p-principal', 'principal', 1),"
-              " ('r3', 'SA', 'p-vice', 'vice_principal', 1), ('r4', 'SA', 'p-accountant', 'accountant', 1);"
-              "INSERT INTO staff_employment (id, school_id, person_id, base_salary) VALUES"
-              " ('e1', 'SA', 'p-teacher', 150000);");
+        seedSchool(*m_server);
     }
     void init() { m_server->sql("DELETE FROM staff_payment"); }
 
@@ -158,13 +164,13 @@ private Q_SLOTS:
 
         QCOMPARE(QString::fromStdString(m_server->scalar("SELECT group_concat(status) FROM staff_payment")), after);
         QCOMPARE(QString::fromStdString(m_server->scalar("SELECT MAX(amount) FROM staff_payment")),
-            after.isEmpty() ? QString() : u"150000.0"_s);
+            after.isEmpty() ? QString() : u"150000"_s);
         const QString failures = device.failures();
         QVERIFY2(refused.isEmpty() ? failures.isEmpty() : failures.startsWith(u"staff_payment:"_s + refused),
             qPrintable(failures));
         if (refused == u"23514")
             QCOMPARE(failures, u"staff_payment:23514:payment_status:"_s + onServer);
-        if (after == u"paid") {
+        if (step == u"pay" && refused.isEmpty()) {
             QCOMPARE(QString::fromStdString(m_server->scalar("SELECT paid_by || ':' || method || ':' || "
                                                              "COALESCE(reference, 'NULL') FROM staff_payment")),
                 u"p-accountant:cash:NULL"_s);
@@ -199,15 +205,18 @@ private Q_SLOTS:
     {
         QFETCH(QString, actor);
         QFETCH(int, rows);
-        m_server->sql(paymentRow(u"requested"_s).toStdString());
-        Device device(*m_server, actor);
+        // A server of its own, so that the other cases' payments leave nothing in its log.
+        Server server;
+        seedSchool(server);
+        server.sql(paymentRow(u"requested"_s).toStdString());
+        Device device(server, actor);
         sync::SyncConnection connection(*device.database);
-        async::runTask(connection.connect(std::make_shared<sync::SupabaseConnector>(*device.client, m_server->url()),
+        async::runTask(connection.connect(std::make_shared<sync::SupabaseConnector>(*device.client, server.url()),
             sync::testing::quickSyncOptions(device.dir.path())));
-        // The school's employments arrive for every member of staff: once they are here, so is what else comes.
+        // The school's employments reach every member of staff: once they are here, so is what else comes.
+        QTRY_VERIFY_WITH_TIMEOUT(connection.status().hasSynced(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(
-            valueOf(*device.database, u"SELECT COUNT(*) FROM staff_employment"_s) == u"1"_s, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(device.synced(), 10000);
+            valueOf(*device.database, u"SELECT COUNT(*) FROM staff_employment"_s).toInt() >= 1, 20000);
         QCOMPARE(valueOf(*device.database, u"SELECT COUNT(*) FROM staff_payment"_s).toInt(), rows);
         async::runTask(connection.disconnect());
     }

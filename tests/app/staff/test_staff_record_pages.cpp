@@ -13,6 +13,7 @@
 #include "data/local/power_sync_db.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/auth/presentation/current_person.h"
+#include "features/staff/data/staff_payment_repository.h"
 #include "features/staff/domain/staff_payment.h"
 #include "features/staff/presentation/staff_detail_page.h"
 #include "features/staff/presentation/staff_editor_page.h"
@@ -408,6 +409,7 @@ private:
         overrides.push_back(auth::currentPersonIdProvider.overrideWithValue(
             state::AsyncValue<std::optional<QString>>::data(std::optional(me))));
         overrides.push_back(auth::separateProprietorProvider.overrideWithValue(state::AsyncValue<bool>::data(false)));
+        overrides.push_back(auth::userDisplayNameProvider.overrideWithValue(u"Mo Etoa"_s));
         m_scope = std::make_unique<state::ProviderScope>(std::move(overrides));
         m_window = std::make_unique<QWidget>();
         m_scope->attach(m_window.get());
@@ -458,6 +460,8 @@ private:
                         row = candidate;
             return row != nullptr;
         }());
+        if (!row)
+            return;
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, row->height() / 2));
     }
 

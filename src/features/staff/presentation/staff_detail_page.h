@@ -2,6 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "features/staff/domain/staff_detail.h"
+#include "features/staff/presentation/staff_editor_page.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -12,8 +13,6 @@
 class QStackedWidget;
 
 namespace quillora::staff {
-
-class EditStaffPage;
 
 // One staff record of the active school, live: the hero band (initials, name, chips), the details, the sign-up
 // details, the roles, the teaching load and the actions the viewer's roles allow (edit, reset the password,

@@ -355,7 +355,12 @@ void StaffPaymentsPage::renderSections()
     fields.rows = done;
     fields.columns = paidColumns();
     fields.pageSize = 10;
-    fields.printSpec = school::schoolPrintSpec(state::scopeFor(this), *m_schoolId, texts.staffPayRecentPayments());
+    try {
+        fields.printSpec = school::schoolPrintSpec(state::scopeFor(this), *m_schoolId, texts.staffPayRecentPayments());
+    } catch (const std::exception& error) {
+        // Without the school's print settings (no session yet) the table is not offered for printing.
+        qWarning("staff pay: %s", error.what());
+    }
     m_paidTable->setFields(std::move(fields));
 }
 
@@ -378,7 +383,12 @@ void StaffPaymentsPage::renderStaff()
     fields.rows = m_staff.value();
     fields.columns = staffColumns();
     fields.pageSize = 25;
-    fields.printSpec = school::schoolPrintSpec(state::scopeFor(this), *m_schoolId, texts.staffPayTitle());
+    try {
+        fields.printSpec = school::schoolPrintSpec(state::scopeFor(this), *m_schoolId, texts.staffPayTitle());
+    } catch (const std::exception& error) {
+        // Without the school's print settings (no session yet) the table is not offered for printing.
+        qWarning("staff pay: %s", error.what());
+    }
     if (steps::mayRequestStaffPayment(m_roles)) {
         const QPointer<StaffPaymentsPage> self(this);
         fields.onTap = [self](const PayStaffMember& member) {
