@@ -73,7 +73,7 @@ void TestBackendLogin::init()
     m_server = std::make_unique<BackendFixture>(&roomyLimits);
     std::string sql = "INSERT INTO school (id, name, school_code, verification_status) VALUES "
                       "('SA', 'School A', 'K7QDMX', 'verified'), ('SB', 'School B', 'BBBBBB', 'verified');";
-    for (const char* actor : {"principal", "it", "teacher", "pupil", "parent", "twin", "operator"}) {
+    for (const char* actor : {"principal", "it", "teacher", "pupil", "parent", "twin", "operator", "bursar"}) {
         const QJsonObject session = m_server->signUp(std::string(actor) + "@test.local");
         m_tokens[actor] = BackendFixture::token(session);
         if (std::string(actor) != "pupil")
@@ -92,7 +92,7 @@ void TestBackendLogin::init()
           " ('r1', 'SA', 'p-principal', 'principal', 1), ('r2', 'SA', 'p-it', 'school_it', 1),"
           " ('r3', 'SA', 'p-teacher', 'teacher', 1), ('r4', 'SA', 'p-nobody', 'teacher', 1),"
           " ('r5', 'SA', 'p-twin', 'teacher', 1), ('r6', 'SB', 'p-twin', 'principal', 1),"
-          " ('r7', 'SA', 'p-operator', 'teacher', 1);"
+          " ('r7', 'SA', 'p-operator', 'teacher', 1), ('r8', 'SA', 'p-bursar', 'accountant', 1);"
           "INSERT INTO platform_user (person_id, role) VALUES ('p-operator', 'platform_admin');"
           "INSERT INTO staff_employment (id, school_id, person_id, staff_code) VALUES"
           " ('e1', 'SA', 'p-principal', 'K7QDMX-STF-001'), ('e2', 'SA', 'p-teacher', 'K7QDMX-STF-002'),"
@@ -266,6 +266,9 @@ void TestBackendLogin::resetRequestRefusals_data()
     QTest::newRow("IT cannot take over the principal")
         << "it"
         << R"({"school_id":"SA","person_id":"p-principal"})" << 403 << "forbidden";
+    QTest::newRow("IT cannot take over an account that sees pay")
+        << "it"
+        << R"({"school_id":"SA","person_id":"p-bursar"})" << 403 << "forbidden";
     QTest::newRow("not the principal of another school")
         << "principal"
         << R"({"school_id":"SA","person_id":"p-twin"})" << 403 << "forbidden";

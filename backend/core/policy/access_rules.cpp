@@ -149,6 +149,11 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
                 return std::vector {make(Kind::paySchool, "school_id", readAccess),
                     make(Kind::staffWithoutPay, "school_id", readAccess), staff("school_id", writeAccess)};
             }},
+        // A school's staff payments reach only the devices of the roles that see pay; the workflow's steps
+        // (Policy::refusedPaymentWrite) decide who of them writes what. Nobody deletes one: "rejected" and "paid"
+        // are final.
+        {"staff_payment",
+            [] { return std::vector {make(Kind::paySchool, "school_id", readAccess | insertAccess | updateAccess)}; }},
         {"fee_target",
             [] { return std::vector {via("fee_structure_id", "fee_structure", staff("school_id"), fullAccess)}; }},
         {"conversation_member",

@@ -4,6 +4,7 @@
 #include "policy/policy.h"
 
 #include <cmath>
+#include <set>
 
 namespace quillora::backend {
 
@@ -49,6 +50,20 @@ bool Policy::acceptsValue(const TableDef& table, const std::string& column, cons
             return *integer > 0;
         const auto* real = std::get_if<double>(&value);
         return real && std::isfinite(*real) && *real > 0;
+    }
+    // A staff payment is of a positive amount, at one of the workflow's statuses, by one of the methods.
+    if (table.name == "staff_payment" && column == "amount") {
+        const auto* integer = std::get_if<std::int64_t>(&value);
+        const auto* real = std::get_if<double>(&value);
+        return (integer && *integer > 0) || (real && std::isfinite(*real) && *real > 0);
+    }
+    if (table.name == "staff_payment" && (column == "status" || column == "method")) {
+        if (std::holds_alternative<std::monostate>(value))
+            return column == "method";
+        const auto* text = std::get_if<std::string>(&value);
+        static const std::set<std::string> statuses = {"requested", "approved", "rejected", "paid"};
+        static const std::set<std::string> methods = {"transfer", "mobile", "cash", "cheque"};
+        return text && (column == "status" ? statuses : methods).count(*text) > 0;
     }
     return true;
 }

@@ -15,6 +15,7 @@ namespace quillora::backend {
 class Catalog;
 class Connection;
 class SqlParams;
+struct ColumnDef;
 struct TableDef;
 
 enum Access : unsigned {
@@ -112,6 +113,19 @@ public:
     static const std::vector<std::string>& payColumns(const std::string& table);
     // May the caller write a pay column of a row of `schoolId`? Only in a school where the caller sees pay.
     bool mayWritePay(const std::optional<std::string>& schoolId, const AccessContext& context) const;
+    // Why a write of staff payments is refused, as a database error would say it: "42501" when the caller may
+    // not take the step (quillora_domain/staff/staff_payment_steps.h: who requests, decides and pays) or sets
+    // what the step does not set, "23514" with the message "payment_status:<status>" when the payment is no longer
+    // at the step's starting status (decided or paid on another device). Rewriting what a row already holds
+    // passes. Nothing for other tables and for platform writers.
+    struct Refusal {
+        std::string code;
+        std::string message;
+        std::string details;
+    };
+    std::optional<Refusal> refusedPaymentWrite(Connection& connection, const TableDef& table,
+        const std::vector<std::int64_t>& rowids, const std::vector<std::pair<const ColumnDef*, SqlValue>>& values,
+        const AccessContext& context, bool inserting) const;
     // Columns that only a school's leaders change: a school's `default_language`, the language its documents
     // are issued in.
     static bool leaderColumn(const std::string& table, const std::string& column);

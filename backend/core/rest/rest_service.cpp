@@ -116,6 +116,16 @@ void requirePayWriter(const Policy& policy, Connection& connection, const TableD
     }
 }
 
+// A staff payment moves by its workflow's steps only, each from its own starting status.
+void requirePaymentStep(const Policy& policy, Connection& connection, const TableDef& table,
+    const std::vector<std::int64_t>& rowids, const std::vector<std::pair<const ColumnDef*, SqlValue>>& values,
+    const AccessContext& context, bool inserting)
+{
+    if (const auto refusal = policy.refusedPaymentWrite(connection, table, rowids, values, context, inserting))
+        throw PgError(refusal->code, refusal->message,
+            refusal->details.empty() ? std::nullopt : std::optional<std::string>(refusal->details));
+}
+
 // A few columns are changed only by the school's leaders (a principal or proprietor), such as the language the
 // school issues its documents in; writing the value a row already holds changes nothing and passes.
 void requireLeaderColumns(const Policy& policy, Connection& connection, const TableDef& table,
@@ -515,6 +525,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                             continue;
                         requireAllowed(connection, table, {*existing}, updateAccess, context);
                         requireLeaderColumns(m_policy, connection, table, {*existing}, row.values, context);
+                        requirePaymentStep(m_policy, connection, table, {*existing}, row.values, context, false);
                         requireReferences(connection, table, {*existing}, row.values, context);
                         if (!row.values.empty()) {
                             std::string sql = "UPDATE " + quoted(table.name) + " SET ";
@@ -532,6 +543,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                         continue;
                     }
                     requireInsertable(connection, table, row.values, context);
+                    requirePaymentStep(m_policy, connection, table, {}, row.values, context, true);
                     std::string columns;
                     std::string placeholders;
                     std::vector<SqlValue> values;
@@ -583,6 +595,7 @@ void RestService::update(const Request& request, httplib::Response& response)
                 return result;
             requirePayWriter(m_policy, connection, table, result.rowids, values, context, false);
             requireLeaderColumns(m_policy, connection, table, result.rowids, values, context);
+            requirePaymentStep(m_policy, connection, table, result.rowids, values, context, false);
             requireReferences(connection, table, result.rowids, values, context);
             SqlParams params;
             std::string sql = "UPDATE " + quoted(table.name) + " SET ";

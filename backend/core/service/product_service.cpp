@@ -221,9 +221,11 @@ void ProductService::resetRequest(const httplib::Request& request, httplib::Resp
             throw ServiceError(409, "no_account");
         if (*userId == caller.id)
             throw ServiceError(409, "self");
-        // The school's leadership answers for its own accounts: its IT officer cannot take them over.
+        // The school's leadership answers for its own accounts and for those that see pay: its IT officer cannot
+        // take them over.
         if (!holdsAny(callerRoles, {"principal", "proprietor"})
-            && holdsAny(rolesIn(connection, *userId, schoolId), {"principal", "proprietor"}))
+            && holdsAny(
+                rolesIn(connection, *userId, schoolId), {"principal", "proprietor", "vice_principal", "accountant"}))
             throw ServiceError(403, "forbidden");
         if (answersElsewhere(connection, *userId, schoolId))
             throw ServiceError(403, "forbidden");

@@ -18,6 +18,7 @@
 #include "features/settings/presentation/school_subjects_card.h"
 #include "features/settings/presentation/settings_pages.h"
 #include "features/staff/presentation/staff_list_pages.h"
+#include "features/staff/presentation/staff_record_pages.h"
 #include "features/students/presentation/student_editor_pages.h"
 #include "features/students/presentation/students_page.h"
 
@@ -62,6 +63,7 @@ void registerFeaturePages()
     admissions::registerAdmissionsPages();
     staff::registerStaffPages();
     students::registerStudentEditorPages();
+    staff::registerStaffRecordPages();
 }
 
 } // namespace quillora::app
