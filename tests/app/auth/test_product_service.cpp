@@ -100,8 +100,9 @@ void TestProductService::answers_data()
     QTest::newRow("a refusal with its code")
         << 400 << QByteArray(R"({"error":"invalid_code"})") << u"refused:400:invalid_code"_s;
     QTest::newRow("a refusal without a code") << 502 << QByteArray("Bad gateway") << u"refused:502:"_s;
+    QTest::newRow("created is an answer") << 201 << QByteArray(R"({"staff_code":"S1"})") << uR"({"staff_code":"S1"})"_s;
     QTest::newRow("another success status is a refusal")
-        << 201 << QByteArray(R"({"error":"nope"})") << u"refused:201:nope"_s;
+        << 202 << QByteArray(R"({"error":"nope"})") << u"refused:202:nope"_s;
 }
 
 void TestProductService::answers()
