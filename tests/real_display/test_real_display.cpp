@@ -196,7 +196,8 @@ private Q_SLOTS:
         QTest::addColumn<home::AppSection>("section");
         // In the order of the side navigation, which is only ever scrolled down.
         for (const home::AppSection section :
-            {home::AppSection::students, home::AppSection::classes, home::AppSection::subjects})
+            {home::AppSection::admissions, home::AppSection::students, home::AppSection::classes,
+                home::AppSection::staff, home::AppSection::payroll, home::AppSection::subjects})
             QTest::newRow(qPrintable(home::identifier(section))) << section;
     }
     void theSectionsOpenFromTheSideNavigation()
