@@ -186,6 +186,26 @@ public:
     [[nodiscard]] QString staffRemovedButton(const MessageValue& count) const;
     [[nodiscard]] QString staffBackOnStaff(const MessageValue& name) const;
 
+    // The pupil and staff record pages, staff pay and admissions (record_page_messages.cpp).
+    [[nodiscard]] QString recordRemovedFromSchool(const MessageValue& name) const;
+    [[nodiscard]] QString recordActionFailed(const MessageValue& error) const;
+    [[nodiscard]] QString studentRemoveTitle(const MessageValue& name) const;
+    [[nodiscard]] QString studentBackOnRolls(const MessageValue& name) const;
+    [[nodiscard]] QString studentDeleteTitle(const MessageValue& name) const;
+    [[nodiscard]] QString studentDeleteFailed(const MessageValue& error) const;
+    [[nodiscard]] QString staffRemoveTitle(const MessageValue& name) const;
+    [[nodiscard]] QString staffLessonsAWeek(int count) const;
+    [[nodiscard]] QString staffEditTitle(const MessageValue& name) const;
+    [[nodiscard]] QString staffSubjectsChosen(int count) const;
+    [[nodiscard]] QString staffEditFailed(const MessageValue& error) const;
+    [[nodiscard]] QString staffPayPersonTitle(const MessageValue& name) const;
+    [[nodiscard]] QString staffPaymentAmount(const MessageValue& amount) const;
+    [[nodiscard]] QString staffPaymentRejected() const;
+    [[nodiscard]] QString staffPaymentStepRefused(const MessageValue& name, const MessageValue& status) const;
+    [[nodiscard]] QString admissionsSelectedCount(int count) const;
+    [[nodiscard]] QString admissionsApplicationCount(int count) const;
+    [[nodiscard]] QString admissionsBulkAdmitMessage(int count) const;
+
     // Values filled into each language's text; the bilingual catalogue joins the two texts.
     [[nodiscard]] QString attendanceMarkRestPresent(const MessageValue& pupilsLeft) const;
     [[nodiscard]] QString attendanceUnmarkedCount(const MessageValue& pupils) const;

@@ -14,8 +14,8 @@ QString AppLocalizations::staffCredentialsHandOver(const MessageValue& name) con
 {
     return render(MergedTemplates(u"Give these details to {0}. They create their own account with the school code and "
                                   u"their staff code - no password is issued here.",
-        u"Remettez ces informations a {0}. La personne cree elle-meme son compte avec le code de l'etablissement et "
-        u"son code du personnel : aucun mot de passe n'est genere ici.",
+        u"Remettez ces informations à {0}. La personne crée elle-même son compte avec le code de l'établissement et "
+        u"son code du personnel : aucun mot de passe n'est généré ici.",
         {name}));
 }
 

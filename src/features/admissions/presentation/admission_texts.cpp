@@ -1,17 +1,6 @@
 #include "features/admissions/presentation/admission_texts.h"
 
-using namespace Qt::StringLiterals;
-
 namespace quillora::admissions {
-
-namespace {
-
-QString inLanguage(const widgets::UiTexts& texts, const QString& english, const QString& french, int count)
-{
-    return (texts.localeName() == u"fr" ? french : english).arg(count);
-}
-
-} // namespace
 
 QString statusLabel(const widgets::UiTexts& texts, AdmissionStatus status)
 {
@@ -34,22 +23,6 @@ QString statusLabel(const widgets::UiTexts& texts, AdmissionStatus status)
         return texts.admissionsStatusWithdrawn();
     }
     return texts.admissionsStatusSubmitted();
-}
-
-QString selectedCountText(const widgets::UiTexts& texts, int count)
-{
-    return inLanguage(texts, u"%1 selected"_s, u"%1 sélectionné(s)"_s, count);
-}
-
-QString applicationCountText(const widgets::UiTexts& texts, int count)
-{
-    return inLanguage(texts, u"%1 applications"_s, u"%1 demandes"_s, count);
-}
-
-QString bulkAdmitMessage(const widgets::UiTexts& texts, int count)
-{
-    return inLanguage(texts, u"%1 candidates will be admitted. Each becomes a student with a code issued now."_s,
-        u"%1 candidats seront admis. Chacun devient un élève avec un code attribué maintenant."_s, count);
 }
 
 } // namespace quillora::admissions

@@ -393,9 +393,9 @@ void AdmissionsPage::refresh()
     const bool mayAdmit = auth::canAdmitApplication(m_roles);
     const QList<Admission> shown = filtered();
     if (m_header) {
-        m_header->setTitle(m_selectionMode && !m_selected.isEmpty() ? selectedCountText(texts, int(m_selected.size()))
+        m_header->setTitle(m_selectionMode && !m_selected.isEmpty() ? texts.admissionsSelectedCount(int(m_selected.size()))
                                                                     : texts.admissionsTitle());
-        m_header->setSubtitle(applicationCountText(texts, int(shown.size())));
+        m_header->setSubtitle(texts.admissionsApplicationCount(int(shown.size())));
     }
     if (m_select)
         m_select->setChecked(m_selectionMode);
@@ -404,7 +404,7 @@ void AdmissionsPage::refresh()
 
     const bool bulk = m_schoolId && m_selectionMode && !m_selected.isEmpty() && mayAdmit;
     m_bulkBar->setVisible(bulk);
-    m_bulkCount->setText(selectedCountText(texts, int(m_selected.size())));
+    m_bulkCount->setText(texts.admissionsSelectedCount(int(m_selected.size())));
     m_bulkAdmit->setText(texts.admissionsAdmitSelected());
     m_bulkAdmit->setEnabled(!m_busy);
     m_bulkAdmit->setIcon(m_busy ? QIcon() : theme::Icon::icon(u"how_to_reg"_s, theme::ColorRole::onPrimary));
@@ -696,7 +696,7 @@ void AdmissionsPage::admitSelected()
     async::run(
         [](QPointer<AdmissionsPage> self, QStringList ids) -> QCoro::Task<> {
             const widgets::UiTexts& texts = widgets::uiTexts();
-            QCoro::Task<bool> asking = widgets::confirmAction(self, bulkAdmitMessage(texts, int(ids.size())),
+            QCoro::Task<bool> asking = widgets::confirmAction(self, texts.admissionsBulkAdmitMessage(int(ids.size())),
                 texts.admissionsBulkTitle(), {texts.admissionsAdmit(), false});
             const bool confirmed = co_await std::move(asking);
             if (!confirmed || !self)

@@ -1,5 +1,4 @@
 #include "features/staff/presentation/staff_detail_page.h"
-#include "features/staff/presentation/staff_record_texts.h"
 
 #include "core/async/run.h"
 #include "core/state/provider_scope.h"
@@ -175,7 +174,7 @@ QWidget* teachingCard(const StaffDetail& record, QWidget* parent)
     auto* card = new StaffSection(texts.staffDetailTeaching(), nullptr, parent);
     card->setObjectName(u"staffTeachingCard"_s);
     card->body()->addWidget(
-        note(record_texts::lessonsAWeek(texts, record.periods), u"staffLessons"_s, card, widgets::Tone::normal));
+        note(texts.staffLessonsAWeek(record.periods), u"staffLessons"_s, card, widgets::Tone::normal));
     card->body()->addWidget(widgets::makeLabel(texts.staffDetailSubjects(), theme::TextStyle::labelLarge, card));
     card->body()->addWidget(record.subjects.isEmpty()
             ? static_cast<QWidget*>(note(texts.staffDetailNoSubjects(), u"staffNoSubjects"_s, card))
@@ -382,8 +381,8 @@ void StaffDetailPage::remove()
     async::run(
         [](QPointer<StaffDetailPage> self, QString personId, QString schoolId, QString name) -> QCoro::Task<> {
             const widgets::UiTexts& texts = widgets::uiTexts();
-            const bool confirmed = co_await widgets::confirmAction(self, texts.staffRemoveHelp(),
-                record_texts::removeTitle(texts, name), {texts.staffRemoveFromSchool(), true});
+            const bool confirmed = co_await widgets::confirmAction(
+                self, texts.staffRemoveHelp(), texts.staffRemoveTitle(name), {texts.staffRemoveFromSchool(), true});
             if (!self || !confirmed)
                 co_return;
             const auto repository = state::scopeFor(self).read(staffRepositoryProvider);
@@ -392,11 +391,11 @@ void StaffDetailPage::remove()
             } catch (const std::exception& error) {
                 if (self)
                     widgets::showTransientMessage(
-                        self, record_texts::actionFailed(widgets::uiTexts(), QString::fromUtf8(error.what())));
+                        self, widgets::uiTexts().recordActionFailed(QString::fromUtf8(error.what())));
                 co_return;
             }
             if (self)
-                widgets::showTransientMessage(self, record_texts::removedSnack(widgets::uiTexts(), name));
+                widgets::showTransientMessage(self, widgets::uiTexts().recordRemovedFromSchool(name));
         }(QPointer<StaffDetailPage>(this), record->id, m_schoolId, record->fullName),
         u"staff removal"_s);
 }
@@ -416,11 +415,11 @@ void StaffDetailPage::restore()
             } catch (const std::exception& error) {
                 if (self)
                     widgets::showTransientMessage(
-                        self, record_texts::actionFailed(widgets::uiTexts(), QString::fromUtf8(error.what())));
+                        self, widgets::uiTexts().recordActionFailed(QString::fromUtf8(error.what())));
                 co_return;
             }
             if (self)
-                widgets::showTransientMessage(self, record_texts::restoredSnack(widgets::uiTexts(), name));
+                widgets::showTransientMessage(self, widgets::uiTexts().staffBackOnStaff(name));
         }(QPointer<StaffDetailPage>(this), record->id, m_schoolId, record->fullName),
         u"staff restoration"_s);
 }

@@ -1,5 +1,4 @@
 #include "features/staff/presentation/staff_editor_page.h"
-#include "features/staff/presentation/staff_record_texts.h"
 
 #include "core/async/run.h"
 #include "core/state/provider_scope.h"
@@ -123,8 +122,7 @@ EditStaffPage::EditStaffPage(QString schoolId, StaffDetail detail, QWidget* pare
             Q_EMIT closed(false);
     });
     bar->addWidget(back);
-    auto* title
-        = widgets::makeLabel(record_texts::editTitle(texts, m_detail.fullName), theme::TextStyle::titleLarge, this);
+    auto* title = widgets::makeLabel(texts.staffEditTitle(m_detail.fullName), theme::TextStyle::titleLarge, this);
     title->setObjectName(u"staffEditTitle"_s);
     bar->addWidget(title, 1);
     m_save = widgets::makeButton(texts.commonSave(), widgets::ButtonVariant::filled, this);
@@ -172,9 +170,9 @@ void EditStaffPage::load()
             } catch (const std::exception& error) {
                 if (!self)
                     co_return;
-                auto* failed = widgets::makeLabel(
-                    record_texts::actionFailed(widgets::uiTexts(), QString::fromUtf8(error.what())),
-                    theme::TextStyle::bodyMedium, self->m_body);
+                auto* failed
+                    = widgets::makeLabel(widgets::uiTexts().recordActionFailed(QString::fromUtf8(error.what())),
+                        theme::TextStyle::bodyMedium, self->m_body);
                 failed->setObjectName(u"staffEditLoadFailed"_s);
                 failed->setWordWrap(true);
                 widgets::setTone(failed, widgets::Tone::error);
@@ -403,7 +401,7 @@ void EditStaffPage::save()
                     co_return;
                 self->setSaving(false);
                 widgets::showTransientMessage(
-                    self, record_texts::editFailed(widgets::uiTexts(), QString::fromUtf8(error.what())));
+                    self, widgets::uiTexts().staffEditFailed(QString::fromUtf8(error.what())));
                 co_return;
             }
             if (self)

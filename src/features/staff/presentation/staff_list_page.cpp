@@ -514,10 +514,14 @@ QCoro::Task<> StaffPage::showRemovedStaff()
     if (!m_schoolId)
         co_return;
     const QPointer<StaffPage> self(this);
-    co_await showRemovedStaffSheet(this, *m_schoolId, int(m_removed.size()), [self](const RemovedPerson& person) {
-        if (self && self->m_schoolId)
-            self->openStaff({person.personId, person.name, {}, {}, {}, {}, {}});
-    });
+    // Made before it is awaited: GCC 12 destroys a temporary of a co_await expression twice, and this one holds
+    // a weak pointer to the page.
+    QCoro::Task<> sheet
+        = showRemovedStaffSheet(this, *m_schoolId, int(m_removed.size()), [self](const RemovedPerson& person) {
+              if (self && self->m_schoolId)
+                  self->openStaff({person.personId, person.name, {}, {}, {}, {}, {}});
+          });
+    co_await std::move(sheet);
 }
 
 } // namespace quillora::staff

@@ -1,5 +1,4 @@
 #include "features/staff/presentation/staff_payment_sheets.h"
-#include "features/staff/presentation/staff_record_texts.h"
 
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/interface_texts.h"
@@ -84,7 +83,7 @@ QCoro::Task<std::optional<PaymentRequestInput>> askPaymentRequest(QWidget* conte
     const auto actions
         = [](widgets::AppSheet& sheet) { return cancelAndConfirm(sheet, widgets::uiTexts().staffPayRequestPayment()); };
     const std::optional<QVariant> answer
-        = co_await widgets::showAppSheet(context, record_texts::payTitle(texts, name), content, actions);
+        = co_await widgets::showAppSheet(context, texts.staffPayPersonTitle(name), content, actions);
     if (!answer || !answer->toBool())
         co_return std::nullopt;
     co_return *input;
@@ -98,8 +97,7 @@ QCoro::Task<std::optional<PaymentRecordInput>> askPaymentRecord(QWidget* context
         const widgets::UiTexts& texts = widgets::uiTexts();
         auto* body = new QWidget(&sheet);
         auto* column = formColumn(body);
-        auto* amount
-            = widgets::makeLabel(record_texts::amountLine(texts, amountText), theme::TextStyle::titleMedium, body);
+        auto* amount = widgets::makeLabel(texts.staffPaymentAmount(amountText), theme::TextStyle::titleMedium, body);
         amount->setObjectName(u"payAmountLine"_s);
         column->addWidget(amount);
         column->addWidget(widgets::makeLabel(texts.staffPayMethodLabel(), theme::TextStyle::labelLarge, body));
@@ -120,7 +118,7 @@ QCoro::Task<std::optional<PaymentRecordInput>> askPaymentRecord(QWidget* context
     const auto actions
         = [](widgets::AppSheet& sheet) { return cancelAndConfirm(sheet, widgets::uiTexts().staffPayMarkPaid()); };
     const std::optional<QVariant> answer
-        = co_await widgets::showAppSheet(context, record_texts::payTitle(texts, name), content, actions);
+        = co_await widgets::showAppSheet(context, texts.staffPayPersonTitle(name), content, actions);
     if (!answer || !answer->toBool())
         co_return std::nullopt;
     co_return *input;

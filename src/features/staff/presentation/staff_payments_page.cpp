@@ -1,5 +1,4 @@
 #include "features/staff/presentation/staff_payments_page.h"
-#include "features/staff/presentation/staff_record_texts.h"
 
 #include "core/async/run.h"
 #include "core/state/provider_scope.h"
@@ -74,7 +73,7 @@ QString statusLabel(const QString& status)
     if (status == u"approved")
         return texts.staffPayStatusApproved();
     if (status == u"rejected")
-        return record_texts::statusRejected(texts);
+        return texts.staffPaymentRejected();
     if (status == u"paid")
         return texts.staffPayPaid();
     return texts.staffPayStatusRequested();
@@ -482,7 +481,7 @@ void StaffPaymentsPage::tellRefused(const QString& paymentId, const QString& sta
                 now = payment.status;
         }
     }
-    widgets::showTransientMessage(this, record_texts::stepRefused(widgets::uiTexts(), name, statusLabel(now)));
+    widgets::showTransientMessage(this, widgets::uiTexts().staffPaymentStepRefused(name, statusLabel(now)));
 }
 
 } // namespace quillora::staff

@@ -1,5 +1,4 @@
 #include "features/staff/presentation/subject_selector.h"
-#include "features/staff/presentation/staff_record_texts.h"
 
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/interface_texts.h"
@@ -100,7 +99,7 @@ void SubjectSelector::renderCount()
     int chosen = 0;
     for (const SubjectChoice& subject : m_subjects)
         chosen += m_selected.contains(subject.id) ? 1 : 0;
-    m_count->setText(chosen > 0 ? record_texts::subjectsChosen(widgets::uiTexts(), chosen) : QString());
+    m_count->setText(chosen > 0 ? widgets::uiTexts().staffSubjectsChosen(chosen) : QString());
     m_count->setVisible(chosen > 0);
 }
 

@@ -29,7 +29,6 @@
 #include "features/students/presentation/add_student_page.h"
 #include "features/students/presentation/student_cards.h"
 #include "features/students/presentation/student_credentials.h"
-#include "features/students/presentation/student_page_texts.h"
 #include "features/students/presentation/student_providers.h"
 
 #include <QGridLayout>
@@ -630,7 +629,7 @@ QCoro::Task<> StudentDetailPage::removeFromSchool()
     QPointer self(this);
     const widgets::UiTexts& texts = widgets::uiTexts();
     const bool confirmed = co_await widgets::confirmAction(
-        this, texts.studentRemoveHelp(), removeTitleText(texts, m_fullName), {texts.studentRemoveFromSchool(), true});
+        this, texts.studentRemoveHelp(), texts.studentRemoveTitle(m_fullName), {texts.studentRemoveFromSchool(), true});
     if (!self || !confirmed)
         co_return;
     const auto repository = state::scopeFor(this).read(studentRepositoryProvider);
@@ -639,7 +638,7 @@ QCoro::Task<> StudentDetailPage::removeFromSchool()
     co_await repository->removeFromSchool(m_studentId);
     if (!self)
         co_return;
-    widgets::showTransientMessage(host, removedText(widgets::uiTexts(), name));
+    widgets::showTransientMessage(host, widgets::uiTexts().recordRemovedFromSchool(name));
     co_await reload();
 }
 
@@ -652,7 +651,7 @@ QCoro::Task<> StudentDetailPage::restore()
     co_await repository->restore(m_studentId);
     if (!self)
         co_return;
-    widgets::showTransientMessage(window(), restoredText(widgets::uiTexts(), m_fullName));
+    widgets::showTransientMessage(window(), widgets::uiTexts().studentBackOnRolls(m_fullName));
     co_await reload();
 }
 
@@ -673,7 +672,7 @@ QCoro::Task<> StudentDetailPage::deletePermanently()
     }
     const widgets::UiTexts& texts = widgets::uiTexts();
     const bool confirmed = co_await widgets::confirmTypedDelete(
-        this, name, deleteTitleText(texts, name), texts.studentDeleteHelp() + u"\n\n"_s + texts.recordCannotUndo());
+        this, name, texts.studentDeleteTitle(name), texts.studentDeleteHelp() + u"\n\n"_s + texts.recordCannotUndo());
     if (!self || !confirmed)
         co_return;
     const auto repository = state::scopeFor(this).read(studentRepositoryProvider);
@@ -698,7 +697,7 @@ QCoro::Task<> StudentDetailPage::deletePermanently()
             widgets::showTransientMessage(window(), widgets::deleteBlockerText(now, *refused), kRefusalDuration);
         else
             widgets::showTransientMessage(
-                window(), deleteFailedText(now, errors::FriendlyError::from(failure, now).oneLine()));
+                window(), now.studentDeleteFailed(errors::FriendlyError::from(failure, now).oneLine()));
         co_return;
     }
     // The notice stays on the window the page leaves.
