@@ -180,7 +180,7 @@ private Q_SLOTS:
         for (const QString& part : {u"Staff sign-up details / Informations d'inscription du personnel"_s,
                  u"Staff code / Code du personnel"_s, u"School code / Code de l'etablissement"_s,
                  u"Phone number / Numéro de téléphone"_s, u"Give these details to Ada Ngono."_s,
-                 u"Remettez ces informations a Ada Ngono."_s, u"How they sign up"_s, u"Pour s'inscrire"_s,
+                 u"Remettez ces informations à Ada Ngono."_s, u"How they sign up"_s, u"Pour s'inscrire"_s,
                  u"No password is printed here."_s, u"Aucun mot de passe n'est imprimé ici."_s})
             QVERIFY2(pdfShows(text, part), qPrintable(part + u"\n"_s + text));
     }
