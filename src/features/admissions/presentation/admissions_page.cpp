@@ -393,8 +393,9 @@ void AdmissionsPage::refresh()
     const bool mayAdmit = auth::canAdmitApplication(m_roles);
     const QList<Admission> shown = filtered();
     if (m_header) {
-        m_header->setTitle(m_selectionMode && !m_selected.isEmpty() ? texts.admissionsSelectedCount(int(m_selected.size()))
-                                                                    : texts.admissionsTitle());
+        m_header->setTitle(m_selectionMode && !m_selected.isEmpty()
+                ? texts.admissionsSelectedCount(int(m_selected.size()))
+                : texts.admissionsTitle());
         m_header->setSubtitle(texts.admissionsApplicationCount(int(shown.size())));
     }
     if (m_select)
