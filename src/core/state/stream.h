@@ -103,6 +103,16 @@ public:
         return Stream(std::make_unique<detail::CallbackSource<T>>(std::move(start)));
     }
 
+    // A stream that gives `value` once and never changes: what a repository returns while the
+    // local database is not open.
+    static Stream of(T value)
+    {
+        return create([value = std::move(value)](auto onValue, auto) {
+            onValue(value);
+            return std::function<void()>();
+        });
+    }
+
     // Each value passed through `map` (rows to a view, say); an exception from `map` is an error.
     template <typename F> auto map(F map) && -> Stream<std::invoke_result_t<F&, T>>
     {

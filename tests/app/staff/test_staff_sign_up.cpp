@@ -1,19 +1,12 @@
 // A member of staff's sign-up details: which lines each form lists and in what order, the printed sheet as a reader
 // sees it (pdftotext) in one language and in both, the on-screen block in a window, and printing it.
-#include "../students/students_fixture.h"
-#include "../widgets/kit_fixture.h"
+#include "../students/sign_up_sheet_fixture.h"
 
 #include "core/async/run.h"
 #include "core/localization/document_language.h"
-#include "core/platform/engine_access.h"
-#include "core/print/pdf_theme.h"
 #include "core/widgets/snack_bar.h"
-#include "engine/engine_messenger.h"
 #include "features/staff/data/staff_sign_up_pdf.h"
 #include "features/staff/presentation/staff_sign_up_block.h"
-#include "support/fake_clock.h"
-#include "support/fake_printing.h"
-#include "support/pdf_text.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,28 +22,6 @@ using Line = StaffSignUpLine;
 Q_DECLARE_METATYPE(QList<quillora::staff::StaffSignUpLine>)
 
 namespace {
-
-print::SchoolLetterhead letterhead()
-{
-    print::LetterheadSource source;
-    source.name = u"Lycée de Bonabéri"_s;
-    source.schoolCode = u"LYB001"_s;
-    source.city = u"Douala"_s;
-    return print::SchoolLetterhead::from(source, std::nullopt);
-}
-
-template <class T> T awaited(QCoro::Task<T> task)
-{
-    auto state = kit_test::start(std::move(task));
-    if (!QTest::qWaitFor([&state] { return state->done; }, 30000))
-        return {};
-    return state->value.value_or(T());
-}
-
-QString flowing(const QByteArray& pdf)
-{
-    return testing::poppler(u"pdftotext"_s, pdf).simplified();
-}
 
 // Ada Ngono, teacher, whose personal address is the school's one written otherwise.
 StaffSignUpDetails ada()
@@ -68,42 +39,13 @@ StaffSignUpDetails ada()
 
 } // namespace
 
-class TestStaffSignUp : public QObject {
+class TestStaffSignUp : public QObject, protected SignUpSheetFixture {
     Q_OBJECT
 
-    async::FakeClock m_clock {QDateTime(QDate(2026, 9, 7), QTime(10, 15)).toUTC()};
-    std::unique_ptr<async::ClockOverride> m_clockOverride;
-    engine::EngineMessenger m_messenger;
-    std::shared_ptr<testing::KeptPrints> m_prints;
-    std::unique_ptr<testing::LocalDatabaseFixture> m_database;
-    std::unique_ptr<state::ProviderScope> m_scope;
-    std::unique_ptr<QWidget> m_window;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        kit_test::setUpTheme();
-        print::setPdfAssetsFolder(QStringLiteral(QUILLORA_TEST_ASSETS));
-        m_clockOverride = std::make_unique<async::ClockOverride>(m_clock);
-        m_prints = testing::installFakePrinting(m_messenger);
-        m_messenger.startDelivering();
-        platform::setMessengerForTesting(&m_messenger);
-    }
-
-    void init()
-    {
-        m_database = std::make_unique<testing::LocalDatabaseFixture>();
-        seed({u"INSERT INTO school (id, name, school_code, default_language) VALUES ('S', 'Lycée de Bonabéri', "
-              "'LYB001', 'en')"_s});
-    }
-    void cleanup()
-    {
-        m_window.reset();
-        m_scope.reset();
-        m_database.reset();
-        m_prints->prints.clear();
-        m_prints->failure.clear();
-    }
+    void initTestCase() { setUpPrinting(); }
+    void init() { openSchool(); }
+    void cleanup() { closeSchool(); }
 
     // The block hides a personal address that is blank or the school's (ignoring case and blanks) and puts the
     // role after the phone; the sheet always lists the personal address, after the role. A blank role label hides
@@ -151,9 +93,9 @@ private Q_SLOTS:
     {
         StaffSignUpDetails details = ada();
         details.staffCode = u"  "_s;
-        const QByteArray pdf = awaited(
-            staffCredentialsPdf(details, l10n::l10nForDocument(DocumentLanguage::en), letterhead(), u"Mo Etoa"_s));
-        const QString text = flowing(pdf);
+        const QByteArray pdf = awaited(staffCredentialsPdf(
+            details, l10n::l10nForDocument(DocumentLanguage::en), bonaberiLetterhead(), u"Mo Etoa"_s));
+        const QString text = flowingText(pdf);
         const QStringList inOrder {u"Staff sign-up details"_s, u"Ada Ngono"_s,
             u"Give these details to Ada Ngono. They create their own account with the school code and their staff "
             "code - no password is issued here."_s,
@@ -168,15 +110,15 @@ private Q_SLOTS:
         QVERIFY(testing::poppler(u"pdfinfo"_s, pdf).contains(u"595.28 x 841.89 pts (A4)"_s));
 
         details.roleLabel = u""_s;
-        const QString noRole = flowing(awaited(
-            staffCredentialsPdf(details, l10n::l10nForDocument(DocumentLanguage::en), letterhead(), u"Mo Etoa"_s)));
+        const QString noRole = flowingText(awaited(staffCredentialsPdf(
+            details, l10n::l10nForDocument(DocumentLanguage::en), bonaberiLetterhead(), u"Mo Etoa"_s)));
         QVERIFY2(!pdfShows(noRole, u"Role"_s), qPrintable(noRole));
     }
 
     void aBilingualSheetCarriesBothLanguages()
     {
-        const QString text = flowing(awaited(staffCredentialsPdf(
-            ada(), l10n::l10nForDocument(DocumentLanguage::bilingual), letterhead(), u"Mo Etoa"_s)));
+        const QString text = flowingText(awaited(staffCredentialsPdf(
+            ada(), l10n::l10nForDocument(DocumentLanguage::bilingual), bonaberiLetterhead(), u"Mo Etoa"_s)));
         for (const QString& part : {u"Staff sign-up details / Informations d'inscription du personnel"_s,
                  u"Staff code / Code du personnel"_s, u"School code / Code de l'etablissement"_s,
                  u"Phone number / Numéro de téléphone"_s, u"Give these details to Ada Ngono."_s,
@@ -218,7 +160,7 @@ private Q_SLOTS:
         async::run(printStaffCredentials(m_window.get(), ada()), u"test"_s);
         QTRY_COMPARE_WITH_TIMEOUT(m_prints->prints.size(), 1, 20000);
         QCOMPARE(m_prints->prints.first().name, u"Document"_s);
-        QVERIFY(pdfShows(flowing(m_prints->prints.first().pdf), u"School code LYB001"_s));
+        QVERIFY(pdfShows(flowingText(m_prints->prints.first().pdf), u"School code LYB001"_s));
 
         m_prints->failure = u"no printer"_s;
         async::run(printStaffCredentials(m_window.get(), ada()), u"test"_s);

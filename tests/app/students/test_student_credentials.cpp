@@ -1,20 +1,13 @@
 // A pupil's sign-up details: the printed sheet in its three guardian cases as a reader sees it (pdftotext), in one
 // language and in both, and the "Student enrolled" sheet in a window with its block, its Print and Done.
-#include "../widgets/kit_fixture.h"
-#include "students_fixture.h"
+#include "sign_up_sheet_fixture.h"
 
 #include "core/async/run.h"
 #include "core/localization/document_language.h"
-#include "core/platform/engine_access.h"
-#include "core/print/pdf_theme.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/snack_bar.h"
-#include "engine/engine_messenger.h"
 #include "features/students/data/student_credentials_pdf.h"
 #include "features/students/presentation/student_credentials.h"
-#include "support/fake_clock.h"
-#include "support/fake_printing.h"
-#include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QPushButton>
@@ -27,29 +20,6 @@ using l10n::DocumentLanguage;
 using testing::pdfShows;
 
 namespace {
-
-print::SchoolLetterhead letterhead()
-{
-    print::LetterheadSource source;
-    source.name = u"Lycée de Bonabéri"_s;
-    source.schoolCode = u"LYB001"_s;
-    source.city = u"Douala"_s;
-    return print::SchoolLetterhead::from(source, std::nullopt);
-}
-
-template <class T> T awaited(QCoro::Task<T> task)
-{
-    auto state = kit_test::start(std::move(task));
-    if (!QTest::qWaitFor([&state] { return state->done; }, 30000))
-        return {};
-    return state->value.value_or(T());
-}
-
-// The raw text on one line.
-QString flowing(const QByteArray& pdf)
-{
-    return testing::poppler(u"pdftotext"_s, pdf).simplified();
-}
 
 // The details of the cases: "linked" (a parent account with a parent code), "linkedByPhone" (linked at
 // enrolment with a phone only), "waiting" (a phone only, no link), "noContact" (nothing, no code yet).
@@ -77,42 +47,13 @@ StudentSignUpDetails detailsFor(const QString& kind)
 
 } // namespace
 
-class TestStudentCredentials : public QObject {
+class TestStudentCredentials : public QObject, protected SignUpSheetFixture {
     Q_OBJECT
 
-    async::FakeClock m_clock {QDateTime(QDate(2026, 9, 7), QTime(10, 15)).toUTC()};
-    std::unique_ptr<async::ClockOverride> m_clockOverride;
-    engine::EngineMessenger m_messenger;
-    std::shared_ptr<testing::KeptPrints> m_prints;
-    std::unique_ptr<testing::LocalDatabaseFixture> m_database;
-    std::unique_ptr<state::ProviderScope> m_scope;
-    std::unique_ptr<QWidget> m_window;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        kit_test::setUpTheme();
-        print::setPdfAssetsFolder(QStringLiteral(QUILLORA_TEST_ASSETS));
-        m_clockOverride = std::make_unique<async::ClockOverride>(m_clock);
-        m_prints = testing::installFakePrinting(m_messenger);
-        m_messenger.startDelivering();
-        platform::setMessengerForTesting(&m_messenger);
-    }
-
-    void init()
-    {
-        m_database = std::make_unique<testing::LocalDatabaseFixture>();
-        seed({u"INSERT INTO school (id, name, school_code, default_language) VALUES ('S', 'Lycée de Bonabéri', "
-              "'LYB001', 'en')"_s});
-    }
-    void cleanup()
-    {
-        m_window.reset();
-        m_scope.reset();
-        m_database.reset();
-        m_prints->prints.clear();
-        m_prints->failure.clear();
-    }
+    void initTestCase() { setUpPrinting(); }
+    void init() { openSchool(); }
+    void cleanup() { closeSchool(); }
 
     // The enrolment form as the sheet takes it: trimmed values, none for blanks, one connection when linked.
     void theEnrolmentGivesTheDetails()
@@ -177,9 +118,9 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QStringList, inOrder);
         QFETCH(QStringList, absent);
-        const QByteArray pdf = awaited(studentCredentialsPdf(
-            detailsFor(kind), u"Ada Ngono"_s, l10n::l10nForDocument(DocumentLanguage::en), letterhead(), u"Mo Etoa"_s));
-        const QString text = flowing(pdf);
+        const QByteArray pdf = awaited(studentCredentialsPdf(detailsFor(kind), u"Ada Ngono"_s,
+            l10n::l10nForDocument(DocumentLanguage::en), bonaberiLetterhead(), u"Mo Etoa"_s));
+        const QString text = flowingText(pdf);
         const QString late = testing::firstOutOfOrder(text, inOrder);
         QVERIFY2(late.isEmpty(), qPrintable(late + u"\n"_s + text));
         for (const QString& part : absent)
@@ -193,8 +134,8 @@ private Q_SLOTS:
     void aBilingualSheetJoinsTheLabels()
     {
         const QByteArray pdf = awaited(studentCredentialsPdf(detailsFor(u"waiting"_s), u"Ada Ngono"_s,
-            l10n::l10nForDocument(DocumentLanguage::bilingual), letterhead(), u"Mo Etoa"_s));
-        const QString text = flowing(pdf);
+            l10n::l10nForDocument(DocumentLanguage::bilingual), bonaberiLetterhead(), u"Mo Etoa"_s));
+        const QString text = flowingText(pdf);
         for (const QString& part : {u"Sign-up details / Informations d'inscription"_s,
                  u"For the student / Pour l'élève"_s, u"School code / Code de l'etablissement"_s,
                  u"Date of birth / Date de naissance"_s, u"Not connected yet / Pas encore connecté"_s,
@@ -270,7 +211,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE_WITH_TIMEOUT(m_prints->prints.size(), 1, 20000);
         QCOMPARE(m_prints->prints.first().name, u"Document"_s);
-        const QString text = flowing(m_prints->prints.first().pdf);
+        const QString text = flowingText(m_prints->prints.first().pdf);
         QVERIFY2(pdfShows(text, label), qPrintable(text));
         // The sheet stays open for Done.
         QVERIFY(m_window->findChild<widgets::AppSheet*>());

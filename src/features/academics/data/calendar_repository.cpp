@@ -73,14 +73,6 @@ QList<YearRow> yearsOf(const local::ResultSet& rows)
     return years;
 }
 
-template <typename T> state::Stream<T> once(T value)
-{
-    return state::Stream<T>::create([value = std::move(value)](auto onValue, auto) {
-        onValue(value);
-        return std::function<void()>();
-    });
-}
-
 } // namespace
 
 // Years that sort alike (one start date, or one label) keep their terms together: by id, then sequence.
@@ -105,14 +97,14 @@ CalendarRepository::CalendarRepository()
 state::Stream<QList<YearRow>> CalendarRepository::watchYears(QString schoolId) const
 {
     if (!m_ready || !m_database.isAssigned())
-        return once(QList<YearRow>());
+        return state::Stream<QList<YearRow>>::of({});
     return state::liveStream(m_database->watch(kYearsQuery, {std::move(schoolId)})).map(yearsOf);
 }
 
 state::Stream<std::optional<TermRow>> CalendarRepository::watchCurrentTerm(QString schoolId) const
 {
     if (!m_ready || !m_database.isAssigned())
-        return once(std::optional<TermRow>());
+        return state::Stream<std::optional<TermRow>>::of({});
     return state::liveStream(
         m_database->watch(u"SELECT t.id AS term_id, t.name AS term_name, t.starts_on AS term_starts_on, "
                           "t.ends_on AS term_ends_on, t.is_current AS term_is_current FROM term t "

@@ -14,10 +14,7 @@ const state::Provider<std::shared_ptr<const AdmissionsRepository>> admissionsRep
 const state::Family<state::AsyncValue<QList<Admission>>, QString> admissionsProvider
     = state::family<QString>([](state::Ref& ref, const QString& schoolId) {
           if (!local::powerSyncReady) {
-              return ref.stream(state::Stream<QList<Admission>>::create([](auto onValue, auto) {
-                  onValue(QList<Admission>());
-                  return std::function<void()>();
-              }));
+              return ref.stream(state::Stream<QList<Admission>>::of({}));
           }
           return ref.stream(ref.watch(admissionsRepositoryProvider)->watch(schoolId));
       });

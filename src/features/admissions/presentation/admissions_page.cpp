@@ -67,6 +67,18 @@ QString orEmpty(const std::optional<QString>& text)
     return text.value_or(QString());
 }
 
+// A column of one optional field: a dash in the cell when it is empty, nothing when searched or printed.
+widgets::TableColumn<Admission> optionalTextColumn(
+    QString header, std::optional<QString> Admission::*field, widgets::TextColumnOptions<Admission> options = {})
+{
+    const auto text = [field](const Admission& row) { return orEmpty(row.*field); };
+    if (!options.compare)
+        options.compare = utils::byText(text);
+    auto column = widgets::textColumn<Admission>(std::move(header), text, std::move(options));
+    column.cell = [field](const Admission& row) { return widgets::makeCellText(orDash(row.*field), false); };
+    return column;
+}
+
 QString displayName(state::ProviderScope& scope)
 {
     try {
@@ -543,20 +555,8 @@ void AdmissionsPage::buildData()
     applicant.primary = true;
     columns << applicant;
 
-    Column appliedClass;
-    appliedClass.header = texts.admissionsColClass();
-    appliedClass.cell = text([](const Admission& row) { return orDash(row.appliedClassName); });
-    appliedClass.text = [](const Admission& row) { return orEmpty(row.appliedClassName); };
-    appliedClass.compare = utils::byText([](const Admission& row) { return orEmpty(row.appliedClassName); });
-    columns << appliedClass;
-
-    Column gender;
-    gender.header = texts.admissionsColGender();
-    gender.cell = text([](const Admission& row) { return orDash(row.gender); });
-    gender.text = [](const Admission& row) { return orEmpty(row.gender); };
-    gender.compare = utils::byText([](const Admission& row) { return orEmpty(row.gender); });
-    gender.hideOnCompact = true;
-    columns << gender;
+    columns << optionalTextColumn(texts.admissionsColClass(), &Admission::appliedClassName);
+    columns << optionalTextColumn(texts.admissionsColGender(), &Admission::gender, {.hideOnCompact = true});
 
     Column previous;
     previous.header = texts.admissionsColPreviousSchool();
@@ -571,13 +571,9 @@ void AdmissionsPage::buildData()
     previous.hideOnCompact = true;
     columns << previous;
 
-    Column applied;
-    applied.header = texts.admissionsColApplied();
-    applied.cell = text([](const Admission& row) { return orDash(row.appliedOn); });
-    applied.text = [](const Admission& row) { return orEmpty(row.appliedOn); };
-    applied.compare = utils::byDateText([](const Admission& row) { return orEmpty(row.appliedOn); });
-    applied.hideOnCompact = true;
-    columns << applied;
+    columns << optionalTextColumn(texts.admissionsColApplied(), &Admission::appliedOn,
+        {.compare = utils::byDateText([](const Admission& row) { return orEmpty(row.appliedOn); }),
+            .hideOnCompact = true});
 
     Column status;
     status.header = texts.commonStatus();

@@ -7,19 +7,11 @@ namespace quillora::classes {
 
 namespace {
 
-template <typename T = QList<LevelView>> state::Stream<T> emptyOnce()
-{
-    return state::Stream<T>::create([](auto onValue, auto) {
-        onValue(T());
-        return std::function<void()>();
-    });
-}
-
 template <typename T, typename Watch> auto classFamily(Watch watch)
 {
     return state::family<QString>([watch](state::Ref& ref, const QString& subClassId) {
         const auto repository = ref.watch(classDetailRepositoryProvider);
-        return ref.stream(local::powerSyncReady ? watch(*repository, subClassId) : emptyOnce<T>());
+        return ref.stream(local::powerSyncReady ? watch(*repository, subClassId) : state::Stream<T>::of({}));
     });
 }
 
@@ -31,14 +23,15 @@ const state::Provider<std::shared_ptr<const ClassStructureRepository>> classStru
 const state::Family<state::AsyncValue<QList<LevelView>>, QString> classStructureProvider
     = state::family<QString>([](state::Ref& ref, const QString& schoolId) {
           const auto repository = ref.watch(classStructureRepositoryProvider);
-          return ref.stream(repository->isReady() ? repository->watchStructure(schoolId) : emptyOnce());
+          return ref.stream(
+              repository->isReady() ? repository->watchStructure(schoolId) : state::Stream<QList<LevelView>>::of({}));
       });
 
 const state::Family<state::AsyncValue<QList<LevelView>>, TeacherClassesKey> teacherClassStructureProvider
     = state::family<TeacherClassesKey>([](state::Ref& ref, const TeacherClassesKey& key) {
           const auto repository = ref.watch(classStructureRepositoryProvider);
-          return ref.stream(
-              repository->isReady() ? repository->watchStructureForTeacher(key.second, key.first) : emptyOnce());
+          return ref.stream(repository->isReady() ? repository->watchStructureForTeacher(key.second, key.first)
+                                                  : state::Stream<QList<LevelView>>::of({}));
       });
 
 const state::Provider<std::shared_ptr<const ClassDetailRepository>> classDetailRepositoryProvider

@@ -15,14 +15,6 @@ std::optional<QString> optionalText(const QVariant& value)
     return value.isNull() ? std::nullopt : std::optional(value.toString());
 }
 
-template <typename T> state::Stream<QList<T>> emptyOnce()
-{
-    return state::Stream<QList<T>>::create([](auto onValue, auto) {
-        onValue(QList<T>());
-        return std::function<void()>();
-    });
-}
-
 template <typename T, typename Map> state::Stream<QList<T>> liveRows(QString sql, local::Params params, Map map)
 {
     return state::liveStream(local::powerSyncDb->watch(std::move(sql), std::move(params)))
@@ -180,30 +172,32 @@ QCoro::Task<> DepartmentRepository::setNoteStatus(
 const state::Provider<std::shared_ptr<const DepartmentRepository>> departmentRepositoryProvider
     = state::provider([](state::Ref&) { return std::make_shared<const DepartmentRepository>(); }, state::keepAlive);
 
-const state::Family<state::AsyncValue<QList<DepartmentRow>>, QString> departmentsProvider = state::family<QString>(
-    [](state::Ref& ref, const QString& schoolId) {
-        const auto repository = ref.watch(departmentRepositoryProvider);
-        return ref.stream(local::powerSyncReady ? repository->watchDepartments(schoolId) : emptyOnce<DepartmentRow>());
-    });
+const state::Family<state::AsyncValue<QList<DepartmentRow>>, QString> departmentsProvider
+    = state::family<QString>([](state::Ref& ref, const QString& schoolId) {
+          const auto repository = ref.watch(departmentRepositoryProvider);
+          return ref.stream(local::powerSyncReady ? repository->watchDepartments(schoolId)
+                                                  : state::Stream<QList<DepartmentRow>>::of({}));
+      });
 
 const state::Family<state::AsyncValue<QList<DepartmentSubject>>, QString> departmentSubjectsProvider
     = state::family<QString>([](state::Ref& ref, const QString& departmentId) {
           const auto repository = ref.watch(departmentRepositoryProvider);
-          return ref.stream(
-              local::powerSyncReady ? repository->watchSubjects(departmentId) : emptyOnce<DepartmentSubject>());
+          return ref.stream(local::powerSyncReady ? repository->watchSubjects(departmentId)
+                                                  : state::Stream<QList<DepartmentSubject>>::of({}));
       });
 
 const state::Family<state::AsyncValue<QList<DepartmentTeacher>>, std::pair<QString, QString>> departmentTeachersProvider
     = state::family<std::pair<QString, QString>>([](state::Ref& ref, const std::pair<QString, QString>& key) {
           const auto repository = ref.watch(departmentRepositoryProvider);
           return ref.stream(local::powerSyncReady ? repository->watchTeachers(key.first, key.second)
-                                                  : emptyOnce<DepartmentTeacher>());
+                                                  : state::Stream<QList<DepartmentTeacher>>::of({}));
       });
 
 const state::Family<state::AsyncValue<QList<DepartmentNote>>, QString> departmentNotesProvider
     = state::family<QString>([](state::Ref& ref, const QString& departmentId) {
           const auto repository = ref.watch(departmentRepositoryProvider);
-          return ref.stream(local::powerSyncReady ? repository->watchNotes(departmentId) : emptyOnce<DepartmentNote>());
+          return ref.stream(local::powerSyncReady ? repository->watchNotes(departmentId)
+                                                  : state::Stream<QList<DepartmentNote>>::of({}));
       });
 
 } // namespace quillora::departments

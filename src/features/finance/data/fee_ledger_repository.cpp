@@ -82,10 +82,7 @@ QCoro::Task<SchoolLedgers> FeeLedgerRepository::schoolLedgers(QString schoolId) 
 state::Stream<SchoolLedgers> FeeLedgerRepository::watchSchool(QString schoolId) const
 {
     if (!local::powerSyncReady) {
-        return state::Stream<SchoolLedgers>::create([](auto onValue, auto) {
-            onValue(SchoolLedgers());
-            return std::function<void()>();
-        });
+        return state::Stream<SchoolLedgers>::of({});
     }
     return state::asyncMap(state::liveStream(local::powerSyncDb->watch(kChargeQuery, {schoolId})),
         [schoolId](local::ResultSet rows) -> QCoro::Task<SchoolLedgers> {

@@ -16,10 +16,7 @@ template <typename Record> auto overviewFamily(Method<Record> method)
     return state::family<QString>([method](state::Ref& ref, const QString& schoolId) {
         using Value = std::optional<Record>;
         if (!local::powerSyncReady) {
-            return ref.stream(state::Stream<Value>::create([](auto onValue, auto) {
-                onValue(Value());
-                return std::function<void()>();
-            }));
+            return ref.stream(state::Stream<Value>::of({}));
         }
         const auto repository = ref.watch(overviewRepositoryProvider);
         return ref.stream(

@@ -31,10 +31,7 @@ SchoolRepository::SchoolRepository(std::shared_ptr<session::BackendClient> clien
 state::Stream<std::optional<SchoolView>> SchoolRepository::watchSchool(QString schoolId) const
 {
     if (!m_ready) {
-        return state::Stream<std::optional<SchoolView>>::create([](auto onValue, auto) {
-            onValue(std::nullopt);
-            return std::function<void()>();
-        });
+        return state::Stream<std::optional<SchoolView>>::of({});
     }
     return state::liveStream(m_database->watch(QString::fromUtf16(kSchoolQuery), {std::move(schoolId)}))
         .map([](const local::ResultSet& rows) {
@@ -169,10 +166,7 @@ QCoro::Task<QString> SchoolRepository::signedDocumentUrl(QString path) const
 state::Stream<QList<SchoolDocView>> SchoolRepository::watchDocuments(QString schoolId) const
 {
     if (!m_ready) {
-        return state::Stream<QList<SchoolDocView>>::create([](auto onValue, auto) {
-            onValue(QList<SchoolDocView>());
-            return std::function<void()>();
-        });
+        return state::Stream<QList<SchoolDocView>>::of({});
     }
     return state::liveStream(m_database->watch(QString::fromUtf16(kSchoolDocumentsQuery), {std::move(schoolId)}))
         .map([](const local::ResultSet& rows) {

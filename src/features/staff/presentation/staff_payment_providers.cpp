@@ -4,38 +4,28 @@
 
 namespace quillora::staff {
 
-namespace {
-
-template <typename T> state::Stream<T> once(T value)
-{
-    return state::Stream<T>::create([value = std::move(value)](auto onValue, auto) {
-        onValue(value);
-        return std::function<void()>();
-    });
-}
-
-} // namespace
-
 const state::Provider<std::shared_ptr<const StaffPaymentRepository>> staffPaymentRepositoryProvider
     = state::provider([](state::Ref&) { return std::make_shared<const StaffPaymentRepository>(); }, state::keepAlive);
 
 const state::Family<state::AsyncValue<QList<StaffPayment>>, QString> staffPaymentsProvider
     = state::family<QString>([](state::Ref& ref, const QString& schoolId) {
           const auto repository = ref.watch(staffPaymentRepositoryProvider);
-          return ref.stream(repository->isReady() ? repository->watchPayments(schoolId) : once(QList<StaffPayment>()));
+          return ref.stream(
+              repository->isReady() ? repository->watchPayments(schoolId) : state::Stream<QList<StaffPayment>>::of({}));
       });
 
 const state::Family<state::AsyncValue<QList<PayStaffMember>>, QString> payStaffProvider
     = state::family<QString>([](state::Ref& ref, const QString& schoolId) {
           const auto repository = ref.watch(staffPaymentRepositoryProvider);
-          return ref.stream(repository->isReady() ? repository->watchStaff(schoolId) : once(QList<PayStaffMember>()));
+          return ref.stream(
+              repository->isReady() ? repository->watchStaff(schoolId) : state::Stream<QList<PayStaffMember>>::of({}));
       });
 
 const state::Provider<state::AsyncValue<QList<RefusedPaymentStep>>> refusedPaymentStepsProvider
     = state::provider<state::AsyncValue<QList<RefusedPaymentStep>>>([](state::Ref& ref) {
           const auto repository = ref.watch(staffPaymentRepositoryProvider);
-          return ref.stream(
-              repository->isReady() ? repository->watchRefusedSteps() : once(QList<RefusedPaymentStep>()));
+          return ref.stream(repository->isReady() ? repository->watchRefusedSteps()
+                                                  : state::Stream<QList<RefusedPaymentStep>>::of({}));
       });
 
 } // namespace quillora::staff

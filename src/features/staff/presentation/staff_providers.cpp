@@ -4,39 +4,28 @@
 
 namespace quillora::staff {
 
-namespace {
-
-template <typename T> state::Stream<T> once(T value)
-{
-    return state::Stream<T>::create([value = std::move(value)](auto onValue, auto) {
-        onValue(value);
-        return std::function<void()>();
-    });
-}
-
-} // namespace
-
 const state::Provider<std::shared_ptr<const StaffRepository>> staffRepositoryProvider
     = state::provider([](state::Ref&) { return std::make_shared<const StaffRepository>(); }, state::keepAlive);
 
 const state::Family<state::AsyncValue<QList<StaffMember>>, QString> staffProvider
     = state::family<QString>([](state::Ref& ref, const QString& schoolId) {
           const auto repository = ref.watch(staffRepositoryProvider);
-          return ref.stream(repository->isReady() ? repository->watchStaff(schoolId) : once(QList<StaffMember>()));
+          return ref.stream(
+              repository->isReady() ? repository->watchStaff(schoolId) : state::Stream<QList<StaffMember>>::of({}));
       });
 
 const state::Family<state::AsyncValue<QList<RemovedPerson>>, QString> removedStaffProvider
     = state::family<QString>([](state::Ref& ref, const QString& schoolId) {
           const auto repository = ref.watch(staffRepositoryProvider);
-          return ref.stream(
-              repository->isReady() ? repository->watchRemovedStaff(schoolId) : once(QList<RemovedPerson>()));
+          return ref.stream(repository->isReady() ? repository->watchRemovedStaff(schoolId)
+                                                  : state::Stream<QList<RemovedPerson>>::of({}));
       });
 
 const state::Family<state::AsyncValue<std::optional<StaffDetail>>, StaffDetailKey> staffDetailProvider
     = state::family<StaffDetailKey>([](state::Ref& ref, const StaffDetailKey& key) {
           const auto repository = ref.watch(staffRepositoryProvider);
           return ref.stream(repository->isReady() ? repository->watchDetail(key.second, key.first)
-                                                  : once(std::optional<StaffDetail>()));
+                                                  : state::Stream<std::optional<StaffDetail>>::of({}));
       });
 
 } // namespace quillora::staff

@@ -12,14 +12,6 @@ namespace quillora::students {
 
 namespace {
 
-template <typename T> state::Stream<QList<T>> emptyOnce()
-{
-    return state::Stream<QList<T>>::create([](auto onValue, auto) {
-        onValue(QList<T>());
-        return std::function<void()>();
-    });
-}
-
 QCoro::Task<QList<GuardianConnection>> guardiansOf(QString studentId)
 {
     const local::Params params {studentId};
@@ -46,14 +38,14 @@ const state::Family<state::AsyncValue<QList<StudentView>>, QString> studentsProv
     = state::family<QString>([](state::Ref& ref, const QString& schoolId) {
           const QStringList roles = ref.watch(auth::activeRolesProvider);
           if (!local::powerSyncReady)
-              return ref.stream(emptyOnce<StudentView>());
+              return ref.stream(state::Stream<QList<StudentView>>::of({}));
           const auto repository = ref.watch(studentRepositoryProvider);
           if (auth::canViewAllStudents(roles))
               return ref.stream(repository->watchStudents(schoolId));
           const auto person = ref.watch(auth::currentPersonIdProvider);
           if (person.hasValue() && person.value().has_value())
               return ref.stream(repository->watchStudentsForTeacher(schoolId, *person.value()));
-          return ref.stream(emptyOnce<StudentView>());
+          return ref.stream(state::Stream<QList<StudentView>>::of({}));
       });
 
 const state::Family<state::AsyncValue<QList<GuardianConnection>>, QString> studentGuardiansProvider
