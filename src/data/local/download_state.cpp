@@ -207,6 +207,8 @@ QCoro::Task<> DownloadState::endFirstSync(bool commit)
     if (m_fresh.isEmpty())
         co_return;
     m_fresh.clear();
+    // The gate outlives this state if the device closes while the transaction ends: the guard lets go of it last.
+    const auto gateKept = m_gate;
     auto gate = std::move(m_firstSync);
     co_await m_database.endHeldTransaction(commit);
 }
