@@ -194,11 +194,23 @@ private Q_SLOTS:
     void theSectionsOpenFromTheSideNavigation_data()
     {
         QTest::addColumn<home::AppSection>("section");
+        // The query giving what is typed into the list's search, where the section has one.
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<QString>("searchField");
+        const auto row = [](home::AppSection section, const QString& searched = {}, const QString& field = {}) {
+            QTest::newRow(qPrintable(home::identifier(section))) << section << searched << field;
+        };
         // In the order of the side navigation, which is only ever scrolled down.
-        for (const home::AppSection section :
-            {home::AppSection::admissions, home::AppSection::students, home::AppSection::classes,
-                home::AppSection::staff, home::AppSection::payroll, home::AppSection::subjects})
-            QTest::newRow(qPrintable(home::identifier(section))) << section;
+        row(home::AppSection::admissions);
+        row(home::AppSection::students, u"SELECT last_name FROM student ORDER BY last_name DESC LIMIT 1"_s,
+            u"tableSearch"_s);
+        row(home::AppSection::classes);
+        row(home::AppSection::staff,
+            u"SELECT p.full_name FROM person p JOIN staff_employment e ON e.person_id = p.id "
+            "ORDER BY p.full_name DESC LIMIT 1"_s,
+            u"staffSearch"_s);
+        row(home::AppSection::payroll);
+        row(home::AppSection::subjects);
     }
     void theSectionsOpenFromTheSideNavigation()
     {
@@ -214,6 +226,24 @@ private Q_SLOTS:
         QVERIFY2(m_app->waitForLog(u"Home shell: section "_s + home::identifier(section), 10s),
             qPrintable(m_app->log().join(u'\n')));
         expectSameScreen(u"11-"_s + home::identifier(section), 15000);
+
+        // The list's search, typed into from the keyboard, narrows it in both alike.
+        QFETCH(QString, searched);
+        QFETCH(QString, searchField);
+        if (searched.isEmpty())
+            return;
+        const auto found = async::runTask(local::powerSyncDb->getOptional(searched));
+        const QString text = found ? found->value(0).toString() : QString();
+        QVERIFY2(!text.isEmpty(), qPrintable(searched));
+        QLineEdit* search = nullptr;
+        for (auto* field : m_reference->findChildren<QLineEdit*>(searchField))
+            if (field->isVisible())
+                search = field;
+        QVERIFY(search);
+        const QImage unsearched = reference();
+        typeIntoBoth(search, text);
+        QVERIFY(within(5s, [&] { return sameness(reference(), unsearched, 0) < 0.999; }));
+        expectSameScreen(u"12-"_s + home::identifier(section) + u"-searched"_s, 15000);
     }
 
     void stoppingTheServerShowsTheConnectionBannerAndRestartingClearsIt()
@@ -334,12 +364,18 @@ private:
         return box ? box->findChild<QLineEdit*>() : nullptr;
     }
 
-    // Clicks into a field of the real window where the reference has it, replaces its text and types `text`;
-    // the reference gets the same text.
+    // The sign-in screen's `field`, typed into in both.
     void typeInto(const QString& field, const QString& text)
     {
         QLineEdit* input = referenceInput(field);
         QVERIFY(input);
+        typeIntoBoth(input, text);
+    }
+
+    // Clicks into the real window where the reference has `input`, replaces its text and types `text`; the
+    // reference gets the same text.
+    void typeIntoBoth(QLineEdit* input, const QString& text)
+    {
         m_display->click(onScreen(input->mapTo(m_reference.get(), input->rect().center())));
         m_display->key(u"ctrl+a"_s);
         m_display->key(u"BackSpace"_s);
