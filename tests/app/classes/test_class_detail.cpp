@@ -19,6 +19,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -190,6 +192,32 @@ private Q_SLOTS:
         for (auto* cell : m_page->findChildren<QWidget*>(u"cellText"_s))
             fullCode = fullCode || cell->accessibleName() == u"LYC-STU-0001"_s;
         QVERIFY(fullCode);
+    }
+
+    // A page of 25 pupils is taller than the window: the tab scrolls down to the pager, the window keeps its size.
+    void aLongClassScrollsDownToItsPager()
+    {
+        QStringList pupils;
+        for (int i = 0; i < 30; ++i)
+            pupils << u"('x%1', 'S', 'Pupil%1', 'Extra', 'enrolled', 'c5a')"_s.arg(i);
+        seed({u"INSERT INTO student (id, school_id, first_name, last_name, status, current_sub_class_id) VALUES "_s
+            + pupils.join(u", "_s)});
+        show({u"secretary"_s}, u"c5a"_s, u"5A"_s, u"Form 5"_s, 1100, 600);
+        QTRY_VERIFY(m_page->findChild<QWidget*>(u"tableFooter"_s));
+        auto* footer = m_page->findChild<QWidget*>(u"tableFooter"_s);
+        QScrollArea* scroll = nullptr;
+        for (QWidget* up = footer->parentWidget(); up && up != m_page; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up); area && area->objectName() != u"tableScroll"_s)
+                scroll = area;
+        QVERIFY(scroll);
+        QTest::qWait(50);
+        const QRect shown = m_window->rect();
+        const auto footerShown
+            = [&] { return shown.contains(QRect(footer->mapTo(m_window.get(), QPoint()), footer->size())); };
+        QVERIFY(!footerShown());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_VERIFY(footerShown());
+        QCOMPARE(m_window->height(), 600);
     }
 
     void choiceOverTheMaximumIsRefusedAndNothingWritten()
@@ -404,12 +432,13 @@ private Q_SLOTS:
     }
 
 private:
-    void show(QStringList roles, const QString& subClassId, const QString& name, const QString& level, int width = 1100)
+    void show(QStringList roles, const QString& subClassId, const QString& name, const QString& level, int width = 1100,
+        int height = 860)
     {
         m_scope = scopeFor(std::move(roles));
         m_window = std::make_unique<QWidget>();
         m_scope->attach(m_window.get());
-        m_window->resize(width, 860);
+        m_window->resize(width, height);
         auto* layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         m_page = new classes::SubClassDetailPage(

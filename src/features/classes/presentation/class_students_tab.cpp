@@ -40,9 +40,7 @@ ClassStudentsTab::ClassStudentsTab(ClassTabContext context, QWidget* parent)
     , m_context(std::move(context))
 {
     setObjectName(u"classStudentsTab"_s);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 12, 0, 12);
-    m_column->setSpacing(12);
+    m_column = makeScrollingTabColumn(this);
     const widgets::UiTexts& texts = widgets::uiTexts();
     // Pupils are added where the enrolment page exists and only by those who may change the class.
     if (m_context.mayChange && students::addStudentPageFactory() && m_context.push) {

@@ -6,6 +6,7 @@
 #include "core/widgets/kit.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +29,22 @@ QWidget* makeTabEmpty(const QString& icon, const QString& message, QWidget* pare
     column->addWidget(text);
     column->addStretch(1);
     return box;
+}
+
+QVBoxLayout* makeScrollingTabColumn(QWidget* tab)
+{
+    auto* outer = new QVBoxLayout(tab);
+    outer->setContentsMargins(0, 12, 0, 12);
+    auto* scroll = new QScrollArea(tab);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll, 1);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    return column;
 }
 
 } // namespace quillora::classes

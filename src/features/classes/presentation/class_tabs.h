@@ -26,6 +26,9 @@ struct ClassTabContext {
 // The empty state of a tab: an icon over a centred message, both muted.
 QWidget* makeTabEmpty(const QString& icon, const QString& message, QWidget* parent);
 
+// The column of a tab's content, which scrolls when it is taller than the tab.
+QVBoxLayout* makeScrollingTabColumn(QWidget* tab);
+
 // The class's pupils as a paginated table, with the subject choice of each in an elective level, and "Add
 // student" for those who may change the class.
 class ClassStudentsTab : public QWidget {

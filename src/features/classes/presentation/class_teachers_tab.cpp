@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -83,17 +82,7 @@ ClassTeachersTab::ClassTeachersTab(ClassTabContext context, QWidget* parent)
     , m_context(std::move(context))
 {
     setObjectName(u"classTeachersTab"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 12, 0, 12);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll, 1);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(12);
+    m_column = makeScrollingTabColumn(this);
     m_column->addStretch(1);
     if (m_context.mayChange) {
         auto* add = widgets::makeButton(widgets::uiTexts().subClassAddSubject(), widgets::ButtonVariant::filled, this);
@@ -101,7 +90,8 @@ ClassTeachersTab::ClassTeachersTab(ClassTabContext context, QWidget* parent)
         add->setIcon(theme::Icon::icon(u"add"_s, theme::ColorRole::onPrimary));
         add->setEnabled(local::powerSyncReady);
         connect(add, &QPushButton::clicked, this, &ClassTeachersTab::addSubject);
-        outer->addWidget(add, 0, Qt::AlignRight);
+        // Below the scrolling column, always in sight.
+        qobject_cast<QVBoxLayout*>(layout())->addWidget(add, 0, Qt::AlignRight);
     }
     state::watch(this, subClassMetaProvider(m_context.subClassId),
         [this](const state::AsyncValue<std::optional<ClassMeta>>& meta) {
