@@ -205,6 +205,7 @@ private Q_SLOTS:
         row(home::AppSection::students, u"SELECT last_name FROM student ORDER BY last_name DESC LIMIT 1"_s,
             u"tableSearch"_s);
         row(home::AppSection::classes);
+        row(home::AppSection::teachers);
         row(home::AppSection::staff,
             u"SELECT p.full_name FROM person p JOIN staff_employment e ON e.person_id = p.id "
             "ORDER BY p.full_name DESC LIMIT 1"_s,

@@ -17,6 +17,7 @@
 #include "features/staff/presentation/staff_list_page.h"
 #include "features/staff/presentation/staff_list_pages.h"
 #include "features/staff/presentation/staff_pages.h"
+#include "features/staff/presentation/teachers_section.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLineEdit>
@@ -262,6 +263,37 @@ private Q_SLOTS:
         const std::unique_ptr<QWidget> page = factory({});
         QVERIFY(qobject_cast<StaffPage*>(page.get()));
         QVERIFY(staffRegistrationPageFactory());
+    }
+
+    // The Teachers section: the list titled "Teachers" of holders of "teacher" for those who see all staff, the
+    // section's title alone for a head of department.
+    void theTeachersSectionFollowsWhoMaySeeAllStaff()
+    {
+        const home::SectionPageFactory factory = home::sectionPageFactory(home::AppSection::teachers);
+        QVERIFY(factory);
+        for (const QString& role : {u"secretary"_s, u"hod"_s}) {
+            m_window.reset();
+            m_scope = scopeFor({role});
+            m_window = shownWindow(*m_scope, 1200, 900);
+            auto* column = new QVBoxLayout(m_window.get());
+            column->setContentsMargins(0, 0, 0, 0);
+            auto* section = qobject_cast<TeachersSection*>(factory({}).release());
+            QVERIFY(section);
+            column->addWidget(section);
+            m_window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+            QTRY_VERIFY(section->shownPage());
+            if (role == u"hod") {
+                QCOMPARE(section->shownPage()->objectName(), u"section_title_page"_s);
+                QVERIFY(!m_window->findChild<StaffPage*>());
+                continue;
+            }
+            auto* page = qobject_cast<StaffPage*>(section->shownPage());
+            QVERIFY(page);
+            QCOMPARE(page->objectName(), u"staff-teachers"_s);
+            QTRY_COMPARE(names(page->shownEntries()), (QStringList {u"Hana Head"_s, u"Tom Teacher"_s}));
+            QTRY_VERIFY2(visibleText().contains(u"Teachers"_s), qPrintable(visibleText()));
+        }
     }
 
     void screenshots_data()

@@ -5,6 +5,7 @@
 #include "features/staff/presentation/staff_list_page.h"
 #include "features/staff/presentation/staff_pages.h"
 #include "features/staff/presentation/staff_registration_page.h"
+#include "features/staff/presentation/teachers_section.h"
 
 namespace quillora::staff {
 
@@ -15,6 +16,8 @@ void registerStaffPages()
     home::registerSectionPage(home::AppSection::staff, [](const home::SectionPageContext& context) {
         return std::make_unique<StaffPage>(std::nullopt, kAllRoles, context.push);
     });
+    home::registerSectionPage(home::AppSection::teachers,
+        [](const home::SectionPageContext& context) { return std::make_unique<TeachersSection>(context.push); });
 }
 
 } // namespace quillora::staff

@@ -1,0 +1,48 @@
+#include "features/staff/presentation/teachers_section.h"
+
+#include "core/state/watch.h"
+#include "core/widgets/interface_texts.h"
+#include "core/widgets/retire_widget.h"
+#include "features/auth/domain/role_predicates.h"
+#include "features/auth/presentation/current_person.h"
+#include "features/home/presentation/section_pages.h"
+#include "features/staff/presentation/staff_list_page.h"
+
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::staff {
+
+TeachersSection::TeachersSection(Push push, QWidget* parent)
+    : QWidget(parent)
+    , m_push(std::move(push))
+{
+    setObjectName(u"teachersSection"_s);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    state::watch(
+        this, auth::activeRolesProvider, [this](const QStringList& roles) { show(auth::canViewAllStaff(roles)); });
+}
+
+void TeachersSection::show(bool allStaff)
+{
+    if (int(allStaff) == m_showsAllStaff)
+        return;
+    m_showsAllStaff = int(allStaff);
+    widgets::retireWidget(m_shown);
+    const QString title = widgets::uiTexts().navTeachers();
+    std::unique_ptr<QWidget> page;
+    if (allStaff) {
+        page = std::make_unique<StaffPage>(title, u"teacher"_s, m_push);
+        page->setObjectName(u"staff-teachers"_s);
+    } else {
+        page = home::makeTitlePage(title);
+    }
+    m_shown = page.release();
+    m_shown->setParent(this);
+    m_layout->addWidget(m_shown);
+    m_shown->show();
+}
+
+} // namespace quillora::staff
