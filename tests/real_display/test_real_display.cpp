@@ -197,13 +197,17 @@ private Q_SLOTS:
         // The query giving what is typed into the list's search, where the section has one.
         QTest::addColumn<QString>("searched");
         QTest::addColumn<QString>("searchField");
-        const auto row = [](home::AppSection section, const QString& searched = {}, const QString& field = {}) {
-            QTest::newRow(qPrintable(home::identifier(section))) << section << searched << field;
+        // The button that opens the section's form of a new entry, and the form's field typed into.
+        QTest::addColumn<QString>("addButton");
+        QTest::addColumn<QString>("formField");
+        const auto row = [](home::AppSection section, const QString& searched = {}, const QString& field = {},
+                             const QString& add = {}, const QString& formField = {}) {
+            QTest::newRow(qPrintable(home::identifier(section))) << section << searched << field << add << formField;
         };
         // In the order of the side navigation, which is only ever scrolled down.
         row(home::AppSection::admissions);
         row(home::AppSection::students, u"SELECT last_name FROM student ORDER BY last_name DESC LIMIT 1"_s,
-            u"tableSearch"_s);
+            u"tableSearch"_s, u"studentsAdd"_s, u"firstName"_s);
         row(home::AppSection::classes);
         row(home::AppSection::teachers);
         row(home::AppSection::staff,
@@ -245,6 +249,28 @@ private Q_SLOTS:
         typeIntoBoth(search, text);
         QVERIFY(within(5s, [&] { return sameness(reference(), unsearched, 0) < 0.999; }));
         expectSameScreen(u"12-"_s + home::identifier(section) + u"-searched"_s, 15000);
+
+        // The form of a new entry opens from its button and takes what is typed into it.
+        QFETCH(QString, addButton);
+        if (addButton.isEmpty())
+            return;
+        QPushButton* add = nullptr;
+        for (auto* button : m_reference->findChildren<QPushButton*>(addButton))
+            if (button->isVisible())
+                add = button;
+        QVERIFY(add);
+        m_display->click(onScreen(add->mapTo(m_reference.get(), add->rect().center())));
+        add->click();
+        expectSameScreen(u"13-"_s + home::identifier(section) + u"-form"_s, 15000);
+        QFETCH(QString, formField);
+        QLineEdit* first = nullptr;
+        QVERIFY(within(5s, [&] {
+            auto* field = m_reference->findChild<QWidget*>(formField);
+            first = field ? field->findChild<QLineEdit*>() : nullptr;
+            return first && first->isVisible();
+        }));
+        typeIntoBoth(first, u"Ada"_s);
+        expectSameScreen(u"13-"_s + home::identifier(section) + u"-form-typed"_s, 15000);
     }
 
     void stoppingTheServerShowsTheConnectionBannerAndRestartingClearsIt()
