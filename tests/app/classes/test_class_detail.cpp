@@ -203,17 +203,19 @@ private Q_SLOTS:
         seed({u"INSERT INTO student (id, school_id, first_name, last_name, status, current_sub_class_id) VALUES "_s
             + pupils.join(u", "_s)});
         show({u"secretary"_s}, u"c5a"_s, u"5A"_s, u"Form 5"_s, 1100, 600);
-        QTRY_VERIFY(m_page->findChild<QWidget*>(u"tableFooter"_s));
+        // The table is drawn again once the level's subject choice is known: its choice buttons show the last one.
+        QTRY_COMPARE(m_page->findChildren<QPushButton*>(u"classChoiceButton"_s).size(), 25);
         auto* footer = m_page->findChild<QWidget*>(u"tableFooter"_s);
         QScrollArea* scroll = nullptr;
         for (QWidget* up = footer->parentWidget(); up && up != m_page; up = up->parentWidget())
             if (auto* area = qobject_cast<QScrollArea*>(up); area && area->objectName() != u"tableScroll"_s)
                 scroll = area;
         QVERIFY(scroll);
-        QTest::qWait(50);
         const QRect shown = m_window->rect();
         const auto footerShown
             = [&] { return shown.contains(QRect(footer->mapTo(m_window.get(), QPoint()), footer->size())); };
+        // Once the 25 rows are laid out the pager is below the window's edge.
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
         QVERIFY(!footerShown());
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QTRY_VERIFY(footerShown());
