@@ -30,11 +30,14 @@ template <class T> struct TableColumn {
     double minWidth = 140;
     bool primary = false;
     bool hideOnCompact = false;
+    bool sorts = true; // false: never sorted, whatever it has
 
     // How the column sorts: its comparison, else its sort key in natural order, else its text (by number for
     // a numeric column); empty when it has none of them, and then it is not sortable.
     Comparator comparator() const
     {
+        if (!sorts)
+            return {};
         if (compare)
             return compare;
         if (sortKey) {
@@ -50,7 +53,7 @@ template <class T> struct TableColumn {
         }
         return {};
     }
-    bool sortable() const { return compare || sortKey || text; }
+    bool sortable() const { return sorts && (compare || sortKey || text); }
 };
 
 // The options of a text column, with the defaults of TableColumn.

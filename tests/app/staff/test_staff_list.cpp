@@ -171,6 +171,23 @@ private Q_SLOTS:
         QTRY_VERIFY(m_page->findChild<QWidget*>(u"staffNoMatches"_s));
     }
 
+    // Every column of the table sorts but the roles.
+    void everyColumnButTheRolesSorts()
+    {
+        QVERIFY(showPage({u"principal"_s}, 1200));
+        QTRY_VERIFY(findNameCell(u"Tom Teacher"_s));
+        QStringList headers;
+        QStringList sorting;
+        for (const QWidget* header : m_page->findChildren<QWidget*>(u"tableHeaderCell"_s)) {
+            const QString text = header->findChild<widgets::OneLineLabel*>(u"tableHeaderText"_s)->text();
+            headers << text;
+            if (header->findChild<QWidget*>(u"tableSortIndicator"_s))
+                sorting << text;
+        }
+        QCOMPARE(headers, (QStringList {u"Code"_s, u"Name"_s, u"Email"_s, u"Department"_s, u"Roles"_s}));
+        QCOMPARE(sorting, (QStringList {u"Code"_s, u"Name"_s, u"Email"_s, u"Department"_s}));
+    }
+
     // A principal opens records by clicking a row and has the add menu with its three ways and the removed staff;
     // a secretary has neither and the rows stay inert.
     void whatEachUserMayDo()

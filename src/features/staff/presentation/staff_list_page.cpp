@@ -161,8 +161,7 @@ QList<Column> staffColumns()
 // The sort rule of the roles column: none (not sortable).
 Column unsortable(Column column)
 {
-    column.compare = {};
-    column.sortKey = {};
+    column.sorts = false;
     return column;
 }
 
