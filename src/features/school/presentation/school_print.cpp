@@ -6,6 +6,7 @@
 #include "core/localization/language_providers.h"
 #include "core/localization/school_language_source.h"
 #include "core/print/document_prompts.h"
+#include "core/print/print_service.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/presentation/auth_providers.h"
@@ -72,6 +73,28 @@ print::TablePrintSpec schoolPrintSpec(
         spec.letterhead = *letterhead;
     spec.printedBy = printerName(scope);
     return spec;
+}
+
+QCoro::Task<> printSchoolPdf(QWidget* context, SchoolPdf pdf, QString failedMessage)
+{
+    const QPointer<QWidget> screen(context);
+    state::ProviderScope& scope = state::scopeFor(context);
+    const async::SharedResult<print::SchoolLetterhead> letterhead;
+    async::run(fillLetterhead(&scope, letterhead), QStringLiteral("letterhead"));
+    const QString printedBy = printerName(scope).value_or(QString());
+    const std::shared_ptr<const l10n::AppLocalizations> catalogue = co_await print::chooseDocumentL10n(context);
+    if (!catalogue || !screen)
+        co_return;
+    bool failed = false;
+    try {
+        print::SchoolLetterhead head = co_await letterhead;
+        auto producer = [pdf, catalogue, head, printedBy]() { return pdf(catalogue, head, printedBy); };
+        co_await print::layoutPdf(producer, print::defaultPrintJobName);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed && screen)
+        widgets::showTransientMessage(screen, failedMessage);
 }
 
 QCoro::Task<> printRowsWithPrompt(QWidget* context, bool hasRows,

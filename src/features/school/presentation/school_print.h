@@ -1,14 +1,19 @@
 #pragma once
 
 #include "core/print/print_table.h"
+#include "core/print/school_letterhead.h"
 #include "core/print/table_print.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+namespace quillora::l10n {
+class AppLocalizations;
+}
 namespace quillora::state {
 class ProviderScope;
 }
@@ -34,6 +39,15 @@ struct PrintOptions {
 QCoro::Task<> printRowsWithPrompt(QWidget* context, bool hasRows,
     std::function<std::optional<print::PrintableTable>()> printable, QString schoolId, QString suggestedTitle,
     bool landscape = false);
+
+// A school document that lays itself out (a sign-up sheet and the like), made with the catalogue chosen for it,
+// the school's letterhead and the signed-in user's name as the printer.
+using SchoolPdf = std::function<QCoro::Task<QByteArray>(
+    std::shared_ptr<const l10n::AppLocalizations> catalogue, print::SchoolLetterhead letterhead, QString printedBy)>;
+
+// The print of such a document: the language prompt where the school issues more than one, then the print
+// dialog; a cancelled prompt or a screen gone ends it quietly, and any failure shows `failedMessage`.
+QCoro::Task<> printSchoolPdf(QWidget* context, SchoolPdf pdf, QString failedMessage);
 
 // printRowsWithPrompt over a table's columns and rows.
 template <class T>

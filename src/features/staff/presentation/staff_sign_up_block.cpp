@@ -1,22 +1,16 @@
 #include "features/staff/presentation/staff_sign_up_block.h"
 
-#include "core/async/run.h"
-#include "core/async/shared_result.h"
-#include "core/print/document_prompts.h"
-#include "core/print/print_service.h"
 #include "core/state/provider_scope.h"
 #include "core/state/watch.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
-#include "core/widgets/snack_bar.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "features/school/presentation/letterhead_provider.h"
+#include "features/school/presentation/school_print.h"
 #include "features/staff/data/staff_sign_up_pdf.h"
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -26,12 +20,6 @@ namespace quillora::staff {
 namespace {
 
 constexpr int labelWidth = 130;
-
-QCoro::Task<> fillLetterhead(state::ProviderScope* scope, async::SharedResult<print::SchoolLetterhead> result)
-{
-    print::SchoolLetterhead letterhead = co_await school::readLetterhead(*scope);
-    result.resolve(std::move(letterhead));
-}
 
 } // namespace
 
@@ -101,31 +89,10 @@ QString StaffCredentialsBlock::schoolCode() const
 
 QCoro::Task<> printStaffCredentials(QWidget* context, StaffSignUpDetails details)
 {
-    const QPointer<QWidget> screen(context);
-    state::ProviderScope& scope = state::scopeFor(context);
-    const async::SharedResult<print::SchoolLetterhead> letterhead;
-    async::run(fillLetterhead(&scope, letterhead), u"letterhead"_s);
-    QString printedBy;
-    try {
-        printedBy = scope.read(auth::userDisplayNameProvider);
-    } catch (...) {
-        // nobody signed in in this scope: the footer names no one
-    }
-    const std::shared_ptr<const l10n::AppLocalizations> catalogue = co_await print::chooseDocumentL10n(context);
-    if (!catalogue || !screen)
-        co_return;
-    bool failed = false;
-    try {
-        print::SchoolLetterhead head = co_await letterhead;
-        auto producer = [details, catalogue, head, printedBy]() {
-            return staffCredentialsPdf(details, catalogue, head, printedBy);
-        };
-        co_await print::layoutPdf(producer, print::defaultPrintJobName);
-    } catch (...) {
-        failed = true;
-    }
-    if (failed && screen)
-        widgets::showTransientMessage(screen, widgets::uiTexts().staffCredentialsPrintFailed());
+    auto pdf = [details = std::move(details)](auto catalogue, print::SchoolLetterhead letterhead, QString printedBy) {
+        return staffCredentialsPdf(details, std::move(catalogue), std::move(letterhead), std::move(printedBy));
+    };
+    return school::printSchoolPdf(context, std::move(pdf), widgets::uiTexts().staffCredentialsPrintFailed());
 }
 
 } // namespace quillora::staff

@@ -1,9 +1,6 @@
 #include "features/students/presentation/student_credentials.h"
 
 #include "core/async/run.h"
-#include "core/async/shared_result.h"
-#include "core/print/document_prompts.h"
-#include "core/print/print_service.h"
 #include "core/state/provider_scope.h"
 #include "core/state/watch.h"
 #include "core/theme/quillora_theme.h"
@@ -11,15 +8,13 @@
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
-#include "core/widgets/snack_bar.h"
-#include "features/auth/presentation/auth_providers.h"
 #include "features/school/presentation/letterhead_provider.h"
+#include "features/school/presentation/school_print.h"
 #include "features/students/data/student_credentials_pdf.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -107,12 +102,6 @@ QWidget* status(const QString& icon, const QString& text, const QColor& colour, 
     return line;
 }
 
-QCoro::Task<> fillLetterhead(state::ProviderScope* scope, async::SharedResult<print::SchoolLetterhead> result)
-{
-    print::SchoolLetterhead letterhead = co_await school::readLetterhead(*scope);
-    result.resolve(std::move(letterhead));
-}
-
 } // namespace
 
 StudentCredentialsBlock::StudentCredentialsBlock(StudentSignUpDetails details, QWidget* parent)
@@ -187,32 +176,12 @@ QString StudentCredentialsBlock::schoolCode() const
 
 QCoro::Task<> printStudentCredentials(QWidget* context, StudentSignUpDetails details, QString fullName)
 {
-    const QPointer<QWidget> screen(context);
-    state::ProviderScope& scope = state::scopeFor(context);
-    const async::SharedResult<print::SchoolLetterhead> letterhead;
-    async::run(fillLetterhead(&scope, letterhead), u"letterhead"_s);
-    QString printedBy;
-    try {
-        printedBy = scope.read(auth::userDisplayNameProvider);
-    } catch (...) {
-        // nobody signed in in this scope: the footer names no one
-    }
-    const std::shared_ptr<const l10n::AppLocalizations> catalogue = co_await print::chooseDocumentL10n(context);
-    if (!catalogue || !screen)
-        co_return;
-    bool failed = false;
-    try {
-        print::SchoolLetterhead head = co_await letterhead;
-        auto producer = [details, fullName, catalogue, head, printedBy]() {
-            return studentCredentialsPdf(details, fullName, catalogue, head, printedBy);
-        };
-        const QString name = print::defaultPrintJobName;
-        co_await print::layoutPdf(producer, name);
-    } catch (...) {
-        failed = true;
-    }
-    if (failed && screen)
-        widgets::showTransientMessage(screen, widgets::uiTexts().studentCredentialsPrintFailed());
+    auto pdf = [details = std::move(details), fullName = std::move(fullName)](
+                   auto catalogue, print::SchoolLetterhead letterhead, QString printedBy) {
+        return studentCredentialsPdf(
+            details, fullName, std::move(catalogue), std::move(letterhead), std::move(printedBy));
+    };
+    return school::printSchoolPdf(context, std::move(pdf), widgets::uiTexts().studentCredentialsPrintFailed());
 }
 
 QCoro::Task<> showStudentEnrolledSheet(QWidget* context, EnrolledStudent student)
