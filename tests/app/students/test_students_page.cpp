@@ -323,15 +323,7 @@ private Q_SLOTS:
         QCOMPARE(labels(m_page, u"placeholderText"_s), QStringList {u"Join or select a school to view students."_s});
     }
 
-    void screenshots_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("french");
-        QTest::newRow("wide-en") << 1280 << false;
-        QTest::newRow("wide-fr") << 1280 << true;
-        QTest::newRow("narrow-en") << 420 << false;
-        QTest::newRow("narrow-fr") << 420 << true;
-    }
+    void screenshots_data() { testing::addPageScreenshotRows(); }
     void screenshots()
     {
         QFETCH(int, width);

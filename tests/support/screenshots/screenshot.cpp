@@ -75,4 +75,14 @@ int distinctColours(const QImage& image, int limit)
     return int(colours.size());
 }
 
+void addPageScreenshotRows()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("french");
+    QTest::newRow("wide-en") << 1280 << false;
+    QTest::newRow("wide-fr") << 1280 << true;
+    QTest::newRow("narrow-en") << 420 << false;
+    QTest::newRow("narrow-fr") << 420 << true;
+}
+
 } // namespace quillora::testing
