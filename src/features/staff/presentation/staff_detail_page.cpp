@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,6 +35,20 @@ using namespace Qt::StringLiterals;
 namespace quillora::staff {
 
 namespace {
+
+// Awaits a write of the record and says on `page` how it went: `done`, or the failure.
+QCoro::Task<> reportWrite(QPointer<QWidget> page, QCoro::Task<> write, QString done)
+{
+    try {
+        co_await std::move(write);
+    } catch (const std::exception& error) {
+        if (page)
+            widgets::showTransientMessage(page, widgets::uiTexts().recordActionFailed(QString::fromUtf8(error.what())));
+        co_return;
+    }
+    if (page)
+        widgets::showTransientMessage(page, done);
+}
 
 enum LayoutClass { compactMobile, mobile, wide };
 
@@ -386,16 +401,10 @@ void StaffDetailPage::remove()
             if (!self || !confirmed)
                 co_return;
             const auto repository = state::scopeFor(self).read(staffRepositoryProvider);
-            try {
-                co_await repository->removeStaff(personId, schoolId);
-            } catch (const std::exception& error) {
-                if (self)
-                    widgets::showTransientMessage(
-                        self, widgets::uiTexts().recordActionFailed(QString::fromUtf8(error.what())));
-                co_return;
-            }
-            if (self)
-                widgets::showTransientMessage(self, widgets::uiTexts().recordRemovedFromSchool(name));
+            // Made before it is awaited: GCC 12 destroys the temporaries of a co_await expression twice.
+            auto written = reportWrite(self.data(), repository->removeStaff(personId, schoolId),
+                widgets::uiTexts().recordRemovedFromSchool(name));
+            co_await std::move(written);
         }(QPointer<StaffDetailPage>(this), record->id, m_schoolId, record->fullName),
         u"staff removal"_s);
 }
@@ -407,20 +416,9 @@ void StaffDetailPage::restore()
         || !staffRecordOffers(m_roles, m_separateProprietor, m_myPersonId, *record, bool(local::powerSyncReady))
                 .canRemove)
         return;
-    async::run(
-        [](QPointer<StaffDetailPage> self, QString personId, QString schoolId, QString name) -> QCoro::Task<> {
-            const auto repository = state::scopeFor(self).read(staffRepositoryProvider);
-            try {
-                co_await repository->restoreStaff(personId, schoolId);
-            } catch (const std::exception& error) {
-                if (self)
-                    widgets::showTransientMessage(
-                        self, widgets::uiTexts().recordActionFailed(QString::fromUtf8(error.what())));
-                co_return;
-            }
-            if (self)
-                widgets::showTransientMessage(self, widgets::uiTexts().staffBackOnStaff(name));
-        }(QPointer<StaffDetailPage>(this), record->id, m_schoolId, record->fullName),
+    const auto repository = state::scopeFor(this).read(staffRepositoryProvider);
+    async::run(reportWrite(this, repository->restoreStaff(record->id, m_schoolId),
+                   widgets::uiTexts().staffBackOnStaff(record->fullName)),
         u"staff restoration"_s);
 }
 

@@ -314,9 +314,7 @@ void StudentDetailPage::render()
     column->addWidget(makeHero(content));
 
     StudentCard* profile = makeProfile(content);
-    m_signUpCard = new StudentCard(widgets::uiTexts().studentCredentialsSection(), padding(), content);
-    m_signUpCard->setObjectName(u"studentSignUpCard"_s);
-    m_cards.append(m_signUpCard);
+    m_signUpCard = newCard(widgets::uiTexts().studentCredentialsSection(), u"studentSignUpCard"_s, content);
     StudentCard* grades = makeGrades(content);
     StudentCard* attendance = makeAttendance(content);
     CardColumns::Arrangement arrangement;
@@ -367,9 +365,7 @@ void StudentDetailPage::renderSignUp()
 
 QWidget* StudentDetailPage::makeHero(QWidget* parent)
 {
-    auto* hero = new StudentCard(QString(), padding(), parent);
-    hero->setObjectName(u"studentHero"_s);
-    m_cards.append(hero);
+    auto* hero = newCard(QString(), u"studentHero"_s, parent);
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
     const int radius = adaptive::isNarrow(this) ? 28 : 40;
@@ -406,12 +402,18 @@ QWidget* StudentDetailPage::makeHero(QWidget* parent)
     return hero;
 }
 
+StudentCard* StudentDetailPage::newCard(const QString& title, const QString& name, QWidget* parent)
+{
+    auto* card = new StudentCard(title, padding(), parent);
+    card->setObjectName(name);
+    m_cards.append(card);
+    return card;
+}
+
 StudentCard* StudentDetailPage::makeProfile(QWidget* parent)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    auto* card = new StudentCard(texts.studentDetailProfile(), padding(), parent);
-    card->setObjectName(u"studentProfileCard"_s);
-    m_cards.append(card);
+    auto* card = newCard(texts.studentDetailProfile(), u"studentProfileCard"_s, parent);
     const bool narrow = adaptive::isNarrow(this);
     const std::pair<QString, const char*> lines[] = {{texts.studentCredentialsStudentCode(), "student_code"},
         {texts.addStudentGender(), "gender"}, {texts.commonStatus(), "status"},
@@ -452,9 +454,7 @@ StudentCard* StudentDetailPage::makeProfile(QWidget* parent)
 StudentCard* StudentDetailPage::makeGrades(QWidget* parent)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    auto* card = new StudentCard(texts.navGrades(), padding(), parent);
-    card->setObjectName(u"studentGradesCard"_s);
-    m_cards.append(card);
+    auto* card = newCard(texts.navGrades(), u"studentGradesCard"_s, parent);
     if (m_grades.isEmpty()) {
         auto* empty = widgets::makeLabel(texts.studentDetailNoMarks(), theme::TextStyle::bodyMedium, card);
         empty->setObjectName(u"gradesEmpty"_s);
@@ -493,9 +493,7 @@ StudentCard* StudentDetailPage::makeGrades(QWidget* parent)
 StudentCard* StudentDetailPage::makeAttendance(QWidget* parent)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    auto* card = new StudentCard(texts.navAttendance(), padding(), parent);
-    card->setObjectName(u"studentAttendanceCard"_s);
-    m_cards.append(card);
+    auto* card = newCard(texts.navAttendance(), u"studentAttendanceCard"_s, parent);
     const std::optional<double> rate = m_attendance.rate();
     if (!rate) {
         auto* empty = widgets::makeLabel(texts.studentDetailNoAttendance(), theme::TextStyle::bodyMedium, card);
@@ -526,9 +524,7 @@ StudentCard* StudentDetailPage::makeSubjectGroup(QWidget* parent)
     if (!m_placementRow || m_placementRow->value(u"choice").toInt() != 1)
         return nullptr;
     const widgets::UiTexts& texts = widgets::uiTexts();
-    auto* card = new StudentCard(texts.studentDetailSubjectGroup(), padding(), parent);
-    card->setObjectName(u"studentGroupCard"_s);
-    m_cards.append(card);
+    auto* card = newCard(texts.studentDetailSubjectGroup(), u"studentGroupCard"_s, parent);
     const std::optional<QString> group = textOf(m_placementRow->value(u"group_name"));
     auto* name = widgets::makeLabel(group ? *group : texts.studentDetailNoGroup(), theme::TextStyle::bodyLarge, card);
     name->setObjectName(u"groupName"_s);

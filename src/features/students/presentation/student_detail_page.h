@@ -66,6 +66,8 @@ private:
     void renderSignUp();
     void applyWidth();
     QWidget* makeHero(QWidget* parent);
+    // A card of the page, kept to take the padding of the window's width when it changes.
+    StudentCard* newCard(const QString& title, const QString& name, QWidget* parent);
     StudentCard* makeProfile(QWidget* parent);
     StudentCard* makeGrades(QWidget* parent);
     StudentCard* makeAttendance(QWidget* parent);
