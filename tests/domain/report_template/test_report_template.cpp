@@ -331,9 +331,11 @@ private Q_SLOTS:
             QCOMPARE(block->kind(), kind);
             t.blocks.push_back(block);
         }
-        const RowBlock& row = *t.blocks[std::size_t(BlockKind::row)]->as<RowBlock>();
+        const BlockPtr emptyRow = t.blocks[std::size_t(BlockKind::row)];
+        const RowBlock& row = *emptyRow->as<RowBlock>();
         t.blocks[std::size_t(BlockKind::row)] = withCell(row, 1, newBlock(BlockKind::stat));
         QVERIFY(!withCell(row, 0, newBlock(BlockKind::row))->settings().cells[0]);
+        QVERIFY(!row.settings().cells[1]);
         const QByteArray text = t.toJsonText();
         const ReportTemplate back = ReportTemplate::fromJson(QJsonDocument::fromJson(text).object());
         QVERIFY(back == t);
