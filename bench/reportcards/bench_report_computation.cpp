@@ -1,13 +1,13 @@
 // ReportComputation::run on a class of 80 pupils, 15 subjects and 6 sequences (two per term; in each sequence a
 // subject has two tests and a sequence column averaging them, so 14,400 marks), as term cards and as annual
 // cards, and on a school of 60 such classes, each against a plain loop that sums the same marks in the same run.
+// Both sides are timed in the thread's CPU time.
 #include "quillora_domain/reportcards/report_computation.h"
-
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -102,10 +102,22 @@ double plainSum(const QList<MarkInput>& marks)
     return total;
 }
 
-double seconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
+// The time this thread has spent on the CPU: a shared, busy machine slows the wall clock of both sides unevenly.
+class CpuTimer {
+public:
+    CpuTimer() { restart(); }
+    void restart() { m_start = now(); }
+    double seconds() const { return now() - m_start; }
+
+private:
+    static double now()
+    {
+        timespec time {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+    }
+    double m_start = 0;
+};
 
 std::map<std::string, double> figures;
 
@@ -130,14 +142,13 @@ void ClassCards(benchmark::State& state, YearAverageMethod method, const std::st
     double computed = 0;
     double plain = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        CpuTimer timer;
         const QList<ReportCardDocument> cards = ReportComputation::run(generated.input, anchor, generated.rules, terms);
-        const double runSeconds = seconds(timer);
+        const double runSeconds = timer.seconds();
         benchmark::DoNotOptimize(cards.size());
         timer.restart();
         benchmark::DoNotOptimize(plainSum(generated.input.marks));
-        plain += seconds(timer);
+        plain += timer.seconds();
         computed += runSeconds;
         state.SetIterationTime(runSeconds);
         if (cards.size() != kPupils || cards.first().lines.size() != kSubjects)
@@ -165,19 +176,18 @@ void TermCardsOfASchool(benchmark::State& state)
     double computed = 0;
     double plain = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        CpuTimer timer;
         qsizetype cards = 0;
         for (const GeneratedClass& generated : classes)
             cards += ReportComputation::run(generated.input, std::nullopt, generated.rules, {}).size();
-        const double runSeconds = seconds(timer);
+        const double runSeconds = timer.seconds();
         benchmark::DoNotOptimize(cards);
         timer.restart();
         double total = 0;
         for (const GeneratedClass& generated : classes)
             total += plainSum(generated.input.marks);
         benchmark::DoNotOptimize(total);
-        plain += seconds(timer);
+        plain += timer.seconds();
         computed += runSeconds;
         state.SetIterationTime(runSeconds);
     }

@@ -14,38 +14,47 @@ namespace {
 constexpr double kScale = grading::CumulativeAverageSchema.scale;
 constexpr double kPassMark = grading::CumulativeAverageSchema.passMark;
 
-// The weighted mean of the items that have a mark and a weight above 0.
-std::optional<double> weightedMean(const QList<PeriodItem>& items)
-{
+// The running weighted mean of column marks: items without a mark or with a weight of 0 or less do not count.
+struct WeightedMean {
     double sum = 0;
     double weights = 0;
-    for (const PeriodItem& item : items) {
+
+    void add(const PeriodItem& item)
+    {
         if (!item.mark || item.weight <= 0)
-            continue;
+            return;
         sum += *item.mark * item.weight;
         weights += item.weight;
     }
-    if (weights <= 0)
-        return std::nullopt;
-    return sum / weights;
+    std::optional<double> mean() const { return weights > 0 ? std::optional(sum / weights) : std::nullopt; }
+};
+
+std::optional<double> weightedMean(const QList<PeriodItem>& items)
+{
+    WeightedMean mean;
+    for (const PeriodItem& item : items)
+        mean.add(item);
+    return mean.mean();
 }
 
 // The items' weighted mean per term, terms in order of first appearance; none for a term where nothing counts.
 QList<std::pair<QString, std::optional<double>>> termMeans(const QList<PeriodItem>& items)
 {
-    QList<QString> order;
-    QHash<QString, QList<PeriodItem>> byTerm;
+    // A period has a handful of terms: a short list beats a hash.
+    QList<std::pair<QString, WeightedMean>> byTerm;
     for (const PeriodItem& item : items) {
-        auto found = byTerm.find(item.termId);
+        auto found
+            = std::find_if(byTerm.begin(), byTerm.end(), [&](const auto& entry) { return entry.first == item.termId; });
         if (found == byTerm.end()) {
-            order.append(item.termId);
-            found = byTerm.insert(item.termId, {});
+            byTerm.append({item.termId, {}});
+            found = byTerm.end() - 1;
         }
-        found->append(item);
+        found->second.add(item);
     }
     QList<std::pair<QString, std::optional<double>>> means;
-    for (const QString& termId : order)
-        means.append({termId, weightedMean(byTerm.value(termId))});
+    means.reserve(byTerm.size());
+    for (const auto& [termId, mean] : byTerm)
+        means.append({termId, mean.mean()});
     return means;
 }
 
@@ -179,8 +188,14 @@ void ClassComputation::indexPupilsAndOfferings()
 void ClassComputation::indexScores()
 {
     m_scores.resize(m_kept.size() * std::size_t(m_pupils));
+    // Marks come mostly grouped by assessment: the last assessment found is tried first.
+    QString lastId;
+    auto assessment = m_assessmentById.cend();
     for (const MarkInput& mark : m_input.marks) {
-        const auto assessment = m_assessmentById.constFind(mark.assessmentId);
+        if (assessment == m_assessmentById.cend() || mark.assessmentId != lastId) {
+            assessment = m_assessmentById.constFind(mark.assessmentId);
+            lastId = mark.assessmentId;
+        }
         const auto pupil = m_pupilById.constFind(mark.studentId);
         if (assessment == m_assessmentById.cend() || pupil == m_pupilById.cend())
             continue;

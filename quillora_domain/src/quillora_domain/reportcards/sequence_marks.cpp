@@ -57,28 +57,28 @@ std::optional<double> bestMark(const QList<MarkItem>& tests, bool closed, double
     return total / double(kept);
 }
 
-QList<MarkItem> withUnitWeights(QList<MarkItem> tests)
+// The weighted mean of the scores brought to `scale`, every weight taken as 1 with `unitWeights`.
+std::optional<double> meanMark(const QList<MarkItem>& items, bool closed, double scale, bool unitWeights)
 {
-    for (MarkItem& test : tests)
-        test.weight = 1;
-    return tests;
+    double sum = 0;
+    double weights = 0;
+    for (const MarkItem& item : items) {
+        const double weight = unitWeights ? 1.0 : item.weight;
+        if (item.maxScore <= 0 || weight <= 0 || (!item.score && !closed))
+            continue;
+        sum += item.score.value_or(0) / item.maxScore * scale * weight;
+        weights += weight;
+    }
+    if (weights <= 0)
+        return std::nullopt;
+    return sum / weights;
 }
 
 } // namespace
 
 std::optional<double> sequenceMark(const QList<MarkItem>& items, bool closed, double scale)
 {
-    double sum = 0;
-    double weights = 0;
-    for (const MarkItem& item : items) {
-        if (item.maxScore <= 0 || item.weight <= 0 || (!item.score && !closed))
-            continue;
-        sum += item.score.value_or(0) / item.maxScore * scale * item.weight;
-        weights += item.weight;
-    }
-    if (weights <= 0)
-        return std::nullopt;
-    return sum / weights;
+    return meanMark(items, closed, scale, false);
 }
 
 std::optional<double> ruleMark(
@@ -88,9 +88,9 @@ std::optional<double> ruleMark(
     case SequenceRuleKind::direct:
         return directMark(direct, closed, scale);
     case SequenceRuleKind::average:
-        return sequenceMark(withUnitWeights(tests), closed, scale);
+        return meanMark(tests, closed, scale, true);
     case SequenceRuleKind::weighted:
-        return sequenceMark(tests, closed, scale);
+        return meanMark(tests, closed, scale, false);
     case SequenceRuleKind::sum:
         return sumMark(tests, closed, scale);
     case SequenceRuleKind::best:
