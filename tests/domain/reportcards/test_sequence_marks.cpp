@@ -14,6 +14,8 @@ Q_DECLARE_METATYPE(Items)
 Q_DECLARE_METATYPE(SequenceRule)
 Q_DECLARE_METATYPE(OptionalMark)
 Q_DECLARE_METATYPE(YearAverageMethod)
+Q_DECLARE_METATYPE(SequenceRuleKind)
+Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(QList<PeriodItem>)
 
 namespace {
@@ -134,6 +136,28 @@ private Q_SLOTS:
         QFETCH(bool, closed);
         QFETCH(OptionalMark, expected);
         COMPARE_MARK(computation::sequenceMark(items, closed, 20), expected);
+    }
+
+    void ruleNames_data()
+    {
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<SequenceRuleKind>("kind");
+        QTest::newRow("direct") << std::optional(u"direct"_s) << SequenceRuleKind::direct;
+        QTest::newRow("average") << std::optional(u"average"_s) << SequenceRuleKind::average;
+        QTest::newRow("weighted") << std::optional(u"weighted"_s) << SequenceRuleKind::weighted;
+        QTest::newRow("sum") << std::optional(u"sum"_s) << SequenceRuleKind::sum;
+        QTest::newRow("best") << std::optional(u"best"_s) << SequenceRuleKind::best;
+        QTest::newRow("NULL counts as direct") << std::optional<QString>() << SequenceRuleKind::direct;
+        QTest::newRow("unknown counts as direct") << std::optional(u"Best"_s) << SequenceRuleKind::direct;
+    }
+    // A rule is stored by its name and read back from it.
+    void ruleNames()
+    {
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(SequenceRuleKind, kind);
+        QCOMPARE(sequenceRuleKindNamed(stored), kind);
+        if (stored && *stored != u"Best"_s)
+            QCOMPARE(sequenceRuleName(kind), *stored);
     }
 
     void periodAverage_data()

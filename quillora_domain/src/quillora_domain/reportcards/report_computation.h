@@ -20,6 +20,11 @@ enum class SequenceRuleKind {
     best, // mean of the best N tests
 };
 
+// The name an assessment row stores for a rule: "direct", "average", "weighted", "sum" or "best".
+QString sequenceRuleName(SequenceRuleKind kind);
+// The rule a stored name stands for; "direct" for none or a name that matches no rule.
+SequenceRuleKind sequenceRuleKindNamed(const std::optional<QString>& name);
+
 // The rule of one sequence column.
 struct SequenceRule {
     std::optional<int> bestN; // `best`: how many tests count; all of them when none

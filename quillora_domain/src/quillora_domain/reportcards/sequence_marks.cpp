@@ -1,9 +1,41 @@
-// The marks of one sequence column, and the rounding of report figures.
+// The marks of one sequence column, the stored names of their rules, and the rounding of report figures.
 #include "quillora_domain/grading/decimal_rounding.h"
 #include "quillora_domain/reportcards/report_computation.h"
 
 #include <algorithm>
 #include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::reportcards {
+
+namespace {
+
+constexpr std::pair<SequenceRuleKind, QStringView> kRuleNames[]
+    = {{SequenceRuleKind::direct, u"direct"}, {SequenceRuleKind::average, u"average"},
+        {SequenceRuleKind::weighted, u"weighted"}, {SequenceRuleKind::sum, u"sum"}, {SequenceRuleKind::best, u"best"}};
+
+} // namespace
+
+QString sequenceRuleName(SequenceRuleKind kind)
+{
+    for (const auto& [rule, name] : kRuleNames) {
+        if (rule == kind)
+            return name.toString();
+    }
+    return u"direct"_s;
+}
+
+SequenceRuleKind sequenceRuleKindNamed(const std::optional<QString>& name)
+{
+    for (const auto& [rule, ruleName] : kRuleNames) {
+        if (name && *name == ruleName)
+            return rule;
+    }
+    return SequenceRuleKind::direct;
+}
+
+} // namespace quillora::reportcards
 
 namespace quillora::reportcards::ReportComputation {
 
