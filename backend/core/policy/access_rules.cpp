@@ -124,12 +124,14 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
                 return std::vector {staff("school_id", readAccess), office("school_id", insertAccess | updateAccess),
                     leader("school_id", deleteAccess), pupil("id"), ownUser("auth_user_id")};
             }},
+        // A school's staff read the people of their school; a guardian's link lets them read the guardian, never
+        // write: a parent's record is the parent's own.
         {"person",
             [] {
                 return std::vector {
                     ownUser("auth_user_id", readAccess | insertAccess | updateAccess),
                     referencedBy("role_assignment", "person_id", staff("school_id"), readAccess | updateAccess),
-                    referencedBy("guardian_link", "guardian_person_id", staff("school_id"), readAccess | updateAccess),
+                    referencedBy("guardian_link", "guardian_person_id", staff("school_id"), readAccess),
                     make(Kind::staffSomewhere, {}, insertAccess),
                 };
             }},
