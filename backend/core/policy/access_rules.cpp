@@ -156,6 +156,11 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
         // are final.
         {"staff_payment",
             [] { return std::vector {make(Kind::paySchool, "school_id", readAccess | insertAccess | updateAccess)}; }},
+        // A payslip is pay: the roles that see pay keep them, and each member of staff reads their own.
+        {"payslip",
+            [] {
+                return std::vector {make(Kind::paySchool, "school_id", fullAccess), ownPerson("person_id", readAccess)};
+            }},
         {"fee_target",
             [] { return std::vector {via("fee_structure_id", "fee_structure", staff("school_id"), fullAccess)}; }},
         {"conversation_member",
