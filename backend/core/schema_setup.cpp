@@ -1,5 +1,6 @@
 #include "schema_setup.h"
 
+#include "auth/factor_guard.h"
 #include "catalog/catalog.h"
 #include "db/database.h"
 
@@ -55,6 +56,7 @@ void setUpSchema(Connection& connection, const Catalog& catalog)
         connection.exec(statement);
     for (const char* statement : internalTables)
         connection.exec(statement);
+    connection.exec(FactorGuard::tableStatement());
 }
 
 } // namespace quillora::backend

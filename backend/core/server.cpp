@@ -4,6 +4,7 @@
 #include "auth/live_sessions.h"
 #include "catalog/catalog.h"
 #include "db/database.h"
+#include "db/statement_budget.h"
 #include "http/gateway.h"
 #include "http/http_util.h"
 #include "keys.h"
@@ -102,6 +103,7 @@ void installFallbacks(httplib::Server& server)
 Backend::Backend(Settings settings)
     : m_settings(std::move(settings))
 {
+    statement_budget::setLimit(std::chrono::milliseconds(m_settings.statementBudgetMs));
     m_keys = std::make_unique<Keys>(Keys::loadOrCreate(m_settings.dataDir));
     m_database = std::make_unique<Database>(m_settings.dataDir / "backend.sqlite3");
     m_database->write([](Connection& connection) { setUpSchema(connection, Catalog::standard()); });

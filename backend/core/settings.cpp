@@ -104,6 +104,18 @@ const std::map<std::string, Setter>& setters()
             [](Settings& s, const std::string& k, const std::string& v) {
                 s.claimRatePerIdentifier = int(parseInteger(k, v, 1));
             }},
+        {"link_rate_per_school",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.linkRatePerSchool = int(parseInteger(k, v, 1));
+            }},
+        {"link_rate_per_caller",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.linkRatePerCaller = int(parseInteger(k, v, 1));
+            }},
+        {"statement_budget_ms",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.statementBudgetMs = int(parseInteger(k, v, 0));
+            }},
         {"mail_domain",
             [](Settings& s, const std::string& k, const std::string& v) {
                 // It becomes part of every address handed out: letters, digits, hyphens and inner dots only.

@@ -530,7 +530,8 @@ void TestBackendTenancy::secondFactorGuardsEveryRoute()
     QCOMPARE(m_server->send("GET", "/auth/v1/user", {}, password).status, 200);
     QCOMPARE(stepUp(password, totp(secret, unixNow() + 600)).status, 422);
     QCOMPARE(reaches(password), refusedEverywhere);
-    const Reply second = stepUp(password, totp(secret, unixNow()));
+    // A code verifies once: the second step takes the next code the authenticator shows.
+    const Reply second = stepUp(password, totp(secret, unixNow() + 30));
     QCOMPARE(second.status, 200);
     QCOMPARE(reaches(BackendFixture::token(second.object())), served);
 

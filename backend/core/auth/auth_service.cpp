@@ -1,6 +1,8 @@
 #include "auth/auth_service.h"
 
 #include "auth/auth_error.h"
+#include "auth/factor_guard.h"
+#include "auth/fixed_metadata.h"
 #include "auth/qr_svg.h"
 #include "crypto/encoding.h"
 #include "crypto/jwt.h"
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 
@@ -154,6 +157,14 @@ FactorRecord AuthService::factorOf(Connection& connection, const std::string& us
             return factor;
     }
     throw AuthError(404, "mfa_factor_not_found", "Factor not found");
+}
+
+bool AuthService::hasVerifiedFactor(const std::string& userId) const
+{
+    const auto factors
+        = m_database.read([&](Connection& connection) { return m_accounts.factors(connection, userId); });
+    return std::any_of(
+        factors.begin(), factors.end(), [](const FactorRecord& factor) { return factor.status == "verified"; });
 }
 
 void AuthService::checkPassword(const std::string& password) const
@@ -314,6 +325,11 @@ void AuthService::updateUser(const httplib::Request& request, httplib::Response&
     const Signed caller = requireSignedIn(request);
     const QJsonObject body = jsonBody(request);
     UserRecord user = caller.user;
+    // With the password alone, an account that signs in in two steps keeps its password and its address.
+    if ((body.contains(QLatin1String("password")) || body.contains(QLatin1String("email")))
+        && caller.session.aal != "aal2" && hasVerifiedFactor(caller.user.id))
+        throw AuthError(
+            401, "insufficient_aal", "AAL2 session is required to update email or password when MFA is enabled.");
     if (body.contains(QLatin1String("password"))) {
         const std::string password = field(body, "password");
         checkPassword(password);
@@ -330,6 +346,8 @@ void AuthService::updateUser(const httplib::Request& request, httplib::Response&
     if (body.value(QLatin1String("data")).isObject()) {
         const QJsonObject data = body.value(QLatin1String("data")).toObject();
         for (auto it = data.begin(); it != data.end(); ++it) {
+            if (fixedMetadataKey(it.key()))
+                continue;
             if (it.value().isNull())
                 user.userMetadata.remove(it.key());
             else
@@ -436,8 +454,18 @@ void AuthService::verify(const httplib::Request& request, httplib::Response& res
                             + " has expired, verify against another challenge or create a new challenge."),
                 {}};
         }
-        if (!totpMatches(m_accounts.openSecret(factor.sealedSecret), code, now))
+        using Kind = FactorGuard::Verdict::Kind;
+        const FactorGuard::Verdict verdict = FactorGuard::check(
+            connection, factorId, challengeId, m_accounts.openSecret(factor.sealedSecret), code, now);
+        if (verdict.kind == Kind::waitFirst)
+            return {AuthError(429, "over_request_rate_limit",
+                        "Too many wrong codes: try again in " + std::to_string(verdict.waitSeconds) + " seconds"),
+                {}};
+        if (verdict.kind != Kind::accepted) {
+            if (verdict.kind == Kind::challengeSpent)
+                connection.prepare("DELETE FROM auth_challenge WHERE id = ?1").bind(1, challengeId).run();
             return {AuthError(422, "mfa_verification_failed", "Invalid TOTP code entered"), {}};
+        }
         connection.prepare("DELETE FROM auth_challenge WHERE id = ?1").bind(1, challengeId).run();
         FactorRecord verified = factor;
         verified.status = "verified";

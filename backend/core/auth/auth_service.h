@@ -51,6 +51,8 @@ private:
     Signed requireSignedIn(const httplib::Request& request) const;
     QJsonObject jsonBody(const httplib::Request& request) const;
     void checkPassword(const std::string& password) const;
+    // Whether the account has a verified second factor.
+    bool hasVerifiedFactor(const std::string& userId) const;
     // The user's factor of that id (mfa_factor_not_found otherwise).
     FactorRecord factorOf(Connection& connection, const std::string& userId, const std::string& factorId) const;
 

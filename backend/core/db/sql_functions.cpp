@@ -1,6 +1,7 @@
 #include "db/sql_functions.h"
 
 #include "db/pattern.h"
+#include "db/statement_budget.h"
 
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ void regexpMatch(sqlite3_context* context, int, sqlite3_value** arguments)
 {
     if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
+        return;
+    }
+    // Each row may cost a long text's match: past the statement's time, no further row is matched.
+    if (statement_budget::spent()) {
+        sqlite3_result_error_code(context, SQLITE_INTERRUPT);
         return;
     }
     auto* pattern = static_cast<Pattern*>(sqlite3_get_auxdata(context, 1));

@@ -344,6 +344,11 @@ bool Policy::mayWriteColumn(const TableDef& table, const std::string& column, co
         return inserting && !value;
     if (context.platformWriter())
         return true;
+    // An audit row names who acted: the caller, never anybody else.
+    if (table.name == "audit_log" && column == "actor_auth_uid")
+        return value && *value == context.uid;
+    if (table.name == "audit_log" && column == "actor_person_id")
+        return !value || context.personIds.count(*value) > 0;
     const std::set<std::string>* allowed = operatorColumnValues(table.name, column);
     return !allowed || (value && allowed->count(*value));
 }

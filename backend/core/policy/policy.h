@@ -166,8 +166,8 @@ private:
         const AccessTerm& term, const std::string& alias, const AccessContext& context, SqlParams& params) const;
 
     std::string roleWriterTerm(const std::string& alias, const AccessContext& context, SqlParams& params) const;
-    bool personMayBeNamed(Connection& connection, const std::string& personId, const std::optional<std::string>& school,
-        const AccessContext& context) const;
+    bool personMayBeNamed(Connection& connection, const std::string& table, const std::string& personId,
+        const std::optional<std::string>& school, const AccessContext& context) const;
 
     const Catalog& m_catalog;
     std::map<std::string, std::vector<AccessTerm>> m_terms;

@@ -150,6 +150,8 @@ PgError translateSqlError(const SqlError& error, const TableDef* table, const QJ
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return PgError("55P03", "the database is busy, try again", std::nullopt, std::nullopt, 503);
+    case SQLITE_INTERRUPT:
+        return PgError("57014", "canceling statement due to statement timeout");
     case SQLITE_FULL:
         return PgError("53100", "could not extend file: no space left on device");
     case SQLITE_READONLY:

@@ -588,11 +588,12 @@ void RestService::update(const Request& request, httplib::Response& response)
         const ColumnDef& column = bodyColumn(table, it.key().toStdString());
         values.emplace_back(&column, bodyValue(column, it.value()));
     }
+    const MatchedRows matched = matchBeforeWriting(request);
     answerWrite(
         request, response, 204, [&](Connection& connection, const AccessContext& context, std::vector<std::string>&) {
             WriteResult result;
             requireWritableColumns(m_policy, table, values, context, false);
-            result.rowids = targets(connection, request, context, updateAccess);
+            result.rowids = targets(connection, request, context, updateAccess, matched);
             if (result.rowids.empty() || values.empty())
                 return result;
             requirePayWriter(m_policy, connection, table, result.rowids, values, context, false);
@@ -618,10 +619,11 @@ void RestService::remove(const Request& request, httplib::Response& response)
 {
     const TableDef& table = request.table;
     const bool representation = request.prefer.returning == Preferences::Return::representation;
+    const MatchedRows matched = matchBeforeWriting(request);
     answerWrite(request, response, 204,
         [&](Connection& connection, const AccessContext& context, std::vector<std::string>& rows) {
             WriteResult result;
-            result.rowids = targets(connection, request, context, deleteAccess);
+            result.rowids = targets(connection, request, context, deleteAccess, matched);
             if (result.rowids.empty())
                 return result;
             // Refused like a delete that a foreign key forbids: the device drops the write and gets the rows back.
@@ -640,21 +642,47 @@ void RestService::remove(const Request& request, httplib::Response& response)
         });
 }
 
-std::vector<std::int64_t> RestService::targets(
-    Connection& connection, const Request& request, const AccessContext& context, unsigned access) const
+RestService::MatchedRows RestService::matchBeforeWriting(const Request& request) const
+{
+    // The filters, however costly, run on a reading connection: the writers' queue waits for none of them.
+    MatchedRows matched;
+    matched.tableVersion = m_database.tableVersion(request.table.name);
+    matched.rowids = m_database.read([&](Connection& connection) {
+        const AccessContext context = m_policy.context(connection, request.caller);
+        return matching(connection, request, context, nullptr, true);
+    });
+    return matched;
+}
+
+std::vector<std::int64_t> RestService::matching(Connection& connection, const Request& request,
+    const AccessContext& context, const std::vector<std::int64_t>* among, bool withFilters) const
 {
     // Rows the caller may not read are not there for the filters: a write learns nothing of them, and a
     // school's broad write is not refused for another school's rows that its filters also match.
     SqlParams params;
     QueryCompiler compiler(m_catalog, m_policy, context, request.query, params);
-    const std::string sql = "SELECT t0.rowid FROM " + quoted(request.table.name) + " AS t0 WHERE "
-        + m_policy.predicate(request.table, "t0", readAccess, context, params) + " AND "
-        + compiler.where(request.table, "t0", {});
+    std::string sql = "SELECT t0.rowid FROM " + quoted(request.table.name) + " AS t0 WHERE ";
+    if (among)
+        sql += "t0.rowid" + rowidsMatch(*among, params) + " AND ";
+    sql += m_policy.predicate(request.table, "t0", readAccess, context, params);
+    if (withFilters)
+        sql += " AND " + compiler.where(request.table, "t0", {});
     Statement statement = connection.prepare(sql);
     statement.bindAll(params.values());
     std::vector<std::int64_t> rowids;
     while (statement.step())
         rowids.push_back(statement.integer(0));
+    return rowids;
+}
+
+std::vector<std::int64_t> RestService::targets(Connection& connection, const Request& request,
+    const AccessContext& context, unsigned access, const MatchedRows& matched) const
+{
+    if (matched.rowids.empty())
+        return {};
+    // Matched again, over those rows alone, only when another write changed the table since they were read.
+    const bool changed = m_database.tableVersion(request.table.name) != matched.tableVersion;
+    std::vector<std::int64_t> rowids = matching(connection, request, context, &matched.rowids, changed);
     requireAllowed(connection, request.table, rowids, access, context);
     return rowids;
 }

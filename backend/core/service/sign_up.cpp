@@ -3,6 +3,7 @@
 #include "auth/accounts.h"
 #include "auth/auth_error.h"
 #include "db/database.h"
+#include "service/identifier_text.h"
 #include "service/login_lookup.h"
 #include "service/registration.h"
 #include "service/school_mail.h"
@@ -19,11 +20,6 @@ namespace {
 std::string trimmed(const std::string& text)
 {
     return QString::fromStdString(text).trimmed().toStdString();
-}
-
-std::string upper(const std::string& text)
-{
-    return QString::fromStdString(text).toUpper().toStdString();
 }
 
 std::string textAt(Statement& row, int column)
@@ -79,7 +75,7 @@ QJsonObject nameOnly(const std::string& fullName)
 std::string claimStaffRecord(Connection& connection, const Accounts& accounts, const std::string& mailDomain,
     const std::string& staffCode, const std::string& phone, const std::string& passwordHash)
 {
-    const std::string code = upper(trimmed(staffCode));
+    const std::string code = foldedIdentifier(staffCode);
     if (code.empty())
         throw ServiceError(400, "bad_staff_code");
     Statement found = connection.prepare(
@@ -119,7 +115,7 @@ std::string claimStaffRecord(Connection& connection, const Accounts& accounts, c
 std::string claimStudentRecord(Connection& connection, const Accounts& accounts, const std::string& mailDomain,
     const std::string& studentCode, const std::string& dateOfBirth, const std::string& passwordHash)
 {
-    const std::string code = upper(trimmed(studentCode));
+    const std::string code = foldedIdentifier(studentCode);
     if (code.empty())
         throw ServiceError(400, "missing_codes");
     Statement found = connection.prepare("SELECT id, school_id, first_name, last_name, date_of_birth, auth_user_id, "

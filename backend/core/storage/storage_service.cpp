@@ -144,6 +144,10 @@ std::int64_t expiresInOf(const QJsonObject& body)
     const std::int64_t expiresIn = body.value(QLatin1String("expiresIn")).toInteger();
     if (expiresIn <= 0)
         throw StorageError(400, "InvalidRequest", "Bad Request", "expiresIn must be a positive number of seconds");
+    // A signed address cannot be withdrawn: it lives a week at the most.
+    constexpr std::int64_t longestLifetime = 7 * 24 * 3600;
+    if (expiresIn > longestLifetime)
+        throw StorageError(400, "InvalidRequest", "Bad Request", "expiresIn must be at most 604800 seconds (7 days)");
     return expiresIn;
 }
 
@@ -290,14 +294,26 @@ void StorageService::upload(const httplib::Request& request, httplib::Response& 
         throw StorageError(413, "EntityTooLarge", "Payload too large", "The object exceeded the maximum allowed size");
     const bool upsert = alwaysUpsert || request.get_header_value("x-upsert") == "true";
 
+    // Nothing is made on disk for a caller who may not write here (checked again when the row is written).
+    const bool allowed = m_database.read([&](Connection& connection) {
+        const AccessContext context = m_policy.context(connection, caller);
+        return m_policy.storageAllowed(connection, context, where.bucket, where.path, insertAccess | updateAccess);
+    });
+    if (!allowed)
+        throw denied();
     const std::filesystem::path file = fileOf(where.bucket, where.path);
     std::filesystem::create_directories(file.parent_path());
     const std::filesystem::path temporary = file.parent_path() / (".upload-" + randomUuid());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(content.data(), std::streamsize(content.size()));
-        if (!out)
+        out.close();
+        if (!out) {
+            // A full disk leaves no partial file behind.
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
             throw StorageError(500, "InternalError", "Internal Server Error", "The object could not be stored");
+        }
     }
     try {
         const std::string id = m_database.write([&](Connection& connection) {

@@ -302,7 +302,8 @@ private Q_SLOTS:
         }
         QVERIFY(refused);
         QVERIFY(!harness.scope->read(auth::authControllerProvider).authenticated());
-        const QString right = QString::fromStdString(backend::totp(secret, backend::unixNow()));
+        // A code verifies once: the sign-in takes the next code the authenticator shows.
+        const QString right = QString::fromStdString(backend::totp(secret, backend::unixNow() + 30));
         async::runTask(auth::authControllerProvider.notifier(*harness.scope).verifySecondStep(right));
         QVERIFY(harness.waitState([](const auto& state) { return state.authenticated() != nullptr; }));
         QCOMPARE(m_server->send("GET", "/rest/v1/person?select=id", {}, harness.token()).status, 200);

@@ -143,7 +143,7 @@ private Q_SLOTS:
                 + "', '" + actor + "');INSERT INTO role_assignment (id, school_id, person_id, role, is_active) "
                 + "VALUES ('r-" + actor + "', 'S', 'p-" + actor + "', '" + actor + "', 1);";
         }
-        // A parent who signed up with a phone, and completed the registration.
+        // A parent who signed up with a phone, completed the registration and proved the phone by a texted code.
         httplib::Client http("127.0.0.1", m_server->port());
         const httplib::Headers key {{"apikey", m_server->publicKey()}};
         const auto signedUp = http.Post("/auth/v1/signup", key,
@@ -161,6 +161,8 @@ private Q_SLOTS:
         const auto completed = http.Post("/registration/complete", bearer, "", "application/json");
         QVERIFY(completed && completed->status == 200);
         m_server->sql(sql
+            + "UPDATE auth_user SET app_metadata = json_set(app_metadata, '$.proven_phone', '+237 677 000 111') "
+              "WHERE email = 'mum@family.test';"
             + "INSERT INTO level (id, school_id, name, order_index) VALUES ('L1', 'S', 'Form 1', 1);"
               "INSERT INTO sub_class (id, school_id, level_id, name) VALUES ('c1', 'S', 'L1', '1A');"
               "INSERT INTO subject (id, school_id, name) VALUES ('m', 'S', 'Maths');"
@@ -202,7 +204,7 @@ private Q_SLOTS:
         local::powerSyncReady.resetForTesting();
     }
 
-    void aGuardianPhoneConnectsTheParentWhoSignedUpWithIt()
+    void aGuardianPhoneConnectsTheParentWhoProvedIt()
     {
         QCOMPARE(enrol(u"677 000 111"_s, QString(), 20000), u"Already connected"_s);
         QCOMPARE(m_service->calls.size(), 1);
