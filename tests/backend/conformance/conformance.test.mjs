@@ -113,6 +113,22 @@ async function demoSchool() {
   return school;
 }
 
+// A second school, registered as anybody may register one: its principal's client and the school's id.
+async function otherSchool() {
+  const email = `other-${randomUUID()}@example.org`;
+  const answer = await fetch(`${server.url}/school/signup`, {
+    method: 'POST',
+    headers: { apikey: server.key, 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email, password: 'conformance-pass', full_name: 'Other Principal', school_name: 'Other School' }),
+  });
+  assert.equal(answer.status, 200, await answer.text());
+  const { client } = await signedIn(email, 'conformance-pass');
+  const { data, error } = await client.from('school').select('id');
+  assert.equal(error, null, error?.message);
+  assert.equal(data.length, 1);
+  return { client, id: data[0].id };
+}
+
 function subjectNamed(pattern) {
   return school.subjects.find((subject) => pattern.test(subject.name));
 }
@@ -488,22 +504,27 @@ const storageCases = [
   {
     name: "another school's folder is reachable through neither move nor copy",
     run: async ({ client, id }) => {
-      const outsider = await newUser();
-      const ownFolder = `${outsider.session.user.id}`;
+      const other = await otherSchool();
       const files = client.storage.from(bucket);
       const path = `${id}/conformance/${randomUUID()}.txt`;
       await files.upload(path, bytes('private'));
-      const elsewhere = `${randomUUID()}/taken.txt`;
+      const elsewhere = `${other.id}/taken.txt`;
       for (const attempt of [files.move(path, elsewhere), files.copy(path, elsewhere)]) {
         const { error } = await attempt;
         assert.equal(error.statusCode, '403');
       }
-      const theirs = outsider.client.storage.from(bucket);
-      const stolenCopy = await theirs.copy(path, `${ownFolder}/stolen.txt`, { destinationBucket: 'avatars' });
-      assert.equal(stolenCopy.error.statusCode, '404');
-      const stolenMove = await theirs.move(path, `${ownFolder}/stolen.txt`, { destinationBucket: 'avatars' });
-      assert.equal(stolenMove.error.statusCode, '404');
+      const theirs = other.client.storage.from(bucket);
+      for (const attempt of [theirs.copy(path, `${other.id}/stolen.txt`), theirs.move(path, `${other.id}/stolen.txt`)]) {
+        const { error } = await attempt;
+        assert.equal(error.statusCode, '404');
+      }
+      const outsider = await newUser();
+      const toAvatar = await outsider.client.storage
+        .from(bucket)
+        .copy(path, `${outsider.session.user.id}/stolen.txt`, { destinationBucket: 'avatars' });
+      assert.equal(toAvatar.error.statusCode, '404');
       assert.equal(await (await files.download(path)).data.text(), 'private');
+      assert.equal((await theirs.exists(`${other.id}/stolen.txt`)).data, false);
     },
   },
   {
