@@ -45,6 +45,10 @@ void TestBackendTextSearch::matches_data()
     QTest::newRow("accented words") << "fts"
                                     << "éducation"
                                     << "Éducation civique" << true;
+    QTest::newRow("deep nesting stays bounded")
+        << "fts" << QString(20000, u'(') + QStringLiteral("pure") + QString(20000, u')') << subject << true;
+    QTest::newRow("deep negation stays bounded")
+        << "fts" << QString(20000, u'!') + QStringLiteral("pure") << subject << true;
     QTest::newRow("an empty query") << "fts"
                                     << "" << subject << false;
     QTest::newRow("plain: every word") << "plfts"

@@ -162,6 +162,13 @@ private:
 
     std::unique_ptr<Node> parseUnary()
     {
+        // Nesting is bounded, so that a hostile query cannot exhaust the stack; deeper marks are skipped.
+        if (m_depth >= maxDepth) {
+            skipSpaces();
+            while (m_at < m_text.size() && (m_text[m_at] == u'!' || m_text[m_at] == u'(' || m_text[m_at].isSpace()))
+                ++m_at;
+        }
+        const DepthGuard guard(m_depth);
         if (take(u"!")) {
             auto inner = parseUnary();
             if (inner->kind == Node::Kind::nothing)
@@ -192,8 +199,19 @@ private:
         return term(word, prefix);
     }
 
+    static constexpr int maxDepth = 32;
+    struct DepthGuard {
+        explicit DepthGuard(int& depth)
+            : m_depth(++depth)
+        {
+        }
+        ~DepthGuard() { --m_depth; }
+        int& m_depth;
+    };
+
     const QString& m_text;
     qsizetype m_at = 0;
+    int m_depth = 0;
 };
 
 // Web search: words are all required, "quoted text" is a phrase, `or` between terms offers either, `-term`
