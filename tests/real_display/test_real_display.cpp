@@ -19,6 +19,7 @@
 #include "features/home/domain/role_sections.h"
 #include "features/home/presentation/side_nav_tile.h"
 #include "features/sign_in/presentation/sign_in_screen.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QApplication>
@@ -443,6 +444,8 @@ private:
         testing::keepScreenshot(wanted, area, name + u"-offscreen"_s);
         testing::keepScreenshot(shown, area, name);
         QVERIFY2(best > 0.97, qPrintable(u"%1: only %2 of the window looks as expected"_s.arg(name).arg(best)));
+        // What the window shows can be read: the reference's widgets, now drawn as the window draws them.
+        QUILLORA_VERIFY_LEGIBLE(m_reference.get(), name);
     }
 
     std::unique_ptr<XDisplay> m_display;

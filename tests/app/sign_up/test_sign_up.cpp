@@ -1,4 +1,6 @@
 #include "support/fake_auth_repository.h"
+#include "support/legibility/legibility.h"
+#include "support/screenshots/screenshot.h"
 #include "support/sign_in_fixture.h"
 
 #include "core/session/backend_error.h"
@@ -27,9 +29,9 @@ class TestSignUp : public QObject {
     std::unique_ptr<QWidget> m_window;
     SignUpScreen* m_screen = nullptr;
 
-    void open(int width = 1280, int height = 900)
+    void open(int width = 1280, int height = 900, QLocale::Language language = QLocale::English)
     {
-        m_scope = makeScope(*m_service, m_signIn, QLocale::English,
+        m_scope = makeScope(*m_service, m_signIn, language,
             {quillora::auth::authRepositoryProvider.overrideWithValue(
                 std::shared_ptr<quillora::auth::AuthRepository>(m_auth))});
         m_screen = new SignUpScreen(std::nullopt, [](const QString&, const QVariant&) {});
@@ -219,6 +221,27 @@ private Q_SLOTS:
         QTRY_COMPARE(layout()->objectName(), u"sign_up_mobile"_s);
         QCOMPARE(m_screen->step(), SignUpScreen::Step::details);
         QCOMPARE(fieldOf(layout(), u"staff_code_field"_s)->text(), u"ABC"_s);
+    }
+
+    // The first step, choosing the kind of account, and the staff member's form, legible at both widths, in both
+    // languages and both themes.
+    void screenshots_data() { quillora::testing::addPageScreenshotRows(); }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const quillora::testing::RowTheme theme;
+        open(width, 900, french ? QLocale::French : QLocale::English);
+        QTest::qWait(50);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        quillora::testing::keepScreenshot(
+            quillora::testing::grabWidget(m_window.get()), u"sign_up"_s, u"kinds-"_s + tag);
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"sign-up kinds"_s);
+        click(u"kind_card_staff"_s);
+        QTest::qWait(50);
+        quillora::testing::keepScreenshot(
+            quillora::testing::grabWidget(m_window.get()), u"sign_up"_s, u"staff-"_s + tag);
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"sign-up staff form"_s);
     }
 
     // The public pages: the landing page's figures follow the interface language's number format.

@@ -18,6 +18,7 @@
 #include "features/staff/presentation/staff_list_pages.h"
 #include "features/staff/presentation/staff_pages.h"
 #include "features/staff/presentation/teachers_section.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLineEdit>
@@ -313,26 +314,21 @@ private Q_SLOTS:
         }
     }
 
-    void screenshots_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("french");
-        QTest::newRow("list-wide-en") << 1280 << false;
-        QTest::newRow("list-wide-fr") << 1280 << true;
-        QTest::newRow("list-narrow-en") << 420 << false;
-        QTest::newRow("list-narrow-fr") << 420 << true;
-    }
+    void screenshots_data() { testing::addPageScreenshotRows(); }
     void screenshots()
     {
         QFETCH(int, width);
         QFETCH(bool, french);
         const Language language(french);
+        const testing::RowTheme theme;
         QVERIFY(showPage({u"principal"_s}, width));
         QTRY_COMPARE(m_page->shownEntries().size(), 8);
         QTest::qWait(100);
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
-        QVERIFY(!testing::keepScreenshot(image, u"staff"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+        QVERIFY(!testing::keepScreenshot(image, u"staff"_s, u"list-"_s + QString::fromLatin1(QTest::currentDataTag()))
+                     .isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"staff list"_s);
     }
 
 private:

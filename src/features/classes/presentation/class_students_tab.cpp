@@ -111,7 +111,7 @@ void ClassStudentsTab::render()
                     auto* button = widgets::makeButton(choiceSummary(s), widgets::ButtonVariant::text);
                     button->setObjectName(u"classChoiceButton"_s);
                     button->setProperty("studentId", s.id);
-                    button->setIcon(theme::Icon::icon(u"edit"_s));
+                    widgets::setButtonIcon(button, u"edit"_s);
                     QObject::connect(button, &QPushButton::clicked, button, [self, context, s] {
                         if (!self)
                             return;

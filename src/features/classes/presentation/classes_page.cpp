@@ -65,7 +65,7 @@ QPushButton* printButton(const QString& label, const QString& name, bool enabled
 {
     auto* button = widgets::makeButton(label, widgets::ButtonVariant::outlined, parent);
     button->setObjectName(name);
-    button->setIcon(theme::Icon::icon(u"print"_s));
+    widgets::setButtonIcon(button, u"print"_s);
     button->setEnabled(enabled);
     return button;
 }

@@ -85,7 +85,7 @@ void StaffOverviewStrip::build(const StaffOverview& record)
 {
     const auto& texts = widgets::uiTexts();
     present(texts.overviewStaff(),
-        {count(texts.overviewTotal(), record.total, u"badge"_s), count(texts.overviewFemale(), record.female),
+        {count(texts.overviewTotal(), record.total, u"badge"_s), count(texts.overviewWomen(), record.female),
             count(texts.overviewTeaching(), record.teaching),
             count(texts.overviewAdministrative(), record.administrative)});
 }

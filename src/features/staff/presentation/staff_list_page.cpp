@@ -80,11 +80,9 @@ QWidget* initials(const StaffMember& member, int size)
     avatar->setObjectName(u"staffInitials"_s);
     avatar->setFixedSize(size, size);
     avatar->setAlignment(Qt::AlignCenter);
-    const QColor primary = theme::themeColor(theme::ColorRole::primary);
-    QColor tint = primary;
-    tint.setAlphaF(0.14);
     avatar->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: %3px; font-weight: 600; }"_s.arg(
-        tint.name(QColor::HexArgb), primary.name(), QString::number(size / 2)));
+        theme::themeColor(theme::ColorRole::primaryContainer).name(),
+        theme::themeColor(theme::ColorRole::onPrimaryContainer).name(), QString::number(size / 2)));
     return avatar;
 }
 
