@@ -31,6 +31,7 @@ public:
     // Where that window's contents are on the screen.
     QRect windowRect(qulonglong window) const;
     void resizeWindow(qulonglong window, int width, int height) const;
+    void moveWindow(qulonglong window, QPoint to) const;
 
     void click(QPoint onScreen) const;
     // One notch of the mouse wheel towards the end of what is under `onScreen`.
