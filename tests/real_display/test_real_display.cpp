@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -290,11 +291,31 @@ private Q_SLOTS:
     // the closed file, takes no more than three times the print layer's making of the same document.
     void thePrincipalPrintsTheStudentListToAPdfFile()
     {
+        // The side navigation was scrolled down to the last section: back to its top, in both.
+        home::SideNavTile* any = nullptr;
+        for (auto* shown : m_reference->findChildren<home::SideNavTile*>(u"sidebar_tile"_s))
+            if (shown->isVisible())
+                any = shown;
+        QScrollArea* column = nullptr;
+        for (QWidget* up = any ? any->parentWidget() : nullptr; up && !column; up = up->parentWidget())
+            column = qobject_cast<QScrollArea*>(up);
+        QVERIFY(column);
+        QWidget* port = column->viewport();
+        for (int notch = 0; notch < 40 && column->verticalScrollBar()->value() > 0; ++notch) {
+            const QPoint at = port->rect().center();
+            m_display->wheelUp(onScreen(port->mapTo(m_reference.get(), at)));
+            QWheelEvent turn(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(port, &turn);
+            QTest::qWait(150);
+        }
         home::SideNavTile* tile = referenceTile(home::AppSection::students);
         QVERIFY(tile);
+        const auto studentsShown = [this] { return m_app->log().filter(u"Home shell: section students"_s).size(); };
+        const qsizetype before = studentsShown();
         m_display->click(onScreen(tile->mapTo(m_reference.get(), tile->rect().center())));
         tile->click();
-        QVERIFY(m_app->waitForLog(u"Home shell: section students"_s, 10s));
+        QVERIFY(within(10s, [&] { return studentsShown() > before; }));
         expectSameScreen(u"14-students-again"_s, 15000);
         QLineEdit* search = visibleChild<QLineEdit>(u"tableSearch"_s);
         if (search && !search->text().isEmpty()) {

@@ -146,6 +146,13 @@ void XDisplay::wheelDown(QPoint onScreen) const
             QStringLiteral("click"), QStringLiteral("5")});
 }
 
+void XDisplay::wheelUp(QPoint onScreen) const
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(onScreen.x()), QString::number(onScreen.y()),
+            QStringLiteral("click"), QStringLiteral("4")});
+}
+
 void XDisplay::type(const QString& text) const
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});

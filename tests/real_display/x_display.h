@@ -36,6 +36,8 @@ public:
     void click(QPoint onScreen) const;
     // One notch of the mouse wheel towards the end of what is under `onScreen`.
     void wheelDown(QPoint onScreen) const;
+    // One notch towards the start.
+    void wheelUp(QPoint onScreen) const;
     void type(const QString& text) const;
     // Keys by their X names: "Return", "Tab", "ctrl+a".
     void key(const QString& keys) const;
