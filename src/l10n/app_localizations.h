@@ -114,6 +114,9 @@ public:
     [[nodiscard]] QString printPrintedOn(const MessageValue& when) const;
     [[nodiscard]] QString printRecordCount(const MessageValue& records) const;
     [[nodiscard]] QString printPrepareFailed(const MessageValue& error) const;
+    [[nodiscard]] QString printProgressPages(int done, int total) const;
+    [[nodiscard]] QString printProgressPreparing() const;
+    [[nodiscard]] QString printProgressSending() const;
     [[nodiscard]] QString schoolBrandingTooLarge(const MessageValue& megabytes) const;
     [[nodiscard]] QString schoolBrandingUploadFailed(const MessageValue& error) const;
 

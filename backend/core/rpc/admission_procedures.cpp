@@ -1,6 +1,7 @@
 // admit_application: the office admits an application, making the pupil's record with its code.
 #include "crypto/encoding.h"
 #include "db/database.h"
+#include "enrolment/current_enrolment.h"
 #include "policy/policy.h"
 #include "rest/pg_error.h"
 #include "rpc/rpc_registry.h"
@@ -69,6 +70,7 @@ RpcResult admitApplication(RpcCall& call)
             + carried + " FROM admission_application a WHERE a.id = ?4")
         .bindAll({pupil, SqlValue(std::int64_t(QDate::currentDate().year())), code, id})
         .run();
+    enrolFromCurrentClass(connection, pupil);
     connection.prepare("UPDATE admission_application SET status = 'accepted', student_id = ?1 WHERE id = ?2")
         .bindAll({pupil, id})
         .run();

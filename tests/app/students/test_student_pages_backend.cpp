@@ -227,6 +227,71 @@ private Q_SLOTS:
             15000);
     }
 
+    // A pupil enrolled through the form in a class, removed from the school and restored, is back in that class,
+    // on the device and on the server, with one current enrolment there.
+    void aPupilEnrolledInTheFormKeepsTheirClassThroughRemoveAndRestore()
+    {
+        auto* page = showPage<AddStudentPage>(AddStudentPage::Fields {u"S"_s, u"c1"_s, std::nullopt});
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitFor([page] { return page->loadsDone() == 2; }, 10000));
+        type(page, u"firstName"_s, u"Kofi"_s);
+        type(page, u"lastName"_s, u"Mensah"_s);
+        type(page, u"dateOfBirth"_s, u"2011-05-06"_s);
+        QTest::mouseClick(page->findChild<QPushButton*>(u"addStudentSave"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !valueOf(*m_database, u"SELECT id FROM student WHERE first_name = 'Kofi'"_s).isEmpty(), 10000);
+        const QString id = valueOf(*m_database, u"SELECT id FROM student WHERE first_name = 'Kofi'"_s);
+        const std::string pupil = id.toStdString();
+        const auto onServer = [&](const std::string& query) {
+            return QString::fromStdString(m_server->scalar(query + " WHERE student_id = '" + pupil + "'"));
+        };
+        const QString enrolments
+            = u"SELECT group_concat(sub_class_id || ':' || status || ':' || is_current) FROM enrolment"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(onServer(enrolments.toStdString()), u"c1:active:1"_s, 15000);
+
+        const StudentRepository repository;
+        async::runTask(repository.removeFromSchool(id));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QString::fromStdString(m_server->scalar("SELECT status FROM student WHERE id = '" + pupil + "'")),
+            u"withdrawn"_s, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(onServer(enrolments.toStdString()), u"c1:withdrawn:1"_s, 15000);
+
+        async::runTask(repository.restore(id));
+        QCOMPARE(valueOf(*m_database,
+                     u"SELECT status || ':' || current_sub_class_id FROM student WHERE id = '"_s + id + u"'"_s),
+            u"enrolled:c1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QString::fromStdString(m_server->scalar(
+                "SELECT status || ':' || current_sub_class_id FROM student WHERE id = '" + pupil + "'")),
+            u"enrolled:c1"_s, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(onServer(enrolments.toStdString()), u"c1:active:1"_s, 15000);
+        QCOMPARE(valueOf(*m_database, enrolments + u" WHERE student_id = '"_s + id + u"'"_s), u"c1:active:1"_s);
+    }
+
+    // A pupil the server had before every pupil got an enrolment (Ben, written straight into its store) gets one
+    // from his class the first time the server starts with the migration, once, and the device receives it.
+    void theServerGivesOlderPupilsAnEnrolmentOnce()
+    {
+        QCOMPARE(
+            QString::fromStdString(m_server->scalar("SELECT count(*) FROM enrolment WHERE student_id = 'x1'")), u"0"_s);
+        m_server->sql("DELETE FROM qs_data_migration");
+        m_server->stop();
+        m_server->start();
+        QCOMPARE(QString::fromStdString(m_server->scalar(
+                     "SELECT sub_class_id || ':' || level_id || ':' || status || ':' || is_current FROM enrolment "
+                     "WHERE student_id = 'x1'")),
+            u"c1:L1:active:1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            valueOf(*m_database, u"SELECT sub_class_id || ':' || is_current FROM enrolment WHERE student_id = 'x1'"_s),
+            u"c1:1"_s, 20000);
+        // Run once: a later start leaves a pupil without an enrolment as he is.
+        m_server->sql("DELETE FROM enrolment WHERE student_id = 'x1'");
+        m_server->stop();
+        m_server->start();
+        QCOMPARE(
+            QString::fromStdString(m_server->scalar("SELECT count(*) FROM enrolment WHERE student_id = 'x1'")), u"0"_s);
+    }
+
     void aTeachersTokenIsRefused()
     {
         product::HttpProductServiceClient service(product::ProductServiceConfig {m_server->url()});

@@ -4,6 +4,7 @@
 #include "core/session/backend_client.h"
 #include "core/session/backend_client_provider.h"
 #include "features/auth/data/backend_auth_repository.h"
+#include "features/auth/presentation/current_person.h"
 
 #include <QRegularExpression>
 
@@ -30,6 +31,9 @@ const state::NotifierProvider<AuthController> authControllerProvider
 const state::Provider<QString> userDisplayNameProvider = state::provider<QString>(
     [](state::Ref& ref) {
         ref.watch(authControllerProvider);
+        const state::AsyncValue<std::optional<QString>> own = ref.watch(currentPersonNameProvider);
+        if (const std::optional<QString>* name = own.valueOrNull(); name && *name)
+            return **name;
         const std::optional<session::User> user = ref.read(authRepositoryProvider)->currentUser();
         if (!user)
             return displayNameFor(std::nullopt, QString());
