@@ -614,8 +614,9 @@ QCoro::Task<> StudentDetailPage::resetPassword()
 {
     if (!m_permissions.reset || !m_schoolId)
         co_return;
-    co_await reset_code::startPasswordReset(
-        this, text("student_code"), m_fullName, *m_schoolId, reset_code::ResetTarget {std::nullopt, m_studentId});
+    const reset_code::ResetTarget target {std::nullopt, m_studentId};
+    auto resetting = reset_code::startPasswordReset(this, text("student_code"), m_fullName, *m_schoolId, target);
+    co_await resetting;
 }
 
 QCoro::Task<> StudentDetailPage::removeFromSchool()
