@@ -1,8 +1,8 @@
 #include "features/students/presentation/student_providers.h"
 
-#include "core/media/media_providers.h"
 #include "core/state/ref.h"
 #include "data/local/power_sync_db.h"
+#include "data/media/media_providers.h"
 #include "features/auth/domain/role_predicates.h"
 #include "features/auth/presentation/current_person.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/async/shared_result.h"
-#include "core/media/media_ref.h"
-#include "core/media/media_store.h"
 #include "core/state/stream.h"
+#include "data/media/media_ref.h"
+#include "data/media/media_store.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "core/media/media_cache.h"
+#include "data/media/media_cache.h"
 
 #include "core/async/clock.h"
 #include "core/async/run.h"
