@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/errors/delete_blocker.h"
 #include "core/widgets/interface_texts.h"
-#include "data/local/delete_blocker.h"
 
 #include <QString>
 

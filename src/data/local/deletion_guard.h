@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/delete_blocker.h"
+#include "core/errors/delete_blocker.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "data/repositories/sequence_repository.h"
 
+#include "core/errors/delete_blocker.h"
 #include "core/state/async_map.h"
 #include "core/state/signal_stream.h"
-#include "data/local/delete_blocker.h"
 #include "data/local/power_sync_db.h"
 #include "data/repositories/live_list.h"
 #include "data/repositories/row_values.h"

@@ -1,4 +1,4 @@
-#include "data/local/delete_blocker.h"
+#include "core/errors/delete_blocker.h"
 
 #include <array>
 #include <stdexcept>
