@@ -316,7 +316,7 @@ QCoro::Task<> TermSequences::remove(SequenceRow sequence)
     try {
         QCoro::Task<> removing = repository.remove(sequence.id);
         co_await std::move(removing);
-    } catch (const local::DeleteRefused& refused) {
+    } catch (const errors::DeleteRefused& refused) {
         if (self)
             widgets::showTransientMessage(this, widgets::deleteBlockerText(widgets::uiTexts(), refused.blocker()));
     }

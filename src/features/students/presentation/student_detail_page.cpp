@@ -659,7 +659,7 @@ QCoro::Task<> StudentDetailPage::deletePermanently()
     QPointer self(this);
     const QString id = m_studentId;
     const QString name = m_fullName;
-    const std::optional<local::DeleteBlocker> blocker = co_await local::deletionGuard.student(id);
+    const std::optional<errors::DeleteBlocker> blocker = co_await local::deletionGuard.student(id);
     if (!self)
         co_return;
     if (blocker) {
@@ -690,7 +690,7 @@ QCoro::Task<> StudentDetailPage::deletePermanently()
         co_return;
     const widgets::UiTexts& now = widgets::uiTexts();
     if (failure) {
-        if (const auto refused = local::deleteBlockerFromError(failure))
+        if (const auto refused = errors::deleteBlockerFromError(failure))
             widgets::showTransientMessage(window(), widgets::deleteBlockerText(now, *refused), kRefusalDuration);
         else
             widgets::showTransientMessage(
