@@ -28,7 +28,7 @@ struct SubjectGroupRow {
 
 // A group offered to one level, with its elective rule.
 struct NamedSubjectGroup {
-    reportcards::SubjectGroup group;
+    domain::academics::SubjectGroup group;
     QString id;
     QString name;
 };
