@@ -23,12 +23,12 @@
 #include "data/local/deletion_guard.h"
 #include "data/local/power_sync_db.h"
 #include "features/auth/presentation/current_person.h"
-#include "features/classes/presentation/subject_choice_sheet.h"
 #include "features/reset_code/presentation/start_password_reset.h"
 #include "features/students/domain/student_sign_up.h"
 #include "features/students/presentation/add_student_page.h"
 #include "features/students/presentation/student_cards.h"
 #include "features/students/presentation/student_credentials.h"
+#include "features/students/presentation/student_pages.h"
 #include "features/students/presentation/student_providers.h"
 
 #include <QGridLayout>
@@ -539,19 +539,21 @@ StudentCard* StudentDetailPage::makeSubjectGroup(QWidget* parent)
         card->body()->addWidget(chips);
     }
     const std::optional<QString> classId = textOf(m_placementRow->value(u"class_id"));
-    if (m_permissions.changeGroup && m_schoolId && classId && local::powerSyncReady) {
+    const SubjectChoiceSheetOpener openChoice = subjectChoiceSheetOpener();
+    if (m_permissions.changeGroup && m_schoolId && classId && local::powerSyncReady && openChoice) {
         auto* change = widgets::makeButton(texts.studentDetailChangeGroup(), widgets::ButtonVariant::outlined, card);
         change->setObjectName(u"changeGroup"_s);
         const QString schoolId = *m_schoolId;
         const QString subClassId = *classId;
-        connect(change, &QPushButton::clicked, this, [this, schoolId, subClassId] {
+        connect(change, &QPushButton::clicked, this, [this, openChoice, schoolId, subClassId] {
             async::run(
-                [](QPointer<StudentDetailPage> self, QString school, QString student, QString name,
-                    QString subClass) -> QCoro::Task<> {
-                    co_await classes::showSubjectChoiceSheet(self, school, student, name, subClass);
+                [](QPointer<StudentDetailPage> self, SubjectChoiceSheetOpener open, QString school, QString student,
+                    QString name, QString subClass) -> QCoro::Task<> {
+                    auto choosing = open(self.data(), school, student, name, subClass);
+                    co_await choosing;
                     if (self)
                         co_await self->reload();
-                }(QPointer<StudentDetailPage>(this), schoolId, m_studentId, m_fullName, subClassId),
+                }(QPointer<StudentDetailPage>(this), openChoice, schoolId, m_studentId, m_fullName, subClassId),
                 u"student page"_s);
         });
         card->body()->addWidget(change, 0, Qt::AlignLeft);
