@@ -1,7 +1,7 @@
 #include "core/localization/school_language_source.h"
 
 #include "core/localization/interface_language.h"
-#include "core/localization/local_school_language_source.h"
+#include "data/local/local_school_language_source.h"
 #include "features/auth/presentation/auth_providers.h"
 
 namespace quillora::l10n {

@@ -1,11 +1,11 @@
 #include "core/async/run_task.h"
 #include "core/localization/language_preference_store.h"
 #include "core/localization/language_providers.h"
-#include "core/localization/local_school_language_source.h"
 #include "core/localization/school_language_source.h"
 #include "core/localization/user_language_controller.h"
 #include "core/state/provider_scope.h"
 #include "core/state/stream.h"
+#include "data/local/local_school_language_source.h"
 #include "data/local/power_sync_db.h"
 #include "language_test_support.h"
 
