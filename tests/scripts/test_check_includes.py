@@ -12,7 +12,7 @@ CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 
 # A tree that keeps every direction: each file includes what it may.
 CLEAN = {
-    "quillora_domain/sync/checksum.h": "",
+    "quillora_domain/src/quillora_domain/sync/checksum.h": "",
     "src/core/state/provider.h": '#include "quillora_domain/sync/checksum.h"\n',
     "src/core/widgets/kit.h": '#include "core/state/provider.h"\n#include "l10n/texts.h"\n',
     "src/l10n/texts.h": '#include "core/state/provider.h"\n',
@@ -81,9 +81,9 @@ class CheckIncludes(unittest.TestCase):
             ("a feature it does not build on", "src/features/auth/presentation/auth_providers.h",
              '#include "features/staff/domain/staff.h"\n',
              "src/features/auth/presentation/auth_providers.h:1: includes src/features/staff/domain/staff.h"),
-            ("the pure rules include the application", "quillora_domain/sync/checksum.h",
+            ("the pure rules include the application", "quillora_domain/src/quillora_domain/sync/checksum.h",
              '#include "src/core/state/provider.h"\n',
-             "quillora_domain/sync/checksum.h:1: includes src/core/state/provider.h"),
+             "quillora_domain/src/quillora_domain/sync/checksum.h:1: includes src/core/state/provider.h"),
             ("the backend includes the foundations", "backend/core/rest/rest.cpp",
              '#include "db/database.h"\n#include "src/core/state/provider.h"\n',
              "backend/core/rest/rest.cpp:2: includes src/core/state/provider.h"),
