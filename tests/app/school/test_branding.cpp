@@ -1,8 +1,8 @@
 // A school's branding pictures against the server: the upload's refusals, the path it stores and the row it
 // points, replacing and removing; the cached download, the letterhead built from the local row and its badge, the
 // picture widgets, and a list printed with the school's letterhead.
-#include "../sync/sync_devices.h"
 #include "../widgets/kit_fixture.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run.h"
 #include "core/async/run_task.h"

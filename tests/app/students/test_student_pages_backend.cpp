@@ -3,8 +3,8 @@
 // the pupil is saved and shown as not connected yet; a teacher may not connect parents; and a pupil another
 // device gave a mark is not deleted: the page's delete is refused by the server, and a delete made on the device
 // alone comes back; "Reset password" on a pupil's page asks the server for that pupil.
-#include "../sync/sync_devices.h"
 #include "students_fixture.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "core/product/product_service_client.h"

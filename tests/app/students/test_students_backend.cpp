@@ -1,7 +1,7 @@
 // The register against the server: a pupil added on one device gets the server's student code back by sync, and
 // their photo, uploaded in the background, reaches a second device of the school and the pupil's own parent,
 // while a parent of another family is refused it.
-#include "../sync/sync_devices.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
