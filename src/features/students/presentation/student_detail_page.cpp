@@ -24,6 +24,7 @@
 #include "data/local/power_sync_db.h"
 #include "features/auth/presentation/current_person.h"
 #include "features/reset_code/presentation/start_password_reset.h"
+#include "features/students/data/student_record_reader.h"
 #include "features/students/domain/student_sign_up.h"
 #include "features/students/presentation/add_student_page.h"
 #include "features/students/presentation/student_cards.h"
@@ -99,64 +100,6 @@ std::optional<QString> textOf(const QVariant& value)
     if (value.isNull() || !value.isValid())
         return std::nullopt;
     return value.toString();
-}
-
-std::optional<double> numberOf(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? std::optional(number) : std::nullopt;
-}
-
-// What the page reads in one go.
-struct Loaded {
-    std::optional<local::Row> student;
-    std::optional<local::Row> placement;
-    QList<SubjectGrade> grades;
-    AttendanceTally attendance;
-    QStringList electives;
-};
-
-QCoro::Task<Loaded> readPupil(QString studentId)
-{
-    Loaded loaded;
-    local::Database& db = *local::powerSyncDb;
-    const local::Params id = local::makeParams(studentId);
-    loaded.student = co_await db.getOptional(
-        u"SELECT first_name, last_name, gender, status, date_of_birth, student_code, guardian_name, guardian_phone, "
-        "guardian_email, previous_class FROM student WHERE id = ?"_s,
-        id);
-    const local::ResultSet marks = co_await db.getAll(
-        u"SELECT m.score AS score, a.max_score AS max_score, sub.name AS subject FROM mark m "
-        "JOIN assessment a ON a.id = m.assessment_id JOIN subject_offering o ON o.id = a.subject_offering_id "
-        "JOIN subject sub ON sub.id = o.subject_id WHERE m.student_id = ?"_s,
-        id);
-    QList<MarkEntry> entries;
-    for (const local::Row& mark : marks)
-        entries.append(
-            {numberOf(mark.value(u"score")), numberOf(mark.value(u"max_score")), textOf(mark.value(u"subject"))});
-    loaded.grades = gradesBySubject(entries);
-    loaded.placement = co_await db.getOptional(
-        u"SELECT st.current_sub_class_id AS class_id, sc.name AS class_name, l.name AS level_name, "
-        "l.allows_subject_choice AS choice, g.name AS group_name FROM student st "
-        "LEFT JOIN sub_class sc ON sc.id = st.current_sub_class_id LEFT JOIN level l ON l.id = sc.level_id "
-        "LEFT JOIN subject_group g ON g.id = st.subject_group_id WHERE st.id = ?"_s,
-        id);
-    const local::ResultSet electives = co_await db.getAll(
-        u"SELECT sub.name AS name FROM student_subject_selection sel JOIN subject sub ON sub.id = sel.subject_id "
-        "WHERE sel.student_id = ? AND sel.term_id IS NULL ORDER BY sub.name"_s,
-        id);
-    for (const local::Row& elective : electives)
-        loaded.electives.append(elective.value(u"name").toString());
-    const local::ResultSet register_
-        = co_await db.getAll(u"SELECT status FROM attendance_record WHERE student_id = ?"_s, id);
-    QList<std::optional<QString>> statuses;
-    for (const local::Row& entry : register_)
-        statuses.append(textOf(entry.value(u"status")));
-    loaded.attendance = tallyAttendance(statuses);
-    co_return loaded;
 }
 
 QToolButton* titleButton(QWidget* parent, const QString& name, const QString& icon, const QString& tip)
@@ -244,7 +187,8 @@ QCoro::Task<> StudentDetailPage::reload()
         co_return;
     }
     // A failing statement is not caught: the page keeps what it showed.
-    Loaded read = co_await readPupil(m_studentId);
+    QCoro::Task<StudentRecord> reading = readStudentRecord(m_studentId);
+    StudentRecord read = co_await std::move(reading);
     if (!self)
         co_return;
     m_studentRow = std::move(read.student);
