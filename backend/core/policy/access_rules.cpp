@@ -1,6 +1,7 @@
 #include "policy/access_rules.h"
 
 #include "catalog/catalog.h"
+#include "policy/report_template_rules.h"
 
 #include <functional>
 #include <set>
@@ -271,6 +272,8 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
 {
     if (const auto own = ownRules().find(table.name); own != ownRules().end())
         return own->second();
+    if (auto templates = reportTemplateRules(table.name))
+        return std::move(*templates);
     std::vector<AccessTerm> terms;
     if (table.column("school_id")) {
         if (managedTables().count(table.name)) {

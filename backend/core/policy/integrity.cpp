@@ -2,6 +2,7 @@
 #include "catalog/catalog.h"
 #include "db/database.h"
 #include "policy/policy.h"
+#include "policy/report_template_rules.h"
 
 #include <cmath>
 #include <set>
@@ -41,6 +42,8 @@ bool any(Connection& connection, const std::string& sql, const std::string& rowi
 
 bool Policy::acceptsValue(const TableDef& table, const std::string& column, const SqlValue& value) const
 {
+    if (!reportTemplateValueAccepted(table.name, column, value))
+        return false;
     // A coefficient weighs a subject's marks in every average: zero or less would break them all. NULL counts
     // as 1.
     if (table.name == "subject" && column == "coefficient") {

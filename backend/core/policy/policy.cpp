@@ -214,6 +214,18 @@ std::string Policy::term(
         sql = inList("nopay", schools);
         break;
     }
+    case AccessTerm::Kind::roleSchool: {
+        std::set<std::string> schools;
+        std::string name = "roles";
+        for (const auto& role : t.roles)
+            name += ":" + role;
+        for (const auto& [school, roles] : context.schoolRoles) {
+            if (std::any_of(t.roles.begin(), t.roles.end(), [&](const std::string& role) { return roles.count(role); }))
+                schools.insert(school);
+        }
+        sql = inList(name.c_str(), schools);
+        break;
+    }
     case AccessTerm::Kind::roleWriter:
         sql = roleWriterTerm(alias, context, params);
         break;

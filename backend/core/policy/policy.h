@@ -64,6 +64,7 @@ struct AccessTerm {
         roleWriter, // a role row of a school where the caller may write that role for that person
         paySchool, // column holds a school where the caller sees pay
         staffWithoutPay, // column holds a school where the caller is staff and does not see pay
+        roleSchool, // column holds a school where the caller holds one of `roles`
     };
     Kind kind = Kind::anyone;
     std::string column;
@@ -71,6 +72,7 @@ struct AccessTerm {
     std::string table;
     std::string targetColumn;
     std::shared_ptr<const AccessTerm> inner;
+    std::vector<std::string> roles; // for roleSchool
     // Also required: `whenColumn` equals `whenValue` (or IS NULL when it has none).
     std::string whenColumn;
     std::optional<std::string> whenValue;

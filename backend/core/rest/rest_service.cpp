@@ -5,6 +5,7 @@
 #include "http/gateway.h"
 #include "http/http_util.h"
 #include "policy/policy.h"
+#include "policy/report_template_rules.h"
 #include "rest/pg_error.h"
 #include "rest/query_compiler.h"
 #include "rest/query_parser.h"
@@ -561,6 +562,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                     statement.step();
                     inserted.push_back(statement.integer(0));
                     assignRowCode(connection, table.name, inserted.back());
+                    recordPublisher(connection, table.name, inserted.back(), context);
                 } catch (const SqlError& error) {
                     throw translateSqlError(error, &table, row.source);
                 }
