@@ -7,7 +7,6 @@
 #include "core/async/error_sink.h"
 #include "core/localization/language_preference_store.h"
 #include "core/localization/language_providers.h"
-#include "core/media/media_purge.h"
 #include "core/router/router.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_client_provider.h"
@@ -17,6 +16,7 @@
 #include "core/theme/metrics.h"
 #include "core/widgets/app_error_view.h"
 #include "data/error_log/error_reporter.h"
+#include "data/media/media_purge.h"
 #include "data/sync/local_ownership.h"
 #include "features/auth/presentation/auth_providers.h"
 

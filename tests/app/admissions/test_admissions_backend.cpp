@@ -1,7 +1,7 @@
 // Admission against the server: the office admits applications one after another, a failure among them is
 // recorded and the others still go through; the new pupils (with their codes) and the accepted statuses come
 // back by sync; admitting an application again makes no second pupil; only the school's admitting roles admit.
-#include "../sync/sync_devices.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"

@@ -8,9 +8,11 @@
 
 using namespace Qt::StringLiterals;
 using namespace quillora::local;
+using quillora::errors::DeleteBlocker;
+using quillora::errors::deleteBlockerFromError;
 using namespace quillora::local::testing;
 
-Q_DECLARE_METATYPE(std::optional<quillora::local::DeleteBlocker>)
+Q_DECLARE_METATYPE(std::optional<quillora::errors::DeleteBlocker>)
 
 namespace {
 

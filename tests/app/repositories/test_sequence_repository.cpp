@@ -136,15 +136,15 @@ private Q_SLOTS:
             u"INSERT INTO assessment (id, sequence_id, name) VALUES ('as', 'q', 'Test')"_s,
             u"INSERT INTO mark (id, assessment_id) VALUES ('m', 'as')"_s,
         });
-        QCOMPARE(run(local::DeletionGuard().sequence(u"q"_s)), std::optional(local::DeleteBlocker::hasMarks));
-        QCOMPARE(run(local::DeletionGuard().sequence(u"free"_s)), std::optional<local::DeleteBlocker>());
-        std::optional<local::DeleteBlocker> refusal;
+        QCOMPARE(run(local::DeletionGuard().sequence(u"q"_s)), std::optional(errors::DeleteBlocker::hasMarks));
+        QCOMPARE(run(local::DeletionGuard().sequence(u"free"_s)), std::optional<errors::DeleteBlocker>());
+        std::optional<errors::DeleteBlocker> refusal;
         try {
             run(m_repository.remove(u"q"_s));
         } catch (...) {
-            refusal = local::deleteBlockerFromError(std::current_exception());
+            refusal = errors::deleteBlockerFromError(std::current_exception());
         }
-        QCOMPARE(refusal, std::optional(local::DeleteBlocker::hasMarks));
+        QCOMPARE(refusal, std::optional(errors::DeleteBlocker::hasMarks));
         QCOMPARE(m_fixture->rows(u"SELECT id FROM sequence"_s).size(), 1);
         QCOMPARE(m_fixture->rows(u"SELECT sequence_id FROM assessment"_s).value(0)[u"sequence_id"].toString(), u"q"_s);
         QCOMPARE(m_fixture->rows(u"SELECT id FROM sequence_window"_s).size(), 1);

@@ -1,7 +1,7 @@
 // Imported rows meet the server: a school's device that uploads pupils and staff records written for another
 // school, or naming another school's class, department or subject, has each such row refused (and recorded in the
 // device's refused writes), while the rows of its own school arrive.
-#include "../sync/sync_devices.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"

@@ -2,9 +2,9 @@
 // signed up with that phone, by a call that carries the user's token and both contacts; with the server stopped
 // the pupil is saved and shown as not connected yet; a teacher may not connect parents; and a pupil another
 // device gave a mark is not deleted: the page's delete is refused by the server, and a delete made on the device
-// alone comes back.
-#include "../sync/sync_devices.h"
+// alone comes back; "Reset password" on a pupil's page asks the server for that pupil.
 #include "students_fixture.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "core/product/product_service_client.h"
@@ -306,6 +306,35 @@ private Q_SLOTS:
             status = refusal.status();
         }
         QCOMPARE(status, 403);
+    }
+
+    // "Reset password" on a pupil's page asks the server for the pupil's code with the user's token; Ben has no
+    // account yet, which the page says.
+    void resettingAPupilsPasswordAsksForThatPupil()
+    {
+        m_service->calls.clear();
+        auto* page = showPage<StudentDetailPage>(u"x1"_s, u"Ben Eto"_s);
+        QVERIFY(page);
+        QTRY_VERIFY(!page->isLoading());
+        QPushButton* reset = nullptr;
+        for (QPushButton* button : page->findChild<widgets::ManageRecordCard*>()->findChildren<QPushButton*>())
+            if (button->text() == u"Reset password"_s)
+                reset = button;
+        QVERIFY(reset);
+        QTest::mouseClick(reset, Qt::LeftButton);
+        QPushButton* confirm = nullptr;
+        QTRY_VERIFY((confirm = m_window->findChild<QPushButton*>(u"confirmAccept"_s)) != nullptr);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(widgets::transientMessageIn(m_window.get()),
+            u"Ben Eto has not created an account yet, so there is no password to reset. They sign up with their "
+            "code."_s,
+            10000);
+        QCOMPARE(m_service->calls.size(), 1);
+        const RecordingService::Call call = m_service->calls.first();
+        QCOMPARE(call.path, u"/auth/reset-request"_s);
+        QCOMPARE(call.body, (QJsonObject {{u"school_id"_s, u"S"_s}, {u"student_id"_s, u"x1"_s}}));
+        QCOMPARE(call.token, m_client->auth().currentSession()->accessToken);
+        QVERIFY(m_window->findChild<StudentDetailPage*>());
     }
 
     // The server has a mark of Ben that this device has not seen (another device's): the page asks the server,

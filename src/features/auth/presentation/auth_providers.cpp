@@ -1,6 +1,7 @@
 #include "features/auth/presentation/auth_providers.h"
 
 #include "core/product/product_service_client.h"
+#include "core/session/active_school.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_client_provider.h"
 #include "features/auth/data/backend_auth_repository.h"
@@ -27,6 +28,18 @@ const state::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider
 
 const state::NotifierProvider<AuthController> authControllerProvider
     = state::notifier<AuthController>(state::keepAlive);
+
+// The active school comes from the sign-in state wherever the sign-in state is in the program.
+[[maybe_unused]] const bool kActiveSchoolFromSignIn = [] {
+    session::installActiveSchoolReader([](state::Ref& ref) {
+        try {
+            return activeSchoolIdOf(ref.watch(authControllerProvider));
+        } catch (...) {
+            return std::optional<QString>(); // no backend client in this scope: nobody is signed in
+        }
+    });
+    return true;
+}();
 
 const state::Provider<QString> userDisplayNameProvider = state::provider<QString>(
     [](state::Ref& ref) {

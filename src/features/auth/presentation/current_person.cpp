@@ -80,11 +80,4 @@ const state::Provider<state::AsyncValue<bool>> separateProprietorProvider
 const state::Provider<QStringList> activeRolesProvider
     = state::provider<QStringList>([](state::Ref& ref) { return activeRolesOf(ref.watch(authControllerProvider)); });
 
-const state::Provider<std::optional<QString>> activeSchoolIdProvider
-    = state::provider<std::optional<QString>>([](state::Ref& ref) {
-          const QuilloraAuthState& state = ref.watch(authControllerProvider);
-          const Authenticated* user = state.authenticated();
-          return user ? user->activeSchoolId : std::nullopt;
-      });
-
 } // namespace quillora::auth

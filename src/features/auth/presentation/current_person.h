@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session/active_school.h"
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
 
@@ -29,6 +30,6 @@ extern const state::Provider<state::AsyncValue<bool>> separateProprietorProvider
 extern const state::Provider<QStringList> activeRolesProvider;
 
 // The active school id of the signed-in state; none when not signed in or without an active school.
-extern const state::Provider<std::optional<QString>> activeSchoolIdProvider;
+using session::activeSchoolIdProvider;
 
 } // namespace quillora::auth

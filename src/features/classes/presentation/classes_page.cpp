@@ -327,7 +327,7 @@ void ClassesPage::deleteLevel(const LevelView& level)
     const QPointer<ClassesPage> self(this);
     async::run(
         [](QPointer<ClassesPage> self, LevelView level) -> QCoro::Task<> {
-            const std::optional<local::DeleteBlocker> blocker = co_await local::deletionGuard.level(level.id);
+            const std::optional<errors::DeleteBlocker> blocker = co_await local::deletionGuard.level(level.id);
             if (!self)
                 co_return;
             const widgets::UiTexts& texts = widgets::uiTexts();

@@ -1,11 +1,11 @@
-#include "data/local/delete_blocker.h"
+#include "core/errors/delete_blocker.h"
 
 #include <array>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
-namespace quillora::local {
+namespace quillora::errors {
 namespace {
 constexpr std::array blockers {DeleteBlocker::studentHasRecords, DeleteBlocker::hasMarks,
     DeleteBlocker::hasLessonRegisters, DeleteBlocker::hasPupils};
@@ -50,4 +50,4 @@ std::optional<DeleteBlocker> deleteBlockerFromError(std::exception_ptr error)
     }
 }
 
-} // namespace quillora::local
+} // namespace quillora::errors

@@ -1,7 +1,7 @@
-#include "core/media/media_purge.h"
+#include "data/media/media_purge.h"
 
-#include "core/media/media_store.h"
 #include "data/local/power_sync_db.h"
+#include "data/media/media_store.h"
 #include "data/sync/local_ownership.h"
 
 using namespace Qt::StringLiterals;

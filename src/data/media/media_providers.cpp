@@ -1,9 +1,9 @@
-#include "core/media/media_providers.h"
+#include "data/media/media_providers.h"
 
-#include "core/media/media_cache.h"
-#include "core/media/media_store.h"
-#include "core/media/media_upload_queue.h"
 #include "core/session/backend_client_provider.h"
+#include "data/media/media_cache.h"
+#include "data/media/media_store.h"
+#include "data/media/media_upload_queue.h"
 
 namespace quillora::media {
 

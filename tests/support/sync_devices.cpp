@@ -1,4 +1,4 @@
-#include "sync_devices.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/media/media_ref.h"
-#include "core/media/queued_upload.h"
+#include "data/media/media_ref.h"
+#include "data/media/queued_upload.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/media/media_ref.h"
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
+#include "data/media/media_ref.h"
 
 #include <QByteArray>
 

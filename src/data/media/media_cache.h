@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/async/shared_result.h"
-#include "core/media/media_ref.h"
-#include "core/media/media_store.h"
+#include "core/async/completion.h"
 #include "core/state/stream.h"
+#include "data/media/media_ref.h"
+#include "data/media/media_store.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -55,7 +55,7 @@ private:
 
     std::shared_ptr<MediaStore> m_store;
     std::shared_ptr<session::BackendClient> m_client;
-    QHash<QString, async::SharedResult<std::optional<QByteArray>>> m_inFlight;
+    QHash<QString, async::Completion<std::optional<QByteArray>>> m_inFlight;
     // Completed downloads are numbered; per key, the number of its last one, so that a get whose file read
     // started before a download finished does not download the key again.
     quint64 m_downloadsDone = 0;

@@ -1,4 +1,4 @@
-#include "core/media/media_store.h"
+#include "data/media/media_store.h"
 
 #include <QCryptographicHash>
 #include <QDir>

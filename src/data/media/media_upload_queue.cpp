@@ -1,12 +1,12 @@
-#include "core/media/media_upload_queue.h"
+#include "data/media/media_upload_queue.h"
 
 #include "core/async/clock.h"
 #include "core/async/error_sink.h"
-#include "core/media/media_cache.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_error.h"
 #include "core/utils/uuid.h"
 #include "data/local/power_sync_db.h"
+#include "data/media/media_cache.h"
 
 #include <QDebug>
 

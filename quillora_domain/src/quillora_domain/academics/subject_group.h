@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace quillora::reportcards {
+namespace quillora::domain::academics {
 
 // The elective rule of one subject group: its core (compulsory) subjects, its electives, and how many electives
 // a pupil may take (no limit when none). Subject ids in the order they were first met, each once.
@@ -16,4 +16,4 @@ struct SubjectGroup {
     bool operator==(const SubjectGroup&) const = default;
 };
 
-} // namespace quillora::reportcards
+} // namespace quillora::domain::academics

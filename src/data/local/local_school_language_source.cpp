@@ -1,4 +1,4 @@
-#include "core/localization/local_school_language_source.h"
+#include "data/local/local_school_language_source.h"
 
 #include "core/localization/interface_language.h"
 #include "core/state/signal_stream.h"

@@ -1,4 +1,4 @@
-#include "core/media/media_cache.h"
+#include "data/media/media_cache.h"
 
 #include "core/async/clock.h"
 #include "core/async/run.h"
@@ -44,7 +44,7 @@ QCoro::Task<std::optional<QByteArray>> MediaCache::fetch(MediaRef ref)
         const auto shared = *running;
         co_return co_await shared;
     }
-    const async::SharedResult<std::optional<QByteArray>> shared;
+    const async::Completion<std::optional<QByteArray>> shared;
     m_inFlight.insert(key, shared);
     std::optional<QByteArray> bytes = co_await download(std::move(ref));
     m_inFlight.remove(key);

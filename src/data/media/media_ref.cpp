@@ -1,4 +1,4 @@
-#include "core/media/media_ref.h"
+#include "data/media/media_ref.h"
 
 using namespace Qt::StringLiterals;
 

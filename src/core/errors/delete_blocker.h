@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace quillora::local {
+namespace quillora::errors {
 
 // Why a record cannot be deleted for good, in the order the codes of a refusal are looked up.
 enum class DeleteBlocker { studentHasRecords, hasMarks, hasLessonRegisters, hasPupils };
@@ -33,4 +33,4 @@ std::optional<DeleteBlocker> deleteBlockerFromError(const QString& errorText);
 // The same for a thrown error, read through its text (what() of a standard exception, a thrown QString).
 std::optional<DeleteBlocker> deleteBlockerFromError(std::exception_ptr error);
 
-} // namespace quillora::local
+} // namespace quillora::errors

@@ -1,4 +1,4 @@
-#include "core/media/image_processing.h"
+#include "data/media/image_processing.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "core/media/queued_upload.h"
+#include "data/media/queued_upload.h"
 
 #include "data/local/row.h"
 
