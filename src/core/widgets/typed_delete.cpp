@@ -88,6 +88,8 @@ QString deleteBlockerText(const UiTexts& texts, local::DeleteBlocker blocker)
         return texts.deleteBlockedRegisters();
     case local::DeleteBlocker::hasPupils:
         return texts.deleteBlockedPupils();
+    case local::DeleteBlocker::hasTests:
+        return texts.deleteBlockedTests();
     }
     return {};
 }

@@ -37,7 +37,7 @@ QCoro::Task<std::optional<DeleteBlocker>> DeletionGuard::subject(QString subject
 QCoro::Task<std::optional<DeleteBlocker>> DeletionGuard::sequence(QString sequenceId) const
 {
     if (co_await any(u"SELECT 1 FROM assessment WHERE sequence_id = ?"_s, makeParams(sequenceId)))
-        co_return DeleteBlocker::hasMarks;
+        co_return DeleteBlocker::hasTests;
     co_return std::nullopt;
 }
 
