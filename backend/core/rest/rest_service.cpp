@@ -247,7 +247,8 @@ std::vector<BodyRow> bodyRows(const TableDef& table, const QJsonDocument& docume
             const QString key = QString::fromStdString(column->name);
             if (!object.contains(key) && missingDefault)
                 continue;
-            row.values.emplace_back(column, bodyValue(*column, object.value(key)));
+            row.values.emplace_back(
+                column, Policy::keptValue(table, column->name, bodyValue(*column, object.value(key))));
         }
         rows.push_back(std::move(row));
     }
@@ -592,7 +593,7 @@ void RestService::update(const Request& request, httplib::Response& response)
     std::vector<std::pair<const ColumnDef*, SqlValue>> values;
     for (auto it = object.begin(); it != object.end(); ++it) {
         const ColumnDef& column = bodyColumn(table, it.key().toStdString());
-        values.emplace_back(&column, bodyValue(column, it.value()));
+        values.emplace_back(&column, Policy::keptValue(table, column.name, bodyValue(column, it.value())));
     }
     const MatchedRows matched = matchBeforeWriting(request);
     answerWrite(

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "enrolment/current_enrolment.h"
 #include "policy/policy.h"
+#include "quillora_domain/people/gender.h"
 #include "rest/pg_error.h"
 #include "rpc/rpc_registry.h"
 #include "service/codes.h"
@@ -71,6 +72,12 @@ RpcResult admitApplication(RpcCall& call)
         .bindAll({pupil, SqlValue(std::int64_t(QDate::currentDate().year())), code, id})
         .run();
     enrolFromCurrentClass(connection, pupil);
+    // The pupil's gender as the school's rows keep it, whatever word the application holds.
+    if (const auto gender = textOf(connection.scalar("SELECT gender FROM student WHERE id = ?1", {pupil})))
+        if (const auto stored = domain::people::storedGenderOf(QString::fromStdString(*gender)))
+            connection.prepare("UPDATE student SET gender = ?2 WHERE id = ?1")
+                .bindAll({pupil, stored->toStdString()})
+                .run();
     connection.prepare("UPDATE admission_application SET status = 'accepted', student_id = ?1 WHERE id = ?2")
         .bindAll({pupil, id})
         .run();

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace quillora::errors {
 namespace {
 constexpr std::array blockers {DeleteBlocker::studentHasRecords, DeleteBlocker::hasMarks,
-    DeleteBlocker::hasLessonRegisters, DeleteBlocker::hasPupils};
+    DeleteBlocker::hasLessonRegisters, DeleteBlocker::hasPupils, DeleteBlocker::hasTests};
 } // namespace
 
 QString deleteBlockerCode(DeleteBlocker blocker)
@@ -22,6 +22,8 @@ QString deleteBlockerCode(DeleteBlocker blocker)
         return u"delete_blocked:has_lesson_registers"_s;
     case DeleteBlocker::hasPupils:
         return u"delete_blocked:has_pupils"_s;
+    case DeleteBlocker::hasTests:
+        return u"delete_blocked:has_tests"_s;
     }
     return {};
 }

@@ -9,7 +9,8 @@
 namespace quillora::errors {
 
 // Why a record cannot be deleted for good, in the order the codes of a refusal are looked up.
-enum class DeleteBlocker { studentHasRecords, hasMarks, hasLessonRegisters, hasPupils };
+// hasTests: a sequence still groups tests (with or without marks).
+enum class DeleteBlocker { studentHasRecords, hasMarks, hasLessonRegisters, hasPupils, hasTests };
 
 // The code a refusal's text carries for a blocker ("delete_blocked:has_marks").
 QString deleteBlockerCode(DeleteBlocker blocker);

@@ -88,6 +88,8 @@ QString deleteBlockerText(const UiTexts& texts, errors::DeleteBlocker blocker)
         return texts.deleteBlockedRegisters();
     case errors::DeleteBlocker::hasPupils:
         return texts.deleteBlockedPupils();
+    case local::DeleteBlocker::hasTests:
+        return texts.deleteBlockedTests();
     }
     return {};
 }

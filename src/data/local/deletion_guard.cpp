@@ -37,7 +37,7 @@ QCoro::Task<std::optional<errors::DeleteBlocker>> DeletionGuard::subject(QString
 QCoro::Task<std::optional<errors::DeleteBlocker>> DeletionGuard::sequence(QString sequenceId) const
 {
     if (co_await any(u"SELECT 1 FROM assessment WHERE sequence_id = ?"_s, makeParams(sequenceId)))
-        co_return errors::DeleteBlocker::hasMarks;
+        co_return errors::DeleteBlocker::hasTests;
     co_return std::nullopt;
 }
 

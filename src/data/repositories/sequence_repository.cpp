@@ -100,7 +100,7 @@ QCoro::Task<> SequenceRepository::remove(QString sequenceId) const
         const std::optional<local::Row> assessed
             = co_await tx.getOptional(u"SELECT 1 FROM assessment WHERE sequence_id = ? LIMIT 1"_s, id);
         if (assessed)
-            throw errors::DeleteRefused(errors::DeleteBlocker::hasMarks);
+            throw errors::DeleteRefused(errors::DeleteBlocker::hasTests);
         co_await tx.execute(u"DELETE FROM sequence_window WHERE sequence_id = ?"_s, id);
         co_await tx.execute(u"DELETE FROM sequence WHERE id = ?"_s, id);
     };

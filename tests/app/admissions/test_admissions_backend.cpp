@@ -80,7 +80,7 @@ private Q_SLOTS:
             u"SELECT s.first_name || '|' || s.last_name || '|' || s.gender || '|' || s.guardian_phone || '|' || "
             "s.place_of_birth || '|' || s.current_sub_class_id || '|' || s.status || '|' || s.student_code FROM "
             "student s JOIN admission_application a ON a.student_id = s.id WHERE a.id = 'a1'"_s);
-        QVERIFY2(QRegularExpression(u"^Ada\\|One\\|female\\|\\+237 6\\|Douala\\|c1\\|enrolled\\|K7QDMX-STU-\\d{4}$"_s)
+        QVERIFY2(QRegularExpression(u"^Ada\\|One\\|F\\|\\+237 6\\|Douala\\|c1\\|enrolled\\|K7QDMX-STU-\\d{4}$"_s)
                      .match(pupil)
                      .hasMatch(),
             qPrintable(pupil));

@@ -83,6 +83,35 @@ class TestSignUp : public QObject {
     }
 
 private Q_SLOTS:
+    // Every code the claim routes ("/student/signup", "/staff/signup") and the service's guards answer reads as
+    // a sentence of the catalogue on both forms, never as the code itself.
+    void everyServerCodeReadsAsText_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const char* code : {"already_claimed", "already_registered", "bad_request", "bad_staff_code",
+                 "dob_mismatch", "dob_not_on_record", "dob_required", "email_in_use", "forbidden", "invalid_email",
+                 "invalid_token", "missing_codes", "missing_name", "not_found", "not_signed_in", "password_too_short",
+                 "phone_mismatch", "phone_not_on_record", "phone_required", "rate_limited", "unknown_school",
+                 "unknown_staff", "unknown_student", "weak_password", ""})
+            QTest::newRow(*code ? code : "no code") << QString::fromLatin1(code);
+    }
+    void everyServerCodeReadsAsText()
+    {
+        QFETCH(QString, code);
+        for (const bool french : {false, true}) {
+            const std::unique_ptr<quillora::l10n::AppLocalizations> texts = french
+                ? std::unique_ptr<quillora::l10n::AppLocalizations>(new quillora::l10n::AppLocalizationsFr)
+                : std::unique_ptr<quillora::l10n::AppLocalizations>(new quillora::l10n::AppLocalizationsEn);
+            for (const QString& shown :
+                {quillora::sign_up::studentErrorText(code, *texts), quillora::sign_up::staffErrorText(code, *texts)}) {
+                QVERIFY2(shown.size() > 20 && !shown.contains(u'_'), qPrintable(shown));
+            }
+        }
+        if (code == u"dob_mismatch")
+            QCOMPARE(quillora::sign_up::studentErrorText(code, quillora::l10n::AppLocalizationsEn()),
+                u"That date of birth does not match your school's record. Check it with the school office."_s);
+    }
+
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);

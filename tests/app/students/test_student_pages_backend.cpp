@@ -295,7 +295,7 @@ private Q_SLOTS:
     void aTeachersTokenIsRefused()
     {
         product::HttpProductServiceClient service(product::ProductServiceConfig {m_server->url()});
-        const QString id = valueOf(*m_database, u"SELECT id FROM student WHERE first_name = 'Ada'"_s);
+        const QString id = u"x1"_s;
         int status = 0;
         try {
             async::runTask(service.post(u"/students/link-parents"_s,
@@ -370,6 +370,9 @@ private Q_SLOTS:
     // A delete made on the device while offline is refused when it goes up, and the pupil comes back.
     void aPupilDeletedOfflineComesBack()
     {
+        async::runTask(m_connection->disconnect());
+        m_server->sql("INSERT OR IGNORE INTO mark (id, school_id, assessment_id, student_id, score) VALUES "
+                      "('k1', 'S', 'a', 'x1', 14)");
         async::runTask(StudentRepository().deletePermanently(u"x1"_s));
         QCOMPARE(valueOf(*m_database, u"SELECT count(*) FROM student WHERE id = 'x1'"_s), u"0"_s);
         connectSync();
@@ -382,10 +385,12 @@ private Q_SLOTS:
     // Last: with the server gone the pupil is saved, and the sheet says the parent is not connected yet.
     void withTheServerStoppedThePupilIsSaved()
     {
+        const int before = valueOf(*m_database, u"SELECT count(*) FROM student WHERE first_name = 'Ada'"_s).toInt();
         m_server->stop();
         const QString status = enrol(u"677 000 111"_s, u"mum@family.test"_s, 25000);
         QCOMPARE(status, u"Not connected yet"_s);
-        QCOMPARE(valueOf(*m_database, u"SELECT count(*) FROM student WHERE first_name = 'Ada'"_s), u"2"_s);
+        QCOMPARE(valueOf(*m_database, u"SELECT count(*) FROM student WHERE first_name = 'Ada'"_s),
+            QString::number(before + 1));
         m_server->start();
     }
 };

@@ -29,6 +29,7 @@
 #include "features/overview/presentation/overview_strips.h"
 #include "features/school/presentation/school_print.h"
 #include "features/staff/domain/staff_list.h"
+#include "features/staff/domain/staff_registration.h"
 #include "features/staff/presentation/staff_import_page.h"
 #include "features/staff/presentation/staff_list_sheets.h"
 #include "features/staff/presentation/staff_pages.h"
@@ -285,7 +286,9 @@ void StaffPage::renderHeader()
         add->setIcon(theme::Icon::icon(u"person_add"_s, theme::ColorRole::onPrimary));
         auto* menu = new QMenu(add);
         menu->setObjectName(u"staffAddMenu"_s);
-        if (staffRegistrationPageFactory()) {
+        // Registration and import give roles: offered only with a role the server lets this user give.
+        const bool givesRoles = !appointableRoles(m_roles).isEmpty();
+        if (staffRegistrationPageFactory() && givesRoles) {
             QAction* withLogin = menu->addAction(theme::Icon::icon(u"badge"_s), texts.staffAddTeachingWithLogin());
             withLogin->setObjectName(u"staffAddWithLogin"_s);
             connect(withLogin, &QAction::triggered, this, [this] { openRegistration(); });
@@ -293,9 +296,11 @@ void StaffPage::renderHeader()
         QAction* support = menu->addAction(theme::Icon::icon(u"engineering"_s), texts.staffAddNonTeachingNoLogin());
         support->setObjectName(u"staffAddSupport"_s);
         connect(support, &QAction::triggered, this, [this] { async::run(addSupportStaff(), kContext); });
-        QAction* import = menu->addAction(theme::Icon::icon(u"upload_file"_s), texts.staffImportFromFile());
-        import->setObjectName(u"staffAddImport"_s);
-        connect(import, &QAction::triggered, this, [this] { openImport(); });
+        if (givesRoles) {
+            QAction* import = menu->addAction(theme::Icon::icon(u"upload_file"_s), texts.staffImportFromFile());
+            import->setObjectName(u"staffAddImport"_s);
+            connect(import, &QAction::triggered, this, [this] { openImport(); });
+        }
         add->setMenu(menu);
         actions << add;
     }

@@ -27,6 +27,7 @@
 #include "features/students/presentation/student_import_page.h"
 #include "features/students/presentation/student_photo_field.h"
 #include "features/students/presentation/student_providers.h"
+#include "quillora_domain/people/gender.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -45,6 +46,7 @@ namespace quillora::students {
 namespace {
 
 using widgets::AdaptiveTextField;
+namespace people = domain::people;
 
 AdaptiveTextField* textField(QWidget* parent, const QString& name, QString label,
     AdaptiveTextField::Validator validator = {},
@@ -133,7 +135,8 @@ AddStudentPage::AddStudentPage(Fields fields, QWidget* parent)
         student, u"lastName"_s, texts.addStudentLastName(), checked(required), AdaptiveTextField::KeyboardType::name);
     student->body()->addWidget(pair(student, m_firstName, m_lastName));
     const QList<widgets::PickerOption<QString>> genders {
-        {u"female"_s, texts.addStudentGenderFemale(), {}, {}}, {u"male"_s, texts.addStudentGenderMale(), {}, {}}};
+        {people::storedGender(people::Gender::female), texts.addStudentGenderFemale(), {}, {}},
+        {people::storedGender(people::Gender::male), texts.addStudentGenderMale(), {}, {}}};
     m_genderPicker = new widgets::PickerField<QString>(
         texts.addStudentGender(), [this](const QString& gender) { m_gender = gender; }, genders, m_gender, {}, student);
     m_genderPicker->setObjectName(u"genderPicker"_s);
@@ -410,8 +413,9 @@ QCoro::Task<> AddStudentPage::loadExisting()
         m_guardianEmail->setText(text("guardian_email"));
         m_previousClass->setText(text("previous_class"));
         m_placeOfBirth->setText(text("place_of_birth"));
-        if (const QString gender = text("gender"); !gender.isEmpty())
-            m_gender = gender;
+        // Older records may keep "male" or "female": the picker shows them as the stored letter.
+        if (const std::optional<QString> gender = people::storedGenderOf(text("gender")))
+            m_gender = *gender;
         m_genderPicker->setInitialValue(m_gender);
         if (const auto stored = textOf(row->value(u"current_sub_class_id"_s)))
             m_subClassId = stored;

@@ -85,7 +85,7 @@ private:
     void finish();
 
     Fields m_fields;
-    QString m_gender = QStringLiteral("female");
+    QString m_gender = QStringLiteral("F"); // as the school's rows keep it
     std::optional<QString> m_subClassId;
     QList<std::pair<QString, QString>> m_classes;
     QList<domain::OriginRegion> m_regions;
