@@ -43,6 +43,7 @@ private Q_SLOTS:
     void ownSchoolWritesWork();
     void linksToAnotherSchoolAreRefused_data();
     void linksToAnotherSchoolAreRefused();
+    void aReferenceToNothingIsAForeignKeyViolation();
     void linksWrittenBeforeGiveNothing();
     void resetCodesStayWithTheirSchool();
     void signInCodesAreTheServers();
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void avatarsAreReadBySchoolmatesOnly();
     void teachersGetNoResetCodes();
     void marksFollowTeachingAndEntryWindows();
+    void reportTemplatesAreTheLeadershipsToWrite();
 
 private:
     Reply rest(const std::string& method, const std::string& path, const std::string& body = {},
@@ -91,6 +93,8 @@ void TestBackendTenancy::initTestCase()
     m_server = std::make_unique<BackendFixture>([](Settings& settings) {
         settings.openRatePerAddress = 1000;
         settings.openRatePerIdentifier = 100;
+        // A used refresh token coming back is a copy at once, not a retry within the reuse interval.
+        settings.refreshTokenReuseInterval = 0;
     });
     std::string sql = "INSERT INTO school (id, name, school_code, verification_status) VALUES ('school-demo', "
                       "'Demo', 'DEMOQZ', 'verified');";
@@ -114,7 +118,9 @@ void TestBackendTenancy::initTestCase()
           "INSERT INTO guardian_link (id, school_id, guardian_person_id, student_id) VALUES"
           " ('gd1', 'school-demo', 'p-dparent', 'd1');"
           "INSERT INTO enrolment (id, school_id, student_id, sub_class_id) VALUES ('ed1', 'school-demo', 'd1', 'dc1');"
-          "INSERT INTO mark (id, school_id, student_id, score) VALUES ('md1', 'school-demo', 'd1', 15);");
+          "INSERT INTO mark (id, school_id, student_id, score) VALUES ('md1', 'school-demo', 'd1', 15);"
+          "INSERT INTO report_card_template (id, school_id, name, body) VALUES ('td1', 'school-demo', 'Demo card', "
+          "'{}');");
     QCOMPARE(m_server
                  ->send("POST", "/storage/v1/object/report-cards/school-demo/d1/card.pdf", "%PDF-1.4",
                      m_demo.at("teacher"), {{"Content-Type", "application/pdf"}})
@@ -164,11 +170,13 @@ void TestBackendTenancy::requireNothingOfTheDemoSchool()
         }
         return true;
     };
-    for (const char* table : {"student", "mark", "enrolment", "guardian_link", "staff_employment", "role_assignment",
-             "person", "sub_class", "school"}) {
+    for (const char* table :
+        {"student", "mark", "enrolment", "guardian_link", "staff_employment", "role_assignment", "person", "sub_class",
+            "school", "report_card_template", "report_card_template_version", "report_card_template_assignment"}) {
         const Reply reply = rest("GET", std::string(table) + "?select=*");
         QCOMPARE(reply.status, 200);
-        QVERIFY2(clean(reply.body), (std::string(table) + ": " + reply.body).c_str());
+        QVERIFY2(clean(reply.body) && reply.body.find("\"td1\"") == std::string::npos,
+            (std::string(table) + ": " + reply.body).c_str());
     }
     const Reply pull = m_server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":10000})", m_attacker);
     QCOMPARE(pull.status, 200);
@@ -220,7 +228,6 @@ void TestBackendTenancy::linksToAnotherSchoolAreRefused_data()
     row("timetable naming their teacher", "POST", "timetable_slot", R"({"school_id":"{A}","teacher_person_id":"p-dteacher"})");
     row("department headed by their teacher", "POST", "department", R"({"school_id":"{A}","name":"Sciences","hod_person_id":"p-dteacher"})");
     row("lesson note validated by their teacher", "POST", "lesson_note", R"({"school_id":"{A}","title":"Cells","status":"validated","validated_by":"p-dteacher"})");
-    row("a reference to nothing", "POST", "mark", R"({"school_id":"{A}","student_id":"no-such-pupil"})");
     row("a row in their school", "POST", "mark", R"({"school_id":"school-demo","student_id":"d1","score":1})");
     row("own employment moved to their parent", "PATCH", "staff_employment?id=eq.se-a", R"({"person_id":"p-dparent"})");
     row("own link moved to their pupil", "PATCH", "guardian_link?id=eq.ga1", R"({"student_id":"d1"})");
@@ -229,6 +236,10 @@ void TestBackendTenancy::linksToAnotherSchoolAreRefused_data()
     row("their teacher's staff code", "POST", "staff_employment", R"({"school_id":"{A}","person_id":"{P}","staff_code":"DEMOQZ-STF-002"})");
     row("own staff code changed to theirs", "PATCH", "staff_employment?id=eq.se-a", R"({"staff_code":"DEMOQZ-STF-002"})");
     row("own staff code cleared", "PATCH", "staff_employment?id=eq.se-a", R"({"staff_code":null})");
+    row("template in their school", "POST", "report_card_template", R"({"school_id":"school-demo","name":"Ours","body":"{}"})");
+    row("version of their template", "POST", "report_card_template_version", R"({"school_id":"{A}","template_id":"td1","number":1,"body":"{}"})");
+    row("assignment naming their template", "POST", "report_card_template_assignment", R"({"school_id":"{A}","period":"term","template_id":"td1"})");
+    row("assignment of their class", "POST", "report_card_template_assignment", R"({"school_id":"{A}","period":"term","sub_class_id":"dc1","base_id":"builtin:standard"})");
     row("their pupil's code", "POST", "student", R"({"school_id":"{A}","first_name":"X","student_code":"DEMOQZ-STU-0001"})");
     // clang-format on
 }
@@ -241,6 +252,16 @@ void TestBackendTenancy::linksToAnotherSchoolAreRefused()
     const Reply reply = rest(method.toStdString(), path.toStdString(), withIds(body.toStdString()), {},
         {{"Prefer", "resolution=merge-duplicates"}});
     QVERIFY2(refused(reply), reply.body.c_str());
+}
+
+// A reference to nothing could later name another school's row; it is refused as the database refuses it.
+void TestBackendTenancy::aReferenceToNothingIsAForeignKeyViolation()
+{
+    const Reply reply = rest("POST", "mark", withIds(R"({"school_id":"{A}","student_id":"no-such-pupil"})"));
+    QCOMPARE(reply.status, 409);
+    QCOMPARE(reply.object().value(QLatin1String("code")).toString(), QStringLiteral("23503"));
+    QCOMPARE(reply.object().value(QLatin1String("details")).toString(),
+        QStringLiteral("Key (student_id)=(no-such-pupil) is not present in table \"student\"."));
 }
 
 // A link that an earlier server let in gives no reading rights: its pupil is not of its school.
@@ -522,7 +543,8 @@ void TestBackendTenancy::secondFactorGuardsEveryRoute()
     QCOMPARE(m_server->send("GET", "/auth/v1/user", {}, password).status, 200);
     QCOMPARE(stepUp(password, totp(secret, unixNow() + 600)).status, 422);
     QCOMPARE(reaches(password), refusedEverywhere);
-    const Reply second = stepUp(password, totp(secret, unixNow()));
+    // A code verifies once: the second step takes the next code the authenticator shows.
+    const Reply second = stepUp(password, totp(secret, unixNow() + 30));
     QCOMPARE(second.status, 200);
     QCOMPARE(reaches(BackendFixture::token(second.object())), served);
 
@@ -602,6 +624,54 @@ void TestBackendTenancy::marksFollowTeachingAndEntryWindows()
     QCOMPARE(mark("ad-closed").status, 201);
     // An attacker's school cannot reopen the demonstration school's sequence.
     QVERIFY(refused(rest("POST", "sequence_reopen", grant)));
+}
+
+// A school's report templates are written by its principal and vice-principals only; the server names who
+// published a version, and a published version never changes.
+void TestBackendTenancy::reportTemplatesAreTheLeadershipsToWrite()
+{
+    const std::string principal = m_demo.at("principal");
+    const std::string teacher = m_demo.at("teacher");
+    QVERIFY(refused(rest("POST", "report_card_template",
+        R"({"id":"tt1","school_id":"school-demo","name":"By a teacher","body":"{}"})", teacher,
+        {{"Prefer", "resolution=merge-duplicates"}})));
+    QVERIFY(refused(rest("POST", "report_card_template_assignment",
+        R"({"school_id":"school-demo","period":"term","base_id":"builtin:standard"})", teacher)));
+    QVERIFY(refused(rest("POST", "report_card_template_version",
+        R"({"school_id":"school-demo","template_id":"td1","number":1,"body":"{}"})", teacher)));
+    QVERIFY(refused(rest("PATCH", "report_card_template?id=eq.td1", R"({"name":"Renamed"})", teacher)));
+    QCOMPARE(rest("GET", "report_card_template?select=name&id=eq.td1", {}, teacher).body,
+        std::string(R"([{"name":"Demo card"}])"));
+
+    QCOMPARE(
+        rest("POST", "report_card_template",
+            R"({"id":"tp1","school_id":"school-demo","name":"Ours","base_id":"builtin:classic-annual","body":"{}"})",
+            principal)
+            .status,
+        201);
+    // The publisher is the caller, whoever the upload names.
+    QCOMPARE(
+        rest("POST", "report_card_template_version",
+            R"({"id":"vp1","school_id":"school-demo","template_id":"tp1","number":1,"body":"{}","published_by":"p-dteacher"})",
+            principal)
+            .status,
+        201);
+    QCOMPARE(rest("GET", "report_card_template_version?select=published_by&id=eq.vp1", {}, teacher).body,
+        std::string(R"([{"published_by":"p-dprincipal"}])"));
+    QVERIFY(refused(rest("PATCH", "report_card_template_version?id=eq.vp1", R"({"body":"[]"})", principal)));
+    QCOMPARE(rest("GET", "report_card_template_version?select=body&id=eq.vp1", {}, principal).body,
+        std::string(R"([{"body":"{}"}])"));
+    QCOMPARE(
+        rest("POST", "report_card_template_assignment",
+            R"({"school_id":"school-demo","period":"term","sub_class_id":"dc1","template_id":"tp1","base_id":"builtin:standard"})",
+            principal)
+            .status,
+        201);
+    // A built-in is named by its own kind of id, never by a school template's.
+    const Reply notBuiltin = rest("POST", "report_card_template_assignment",
+        R"({"school_id":"school-demo","period":"term","base_id":"td1"})", principal);
+    QCOMPARE(notBuiltin.status, 400);
+    QCOMPARE(notBuiltin.object().value(QLatin1String("code")).toString(), u"23514");
 }
 
 QTEST_GUILESS_MAIN(TestBackendTenancy)

@@ -115,7 +115,6 @@ const std::map<std::string, std::string>& specialTargets()
         {"charge_id", "student_fee_charge"},
         {"library_material.category_id", "library_category"},
         {"library_category.parent_id", "library_category"},
-        {"base_id", "report_card_template"},
         {"template_id", "report_card_template"},
         {"template_version_id", "report_card_template_version"},
         {"message.reply_to_id", "message"},

@@ -380,6 +380,7 @@ void OpLog::reach(Connection& connection, const AccessTerm& term, const TableDef
         buckets.insert("global");
         return;
     case AccessTerm::Kind::roleWriter: // writes only
+    case AccessTerm::Kind::roleSchool:
         return;
     case AccessTerm::Kind::via: {
         const TableDef* target = m_catalog.table(term.table);
