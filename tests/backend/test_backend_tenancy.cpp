@@ -56,6 +56,7 @@ private Q_SLOTS:
     void secondFactorGuardsEveryRoute();
     void avatarsAreReadBySchoolmatesOnly();
     void teachersGetNoResetCodes();
+    void marksFollowTeachingAndEntryWindows();
     void reportTemplatesAreTheLeadershipsToWrite();
 
 private:
@@ -580,6 +581,49 @@ void TestBackendTenancy::teachersGetNoResetCodes()
     const Reply self = m_server->send("POST", "/auth/reset-request",
         R"({"school_id":"school-demo","person_id":"p-dprincipal"})", m_demo.at("principal"));
     QCOMPARE(errorOf(self), QStringLiteral("self"));
+}
+
+// A teacher marks only the offerings they teach and only while entry is open; only leaders reopen entry.
+void TestBackendTenancy::marksFollowTeachingAndEntryWindows()
+{
+    m_server->sql(
+        "INSERT INTO subject (id, school_id, name) VALUES ('subd', 'school-demo', 'Maths');"
+        "INSERT INTO teacher_subject (id, school_id, person_id, subject_id) VALUES ('tsd', 'school-demo', "
+        "'p-dteacher', 'subd');"
+        "INSERT INTO subject_offering (id, school_id, subject_id, sub_class_id, teacher_person_id) VALUES"
+        " ('od-other', 'school-demo', 'subd', 'dc1', 'p-dprincipal'), ('od-own', 'school-demo', 'subd', 'dc1', "
+        "'p-dteacher');"
+        "INSERT INTO sequence (id, school_id, name) VALUES ('sqd', 'school-demo', 'Sequence 1');"
+        "INSERT INTO sequence_window (id, school_id, sequence_id, level_id, starts_on, ends_on, entry_closes_on) "
+        "VALUES ('swd', 'school-demo', 'sqd', 'ld1', '2020-01-01', '2020-01-31', '2020-02-07');"
+        "UPDATE sub_class SET level_id = 'ld1' WHERE id = 'dc1';"
+        "INSERT INTO assessment (id, school_id, subject_offering_id, kind) VALUES"
+        " ('ad-other', 'school-demo', 'od-other', 'test'), ('ad-open', 'school-demo', 'od-own', 'test');"
+        "INSERT INTO assessment (id, school_id, subject_offering_id, sequence_id, kind) VALUES"
+        " ('ad-closed', 'school-demo', 'od-own', 'sqd', 'test');");
+    const std::string teacher = m_demo.at("teacher");
+    const auto mark = [&](const char* assessment) {
+        return rest("POST", "mark",
+            std::string(R"({"school_id":"school-demo","student_id":"d1","score":12,"assessment_id":")") + assessment
+                + R"("})",
+            teacher);
+    };
+    QCOMPARE(mark("ad-open").status, 201);
+    const Reply other = mark("ad-other");
+    QVERIFY2(refused(other), other.body.c_str());
+    const Reply closed = mark("ad-closed");
+    QVERIFY2(refused(closed), closed.body.c_str());
+    QVERIFY(closed.body.find("entry_closed") != std::string::npos);
+    // Moving an own mark into the other teacher's offering is refused too.
+    QCOMPARE(rest("PATCH", "mark?assessment_id=eq.ad-open", R"({"assessment_id":"ad-other"})", teacher).status, 403);
+
+    const std::string grant = R"({"school_id":"school-demo","sequence_id":"sqd","sub_class_id":"dc1",)"
+                              R"("open_until":"2999-01-01T00:00:00.000Z"})";
+    QVERIFY(refused(rest("POST", "sequence_reopen", grant, teacher)));
+    QCOMPARE(rest("POST", "sequence_reopen", grant, m_demo.at("principal")).status, 201);
+    QCOMPARE(mark("ad-closed").status, 201);
+    // An attacker's school cannot reopen the demonstration school's sequence.
+    QVERIFY(refused(rest("POST", "sequence_reopen", grant)));
 }
 
 // A school's report templates are written by its principal and vice-principals only; the server names who
