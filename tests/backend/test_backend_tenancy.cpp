@@ -58,6 +58,7 @@ private Q_SLOTS:
     void teachersGetNoResetCodes();
     void marksFollowTeachingAndEntryWindows();
     void reportTemplatesAreTheLeadershipsToWrite();
+    void timetablesAreTheManagersToWrite();
 
 private:
     Reply rest(const std::string& method, const std::string& path, const std::string& body = {},
@@ -226,6 +227,10 @@ void TestBackendTenancy::linksToAnotherSchoolAreRefused_data()
     row("mark for their pupil", "POST", "mark", R"({"school_id":"{A}","student_id":"d1","score":1})");
     row("counsellor of their class", "POST", "counselor_assignment", R"({"school_id":"{A}","person_id":"{P}","sub_class_id":"dc1"})");
     row("timetable naming their teacher", "POST", "timetable_slot", R"({"school_id":"{A}","teacher_person_id":"p-dteacher"})");
+    row("timetable of their class", "POST", "timetable_slot", R"({"school_id":"{A}","sub_class_id":"dc1","day_of_week":1,"period":1})");
+    row("timetable in their school", "POST", "timetable_slot", R"({"school_id":"school-demo","sub_class_id":"dc1","day_of_week":1,"period":1})");
+    row("availability of their teacher", "POST", "teacher_availability", R"({"school_id":"{A}","person_id":"p-dteacher","day_of_week":2})");
+    row("availability in their school", "POST", "teacher_availability", R"({"school_id":"school-demo","person_id":"{P}","day_of_week":2})");
     row("department headed by their teacher", "POST", "department", R"({"school_id":"{A}","name":"Sciences","hod_person_id":"p-dteacher"})");
     row("lesson note validated by their teacher", "POST", "lesson_note", R"({"school_id":"{A}","title":"Cells","status":"validated","validated_by":"p-dteacher"})");
     row("a row in their school", "POST", "mark", R"({"school_id":"school-demo","student_id":"d1","score":1})");
@@ -672,6 +677,34 @@ void TestBackendTenancy::reportTemplatesAreTheLeadershipsToWrite()
         R"({"school_id":"school-demo","period":"term","base_id":"td1"})", principal);
     QCOMPARE(notBuiltin.status, 400);
     QCOMPARE(notBuiltin.object().value(QLatin1String("code")).toString(), u"23514");
+}
+
+// A school's lessons and its teachers' days are written by the school's set-up managers only; staff read them.
+void TestBackendTenancy::timetablesAreTheManagersToWrite()
+{
+    const std::string principal = m_demo.at("principal");
+    const std::string teacher = m_demo.at("teacher");
+    QVERIFY(refused(rest("POST", "timetable_slot",
+        R"({"school_id":"school-demo","sub_class_id":"dc1","teacher_person_id":"p-dteacher","day_of_week":1,"period":1})",
+        teacher)));
+    QVERIFY(refused(rest("POST", "teacher_availability",
+        R"({"school_id":"school-demo","person_id":"p-dteacher","day_of_week":6})", teacher)));
+    QCOMPARE(rest("POST", "teacher_availability",
+                 R"({"id":"av1","school_id":"school-demo","person_id":"p-dteacher","day_of_week":2})", principal)
+                 .status,
+        201);
+    QCOMPARE(
+        rest("POST", "timetable_slot",
+            R"({"id":"ts1","school_id":"school-demo","sub_class_id":"dc1","teacher_person_id":"p-dteacher","day_of_week":2,"period":1})",
+            principal)
+            .status,
+        201);
+    QVERIFY(refused(rest("PATCH", "teacher_availability?id=eq.av1", R"({"day_of_week":5})", teacher)));
+    QVERIFY(refused(rest("PATCH", "timetable_slot?id=eq.ts1", R"({"period":3})", teacher)));
+    QCOMPARE(rest("GET", "teacher_availability?select=day_of_week&id=eq.av1", {}, teacher).body,
+        std::string(R"([{"day_of_week":2}])"));
+    QCOMPARE(rest("GET", "timetable_slot?select=period&id=eq.ts1", {}, m_demo.at("parent")).body,
+        std::string(R"([{"period":1}])"));
 }
 
 QTEST_GUILESS_MAIN(TestBackendTenancy)
