@@ -1,6 +1,7 @@
 #include "policy/access_rules.h"
 
 #include "catalog/catalog.h"
+#include "policy/fee_rules.h"
 #include "policy/report_template_rules.h"
 
 #include <functional>
@@ -281,6 +282,8 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
         return own->second();
     if (auto templates = reportTemplateRules(table.name))
         return std::move(*templates);
+    if (auto fees = feeRules(table.name))
+        return std::move(*fees);
     std::vector<AccessTerm> terms;
     if (table.column("school_id")) {
         if (managedTables().count(table.name)) {
