@@ -5,6 +5,7 @@
 #include "catalog/catalog.h"
 #include "db/database.h"
 #include "db/statement_budget.h"
+#include "enrolment/current_enrolment.h"
 #include "http/gateway.h"
 #include "http/http_util.h"
 #include "keys.h"
@@ -114,6 +115,7 @@ Backend::Backend(Settings settings)
     registerRestoreProcedures(*m_procedures);
     m_http = std::make_unique<WideServer>();
     m_services = std::make_unique<Services>(*this);
+    m_database->write([](Connection& connection) { runDataMigrations(connection); });
 
     const int threads = m_settings.threads;
     m_http->new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };

@@ -80,6 +80,10 @@ const std::map<std::string, Setter>& setters()
             [](Settings& s, const std::string& k, const std::string& v) {
                 s.mfaChallengeLifetime = int(parseInteger(k, v, 1));
             }},
+        {"refresh_token_reuse_interval",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.refreshTokenReuseInterval = int(parseInteger(k, v, 0));
+            }},
         {"latest_version", [](Settings& s, const std::string&, const std::string& v) { s.latestVersion = v; }},
         {"minimum_supported_version",
             [](Settings& s, const std::string&, const std::string& v) { s.minimumSupportedVersion = v; }},

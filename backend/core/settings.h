@@ -25,6 +25,9 @@ struct Settings {
     int minPasswordLength = 6;
     int threads = 64; // request threads (one per open connection)
     int mfaChallengeLifetime = 300;
+    // Seconds after a refresh during which its refresh token, sent again (a retry after a lost answer, two
+    // processes sharing a session), answers with the session it was rotated into instead of ending the session.
+    int refreshTokenReuseInterval = 10;
     PasswordCost passwordCost;
 
     // What GET /app/version announces; empty values are answered as null.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/accounts.h"
+#include "auth/refresh_successors.h"
 
 #include <httplib.h>
 
@@ -60,6 +61,7 @@ private:
     const Gateway& m_gateway;
     const Settings& m_settings;
     Accounts m_accounts;
+    RefreshSuccessors m_successors;
 };
 
 } // namespace quillora::backend

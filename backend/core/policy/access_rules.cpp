@@ -126,6 +126,12 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
                 return std::vector {staff("school_id", readAccess), office("school_id", insertAccess | updateAccess),
                     leader("school_id", deleteAccess), pupil("id"), ownUser("auth_user_id")};
             }},
+        // A pupil's enrolments follow their record: the same hands keep them.
+        {"enrolment",
+            [] {
+                return std::vector {staff("school_id", readAccess), office("school_id", insertAccess | updateAccess),
+                    leader("school_id", deleteAccess), pupil("student_id")};
+            }},
         // A school's staff read the people of their school; a guardian's link lets them read the guardian, never
         // write: a parent's record is the parent's own.
         {"person",

@@ -7,9 +7,11 @@
 #include "policy/fee_rules.h"
 #include "policy/policy.h"
 #include "policy/report_template_rules.h"
+#include "rest/csv_answer.h"
 #include "rest/pg_error.h"
 #include "rest/query_compiler.h"
 #include "rest/query_parser.h"
+#include "rest/reference_refusal.h"
 #include "rest/values.h"
 #include "rpc/rpc_registry.h"
 #include "service/codes.h"
@@ -246,7 +248,8 @@ std::vector<BodyRow> bodyRows(const TableDef& table, const QJsonDocument& docume
             const QString key = QString::fromStdString(column->name);
             if (!object.contains(key) && missingDefault)
                 continue;
-            row.values.emplace_back(column, bodyValue(*column, object.value(key)));
+            row.values.emplace_back(
+                column, Policy::keptValue(table, column->name, bodyValue(*column, object.value(key))));
         }
         rows.push_back(std::move(row));
     }
@@ -435,6 +438,10 @@ void RestService::read(const Request& request, httplib::Response& response)
         sendJson(response, 200, result.rows.front(), "application/vnd.pgrst.object+json; charset=utf-8");
         return;
     }
+    if (request.http.get_header_value("Accept").find("text/csv") != std::string::npos) {
+        sendJson(response, status, csvOfRows(result.rows), "text/csv; charset=utf-8");
+        return;
+    }
     sendJson(response, status, joinRows(result.rows));
 }
 
@@ -489,7 +496,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
         for (const auto& column : target)
             bodyColumn(table, column);
         if (!table.uniqueKeyOn(target))
-            throw PgError("42P10", "there is no unique or exclusion constraint matching the ON CONFLICT target");
+            throw PgError("42P10", "there is no unique or exclusion constraint matching the ON CONFLICT specification");
     }
 
     answerWrite(
@@ -587,7 +594,7 @@ void RestService::update(const Request& request, httplib::Response& response)
     std::vector<std::pair<const ColumnDef*, SqlValue>> values;
     for (auto it = object.begin(); it != object.end(); ++it) {
         const ColumnDef& column = bodyColumn(table, it.key().toStdString());
-        values.emplace_back(&column, bodyValue(column, it.value()));
+        values.emplace_back(&column, Policy::keptValue(table, column.name, bodyValue(column, it.value())));
     }
     const MatchedRows matched = matchBeforeWriting(request);
     answerWrite(
@@ -731,8 +738,8 @@ void RestService::requireInsertable(Connection& connection, const TableDef& tabl
     std::vector<std::string> columns;
     for (const auto& column : table.columns)
         columns.push_back(column.name);
-    if (m_policy.refusedReference(connection, table, proposed, columns, context))
-        throw pg::rowSecurity(table.name);
+    if (const auto refused = m_policy.refusedReference(connection, table, proposed, columns, context))
+        throw referenceRefusal(connection, table, *refused, proposed[*refused]);
 }
 
 void RestService::requireReferences(Connection& connection, const TableDef& table,
@@ -762,8 +769,8 @@ void RestService::requireReferences(Connection& connection, const TableDef& tabl
         }
         for (const auto& [column, value] : values)
             row[column->name] = valueText(value);
-        if (m_policy.refusedReference(connection, table, row, columns, context))
-            throw pg::rowSecurity(table.name);
+        if (const auto refused = m_policy.refusedReference(connection, table, row, columns, context))
+            throw referenceRefusal(connection, table, *refused, row[*refused]);
     }
 }
 
