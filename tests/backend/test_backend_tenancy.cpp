@@ -56,7 +56,9 @@ private Q_SLOTS:
     void secondFactorGuardsEveryRoute();
     void avatarsAreReadBySchoolmatesOnly();
     void teachersGetNoResetCodes();
+    void marksFollowTeachingAndEntryWindows();
     void reportTemplatesAreTheLeadershipsToWrite();
+    void timetablesAreTheManagersToWrite();
 
 private:
     Reply rest(const std::string& method, const std::string& path, const std::string& body = {},
@@ -225,6 +227,10 @@ void TestBackendTenancy::linksToAnotherSchoolAreRefused_data()
     row("mark for their pupil", "POST", "mark", R"({"school_id":"{A}","student_id":"d1","score":1})");
     row("counsellor of their class", "POST", "counselor_assignment", R"({"school_id":"{A}","person_id":"{P}","sub_class_id":"dc1"})");
     row("timetable naming their teacher", "POST", "timetable_slot", R"({"school_id":"{A}","teacher_person_id":"p-dteacher"})");
+    row("timetable of their class", "POST", "timetable_slot", R"({"school_id":"{A}","sub_class_id":"dc1","day_of_week":1,"period":1})");
+    row("timetable in their school", "POST", "timetable_slot", R"({"school_id":"school-demo","sub_class_id":"dc1","day_of_week":1,"period":1})");
+    row("availability of their teacher", "POST", "teacher_availability", R"({"school_id":"{A}","person_id":"p-dteacher","day_of_week":2})");
+    row("availability in their school", "POST", "teacher_availability", R"({"school_id":"school-demo","person_id":"{P}","day_of_week":2})");
     row("department headed by their teacher", "POST", "department", R"({"school_id":"{A}","name":"Sciences","hod_person_id":"p-dteacher"})");
     row("lesson note validated by their teacher", "POST", "lesson_note", R"({"school_id":"{A}","title":"Cells","status":"validated","validated_by":"p-dteacher"})");
     row("a row in their school", "POST", "mark", R"({"school_id":"school-demo","student_id":"d1","score":1})");
@@ -582,6 +588,49 @@ void TestBackendTenancy::teachersGetNoResetCodes()
     QCOMPARE(errorOf(self), QStringLiteral("self"));
 }
 
+// A teacher marks only the offerings they teach and only while entry is open; only leaders reopen entry.
+void TestBackendTenancy::marksFollowTeachingAndEntryWindows()
+{
+    m_server->sql(
+        "INSERT INTO subject (id, school_id, name) VALUES ('subd', 'school-demo', 'Maths');"
+        "INSERT INTO teacher_subject (id, school_id, person_id, subject_id) VALUES ('tsd', 'school-demo', "
+        "'p-dteacher', 'subd');"
+        "INSERT INTO subject_offering (id, school_id, subject_id, sub_class_id, teacher_person_id) VALUES"
+        " ('od-other', 'school-demo', 'subd', 'dc1', 'p-dprincipal'), ('od-own', 'school-demo', 'subd', 'dc1', "
+        "'p-dteacher');"
+        "INSERT INTO sequence (id, school_id, name) VALUES ('sqd', 'school-demo', 'Sequence 1');"
+        "INSERT INTO sequence_window (id, school_id, sequence_id, level_id, starts_on, ends_on, entry_closes_on) "
+        "VALUES ('swd', 'school-demo', 'sqd', 'ld1', '2020-01-01', '2020-01-31', '2020-02-07');"
+        "UPDATE sub_class SET level_id = 'ld1' WHERE id = 'dc1';"
+        "INSERT INTO assessment (id, school_id, subject_offering_id, kind) VALUES"
+        " ('ad-other', 'school-demo', 'od-other', 'test'), ('ad-open', 'school-demo', 'od-own', 'test');"
+        "INSERT INTO assessment (id, school_id, subject_offering_id, sequence_id, kind) VALUES"
+        " ('ad-closed', 'school-demo', 'od-own', 'sqd', 'test');");
+    const std::string teacher = m_demo.at("teacher");
+    const auto mark = [&](const char* assessment) {
+        return rest("POST", "mark",
+            std::string(R"({"school_id":"school-demo","student_id":"d1","score":12,"assessment_id":")") + assessment
+                + R"("})",
+            teacher);
+    };
+    QCOMPARE(mark("ad-open").status, 201);
+    const Reply other = mark("ad-other");
+    QVERIFY2(refused(other), other.body.c_str());
+    const Reply closed = mark("ad-closed");
+    QVERIFY2(refused(closed), closed.body.c_str());
+    QVERIFY(closed.body.find("entry_closed") != std::string::npos);
+    // Moving an own mark into the other teacher's offering is refused too.
+    QCOMPARE(rest("PATCH", "mark?assessment_id=eq.ad-open", R"({"assessment_id":"ad-other"})", teacher).status, 403);
+
+    const std::string grant = R"({"school_id":"school-demo","sequence_id":"sqd","sub_class_id":"dc1",)"
+                              R"("open_until":"2999-01-01T00:00:00.000Z"})";
+    QVERIFY(refused(rest("POST", "sequence_reopen", grant, teacher)));
+    QCOMPARE(rest("POST", "sequence_reopen", grant, m_demo.at("principal")).status, 201);
+    QCOMPARE(mark("ad-closed").status, 201);
+    // An attacker's school cannot reopen the demonstration school's sequence.
+    QVERIFY(refused(rest("POST", "sequence_reopen", grant)));
+}
+
 // A school's report templates are written by its principal and vice-principals only; the server names who
 // published a version, and a published version never changes.
 void TestBackendTenancy::reportTemplatesAreTheLeadershipsToWrite()
@@ -628,6 +677,34 @@ void TestBackendTenancy::reportTemplatesAreTheLeadershipsToWrite()
         R"({"school_id":"school-demo","period":"term","base_id":"td1"})", principal);
     QCOMPARE(notBuiltin.status, 400);
     QCOMPARE(notBuiltin.object().value(QLatin1String("code")).toString(), u"23514");
+}
+
+// A school's lessons and its teachers' days are written by the school's set-up managers only; staff read them.
+void TestBackendTenancy::timetablesAreTheManagersToWrite()
+{
+    const std::string principal = m_demo.at("principal");
+    const std::string teacher = m_demo.at("teacher");
+    QVERIFY(refused(rest("POST", "timetable_slot",
+        R"({"school_id":"school-demo","sub_class_id":"dc1","teacher_person_id":"p-dteacher","day_of_week":1,"period":1})",
+        teacher)));
+    QVERIFY(refused(rest("POST", "teacher_availability",
+        R"({"school_id":"school-demo","person_id":"p-dteacher","day_of_week":6})", teacher)));
+    QCOMPARE(rest("POST", "teacher_availability",
+                 R"({"id":"av1","school_id":"school-demo","person_id":"p-dteacher","day_of_week":2})", principal)
+                 .status,
+        201);
+    QCOMPARE(
+        rest("POST", "timetable_slot",
+            R"({"id":"ts1","school_id":"school-demo","sub_class_id":"dc1","teacher_person_id":"p-dteacher","day_of_week":2,"period":1})",
+            principal)
+            .status,
+        201);
+    QVERIFY(refused(rest("PATCH", "teacher_availability?id=eq.av1", R"({"day_of_week":5})", teacher)));
+    QVERIFY(refused(rest("PATCH", "timetable_slot?id=eq.ts1", R"({"period":3})", teacher)));
+    QCOMPARE(rest("GET", "teacher_availability?select=day_of_week&id=eq.av1", {}, teacher).body,
+        std::string(R"([{"day_of_week":2}])"));
+    QCOMPARE(rest("GET", "timetable_slot?select=period&id=eq.ts1", {}, m_demo.at("parent")).body,
+        std::string(R"([{"period":1}])"));
 }
 
 QTEST_GUILESS_MAIN(TestBackendTenancy)

@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "policy/fee_rules.h"
 #include "policy/report_template_rules.h"
+#include "policy/timetable_rules.h"
 
 #include <functional>
 #include <set>
@@ -98,16 +99,16 @@ AccessTerm referencedBy(
 const std::set<std::string>& structuralTables()
 {
     static const std::set<std::string> tables = {"school", "level", "sub_class", "subject", "academic_year", "term",
-        "sequence", "sequence_window", "timetable_slot", "announcement"};
+        "sequence", "sequence_window", "announcement"};
     return tables;
 }
 
 // A school's set-up: staff read it, its managers alone write it (a teacher names no class master, no teacher of
-// an offering, no subject of their own and no lesson of the timetable).
+// an offering and no subject of their own; the timetable has its own rules).
 const std::set<std::string>& managedTables()
 {
     static const std::set<std::string> tables = {"level", "sub_class", "subject", "subject_offering", "department",
-        "subject_group", "subject_group_subject", "subject_group_level", "teacher_subject", "timetable_slot"};
+        "subject_group", "subject_group_subject", "subject_group_level", "teacher_subject"};
     return tables;
 }
 
@@ -290,6 +291,8 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
         return std::move(*templates);
     if (auto fees = feeRules(table.name))
         return std::move(*fees);
+    if (auto timetable = timetableRules(table.name))
+        return std::move(*timetable);
     std::vector<AccessTerm> terms;
     if (table.column("school_id")) {
         if (managedTables().count(table.name)) {

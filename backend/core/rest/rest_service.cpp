@@ -5,6 +5,7 @@
 #include "http/gateway.h"
 #include "http/http_util.h"
 #include "policy/fee_rules.h"
+#include "policy/marking_rules.h"
 #include "policy/policy.h"
 #include "policy/report_template_rules.h"
 #include "rest/csv_answer.h"
@@ -128,6 +129,15 @@ void requirePaymentStep(const Policy& policy, Connection& connection, const Tabl
     if (const auto refusal = policy.refusedPaymentWrite(connection, table, rowids, values, context, inserting))
         throw PgError(refusal->code, refusal->message,
             refusal->details.empty() ? std::nullopt : std::optional<std::string>(refusal->details));
+}
+
+// Marks, assessment columns and reopen grants are written by their school's markers and leaders only, and marks
+// only while entry is open (checked on the written rows).
+void requireMarkingRules(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
+    const AccessContext& context)
+{
+    if (const auto refusal = refusedMarkingWrite(connection, table.name, rowids, context))
+        throw PgError("42501", *refusal);
 }
 
 // A few columns are changed only by the school's leaders (a principal or proprietor), such as the language the
@@ -579,6 +589,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
             requireAllowed(connection, table, updated, updateAccess, context);
             result.rowids = inserted;
             result.rowids.insert(result.rowids.end(), updated.begin(), updated.end());
+            requireMarkingRules(connection, table, result.rowids, context);
             result.allUpdates = inserted.empty() && !updated.empty();
             return result;
         });
@@ -619,6 +630,7 @@ void RestService::update(const Request& request, httplib::Response& response)
                 throw translateSqlError(error, &table, object);
             }
             requireAllowed(connection, table, result.rowids, updateAccess, context);
+            requireMarkingRules(connection, table, result.rowids, context);
             return result;
         });
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "quillora_domain/timetable/school_timetable_generator.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// How the stored shape of a week and a school's offerings become the generator's input.
+namespace quillora::domain::timetable {
+
+// A stored days text ("1,2,3,4,5"): pieces blank after trimming are dropped, others read as integers (0 when
+// not one); 1..7 are kept, ascending, without repeats. "1, 3, ,x,9, 5" gives 1, 3, 5.
+QList<int> parseTeachingDays(const QString& stored);
+// The teaching days in ascending order joined by ",".
+QString teachingDaysText(const QList<int>& days);
+
+// A subject's periods a week from its coefficient: 1 when none, rounded half away from zero, held to 1..8.
+int periodsPerWeekForCoefficient(std::optional<double> coefficient);
+
+// A typed periods-per-day input: 6 when it is not an integer, then held to 1..12.
+int periodsPerDayFromInput(const QString& typed);
+// A typed break period: none when it is not an integer.
+std::optional<int> breakPeriodFromInput(const QString& typed);
+
+// The generator's teacher days for `teachers`: no entry for a teacher without stored days (available every day);
+// otherwise the stored days. A teacher whose stored days share none with the teaching days keeps them, so the
+// generator finds no day for that teacher rather than reading an empty set as every day.
+TeacherDays teacherDaysForRun(
+    const QList<QString>& teachers, const QHash<QString, QSet<int>>& availability, const QList<int>& teachingDays);
+
+} // namespace quillora::domain::timetable
