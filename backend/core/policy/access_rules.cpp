@@ -1,6 +1,7 @@
 #include "policy/access_rules.h"
 
 #include "catalog/catalog.h"
+#include "policy/fee_rules.h"
 #include "policy/report_template_rules.h"
 #include "policy/timetable_rules.h"
 
@@ -288,6 +289,8 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
         return own->second();
     if (auto templates = reportTemplateRules(table.name))
         return std::move(*templates);
+    if (auto fees = feeRules(table.name))
+        return std::move(*fees);
     if (auto timetable = timetableRules(table.name))
         return std::move(*timetable);
     std::vector<AccessTerm> terms;

@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "http/gateway.h"
 #include "http/http_util.h"
+#include "policy/fee_rules.h"
 #include "policy/marking_rules.h"
 #include "policy/policy.h"
 #include "policy/report_template_rules.h"
@@ -539,7 +540,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                     context, !existing);
                 try {
                     if (existing) {
-                        if (resolution == Preferences::Resolution::ignoreDuplicates)
+                        if (resolution == Preferences::Resolution::ignoreDuplicates || insertedOnlyIfAbsent(table.name))
                             continue;
                         requireAllowed(connection, table, {*existing}, updateAccess, context);
                         requireLeaderColumns(m_policy, connection, table, {*existing}, row.values, context);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "quillora_domain/finance/charge_row.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -10,19 +13,12 @@ namespace quillora::finance {
 // A pupil's fee position, in this order: lists sort and offer their filters by it.
 enum class FeePaymentStatus { unknown, notPaid, partPaid, fullyPaid };
 
-// One fee charge of a pupil, as far as the totals need it; amounts in minor units.
-struct ChargeRow {
-    QString id;
-    QString studentId;
-    qint64 amount = 0;
-    qint64 waivedAmount = 0;
-    bool voided = false;
-};
-
 // The part of one payment that went to one charge.
 struct AllocationRow {
     QString chargeId;
     qint64 amount = 0;
+
+    friend bool operator==(const AllocationRow&, const AllocationRow&) = default;
 };
 
 // A pupil's totals: what is due and what is paid (minor units), and whether the school has published a fee at
@@ -39,6 +35,18 @@ struct LedgerView {
 
 class FeeLedger {
 public:
+    // The one order of charges everything follows: by year start (undated years last), year id, term sequence
+    // (the year-level charge first), due date (undated last) and id.
+    static QList<ChargeRow> sortChronologically(QList<ChargeRow> charges);
+    // What a new payment of that many minor units pays off: the oldest open charges first, each up to its open
+    // amount (net of its waiver, less what earlier payments gave it). Nothing for an amount below 1; what is left
+    // after the last charge is not allocated.
+    static QList<AllocationRow> allocateFifo(
+        qint64 amount, const QList<ChargeRow>& charges, const QList<AllocationRow>& existing);
+    // The sum of the allocations of each charge id.
+    static QHash<QString, qint64> allocatedByCharge(const QList<AllocationRow>& allocations);
+    // What a charge still owes: its amount less its waiver (never below 0), less the allocations; 0 when voided.
+    static qint64 openAmount(const ChargeRow& charge, qint64 allocated);
     // The totals over the charges that are not voided: due is each charge's amount less its waiver (a waiver above
     // the amount counts the charge as 0), paid the allocations to those charges (others count nothing).
     static LedgerView evaluate(const QList<AllocationRow>& allocations, const QList<ChargeRow>& charges, bool evidence);

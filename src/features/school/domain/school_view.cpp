@@ -34,16 +34,6 @@ std::optional<int> optionalInteger(const QVariant& value)
 
 } // namespace
 
-QString storedName(FeePaymentMode mode)
-{
-    return mode == FeePaymentMode::annual ? u"annual"_s : u"termly"_s;
-}
-
-FeePaymentMode parseFeePaymentMode(const QVariant& value)
-{
-    return value.toString().trimmed().toLower() == u"annual" ? FeePaymentMode::annual : FeePaymentMode::termly;
-}
-
 QStringList parseSchoolCategories(const QVariant& raw)
 {
     if (raw.isNull())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/school/domain/school_identity.h"
+#include "quillora_domain/finance/fee_payment_mode.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,11 +15,10 @@ class Row;
 
 namespace quillora::school {
 
-// How a school collects its fees: by term or for the whole year. Stored by name in `fee_payment_mode`.
-enum class FeePaymentMode { termly, annual };
-QString storedName(FeePaymentMode mode);
-// `annual` when the value's text, trimmed and lower-cased, is "annual"; otherwise (NULL too) `termly`.
-FeePaymentMode parseFeePaymentMode(const QVariant& value);
+// How a school collects its fees, read the one way the fee rules read it.
+using finance::FeePaymentMode;
+using finance::parseFeePaymentMode;
+using finance::storedName;
 
 // One `school` row as the application reads it. A NULL column takes the default named beside it; an empty
 // text stays empty.
