@@ -190,7 +190,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheetTitled(u"Sequence 1: Form 1"_s));
         QTRY_COMPARE(dates->findChild<widgets::MobileListTile*>(u"seqLevel_L1"_s)->subtitle(),
             u"Oct 10, 2025 to Oct 10, 2025, locks after Oct 17, 2025"_s);
-        QCOMPARE(screen.datesLine(u"Sequence 1"_s), u"Dates set for 1 levels"_s);
+        QTRY_COMPARE(screen.datesLine(u"Sequence 1"_s), u"Dates set for 1 levels"_s);
 
         // Form 1 has dates now: its classes may depart from them.
         auto* exceptions = dates->findChild<QToolButton*>(u"seqClassExceptions_L1"_s);

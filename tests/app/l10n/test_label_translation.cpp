@@ -58,9 +58,9 @@ private Q_SLOTS:
         QTest::newRow("equal texts") << u"Code"_s << u"Code"_s << u"Code"_s << u"Code"_s;
         QTest::newRow("trailing space is part of the text")
             << u"Report card: "_s << u"Report card: "_s << u"Bulletin : "_s << u"Report card:  / Bulletin : "_s;
-        QTest::newRow("unaccented French is a text of its own")
-            << u"Profil mis a jour."_s << u"Profile updated."_s << u"Profil mis a jour."_s
-            << u"Profile updated. / Profil mis a jour."_s;
+        QTest::newRow("a French text is a text of its own")
+            << u"Profil mis à jour."_s << u"Profile updated."_s << u"Profil mis à jour."_s
+            << u"Profile updated. / Profil mis à jour."_s;
         QTest::newRow("trailing blank: unknown") << u"Class "_s << u"Class "_s << u"Class "_s << u"Class "_s;
         QTest::newRow("other case: unknown") << u"class"_s << u"class"_s << u"class"_s << u"class"_s;
         QTest::newRow("subject name") << u"Mathématiques"_s << u"Mathématiques"_s << u"Mathématiques"_s

@@ -124,7 +124,7 @@ private Q_SLOTS:
                    "('r3', 'S', 'p2', 'principal', 1), ('r4', 'S', 'p3', 'hod', 1), ('r5', 'S', 'p4', 'teacher', 0), "
                    "('r6', 'S', 'p5', 'parent', 1), ('r7', 'T', 'p3', 'teacher', 1)"_s}
             << principal << u"staffOverviewStrip"_s
-            << QStringList {u"Total=3"_s, u"Female=2"_s, u"Teaching=2"_s, u"Administrative=2"_s};
+            << QStringList {u"Total=3"_s, u"Women=2"_s, u"Teaching=2"_s, u"Administrative=2"_s};
         QTest::newRow("no register marks: hidden")
             << QStringList {other} << principal << u"attendanceOverviewStrip"_s << QStringList {};
         QTest::newRow("3 present, 1 late")

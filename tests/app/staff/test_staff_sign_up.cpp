@@ -120,7 +120,7 @@ private Q_SLOTS:
         const QString text = flowingText(awaited(staffCredentialsPdf(
             ada(), l10n::l10nForDocument(DocumentLanguage::bilingual), bonaberiLetterhead(), u"Mo Etoa"_s)));
         for (const QString& part : {u"Staff sign-up details / Informations d'inscription du personnel"_s,
-                 u"Staff code / Code du personnel"_s, u"School code / Code de l'etablissement"_s,
+                 u"Staff code / Code du personnel"_s, u"School code / Code de l'établissement"_s,
                  u"Phone number / Numéro de téléphone"_s, u"Give these details to Ada Ngono."_s,
                  u"Remettez ces informations à Ada Ngono."_s, u"How they sign up"_s, u"Pour s'inscrire"_s,
                  u"No password is printed here."_s, u"Aucun mot de passe n'est imprimé ici."_s})

@@ -137,7 +137,7 @@ private Q_SLOTS:
             l10n::l10nForDocument(DocumentLanguage::bilingual), bonaberiLetterhead(), u"Mo Etoa"_s));
         const QString text = flowingText(pdf);
         for (const QString& part : {u"Sign-up details / Informations d'inscription"_s,
-                 u"For the student / Pour l'élève"_s, u"School code / Code de l'etablissement"_s,
+                 u"For the student / Pour l'élève"_s, u"School code / Code de l'établissement"_s,
                  u"Date of birth / Date de naissance"_s, u"Not connected yet / Pas encore connecté"_s,
                  u"Guardian phone / Téléphone du tuteur"_s, u"No password is printed here."_s,
                  u"Aucun mot de passe n'est imprimé ici."_s, u"S'il s'inscrit comme Parent"_s})
@@ -192,9 +192,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("label");
         QTest::newRow("English school") << u"en"_s << u"School code LYB001"_s;
-        QTest::newRow("French school") << u"fr"_s << u"Code de l'etablissement LYB001"_s;
+        QTest::newRow("French school") << u"fr"_s << u"Code de l'établissement LYB001"_s;
         QTest::newRow("bilingual school, both chosen")
-            << u"bilingual"_s << u"School code / Code de l'etablissement LYB001"_s;
+            << u"bilingual"_s << u"School code / Code de l'établissement LYB001"_s;
     }
     void printingFromTheSheet()
     {

@@ -213,7 +213,7 @@ void SideNav::addHeading(QVBoxLayout* column, const QString& text)
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, withAlpha(theme::themeColor(theme::ColorRole::onSurfaceVariant), 0.75));
+    palette.setColor(QPalette::WindowText, theme::themeColor(theme::ColorRole::onSurfaceVariant));
     label->setPalette(palette);
     label->setContentsMargins(14, 0, 0, 0);
     column->addWidget(label);

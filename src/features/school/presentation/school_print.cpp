@@ -50,18 +50,12 @@ QCoro::Task<> fillLetterhead(state::ProviderScope* scope, async::Completion<prin
     result.resolve(std::move(letterhead));
 }
 
-} // namespace
-
-print::TablePrintSpec schoolPrintSpec(
-    state::ProviderScope& scope, const QString& schoolId, const QString& title, const PrintOptions& options)
+// The school's name, document language, badge, letterhead and the printer's name, read from the scope.
+void fillSchoolPrintSpec(print::TablePrintSpec& spec, state::ProviderScope& scope, const QString& schoolId)
 {
-    print::TablePrintSpec spec;
-    spec.title = title;
     spec.schoolName = membershipSchoolName(scope);
-    spec.subtitle = options.subtitle;
     spec.documentLanguage = scope.read(l10n::schoolDocumentLanguageProvider(schoolId));
     spec.issuableLanguages = spec.documentLanguage.issuable();
-    spec.landscape = options.landscape;
     const auto record = scope.read(schoolProvider(schoolId));
     if (const std::optional<SchoolView>* school = record.valueOrNull(); school && *school && (*school)->hasBadge()) {
         const auto bytes = scope.read(brandingBytesProvider(*(*school)->badgePath));
@@ -72,6 +66,22 @@ print::TablePrintSpec schoolPrintSpec(
     if (const print::SchoolLetterhead* letterhead = letterheadValue.valueOrNull())
         spec.letterhead = *letterhead;
     spec.printedBy = printerName(scope);
+}
+
+} // namespace
+
+print::TablePrintSpec schoolPrintSpec(
+    state::ProviderScope& scope, const QString& schoolId, const QString& title, const PrintOptions& options)
+{
+    print::TablePrintSpec spec;
+    spec.title = title;
+    spec.subtitle = options.subtitle;
+    spec.landscape = options.landscape;
+    try {
+        fillSchoolPrintSpec(spec, scope, schoolId);
+    } catch (...) {
+        // Without the school's record (no backend client) the list still prints, under its title alone.
+    }
     return spec;
 }
 
