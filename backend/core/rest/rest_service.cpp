@@ -5,6 +5,7 @@
 #include "http/gateway.h"
 #include "http/http_util.h"
 #include "policy/policy.h"
+#include "policy/report_card_rules.h"
 #include "policy/report_template_rules.h"
 #include "rest/pg_error.h"
 #include "rest/query_compiler.h"
@@ -125,6 +126,9 @@ void requirePaymentStep(const Policy& policy, Connection& connection, const Tabl
     if (const auto refusal = policy.refusedPaymentWrite(connection, table, rowids, values, context, inserting))
         throw PgError(refusal->code, refusal->message,
             refusal->details.empty() ? std::nullopt : std::optional<std::string>(refusal->details));
+    // A report card moves along its workflow in the same way (policy/report_card_rules.h).
+    if (const auto refusal = refusedReportCardWrite(connection, table, rowids, values, context, inserting))
+        throw PgError(refusal->code, refusal->message);
 }
 
 // A few columns are changed only by the school's leaders (a principal or proprietor), such as the language the
