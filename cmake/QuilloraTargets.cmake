@@ -15,9 +15,14 @@ endfunction()
 
 # quillora_add_test(NAME <name> LABELS <labels...> SOURCES <files...> LIBS <targets...>)
 # One QtTest executable registered with CTest, linked with the shared test support (tests/support); screen tests
-# run on the offscreen platform.
+# run on the offscreen platform. The application's tests (tests/app) run its coroutines: they also carry the label
+# `coroutines` and belong to the target quillora_coroutine_tests, which scripts/test-asan builds.
 function(quillora_add_test)
   cmake_parse_arguments(T "" "NAME" "LABELS;SOURCES;LIBS" ${ARGN})
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/tests/app(/|$)")
+    list(APPEND T_LABELS coroutines)
+    set_property(GLOBAL APPEND PROPERTY QUILLORA_COROUTINE_TESTS ${T_NAME})
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   quillora_target_defaults(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test quillora_test_support ${T_LIBS})

@@ -2,9 +2,12 @@
 #include "platform/system_theme.h"
 #include "window/command_line.h"
 #include "window/engine_host_window.h"
+#include "window/window_geometry.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
+#include <QSettings>
 
 #include <memory>
 
@@ -26,8 +29,16 @@ int main(int argc, char** argv)
     project.entrypointArguments = std::move(arguments);
 
     auto window = std::make_unique<quillora::host::EngineHostWindow>(project);
-    if (!window->open(QStringLiteral("Quillora"), QPoint(10, 10), QSize(1280, 720)))
+    // The first time, the window takes its place from the screen's available area; later, the place it had when
+    // the program last ended (Qt keeps it on a screen that is there).
+    QSettings place(QStringLiteral("Quillora"), QStringLiteral("Window"));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!window->openAt(QStringLiteral("Quillora"),
+            quillora::host::defaultWindowRect(screen ? screen->availableGeometry() : QRect())))
         return 1;
+    window->restoreGeometry(place.value(QStringLiteral("geometry")).toByteArray());
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
+        [&place, &window] { place.setValue(QStringLiteral("geometry"), window->saveGeometry()); });
     window->setQuitWhenClosed(true);
     const int result = QApplication::exec();
     quillora::host::uninitializeCom();

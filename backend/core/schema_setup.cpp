@@ -1,5 +1,6 @@
 #include "schema_setup.h"
 
+#include "auth/factor_guard.h"
 #include "catalog/catalog.h"
 #include "db/database.h"
 
@@ -18,6 +19,9 @@ const char* const internalTables[] = {
     "CREATE TABLE IF NOT EXISTS auth_refresh_token (token_hash TEXT PRIMARY KEY NOT NULL, session_id TEXT NOT NULL, "
     "revoked INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS auth_refresh_token_session_idx ON auth_refresh_token (session_id)",
+    // What a rotated refresh token was replaced by (sealed), for answering a retry within the reuse interval.
+    "CREATE TABLE IF NOT EXISTS auth_refresh_successor (token_hash TEXT PRIMARY KEY NOT NULL, "
+    "session_id TEXT NOT NULL, successor TEXT NOT NULL, rotated_unix INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS auth_factor (id TEXT PRIMARY KEY NOT NULL, user_id TEXT NOT NULL, "
     "friendly_name TEXT NOT NULL DEFAULT '', factor_type TEXT NOT NULL, status TEXT NOT NULL, secret TEXT NOT NULL, "
     "created_at TEXT NOT NULL, created_unix INTEGER NOT NULL, updated_at TEXT NOT NULL)",
@@ -55,6 +59,7 @@ void setUpSchema(Connection& connection, const Catalog& catalog)
         connection.exec(statement);
     for (const char* statement : internalTables)
         connection.exec(statement);
+    connection.exec(FactorGuard::tableStatement());
 }
 
 } // namespace quillora::backend

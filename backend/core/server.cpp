@@ -4,6 +4,8 @@
 #include "auth/live_sessions.h"
 #include "catalog/catalog.h"
 #include "db/database.h"
+#include "db/statement_budget.h"
+#include "enrolment/current_enrolment.h"
 #include "http/gateway.h"
 #include "http/http_util.h"
 #include "keys.h"
@@ -102,6 +104,7 @@ void installFallbacks(httplib::Server& server)
 Backend::Backend(Settings settings)
     : m_settings(std::move(settings))
 {
+    statement_budget::setLimit(std::chrono::milliseconds(m_settings.statementBudgetMs));
     m_keys = std::make_unique<Keys>(Keys::loadOrCreate(m_settings.dataDir));
     m_database = std::make_unique<Database>(m_settings.dataDir / "backend.sqlite3");
     m_database->write([](Connection& connection) { setUpSchema(connection, Catalog::standard()); });
@@ -112,6 +115,7 @@ Backend::Backend(Settings settings)
     registerRestoreProcedures(*m_procedures);
     m_http = std::make_unique<WideServer>();
     m_services = std::make_unique<Services>(*this);
+    m_database->write([](Connection& connection) { runDataMigrations(connection); });
 
     const int threads = m_settings.threads;
     m_http->new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };

@@ -80,6 +80,10 @@ const std::map<std::string, Setter>& setters()
             [](Settings& s, const std::string& k, const std::string& v) {
                 s.mfaChallengeLifetime = int(parseInteger(k, v, 1));
             }},
+        {"refresh_token_reuse_interval",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.refreshTokenReuseInterval = int(parseInteger(k, v, 0));
+            }},
         {"latest_version", [](Settings& s, const std::string&, const std::string& v) { s.latestVersion = v; }},
         {"minimum_supported_version",
             [](Settings& s, const std::string&, const std::string& v) { s.minimumSupportedVersion = v; }},
@@ -103,6 +107,18 @@ const std::map<std::string, Setter>& setters()
         {"claim_rate_per_identifier",
             [](Settings& s, const std::string& k, const std::string& v) {
                 s.claimRatePerIdentifier = int(parseInteger(k, v, 1));
+            }},
+        {"link_rate_per_school",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.linkRatePerSchool = int(parseInteger(k, v, 1));
+            }},
+        {"link_rate_per_caller",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.linkRatePerCaller = int(parseInteger(k, v, 1));
+            }},
+        {"statement_budget_ms",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.statementBudgetMs = int(parseInteger(k, v, 0));
             }},
         {"mail_domain",
             [](Settings& s, const std::string& k, const std::string& v) {

@@ -25,6 +25,9 @@ struct Settings {
     int minPasswordLength = 6;
     int threads = 64; // request threads (one per open connection)
     int mfaChallengeLifetime = 300;
+    // Seconds after a refresh during which its refresh token, sent again (a retry after a lost answer, two
+    // processes sharing a session), answers with the session it was rotated into instead of ending the session.
+    int refreshTokenReuseInterval = 10;
     PasswordCost passwordCost;
 
     // What GET /app/version announces; empty values are answered as null.
@@ -41,6 +44,12 @@ struct Settings {
     // Claiming a staff or pupil record proves who one is by a phone or a date of birth, which are easy to try in
     // turn: so few tries per code are allowed in the same window.
     int claimRatePerIdentifier = 5;
+    // A school's office links parents by a contact it typed: so many tries per school and per caller in the
+    // same window, so that a school cannot sweep addresses or phones for accounts.
+    int linkRatePerSchool = 60;
+    int linkRatePerCaller = 30;
+    // Milliseconds one SQL statement may work before it is stopped with 57014 (0: no limit).
+    int statementBudgetMs = 3000;
 
     // The mail domain of staff and pupil accounts: "<name>.<role>@<school short name>.<mailDomain>".
     std::string mailDomain = "example.org";

@@ -5,10 +5,10 @@
 //  - ImageProcessing::prepareAvatar of a 4000 x 3000 JPEG, against a plain QImage load of it and a smooth scale
 //    to 512 pixels.
 #include "core/async/run_task.h"
-#include "core/media/image_processing.h"
 #include "data/demo/demo_school.h"
 #include "data/local/database.h"
 #include "data/local/power_sync_db.h"
+#include "data/media/image_processing.h"
 #include "data/repositories/teaching_scope.h"
 
 #include <QBuffer>

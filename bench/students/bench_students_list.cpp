@@ -81,7 +81,6 @@ std::unique_ptr<state::ProviderScope> principalScope()
     const std::optional<QString> school = loaded().schoolId;
     std::vector<state::Override> overrides;
     overrides.push_back(auth::activeSchoolIdProvider.overrideWithValue(school));
-    overrides.push_back(l10n::activeSchoolIdProvider.overrideWithValue(school));
     overrides.push_back(auth::activeRolesProvider.overrideWithValue(QStringList {u"principal"_s}));
     overrides.push_back(auth::currentPersonIdProvider.overrideWithValue(
         state::AsyncValue<std::optional<QString>>::data(std::optional(u"P-bench"_s))));

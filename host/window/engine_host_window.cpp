@@ -27,9 +27,6 @@ EngineHostWindow::~EngineHostWindow()
 
 bool EngineHostWindow::open(const QString& title, QPoint origin, QSize size)
 {
-    beforeDestroy();
-    setWindowTitle(title);
-
     QScreen* screen = QGuiApplication::screenAt(origin);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -38,8 +35,18 @@ bool EngineHostWindow::open(const QString& title, QPoint origin, QSize size)
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     const QRect logical(qRound(physical.x() / ratio), qRound(physical.y() / ratio), qRound(physical.width() / ratio),
         qRound(physical.height() / ratio));
+    return openAt(title, logical);
+}
+
+bool EngineHostWindow::openAt(const QString& title, const QRect& place)
+{
+    beforeDestroy();
+    setWindowTitle(title);
+    QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     // On a screen too small for it, the window shrinks or moves so that none of it is cut off.
-    setGeometry(fitWindowRect(logical, screen ? screen->availableGeometry() : QRect()));
+    setGeometry(fitWindowRect(place, screen ? screen->availableGeometry() : QRect()));
     applySystemTheme(this);
     return afterCreate();
 }

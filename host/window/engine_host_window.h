@@ -20,6 +20,8 @@ public:
 
     // Creates the engine, its view and the plug-ins; false when any of them cannot be made.
     bool open(const QString& title, QPoint origin, QSize size);
+    // The same at a place in Qt's own (device-independent) pixels, kept inside the screen's available area.
+    bool openAt(const QString& title, const QRect& place);
     void setQuitWhenClosed(bool quit) { m_quitWhenClosed = quit; }
 
     engine::ViewController* viewController() const { return m_viewController.get(); }

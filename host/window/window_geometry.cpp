@@ -21,4 +21,17 @@ QRect fitWindowRect(const QRect& wanted, const QRect& available)
     return {QPoint(x, y), size};
 }
 
+QRect defaultWindowRect(const QRect& available)
+{
+    if (available.isEmpty())
+        return {QPoint(0, 0), QSize(1280, 720)};
+    const auto side = [](int area, int smallest, int largest) {
+        return std::min(area, std::clamp(area * 4 / 5, smallest, largest));
+    };
+    const QSize size(side(available.width(), 960, 1600), side(available.height(), 600, 1000));
+    return {
+        available.topLeft() + QPoint((available.width() - size.width()) / 2, (available.height() - size.height()) / 2),
+        size};
+}
+
 } // namespace quillora::host

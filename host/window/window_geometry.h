@@ -15,4 +15,9 @@ QRect scaledWindowRect(QPoint origin, QSize size, double dpi);
 // back inside it. An empty area leaves the rectangle as it is.
 QRect fitWindowRect(const QRect& wanted, const QRect& available);
 
+// Where a window opens the first time on a screen whose available area is `available`: four fifths of its width
+// and height, no larger than 1600 by 1000 and no smaller than 960 by 600 (nor than the area itself), centred in
+// it. An empty area gives 1280 by 720 at the origin.
+QRect defaultWindowRect(const QRect& available);
+
 } // namespace quillora::host

@@ -83,7 +83,7 @@ public:
     [[nodiscard]] QString studentImportRowSummary(const MessageValue& ready, const MessageValue& withProblems) const;
     [[nodiscard]] QString signUpConfirmBody(const MessageValue& email) const;
     [[nodiscard]] QString subClassAppBarTitle(const MessageValue& secondPart, const MessageValue& firstPart) const;
-    [[nodiscard]] QString subjectChoiceSummary(const MessageValue& name, const MessageValue& subjects) const;
+    [[nodiscard]] QString subjectChoiceSummary(const MessageValue& name, int subjects) const;
     [[nodiscard]] QString syncPanelRowsSyncedLocally(const MessageValue& table, const MessageValue& rows) const;
     [[nodiscard]] QString recordTypeToConfirm(const MessageValue& name) const;
     [[nodiscard]] QString subjectChoiceUpTo(const MessageValue& maximum) const;
@@ -114,6 +114,9 @@ public:
     [[nodiscard]] QString printPrintedOn(const MessageValue& when) const;
     [[nodiscard]] QString printRecordCount(const MessageValue& records) const;
     [[nodiscard]] QString printPrepareFailed(const MessageValue& error) const;
+    [[nodiscard]] QString printProgressPages(int done, int total) const;
+    [[nodiscard]] QString printProgressPreparing() const;
+    [[nodiscard]] QString printProgressSending() const;
     [[nodiscard]] QString schoolBrandingTooLarge(const MessageValue& megabytes) const;
     [[nodiscard]] QString schoolBrandingUploadFailed(const MessageValue& error) const;
 

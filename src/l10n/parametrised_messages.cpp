@@ -257,9 +257,10 @@ QString AppLocalizations::seqDatesSetFor(const MessageValue& levels) const
 QString AppLocalizations::seqDeleteConfirm(const MessageValue& name) const
 {
     return render(
-        MergedTemplates(u"Delete {0}? Its tests and marks are kept and go back to being grouped by test name.",
-            u"Supprimer {0} ? Ses évaluations et ses notes sont conservées et sont de nouveau regroupées par nom "
-            u"d'évaluation.",
+        MergedTemplates(u"Delete {0}? A sequence that still groups tests cannot be deleted: move or delete its tests "
+                        u"first.",
+            u"Supprimer {0} ? Une séquence qui regroupe encore des évaluations ne peut pas être supprimée : déplacez "
+            u"ou supprimez d'abord ses évaluations.",
             {name}));
 }
 
@@ -322,9 +323,10 @@ QString AppLocalizations::subClassAppBarTitle(const MessageValue& secondPart, co
     return render(MergedTemplates(u"{1}  ·  {0}", u"{1}  ·  {0}", {secondPart, firstPart}));
 }
 
-QString AppLocalizations::subjectChoiceSummary(const MessageValue& name, const MessageValue& subjects) const
+QString AppLocalizations::subjectChoiceSummary(const MessageValue& name, int subjects) const
 {
-    return render(MergedTemplates(u"{0}: {1} subjects", u"{0} : {1} matières", {name, subjects}));
+    return render(PluralTemplates(subjects, {.one = u"{1}: 1 subject", .other = u"{1}: {0} subjects"},
+        {.one = u"{1} : {0} matière", .other = u"{1} : {0} matières"}, {name}));
 }
 
 QString AppLocalizations::syncPanelRowsSyncedLocally(const MessageValue& table, const MessageValue& rows) const

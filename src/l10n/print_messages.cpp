@@ -6,6 +6,7 @@
 namespace quillora::l10n {
 
 using detail::MergedTemplates;
+using detail::PluralTemplates;
 
 QString AppLocalizations::printTelephone(const MessageValue& phone) const
 {
@@ -24,7 +25,24 @@ QString AppLocalizations::printPrintedOn(const MessageValue& when) const
 
 QString AppLocalizations::printRecordCount(const MessageValue& records) const
 {
-    return render(MergedTemplates(u"{0} records", u"{0} enregistrements", {records}));
+    return render(PluralTemplates(records.toInt(), {.one = u"1 record", .other = u"{0} records"},
+        {.one = u"1 enregistrement", .other = u"{0} enregistrements"}));
+}
+
+QString AppLocalizations::printProgressPreparing() const
+{
+    return render(MergedTemplates(u"Preparing the document…", u"Préparation du document…", {}));
+}
+
+QString AppLocalizations::printProgressSending() const
+{
+    return render(MergedTemplates(u"Sending the document…", u"Envoi du document…", {}));
+}
+
+QString AppLocalizations::printProgressPages(int done, int total) const
+{
+    return render(MergedTemplates(
+        u"Preparing the document… page {0} of {1}", u"Préparation du document… page {0} sur {1}", {done, total}));
 }
 
 QString AppLocalizations::printPrepareFailed(const MessageValue& error) const

@@ -6,6 +6,7 @@
 namespace quillora::l10n {
 
 using detail::MergedTemplates;
+using detail::PluralTemplates;
 
 QString AppLocalizations::schoolProfileUpdateFailed(const MessageValue& error) const
 {
@@ -30,8 +31,11 @@ QString AppLocalizations::binRestoreTitle(const MessageValue& title) const
 
 QString AppLocalizations::binRestoreBody(const MessageValue& records) const
 {
-    return render(MergedTemplates(u"{0} records come back as they were when deleted.",
-        u"{0} éléments reviennent tels qu'ils étaient lors de la suppression.", {records}));
+    return render(PluralTemplates(records.toInt(),
+        {.one = u"1 record comes back as it was when deleted.",
+            .other = u"{0} records come back as they were when deleted."},
+        {.one = u"1 élément revient tel qu'il était lors de la suppression.",
+            .other = u"{0} éléments reviennent tels qu'ils étaient lors de la suppression."}));
 }
 
 QString AppLocalizations::binRestored(const MessageValue& restored) const

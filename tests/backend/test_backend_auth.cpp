@@ -6,6 +6,7 @@
 #include "crypto/totp.h"
 #include "keys.h"
 #include "server.h"
+#include "settings.h"
 
 #include <QTest>
 
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void refusals();
     void legacyErrorShapeWithoutVersionHeader();
     void refreshRotatesAndReuseEndsTheSession();
+    void refreshRetryWithinTheReuseInterval();
     void signOutEndsTheSession();
     void bearerChecks();
     void updateUser();
@@ -178,6 +180,8 @@ void TestBackendAuth::legacyErrorShapeWithoutVersionHeader()
 
 void TestBackendAuth::refreshRotatesAndReuseEndsTheSession()
 {
+    // Past the reuse interval (here none at all), a used token coming back is a copy.
+    m_server = std::make_unique<BackendFixture>([](Settings& settings) { settings.refreshTokenReuseInterval = 0; });
     const QJsonObject first = m_server->signUp("rotate@test.local");
     const QJsonValue oldToken = first.value(QLatin1String("refresh_token"));
     const std::string refreshPath = "/auth/v1/token?grant_type=refresh_token";
@@ -197,6 +201,27 @@ void TestBackendAuth::refreshRotatesAndReuseEndsTheSession()
 
     reply = post(refreshPath, {{QLatin1String("refresh_token"), QLatin1String("made-up")}});
     QCOMPARE(errorCode(reply), QStringLiteral("refresh_token_not_found"));
+}
+
+void TestBackendAuth::refreshRetryWithinTheReuseInterval()
+{
+    const QJsonObject first = m_server->signUp("retry@test.local");
+    const std::string refreshPath = "/auth/v1/token?grant_type=refresh_token";
+    const auto refresh = [&](const QJsonValue& token) {
+        return post(refreshPath, {{QLatin1String("refresh_token"), token}});
+    };
+    const Reply second = refresh(first.value(QLatin1String("refresh_token")));
+    const Reply retried = refresh(first.value(QLatin1String("refresh_token")));
+    QCOMPARE(retried.status, 200);
+    QCOMPARE(
+        retried.object().value(QLatin1String("refresh_token")), second.object().value(QLatin1String("refresh_token")));
+    QCOMPARE(m_server->send("GET", "/auth/v1/user", {}, BackendFixture::token(retried.object())).status, 200);
+    // Rotated again meanwhile: the oldest token leads to the live one, and the session lives on.
+    const Reply third = refresh(second.object().value(QLatin1String("refresh_token")));
+    QCOMPARE(third.status, 200);
+    const Reply late = refresh(first.value(QLatin1String("refresh_token")));
+    QCOMPARE(late.object().value(QLatin1String("refresh_token")), third.object().value(QLatin1String("refresh_token")));
+    QCOMPARE(refresh(third.object().value(QLatin1String("refresh_token"))).status, 200);
 }
 
 void TestBackendAuth::signOutEndsTheSession()

@@ -1,6 +1,7 @@
-// A school's office connects a new pupil to parent accounts: only through a contact the parent proved (a confirmed
-// e-mail, the phone the parent account was created with), never to an account that is no parent's or that the
-// school's own typing names, only for the school's own pupils and only by the office roles.
+// A school's office connects a new pupil to parent accounts: only through a contact the parent proved (an e-mail
+// or a phone confirmed by a code), never through an address the local setting confirmed by itself or a phone typed
+// at sign-up, never to an account that is no parent's or that the school's own typing names, only for the school's
+// own pupils and only by the office roles.
 #include "support/backend_fixture.h"
 
 #include "db/database.h"
@@ -45,8 +46,13 @@ private Q_SLOTS:
         parent("mum", "+237 677 000 111");
         parent("dad", "");
         parent("aunt", "");
+        parent("uncle", "+237 655 000 222");
         m_server->sql(sql
             + "UPDATE auth_user SET email_confirmed_at = NULL WHERE email = 'dad@family.test';"
+              // Mum answered a mailed link and a texted code; the others' addresses were confirmed by the local
+              // setting alone, and the uncle's phone was only typed at sign-up.
+              "UPDATE auth_user SET app_metadata = json_set(app_metadata, '$.proven_email', email, "
+              "'$.proven_phone', '+237 677 000 111') WHERE email = 'mum@family.test';"
               // A phone the school typed on the aunt's record: her account was not created with it.
               "UPDATE person SET phone = '699 111 222' WHERE auth_user_id = '"
             + m_uids["aunt"]
@@ -62,10 +68,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<int>("linked");
         QTest::addColumn<QString>("linkedParents");
-        QTest::newRow("confirmed e-mail, any case") << " MUM@Family.test "
-                                                    << "" << 1 << "mum";
-        QTest::newRow("sign-up phone without country code") << ""
-                                                            << "677 000 111" << 1 << "mum";
+        QTest::newRow("proven e-mail, any case") << " MUM@Family.test "
+                                                 << "" << 1 << "mum";
+        QTest::newRow("proven phone without country code") << ""
+                                                           << "677 000 111" << 1 << "mum";
+        QTest::newRow("e-mail only the local setting confirmed") << "aunt@family.test"
+                                                                 << "" << 0 << "";
+        QTest::newRow("phone only typed at sign-up") << ""
+                                                     << "+237 655 000 222" << 0 << "";
         QTest::newRow("e-mail and phone of one parent") << "mum@family.test"
                                                         << "+237677000111" << 1 << "mum";
         QTest::newRow("unconfirmed e-mail") << "dad@family.test"

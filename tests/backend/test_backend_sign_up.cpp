@@ -76,8 +76,9 @@ void TestBackendSignUp::init()
 {
     m_server = std::make_unique<BackendFixture>(&roomyLimits);
     m_server->sql(
-        "INSERT INTO school (id, name, school_code, verification_status, short_name) VALUES "
-        "('SA', 'Lycée Moderne', 'K7QDMX', 'verified', NULL), ('SB', 'School B', 'BBBBBB', 'verified', 'bravo');"
+        "INSERT INTO school (id, name, school_code, verification_status, short_name, country) VALUES "
+        "('SA', 'Lycée Moderne', 'K7QDMX', 'verified', NULL, 'Cameroon'), ('SB', 'School B', 'BBBBBB', 'verified', "
+        "'bravo', 'United States');"
         "INSERT INTO person (id, full_name, phone) VALUES ('p-teacher', 'Amadou Bello', '+237 677 00 00 01'),"
         " ('p-nophone', 'Ngo Ewane', NULL), ('p-twin', 'Amadou Bello', '+237 650 00 00 02');"
         "INSERT INTO staff_employment (id, school_id, person_id, job_title, staff_code) VALUES"
@@ -178,8 +179,25 @@ void TestBackendSignUp::studentClaims_data()
                                 << "2011-04-10"
                                 << "dob_mismatch"
                                 << "";
+    // A pupil types the date as their school writes dates: day first in Cameroon, month first in the US.
+    QTest::newRow("day first in Cameroon") << "K7QDMX-STU-0001"
+                                           << "09/04/2011"
+                                           << ""
+                                           << "elodiembarga.student@lycemode.quillora.test";
+    QTest::newRow("written out") << "K7QDMX-STU-0001"
+                                 << "9 avril 2011"
+                                 << ""
+                                 << "elodiembarga.student@lycemode.quillora.test";
+    QTest::newRow("month first in Cameroon") << "K7QDMX-STU-0001"
+                                             << "04/09/2011"
+                                             << "dob_mismatch"
+                                             << "";
+    QTest::newRow("month first in the US") << "BBBBBB-STU-0001"
+                                           << "1/31/2010"
+                                           << ""
+                                           << "awasali.student@bravo.quillora.test";
     QTest::newRow("not a date") << "K7QDMX-STU-0001"
-                                << "9 April 2011"
+                                << "in April 2011"
                                 << "dob_mismatch"
                                 << "";
     QTest::newRow("no date") << "K7QDMX-STU-0001"

@@ -108,7 +108,8 @@ void TestBackendStaff::roleWrites_data()
     row("a teacher grants a colleague a class", "teacher", "POST", "role_assignment", grant("p-new", "class_master"),
         false);
     row("an accountant grants a role", "accountant", "POST", "role_assignment", grant("p-new", "teacher"), false);
-    row("school IT grants a role", "it", "POST", "role_assignment", grant("p-new", "teacher"), false);
+    row("school IT grants a teacher's role", "it", "POST", "role_assignment", grant("p-new", "teacher"), true);
+    row("school IT grants no head of department", "it", "POST", "role_assignment", grant("p-new", "hod"), false);
     row("the principal grants a vice-principal", "principal", "POST", "role_assignment",
         grant("p-new", "vice_principal"), true);
     row("the principal names a proprietor", "principal", "POST", "role_assignment", grant("p-new", "proprietor"),

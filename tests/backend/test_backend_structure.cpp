@@ -170,7 +170,7 @@ void TestBackendStructure::deletes_data()
         << "INSERT INTO sequence (id, school_id, name) VALUES ('q1', 'SA', 'Sequence 1');"
            "INSERT INTO assessment (id, school_id, subject_offering_id, sequence_id) VALUES ('a1', 'SA', 'o1', 'q1')"
         << "sequence?id=eq.q1"
-        << "has_marks";
+        << "has_tests";
     QTest::newRow("sequence without one")
         << "INSERT INTO sequence (id, school_id, name) VALUES ('q1', 'SA', 'Sequence 1');"
            "INSERT INTO assessment (id, school_id, subject_offering_id) VALUES ('a1', 'SA', 'o1')"

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void registerWritesByRole_data();
     void registerWritesByRole();
     void theServerAssignsTheCode();
+    void genderIsStoredAsTheSchoolKeepsIt_data();
+    void genderIsStoredAsTheSchoolKeepsIt();
     void deletionKeepsPupilsWithRecords_data();
     void deletionKeepsPupilsWithRecords();
     void anotherSchoolWritesNoPupilHere();
@@ -152,6 +154,42 @@ void TestBackendStudents::theServerAssignsTheCode()
                  .value(QLatin1String("student_code"))
                  .toString(),
         QStringLiteral("K7QDMX-STU-0001"));
+}
+
+// Whatever word a device writes, inserting or changing, the row keeps "M" or "F"; a word that names no gender is
+// kept as written.
+void TestBackendStudents::genderIsStoredAsTheSchoolKeepsIt_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("male") << "male"
+                          << "M";
+    QTest::newRow("Fille") << "Fille"
+                           << "F";
+    QTest::newRow("F") << "F"
+                       << "F";
+    QTest::newRow("unknown") << "x"
+                             << "x";
+}
+
+void TestBackendStudents::genderIsStoredAsTheSchoolKeepsIt()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, stored);
+    const std::string word = written.toStdString();
+    QCOMPARE(rest("POST", "student", "principal",
+                 R"({"id":"g-1","school_id":"S","first_name":"Cy","gender":")" + word + R"(","version":0})")
+                 .status,
+        201);
+    QCOMPARE(rest("PATCH", "student?id=eq.s2", "principal", R"({"gender":")" + word + R"("})").status, 204);
+    for (const char* id : {"g-1", "s2"})
+        QCOMPARE(rest("GET", std::string("student?select=gender&id=eq.") + id, "principal")
+                     .array()
+                     .at(0)
+                     .toObject()
+                     .value(QLatin1String("gender"))
+                     .toString(),
+            stored);
 }
 
 void TestBackendStudents::deletionKeepsPupilsWithRecords_data()

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void ownSchoolWritesWork();
     void linksToAnotherSchoolAreRefused_data();
     void linksToAnotherSchoolAreRefused();
+    void aReferenceToNothingIsAForeignKeyViolation();
     void linksWrittenBeforeGiveNothing();
     void resetCodesStayWithTheirSchool();
     void signInCodesAreTheServers();
@@ -92,6 +93,8 @@ void TestBackendTenancy::initTestCase()
     m_server = std::make_unique<BackendFixture>([](Settings& settings) {
         settings.openRatePerAddress = 1000;
         settings.openRatePerIdentifier = 100;
+        // A used refresh token coming back is a copy at once, not a retry within the reuse interval.
+        settings.refreshTokenReuseInterval = 0;
     });
     std::string sql = "INSERT INTO school (id, name, school_code, verification_status) VALUES ('school-demo', "
                       "'Demo', 'DEMOQZ', 'verified');";
@@ -225,7 +228,6 @@ void TestBackendTenancy::linksToAnotherSchoolAreRefused_data()
     row("timetable naming their teacher", "POST", "timetable_slot", R"({"school_id":"{A}","teacher_person_id":"p-dteacher"})");
     row("department headed by their teacher", "POST", "department", R"({"school_id":"{A}","name":"Sciences","hod_person_id":"p-dteacher"})");
     row("lesson note validated by their teacher", "POST", "lesson_note", R"({"school_id":"{A}","title":"Cells","status":"validated","validated_by":"p-dteacher"})");
-    row("a reference to nothing", "POST", "mark", R"({"school_id":"{A}","student_id":"no-such-pupil"})");
     row("a row in their school", "POST", "mark", R"({"school_id":"school-demo","student_id":"d1","score":1})");
     row("own employment moved to their parent", "PATCH", "staff_employment?id=eq.se-a", R"({"person_id":"p-dparent"})");
     row("own link moved to their pupil", "PATCH", "guardian_link?id=eq.ga1", R"({"student_id":"d1"})");
@@ -250,6 +252,16 @@ void TestBackendTenancy::linksToAnotherSchoolAreRefused()
     const Reply reply = rest(method.toStdString(), path.toStdString(), withIds(body.toStdString()), {},
         {{"Prefer", "resolution=merge-duplicates"}});
     QVERIFY2(refused(reply), reply.body.c_str());
+}
+
+// A reference to nothing could later name another school's row; it is refused as the database refuses it.
+void TestBackendTenancy::aReferenceToNothingIsAForeignKeyViolation()
+{
+    const Reply reply = rest("POST", "mark", withIds(R"({"school_id":"{A}","student_id":"no-such-pupil"})"));
+    QCOMPARE(reply.status, 409);
+    QCOMPARE(reply.object().value(QLatin1String("code")).toString(), QStringLiteral("23503"));
+    QCOMPARE(reply.object().value(QLatin1String("details")).toString(),
+        QStringLiteral("Key (student_id)=(no-such-pupil) is not present in table \"student\"."));
 }
 
 // A link that an earlier server let in gives no reading rights: its pupil is not of its school.
@@ -531,7 +543,8 @@ void TestBackendTenancy::secondFactorGuardsEveryRoute()
     QCOMPARE(m_server->send("GET", "/auth/v1/user", {}, password).status, 200);
     QCOMPARE(stepUp(password, totp(secret, unixNow() + 600)).status, 422);
     QCOMPARE(reaches(password), refusedEverywhere);
-    const Reply second = stepUp(password, totp(secret, unixNow()));
+    // A code verifies once: the second step takes the next code the authenticator shows.
+    const Reply second = stepUp(password, totp(secret, unixNow() + 30));
     QCOMPARE(second.status, 200);
     QCOMPARE(reaches(BackendFixture::token(second.object())), served);
 

@@ -108,6 +108,25 @@ private Q_SLOTS:
         QCOMPARE(host::fitWindowRect(wanted, available), expected);
     }
 
+    // The first place of the window follows the screen: four fifths of its area, centred, within bounds.
+    void theFirstPlaceComesFromTheAvailableArea_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("full HD with a panel") << QRect(0, 0, 1920, 1040) << QRect(192, 104, 1536, 832);
+        QTest::newRow("laptop") << QRect(0, 0, 1366, 736) << QRect(137, 68, 1092, 600);
+        QTest::newRow("smaller than the least") << QRect(0, 0, 900, 560) << QRect(0, 0, 900, 560);
+        QTest::newRow("very large") << QRect(0, 0, 3840, 2100) << QRect(1120, 550, 1600, 1000);
+        QTest::newRow("second screen, panel above") << QRect(1920, 32, 1920, 1048) << QRect(2112, 137, 1536, 838);
+        QTest::newRow("no area known") << QRect() << QRect(0, 0, 1280, 720);
+    }
+
+    void theFirstPlaceComesFromTheAvailableArea()
+    {
+        QFETCH(QRect, available);
+        QTEST(host::defaultWindowRect(available), "expected");
+    }
+
     void argumentsAfterTheProgramNameArriveAsUtf8()
     {
         const char* argv[] = {"quillora", "a", "b c", "", "\xff\xfe", "caf\xc3\xa9", "\xed\xa0\x80"};

@@ -132,6 +132,7 @@ ApplicationProcess::ApplicationProcess(const QString& display, const BackendProc
     m_environment.insert(QStringLiteral("QUILLORA_BACKEND_URL"), backend.url());
     m_environment.insert(QStringLiteral("QUILLORA_BACKEND_KEY"), backend.publicKey());
     m_environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    m_environment.insert(QStringLiteral("QUILLORA_PRINT_CAPTURE_DIR"), printFolder());
 }
 
 ApplicationProcess::~ApplicationProcess()
@@ -172,6 +173,19 @@ void ApplicationProcess::readLog()
 bool ApplicationProcess::logged(const QString& text) const
 {
     return std::any_of(m_lines.begin(), m_lines.end(), [&](const QString& line) { return line.contains(text); });
+}
+
+QString ApplicationProcess::logLine(const QString& text) const
+{
+    for (const QString& line : m_lines)
+        if (line.contains(text))
+            return line;
+    return {};
+}
+
+QString ApplicationProcess::printFolder() const
+{
+    return QDir(m_home.path()).filePath(QStringLiteral("printed"));
 }
 
 bool ApplicationProcess::waitForLog(const QString& text, std::chrono::milliseconds timeout)

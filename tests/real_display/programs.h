@@ -53,7 +53,11 @@ public:
     // Waits until the debug log holds a line containing `text`.
     bool waitForLog(const QString& text, std::chrono::milliseconds timeout);
     bool logged(const QString& text) const;
+    // The first line of the log containing `text`, or empty.
+    QString logLine(const QString& text) const;
     QStringList log() const { return m_lines; }
+    // Where the program's prints go instead of a printer (QUILLORA_PRINT_CAPTURE_DIR), as "<title>.pdf".
+    QString printFolder() const;
 
 private:
     void readLog();

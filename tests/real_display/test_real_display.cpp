@@ -19,14 +19,20 @@
 #include "features/home/domain/role_sections.h"
 #include "features/home/presentation/side_nav_tile.h"
 #include "features/sign_in/presentation/sign_in_screen.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -131,6 +137,13 @@ private Q_SLOTS:
         const QImage expected = reference();
         testing::keepScreenshot(expected, area, u"01-sign-in-offscreen"_s);
         QVERIFY(m_app->start());
+        // The program opens in four fifths of the screen, centred; the pictures are compared at one size.
+        qulonglong shown = 0;
+        QVERIFY(within(5s, [&] { return (shown = m_display->findWindow(u"Quillora"_s)) != 0; }));
+        QCOMPARE(m_display->windowRect(shown), QRect(128, 80, 1024, 640));
+        m_display->moveWindow(shown, QPoint(0, 0));
+        m_display->resizeWindow(shown, windowSize.width(), windowSize.height());
+        QVERIFY(within(5s, [&] { return m_display->windowRect(shown) == QRect(QPoint(0, 0), windowSize); }));
         expectSameScreen(u"01-sign-in"_s, 5000, [expected] { return expected; });
         QVERIFY(m_app->logged(u"Showing /sign-in"_s));
     }
@@ -273,6 +286,117 @@ private Q_SLOTS:
         expectSameScreen(u"13-"_s + home::identifier(section) + u"-form-typed"_s, 15000);
     }
 
+    // The principal prints the whole student list to a PDF file. The window goes on answering while the document
+    // is made and written (the program measures the longest pause of its event loop), the file is the vector PDF
+    // with its fonts embedded and its text searchable, and the whole print, from the title prompt's Return to
+    // the closed file, takes no more than three times the print layer's making of the same document.
+    void thePrincipalPrintsTheStudentListToAPdfFile()
+    {
+        // The side navigation was scrolled down to the last section: back to its top, in both.
+        home::SideNavTile* any = nullptr;
+        for (auto* shown : m_reference->findChildren<home::SideNavTile*>(u"sidebar_tile"_s))
+            if (shown->isVisible())
+                any = shown;
+        QScrollArea* column = nullptr;
+        for (QWidget* up = any ? any->parentWidget() : nullptr; up && !column; up = up->parentWidget())
+            column = qobject_cast<QScrollArea*>(up);
+        QVERIFY(column);
+        QWidget* port = column->viewport();
+        for (int notch = 0; notch < 40 && column->verticalScrollBar()->value() > 0; ++notch) {
+            const QPoint at = port->rect().center();
+            m_display->wheelUp(onScreen(port->mapTo(m_reference.get(), at)));
+            QWheelEvent turn(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(port, &turn);
+            QTest::qWait(150);
+        }
+        home::SideNavTile* tile = referenceTile(home::AppSection::students);
+        QVERIFY(tile);
+        const auto studentsShown = [this] { return m_app->log().filter(u"Home shell: section students"_s).size(); };
+        const qsizetype before = studentsShown();
+        m_display->click(onScreen(tile->mapTo(m_reference.get(), tile->rect().center())));
+        tile->click();
+        QVERIFY(within(10s, [&] { return studentsShown() > before; }));
+        expectSameScreen(u"14-students-again"_s, 15000);
+        QLineEdit* search = visibleChild<QLineEdit>(u"tableSearch"_s);
+        if (search && !search->text().isEmpty()) {
+            m_display->click(onScreen(search->mapTo(m_reference.get(), search->rect().center())));
+            m_display->key(u"ctrl+a"_s);
+            m_display->key(u"BackSpace"_s);
+            search->clear();
+            expectSameScreen(u"14-students-unsearched"_s, 15000);
+        }
+        const int pupils
+            = async::runTask(local::powerSyncDb->get(u"SELECT COUNT(*) AS n FROM student"_s)).value(0).toInt();
+        QVERIFY(pupils >= 400);
+
+        QPushButton* print = visibleChild<QPushButton>(u"tablePrint"_s);
+        QVERIFY(print);
+        const QImage list = windowPicture();
+        m_display->click(onScreen(print->mapTo(m_reference.get(), print->rect().center())));
+        QImage prompt;
+        const bool asked = within(10s, [&] { return sameness(prompt = windowPicture(), list, 6) < 0.99; });
+        testing::keepScreenshot(prompt, area, u"15-print-prompt"_s);
+        QVERIFY(asked);
+        QElapsedTimer clock;
+        clock.start();
+        m_display->key(u"Return"_s);
+        QVERIFY2(m_app->waitForLog(u"\" done: "_s, 60s), qPrintable(m_app->log().join(u'\n')));
+        const qint64 wall = clock.elapsed();
+        const QString line = m_app->logLine(u"\" done: "_s);
+        static const QRegularExpression figures(
+            u"made in (\\d+) ms, done in (\\d+) ms, longest event-loop gap (\\d+) ms"_s);
+        const QRegularExpressionMatch found = figures.match(line);
+        QVERIFY2(found.hasMatch(), qPrintable(line));
+        const qint64 made = found.captured(1).toLongLong();
+        const qint64 done = found.captured(2).toLongLong();
+        const qint64 gap = found.captured(3).toLongLong();
+        qInfo().noquote()
+            << u"Printing %1 pupils: made in %2 ms, done in %3 ms (%4 from the key), longest pause %5 ms"_s.arg(pupils)
+                   .arg(made)
+                   .arg(done)
+                   .arg(wall)
+                   .arg(gap);
+        QVERIFY2(gap < 400, qPrintable(line));
+        QVERIFY2(done <= 3 * qMax<qint64>(made, 1), qPrintable(line));
+        testing::keepScreenshot(windowPicture(), area, u"16-printed"_s);
+
+        const QStringList files = QDir(m_app->printFolder()).entryList({u"*.pdf"_s}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString file = QDir(m_app->printFolder()).filePath(files.first());
+        QProcess fonts;
+        fonts.start(u"pdffonts"_s, {file});
+        QVERIFY(fonts.waitForFinished(10000));
+        const QStringList fontLines = QString::fromUtf8(fonts.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(fontLines.size() > 2, qPrintable(fontLines.join(u'\n')));
+        for (const QString& font : fontLines.mid(2)) {
+            // name, type, encoding, then "emb sub uni": the first of those three is "yes".
+            const QStringList columns = font.split(u' ', Qt::SkipEmptyParts);
+            QVERIFY2(columns.size() >= 5 && columns[columns.size() - 5] == u"yes", qPrintable(font));
+        }
+        QProcess text;
+        text.start(u"pdftotext"_s, {file, u"-"_s});
+        QVERIFY(text.waitForFinished(10000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        const QString last = async::runTask(
+            local::powerSyncDb->get(u"SELECT last_name FROM student ORDER BY last_name DESC LIMIT 1"_s))
+                                 .value(0)
+                                 .toString();
+        QVERIFY2(printed.contains(last), qPrintable(last));
+        QVERIFY2(printed.contains(u"%1 records"_s.arg(pupils)), qPrintable(printed.left(2000)));
+        const QString principal
+            = async::runTask(local::powerSyncDb->get(u"SELECT p.full_name FROM person p JOIN role_assignment r ON "
+                                                     "r.person_id = p.id WHERE r.role = 'principal' LIMIT 1"_s))
+                  .value(0)
+                  .toString();
+        QVERIFY(!principal.isEmpty());
+        QVERIFY2(printed.contains(u"Printed by "_s + principal), qPrintable(printed.left(2000)));
+        // The top bar names the same person.
+        auto* profile = visibleChild<QWidget>(u"profile_button"_s);
+        QVERIFY(profile);
+        QCOMPARE(profile->accessibleName(), principal);
+    }
+
     void stoppingTheServerShowsTheConnectionBannerAndRestartingClearsIt()
     {
         // The banner's colours are close to the page's: compared strictly, it is a band of several hundred
@@ -379,6 +503,14 @@ private:
         return entry;
     }
 
+    template <typename Widget> Widget* visibleChild(const QString& name) const
+    {
+        for (auto* child : m_reference->findChildren<Widget*>(name))
+            if (child->isVisible())
+                return child;
+        return nullptr;
+    }
+
     QRect window() const { return m_display->windowRect(m_display->findWindow(u"Quillora"_s)); }
     QImage windowPicture() const { return m_display->screenshot().copy(window()); }
     QPoint onScreen(QPoint inWindow) const { return window().topLeft() + inWindow; }
@@ -443,6 +575,8 @@ private:
         testing::keepScreenshot(wanted, area, name + u"-offscreen"_s);
         testing::keepScreenshot(shown, area, name);
         QVERIFY2(best > 0.97, qPrintable(u"%1: only %2 of the window looks as expected"_s.arg(name).arg(best)));
+        // What the window shows can be read: the reference's widgets, now drawn as the window draws them.
+        QUILLORA_VERIFY_LEGIBLE(m_reference.get(), name);
     }
 
     std::unique_ptr<XDisplay> m_display;

@@ -126,6 +126,12 @@ void XDisplay::resizeWindow(qulonglong window, int width, int height) const
         {QStringLiteral("windowsize"), QString::number(window), QString::number(width), QString::number(height)});
 }
 
+void XDisplay::moveWindow(qulonglong window, QPoint to) const
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowmove"), QString::number(window), QString::number(to.x()), QString::number(to.y())});
+}
+
 void XDisplay::click(QPoint onScreen) const
 {
     run(QStringLiteral("xdotool"),
@@ -138,6 +144,13 @@ void XDisplay::wheelDown(QPoint onScreen) const
     run(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(onScreen.x()), QString::number(onScreen.y()),
             QStringLiteral("click"), QStringLiteral("5")});
+}
+
+void XDisplay::wheelUp(QPoint onScreen) const
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(onScreen.x()), QString::number(onScreen.y()),
+            QStringLiteral("click"), QStringLiteral("4")});
 }
 
 void XDisplay::type(const QString& text) const

@@ -31,10 +31,13 @@ public:
     // Where that window's contents are on the screen.
     QRect windowRect(qulonglong window) const;
     void resizeWindow(qulonglong window, int width, int height) const;
+    void moveWindow(qulonglong window, QPoint to) const;
 
     void click(QPoint onScreen) const;
     // One notch of the mouse wheel towards the end of what is under `onScreen`.
     void wheelDown(QPoint onScreen) const;
+    // One notch towards the start.
+    void wheelUp(QPoint onScreen) const;
     void type(const QString& text) const;
     // Keys by their X names: "Return", "Tab", "ctrl+a".
     void key(const QString& keys) const;

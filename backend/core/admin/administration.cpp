@@ -2,6 +2,7 @@
 
 #include "auth/auth_error.h"
 #include "auth/auth_service.h"
+#include "auth/contact_proof.h"
 #include "catalog/catalog.h"
 #include "crypto/encoding.h"
 #include "data/demo/demo_school.h"
@@ -223,6 +224,8 @@ std::optional<std::vector<DemoAccount>> initDemo(Backend& backend)
             connection.prepare(std::string("UPDATE ") + account.table + " SET auth_user_id = ?1 WHERE id = ?2")
                 .bindAll({uid, account.rowId})
                 .run();
+            // The demo's people hold the addresses the demo gives them, as if each had answered a mailed link.
+            recordProvenEmail(connection, uid);
         });
         accounts.push_back(std::move(account.shown));
     }

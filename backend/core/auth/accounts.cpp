@@ -206,6 +206,7 @@ void Accounts::saveSession(Connection& connection, const SessionRecord& session)
 void Accounts::deleteSession(Connection& connection, const std::string& id) const
 {
     connection.prepare("DELETE FROM auth_refresh_token WHERE session_id = ?1").bind(1, id).run();
+    connection.prepare("DELETE FROM auth_refresh_successor WHERE session_id = ?1").bind(1, id).run();
     connection.prepare("DELETE FROM auth_session WHERE id = ?1").bind(1, id).run();
     m_sessions.ending(connection, id);
 }
@@ -224,13 +225,16 @@ std::string Accounts::accessToken(const UserRecord& user, const SessionRecord& s
         m_keys.secret());
 }
 
-QJsonObject Accounts::issue(Connection& connection, const UserRecord& user, const SessionRecord& session) const
+QJsonObject Accounts::issue(
+    Connection& connection, const UserRecord& user, const SessionRecord& session, const std::string& existing) const
 {
-    const std::string refresh = base64UrlEncode(randomBytes(24));
-    connection
-        .prepare("INSERT INTO auth_refresh_token (token_hash, session_id, revoked, created_at) VALUES (?1, ?2, 0, ?3)")
-        .bindAll({hexEncode(sha256(refresh)), session.id, isoNow()})
-        .run();
+    const std::string refresh = existing.empty() ? base64UrlEncode(randomBytes(24)) : existing;
+    if (existing.empty())
+        connection
+            .prepare(
+                "INSERT INTO auth_refresh_token (token_hash, session_id, revoked, created_at) VALUES (?1, ?2, 0, ?3)")
+            .bindAll({hexEncode(sha256(refresh)), session.id, isoNow()})
+            .run();
     const std::int64_t now = unixNow();
     return {{QLatin1String("access_token"), q(accessToken(user, session, now))},
         {QLatin1String("token_type"), QLatin1String("bearer")}, {QLatin1String("expires_in"), m_settings.tokenLifetime},

@@ -64,8 +64,10 @@ public:
     std::optional<SessionRecord> session(Connection& connection, const std::string& id) const;
     void saveSession(Connection& connection, const SessionRecord& session) const;
     void deleteSession(Connection& connection, const std::string& id) const;
-    // A fresh refresh token of the session and an access token: the session JSON of the auth answers.
-    QJsonObject issue(Connection& connection, const UserRecord& user, const SessionRecord& session) const;
+    // A fresh refresh token of the session (or `refresh`, a live one it already has) and an access token: the
+    // session JSON of the auth answers.
+    QJsonObject issue(Connection& connection, const UserRecord& user, const SessionRecord& session,
+        const std::string& refresh = {}) const;
 
     enum class RefreshState { unknown, used, valid };
     // The session of a refresh token and whether it may still be used.

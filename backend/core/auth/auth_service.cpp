@@ -1,6 +1,8 @@
 #include "auth/auth_service.h"
 
 #include "auth/auth_error.h"
+#include "auth/factor_guard.h"
+#include "auth/fixed_metadata.h"
 #include "auth/qr_svg.h"
 #include "crypto/encoding.h"
 #include "crypto/jwt.h"
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 
@@ -24,6 +27,9 @@ namespace {
 
 constexpr int unverifiedFactorLifetime = 300;
 constexpr std::size_t maxFactors = 10;
+// Tells the official clients which error shape the answers have ({"code","message"} from this version on).
+constexpr const char* apiVersionHeader = "X-Supabase-Api-Version";
+constexpr const char* apiVersion = "2024-01-01";
 
 QString q(const std::string& value)
 {
@@ -39,7 +45,7 @@ std::string field(const QJsonObject& body, const char* name)
 void sendAuthError(const httplib::Request& request, httplib::Response& response, const AuthError& error)
 {
     QJsonObject body;
-    if (request.has_header("X-Supabase-Api-Version")) {
+    if (request.has_header(apiVersionHeader)) {
         body = {{QLatin1String("code"), q(error.code())}, {QLatin1String("message"), QString::fromUtf8(error.what())}};
     } else {
         body = {{QLatin1String("code"), error.status()}, {QLatin1String("error_code"), q(error.code())},
@@ -54,6 +60,8 @@ void sendAuthError(const httplib::Request& request, httplib::Response& response,
     if (error.status() >= 500)
         body.insert(QLatin1String("error_id"), q(randomUuid()));
     response.headers.clear();
+    if (request.has_header(apiVersionHeader))
+        response.set_header(apiVersionHeader, apiVersion);
     response.set_header("x-sb-error-code", error.code());
     sendJson(response, error.status(), body);
 }
@@ -83,6 +91,7 @@ AuthService::AuthService(Database& database, const Keys& keys, const Gateway& ga
     , m_gateway(gateway)
     , m_settings(settings)
     , m_accounts(keys, settings, gateway.sessions())
+    , m_successors(m_accounts, settings.refreshTokenReuseInterval)
 {
 }
 
@@ -93,6 +102,7 @@ void AuthService::mount(httplib::Server& server)
         return [this, handler](const httplib::Request& request, httplib::Response& response) {
             if (m_gateway.refuseWithoutKey(request, response))
                 return;
+            response.set_header(apiVersionHeader, apiVersion);
             try {
                 handler(request, response);
             } catch (const AuthError& error) {
@@ -116,8 +126,10 @@ void AuthService::mount(httplib::Server& server)
     server.Delete(R"(/auth/v1/factors/([^/]+))", route(&AuthService::unenrol));
     server.Post("/auth/v1/recover", [this](const httplib::Request& request, httplib::Response& response) {
         // No mail leaves this machine: the answer is the same whether the address exists or not.
-        if (!m_gateway.refuseWithoutKey(request, response))
-            sendJson(response, 200, std::string("{}"));
+        if (m_gateway.refuseWithoutKey(request, response))
+            return;
+        response.set_header(apiVersionHeader, apiVersion);
+        sendJson(response, 200, std::string("{}"));
     });
     server.Post("/auth/v1/verify", guarded([](const httplib::Request&, httplib::Response&) {
         // No one-time codes are mailed from this machine, so none can be valid.
@@ -154,6 +166,14 @@ FactorRecord AuthService::factorOf(Connection& connection, const std::string& us
             return factor;
     }
     throw AuthError(404, "mfa_factor_not_found", "Factor not found");
+}
+
+bool AuthService::hasVerifiedFactor(const std::string& userId) const
+{
+    const auto factors
+        = m_database.read([&](Connection& connection) { return m_accounts.factors(connection, userId); });
+    return std::any_of(
+        factors.begin(), factors.end(), [](const FactorRecord& factor) { return factor.status == "verified"; });
 }
 
 void AuthService::checkPassword(const std::string& password) const
@@ -266,7 +286,14 @@ void AuthService::refreshGrant(const QJsonObject& body, httplib::Response& respo
         if (state == Accounts::RefreshState::unknown)
             return {notFound, {}};
         if (state == Accounts::RefreshState::used) {
-            // A used token coming back means it was copied: the whole session ends.
+            // Soon after its rotation it is a retry, answered with the session it was rotated into; later it
+            // was copied, and the whole session ends.
+            if (const auto live = m_successors.liveSuccessor(connection, token)) {
+                const auto current = m_accounts.session(connection, sessionId);
+                const auto user = m_accounts.userById(connection, current->userId);
+                if (user)
+                    return {std::nullopt, m_accounts.issue(connection, *user, *current, *live)};
+            }
             m_accounts.deleteSession(connection, sessionId);
             return {AuthError(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used"), {}};
         }
@@ -276,7 +303,9 @@ void AuthService::refreshGrant(const QJsonObject& body, httplib::Response& respo
         if (!user)
             return {notFound, {}};
         m_accounts.saveSession(connection, *current);
-        return {std::nullopt, m_accounts.issue(connection, *user, *current)};
+        QJsonObject session = m_accounts.issue(connection, *user, *current);
+        m_successors.record(connection, token, field(session, "refresh_token"), sessionId);
+        return {std::nullopt, session};
     });
     if (outcome.refusal)
         throw *outcome.refusal;
@@ -314,6 +343,11 @@ void AuthService::updateUser(const httplib::Request& request, httplib::Response&
     const Signed caller = requireSignedIn(request);
     const QJsonObject body = jsonBody(request);
     UserRecord user = caller.user;
+    // With the password alone, an account that signs in in two steps keeps its password and its address.
+    if ((body.contains(QLatin1String("password")) || body.contains(QLatin1String("email")))
+        && caller.session.aal != "aal2" && hasVerifiedFactor(caller.user.id))
+        throw AuthError(
+            401, "insufficient_aal", "AAL2 session is required to update email or password when MFA is enabled.");
     if (body.contains(QLatin1String("password"))) {
         const std::string password = field(body, "password");
         checkPassword(password);
@@ -330,6 +364,8 @@ void AuthService::updateUser(const httplib::Request& request, httplib::Response&
     if (body.value(QLatin1String("data")).isObject()) {
         const QJsonObject data = body.value(QLatin1String("data")).toObject();
         for (auto it = data.begin(); it != data.end(); ++it) {
+            if (fixedMetadataKey(it.key()))
+                continue;
             if (it.value().isNull())
                 user.userMetadata.remove(it.key());
             else
@@ -436,8 +472,18 @@ void AuthService::verify(const httplib::Request& request, httplib::Response& res
                             + " has expired, verify against another challenge or create a new challenge."),
                 {}};
         }
-        if (!totpMatches(m_accounts.openSecret(factor.sealedSecret), code, now))
+        using Kind = FactorGuard::Verdict::Kind;
+        const FactorGuard::Verdict verdict = FactorGuard::check(
+            connection, factorId, challengeId, m_accounts.openSecret(factor.sealedSecret), code, now);
+        if (verdict.kind == Kind::waitFirst)
+            return {AuthError(429, "over_request_rate_limit",
+                        "Too many wrong codes: try again in " + std::to_string(verdict.waitSeconds) + " seconds"),
+                {}};
+        if (verdict.kind != Kind::accepted) {
+            if (verdict.kind == Kind::challengeSpent)
+                connection.prepare("DELETE FROM auth_challenge WHERE id = ?1").bind(1, challengeId).run();
             return {AuthError(422, "mfa_verification_failed", "Invalid TOTP code entered"), {}};
+        }
         connection.prepare("DELETE FROM auth_challenge WHERE id = ?1").bind(1, challengeId).run();
         FactorRecord verified = factor;
         verified.status = "verified";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/accounts.h"
+#include "auth/refresh_successors.h"
 
 #include <httplib.h>
 
@@ -51,6 +52,8 @@ private:
     Signed requireSignedIn(const httplib::Request& request) const;
     QJsonObject jsonBody(const httplib::Request& request) const;
     void checkPassword(const std::string& password) const;
+    // Whether the account has a verified second factor.
+    bool hasVerifiedFactor(const std::string& userId) const;
     // The user's factor of that id (mfa_factor_not_found otherwise).
     FactorRecord factorOf(Connection& connection, const std::string& userId, const std::string& factorId) const;
 
@@ -58,6 +61,7 @@ private:
     const Gateway& m_gateway;
     const Settings& m_settings;
     Accounts m_accounts;
+    RefreshSuccessors m_successors;
 };
 
 } // namespace quillora::backend

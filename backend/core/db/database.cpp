@@ -1,7 +1,9 @@
 #include "db/database.h"
 
 #include "db/sql_functions.h"
+#include "db/statement_budget.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace quillora::backend {
@@ -48,6 +50,8 @@ Statement& Statement::bindAll(const std::vector<SqlValue>& values)
 
 bool Statement::step()
 {
+    if (!sqlite3_stmt_busy(m_statement))
+        statement_budget::start();
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;
@@ -117,6 +121,7 @@ Connection::Connection(const std::filesystem::path& file)
     exec("PRAGMA foreign_keys = OFF");
     exec("PRAGMA case_sensitive_like = ON");
     registerSqlFunctions(m_db);
+    statement_budget::install(m_db);
     sqlite3_update_hook(m_db, &Connection::onUpdate, this);
 }
 
@@ -161,6 +166,7 @@ void Connection::giveBack(sqlite3_stmt* statement)
 void Connection::exec(const std::string& sql)
 {
     char* message = nullptr;
+    statement_budget::lift();
     const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         const std::string text = message ? message : sqlite3_errstr(rc);
@@ -257,6 +263,13 @@ void Database::addObserver(std::shared_ptr<ChangeObserver> observer)
     m_observers.push_back(std::move(observer));
 }
 
+std::uint64_t Database::tableVersion(const std::string& table)
+{
+    std::lock_guard versions(m_versionLock);
+    const auto found = m_tableVersions.find(table);
+    return found == m_tableVersions.end() ? 0 : found->second;
+}
+
 std::size_t Database::queuedWrites()
 {
     std::lock_guard queue(m_queueLock);
@@ -339,6 +352,13 @@ void Database::runGroup()
         return;
     }
     ++m_commits;
+    {
+        std::lock_guard versions(m_versionLock);
+        for (WriteJob* job : group) {
+            for (const auto& table : job->changedTables)
+                ++m_tableVersions[table];
+        }
+    }
     for (WriteJob* job : group)
         job->done = true;
 }
@@ -357,6 +377,11 @@ bool Database::runInGroup(Connection& connection, WriteJob& job)
         if (!changes.empty()) {
             for (const auto& observer : m_observers)
                 observer->rowsChanged(connection, changes);
+        }
+        job.changedTables.clear();
+        for (const auto& change : changes) {
+            if (std::find(job.changedTables.begin(), job.changedTables.end(), change.table) == job.changedTables.end())
+                job.changedTables.push_back(change.table);
         }
         connection.exec("RELEASE queued_write");
         job.afterCommit = std::move(connection.m_afterCommit);

@@ -160,6 +160,10 @@ public:
     std::uint64_t commits() const { return m_commits.load(); }
     // How many writes wait for the write lock.
     std::size_t queuedWrites();
+    // How many write transactions that changed `table` have committed so far. Counted under the write lock as
+    // each commits, so a reader that notes it before its read transaction and finds it unchanged inside a later
+    // write knows that no row of the table changed in between.
+    std::uint64_t tableVersion(const std::string& table);
 
 private:
     // One queued write: its body, then what became of it.
@@ -172,6 +176,7 @@ private:
         bool done = false;
         std::exception_ptr error;
         std::vector<std::function<void()>> afterCommit;
+        std::vector<std::string> changedTables;
     };
 
     // Queues `job` and waits until a group holding it has committed; rethrows its failure.
@@ -229,6 +234,8 @@ private:
     std::mutex m_queueLock;
     std::deque<WriteJob*> m_queue;
     std::atomic<std::uint64_t> m_commits = 0;
+    std::mutex m_versionLock;
+    std::unordered_map<std::string, std::uint64_t> m_tableVersions;
     std::vector<std::shared_ptr<ChangeObserver>> m_observers;
 
     // The log is folded into the file by a thread of its own, so no writer waits for the disk.

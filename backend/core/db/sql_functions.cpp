@@ -1,6 +1,8 @@
 #include "db/sql_functions.h"
 
 #include "db/pattern.h"
+#include "db/statement_budget.h"
+#include "db/text_search.h"
 
 #include <string>
 #include <string_view>
@@ -25,6 +27,11 @@ void regexpMatch(sqlite3_context* context, int, sqlite3_value** arguments)
 {
     if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
+        return;
+    }
+    // Each row may cost a long text's match: past the statement's time, no further row is matched.
+    if (statement_budget::spent()) {
+        sqlite3_result_error_code(context, SQLITE_INTERRUPT);
         return;
     }
     auto* pattern = static_cast<Pattern*>(sqlite3_get_auxdata(context, 1));
@@ -54,12 +61,30 @@ void regexpMatch(sqlite3_context* context, int, sqlite3_value** arguments)
     }
 }
 
+// text_search(document, query, operator): the word-by-word match of the text-search filters.
+void textSearch(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    try {
+        sqlite3_result_int(context,
+            textSearchMatches(textOf(arguments[0]), textOf(arguments[1]), textQueryKindOf(textOf(arguments[2]))) ? 1
+                                                                                                                 : 0);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    }
+}
+
 } // namespace
 
 void registerSqlFunctions(sqlite3* db)
 {
     sqlite3_create_function_v2(
         db, "regexp_match", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &regexpMatch, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "text_search", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &textSearch, nullptr, nullptr, nullptr);
     // LIKE patterns are bounded too, so that their work and depth stay small.
     sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000);
 }

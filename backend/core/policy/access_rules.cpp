@@ -125,12 +125,20 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
                 return std::vector {staff("school_id", readAccess), office("school_id", insertAccess | updateAccess),
                     leader("school_id", deleteAccess), pupil("id"), ownUser("auth_user_id")};
             }},
+        // A pupil's enrolments follow their record: the same hands keep them.
+        {"enrolment",
+            [] {
+                return std::vector {staff("school_id", readAccess), office("school_id", insertAccess | updateAccess),
+                    leader("school_id", deleteAccess), pupil("student_id")};
+            }},
+        // A school's staff read the people of their school; a guardian's link lets them read the guardian, never
+        // write: a parent's record is the parent's own.
         {"person",
             [] {
                 return std::vector {
                     ownUser("auth_user_id", readAccess | insertAccess | updateAccess),
                     referencedBy("role_assignment", "person_id", staff("school_id"), readAccess | updateAccess),
-                    referencedBy("guardian_link", "guardian_person_id", staff("school_id"), readAccess | updateAccess),
+                    referencedBy("guardian_link", "guardian_person_id", staff("school_id"), readAccess),
                     make(Kind::staffSomewhere, {}, insertAccess),
                 };
             }},
@@ -155,6 +163,11 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
         // are final.
         {"staff_payment",
             [] { return std::vector {make(Kind::paySchool, "school_id", readAccess | insertAccess | updateAccess)}; }},
+        // A payslip is pay: the roles that see pay keep them, and each member of staff reads their own.
+        {"payslip",
+            [] {
+                return std::vector {make(Kind::paySchool, "school_id", fullAccess), ownPerson("person_id", readAccess)};
+            }},
         {"fee_target",
             [] { return std::vector {via("fee_structure_id", "fee_structure", staff("school_id"), fullAccess)}; }},
         {"conversation_member",

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "policy/policy.h"
 #include "policy/report_template_rules.h"
+#include "quillora_domain/people/gender.h"
 
 #include <cmath>
 #include <set>
@@ -71,6 +72,16 @@ bool Policy::acceptsValue(const TableDef& table, const std::string& column, cons
     return true;
 }
 
+SqlValue Policy::keptValue(const TableDef& table, const std::string& column, SqlValue value)
+{
+    const bool gender = (table.name == "student" && column == "gender") || (table.name == "person" && column == "sex");
+    if (const auto* text = std::get_if<std::string>(&value); gender && text) {
+        if (const auto stored = domain::people::storedGenderOf(QString::fromStdString(*text)))
+            return stored->toStdString();
+    }
+    return value;
+}
+
 std::optional<std::string> Policy::deleteBlocker(
     Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids) const
 {
@@ -105,13 +116,14 @@ std::optional<std::string> Policy::deleteBlocker(
             return std::string("has_lesson_registers");
         return std::nullopt;
     }
-    // A sequence with assessments: deleting it would leave their marks without the sequence they count in.
+    // A sequence with assessments: deleting it would leave them, and their marks, without the sequence they
+    // count in.
     if (table.name == "sequence"
         && any(connection,
             "SELECT 1 FROM assessment a JOIN sequence s ON s.id = a.sequence_id "
             "WHERE s.rowid IN (SELECT value FROM json_each(?1))",
             list))
-        return std::string("has_marks");
+        return std::string("has_tests");
     if (const char* offerings = offeringsOf(table.name)) {
         if (any(connection,
                 std::string("SELECT 1 FROM mark m JOIN assessment a ON a.id = m.assessment_id "

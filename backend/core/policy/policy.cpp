@@ -271,8 +271,8 @@ std::string Policy::term(
 }
 
 // The role rows the caller may create, change or withdraw: per school, the roles the caller's own roles there
-// allow (quillora_domain's rule), and for a vice-principal without a head role only on others' records that
-// hold no role a vice-principal does not manage.
+// allow (quillora_domain's rule), and for a vice-principal or an IT officer without a head role only on others'
+// records that hold no role a vice-principal does not manage.
 std::string Policy::roleWriterTerm(const std::string& alias, const AccessContext& context, SqlParams& params) const
 {
     const auto list = [&params](const QStringList& codes) {
@@ -289,7 +289,7 @@ std::string Policy::roleWriterTerm(const std::string& alias, const AccessContext
             continue;
         std::string clause
             = alias + ".\"school_id\" = " + params.add(school) + " AND " + alias + ".\"role\" IN " + list(writable);
-        if (domain::staff::isLimitedVicePrincipal(codes)) {
+        if (domain::staff::writesRolesOnlyOnLesserRecords(codes)) {
             if (!context.personIds.empty())
                 clause += " AND NOT (" + alias + ".\"person_id\"" + membership(context.personIds, params) + ")";
             clause += " AND NOT EXISTS (SELECT 1 FROM \"role_assignment\" AS held WHERE held.\"school_id\" = " + alias
@@ -345,6 +345,11 @@ bool Policy::mayWriteColumn(const TableDef& table, const std::string& column, co
         return inserting && !value;
     if (context.platformWriter())
         return true;
+    // An audit row names who acted: the caller, never anybody else.
+    if (table.name == "audit_log" && column == "actor_auth_uid")
+        return value && *value == context.uid;
+    if (table.name == "audit_log" && column == "actor_person_id")
+        return !value || context.personIds.count(*value) > 0;
     const std::set<std::string>* allowed = operatorColumnValues(table.name, column);
     return !allowed || (value && allowed->count(*value));
 }

@@ -137,11 +137,14 @@ public:
     // Values no row may hold whoever writes them, such as a coefficient that is not a positive number: false
     // refuses the write as a broken check constraint.
     bool acceptsValue(const TableDef& table, const std::string& column, const SqlValue& value) const;
+    // A written value in the one form rows keep it: a pupil's `gender` and a person's `sex` written as a word
+    // domain::people::genderOf reads ("male", "Fille") become "M" or "F"; every other value is kept as written.
+    static SqlValue keptValue(const TableDef& table, const std::string& column, SqlValue value);
 
     // Why deleting these rows of `table` would orphan a school's records ("student_has_records", "has_pupils",
-    // "has_marks", "has_lesson_registers"), the code a device recognises after "delete_blocked:"; nothing when they
-    // may go. Whoever asks, levels, classes, subjects and offerings are kept while pupils sit in them or marks or
-    // registers hang from them, and a pupil while marks, report cards, payments or registers name them.
+    // "has_marks", "has_lesson_registers", "has_tests"), the code a device recognises after "delete_blocked:"; nothing
+    // when they may go. Whoever asks, levels, classes, subjects and offerings are kept while pupils sit in them or
+    // marks or registers hang from them, and a pupil while marks, report cards, payments or registers name them.
     std::optional<std::string> deleteBlocker(
         Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids) const;
 
@@ -166,8 +169,8 @@ private:
         const AccessTerm& term, const std::string& alias, const AccessContext& context, SqlParams& params) const;
 
     std::string roleWriterTerm(const std::string& alias, const AccessContext& context, SqlParams& params) const;
-    bool personMayBeNamed(Connection& connection, const std::string& personId, const std::optional<std::string>& school,
-        const AccessContext& context) const;
+    bool personMayBeNamed(Connection& connection, const std::string& table, const std::string& personId,
+        const std::optional<std::string>& school, const AccessContext& context) const;
 
     const Catalog& m_catalog;
     std::map<std::string, std::vector<AccessTerm>> m_terms;

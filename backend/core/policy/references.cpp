@@ -41,10 +41,20 @@ bool has(Connection& connection, const std::string& sql, const std::vector<SqlVa
 const char* const membershipsOf = "SELECT school_id FROM role_assignment WHERE person_id = ?1 AND is_active = 1 "
                                   "UNION ALL SELECT school_id FROM staff_employment WHERE person_id = ?1 "
                                   "UNION ALL SELECT school_id FROM guardian_link WHERE guardian_person_id = ?1";
+// The memberships that let a school give a person a role or an employment: a guardian's link is none, or linking
+// a parent would let the school make the parent's account one of its staff (and so answer for it).
+const char* const staffMembershipsOf = "SELECT school_id FROM role_assignment WHERE person_id = ?1 AND is_active = 1 "
+                                       "AND role <> 'parent' "
+                                       "UNION ALL SELECT school_id FROM staff_employment WHERE person_id = ?1";
+
+bool staffTable(const std::string& table)
+{
+    return table == "role_assignment" || table == "staff_employment";
+}
 
 } // namespace
 
-bool Policy::personMayBeNamed(Connection& connection, const std::string& personId,
+bool Policy::personMayBeNamed(Connection& connection, const std::string& table, const std::string& personId,
     const std::optional<std::string>& school, const AccessContext& context) const
 {
     // The person's own account consents for itself.
@@ -53,9 +63,10 @@ bool Policy::personMayBeNamed(Connection& connection, const std::string& personI
     const auto account = connection.scalar("SELECT auth_user_id FROM person WHERE id = ?1", {personId});
     if (!account)
         return false;
+    const char* const memberships = staffTable(table) && textOf(account) ? staffMembershipsOf : membershipsOf;
     if (school
         && has(
-            connection, "SELECT 1 FROM (" + std::string(membershipsOf) + ") WHERE school_id = ?2", {personId, *school}))
+            connection, "SELECT 1 FROM (" + std::string(memberships) + ") WHERE school_id = ?2", {personId, *school}))
         return true;
     // Anybody else is another's to link: a person with an account of their own, a platform role, or any tie to
     // another school (inactive roles included). A new record that nobody holds yet is free to take.
@@ -129,7 +140,7 @@ std::optional<std::string> Policy::refusedReference(Connection& connection, cons
         school = ownerSchool;
     }
     for (const ForeignKey* key : persons) {
-        if (!personMayBeNamed(connection, *valueOf(key->column), school, context))
+        if (!personMayBeNamed(connection, table.name, *valueOf(key->column), school, context))
             return key->column;
     }
     return std::nullopt;

@@ -54,6 +54,17 @@ std::vector<std::string> constraintColumns(const std::string& message)
     return columns;
 }
 
+// "Failing row contains (…)": the written values in the table's column order, as the database words it.
+std::optional<std::string> failingRow(const TableDef* table, const QJsonObject& row)
+{
+    if (!table)
+        return std::nullopt;
+    std::string values;
+    for (const auto& column : table->columns)
+        values += (values.empty() ? "" : ", ") + valueText(row.value(QString::fromStdString(column.name)));
+    return "Failing row contains (" + values + ").";
+}
+
 } // namespace
 
 PgError::PgError(std::string code, const std::string& message, std::optional<std::string> details,
@@ -137,7 +148,8 @@ PgError translateSqlError(const SqlError& error, const TableDef* table, const QJ
         const auto columns = constraintColumns(message);
         const std::string column = columns.empty() ? std::string("?") : columns.front();
         return PgError("23502",
-            "null value in column \"" + column + "\" of relation \"" + tableName + "\" violates not-null constraint");
+            "null value in column \"" + column + "\" of relation \"" + tableName + "\" violates not-null constraint",
+            failingRow(table, row));
     }
     case SQLITE_CONSTRAINT_CHECK:
         return PgError("23514", "new row for relation \"" + tableName + "\" violates check constraint");
@@ -150,6 +162,8 @@ PgError translateSqlError(const SqlError& error, const TableDef* table, const QJ
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return PgError("55P03", "the database is busy, try again", std::nullopt, std::nullopt, 503);
+    case SQLITE_INTERRUPT:
+        return PgError("57014", "canceling statement due to statement timeout");
     case SQLITE_FULL:
         return PgError("53100", "could not extend file: no space left on device");
     case SQLITE_READONLY:

@@ -23,24 +23,6 @@ std::string likePattern(const std::string& pattern)
     return out;
 }
 
-// The words of a text search: runs of characters other than white space and the query operators.
-std::vector<std::string> searchWords(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : text + ' ') {
-        if (c == ' ' || c == '&' || c == '|' || c == '!' || c == '\'' || c == '"' || c == '(' || c == ')' || c == ':'
-            || c == '+') {
-            if (!word.empty())
-                words.push_back(word);
-            word.clear();
-        } else {
-            word.push_back(c);
-        }
-    }
-    return words;
-}
-
 } // namespace
 
 std::string columnJson(const ColumnDef& column, const std::string& reference)
@@ -314,15 +296,9 @@ std::string QueryCompiler::condition(const TableDef& table, const std::string& a
         sql = "EXISTS (SELECT 1 FROM " + elements + " AS held WHERE held.value IN (SELECT value FROM json_each("
             + jsonList() + ")))";
     else {
-        // Text search: every word (or, for a phrase search, the whole phrase) occurs, ignoring case.
-        const std::vector<std::string> words
-            = op == "phfts" ? std::vector<std::string> {c.value} : searchWords(c.value);
-        for (const auto& word : words)
-            sql += (sql.empty() ? "" : " AND ") + std::string("instr(lower(CAST(") + reference + " AS TEXT)), lower("
-                + m_params.add(word) + ")) > 0";
-        if (sql.empty())
-            sql = "0";
-        sql = "(" + sql + ")";
+        // Text search, word by word (db/text_search.h).
+        sql = "coalesce(text_search(CAST(" + reference + " AS TEXT), " + m_params.add(c.value) + ", " + m_params.add(op)
+            + "), 0)";
     }
     return c.negated ? "NOT (" + sql + ")" : sql;
 }

@@ -7,9 +7,11 @@
 #include "policy/policy.h"
 #include "policy/report_card_rules.h"
 #include "policy/report_template_rules.h"
+#include "rest/csv_answer.h"
 #include "rest/pg_error.h"
 #include "rest/query_compiler.h"
 #include "rest/query_parser.h"
+#include "rest/reference_refusal.h"
 #include "rest/values.h"
 #include "rpc/rpc_registry.h"
 #include "service/codes.h"
@@ -249,7 +251,8 @@ std::vector<BodyRow> bodyRows(const TableDef& table, const QJsonDocument& docume
             const QString key = QString::fromStdString(column->name);
             if (!object.contains(key) && missingDefault)
                 continue;
-            row.values.emplace_back(column, bodyValue(*column, object.value(key)));
+            row.values.emplace_back(
+                column, Policy::keptValue(table, column->name, bodyValue(*column, object.value(key))));
         }
         rows.push_back(std::move(row));
     }
@@ -438,6 +441,10 @@ void RestService::read(const Request& request, httplib::Response& response)
         sendJson(response, 200, result.rows.front(), "application/vnd.pgrst.object+json; charset=utf-8");
         return;
     }
+    if (request.http.get_header_value("Accept").find("text/csv") != std::string::npos) {
+        sendJson(response, status, csvOfRows(result.rows), "text/csv; charset=utf-8");
+        return;
+    }
     sendJson(response, status, joinRows(result.rows));
 }
 
@@ -492,7 +499,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
         for (const auto& column : target)
             bodyColumn(table, column);
         if (!table.uniqueKeyOn(target))
-            throw PgError("42P10", "there is no unique or exclusion constraint matching the ON CONFLICT target");
+            throw PgError("42P10", "there is no unique or exclusion constraint matching the ON CONFLICT specification");
     }
 
     answerWrite(
@@ -590,13 +597,14 @@ void RestService::update(const Request& request, httplib::Response& response)
     std::vector<std::pair<const ColumnDef*, SqlValue>> values;
     for (auto it = object.begin(); it != object.end(); ++it) {
         const ColumnDef& column = bodyColumn(table, it.key().toStdString());
-        values.emplace_back(&column, bodyValue(column, it.value()));
+        values.emplace_back(&column, Policy::keptValue(table, column.name, bodyValue(column, it.value())));
     }
+    const MatchedRows matched = matchBeforeWriting(request);
     answerWrite(
         request, response, 204, [&](Connection& connection, const AccessContext& context, std::vector<std::string>&) {
             WriteResult result;
             requireWritableColumns(m_policy, table, values, context, false);
-            result.rowids = targets(connection, request, context, updateAccess);
+            result.rowids = targets(connection, request, context, updateAccess, matched);
             if (result.rowids.empty() || values.empty())
                 return result;
             requirePayWriter(m_policy, connection, table, result.rowids, values, context, false);
@@ -622,10 +630,11 @@ void RestService::remove(const Request& request, httplib::Response& response)
 {
     const TableDef& table = request.table;
     const bool representation = request.prefer.returning == Preferences::Return::representation;
+    const MatchedRows matched = matchBeforeWriting(request);
     answerWrite(request, response, 204,
         [&](Connection& connection, const AccessContext& context, std::vector<std::string>& rows) {
             WriteResult result;
-            result.rowids = targets(connection, request, context, deleteAccess);
+            result.rowids = targets(connection, request, context, deleteAccess, matched);
             if (result.rowids.empty())
                 return result;
             // Refused like a delete that a foreign key forbids: the device drops the write and gets the rows back.
@@ -644,21 +653,47 @@ void RestService::remove(const Request& request, httplib::Response& response)
         });
 }
 
-std::vector<std::int64_t> RestService::targets(
-    Connection& connection, const Request& request, const AccessContext& context, unsigned access) const
+RestService::MatchedRows RestService::matchBeforeWriting(const Request& request) const
+{
+    // The filters, however costly, run on a reading connection: the writers' queue waits for none of them.
+    MatchedRows matched;
+    matched.tableVersion = m_database.tableVersion(request.table.name);
+    matched.rowids = m_database.read([&](Connection& connection) {
+        const AccessContext context = m_policy.context(connection, request.caller);
+        return matching(connection, request, context, nullptr, true);
+    });
+    return matched;
+}
+
+std::vector<std::int64_t> RestService::matching(Connection& connection, const Request& request,
+    const AccessContext& context, const std::vector<std::int64_t>* among, bool withFilters) const
 {
     // Rows the caller may not read are not there for the filters: a write learns nothing of them, and a
     // school's broad write is not refused for another school's rows that its filters also match.
     SqlParams params;
     QueryCompiler compiler(m_catalog, m_policy, context, request.query, params);
-    const std::string sql = "SELECT t0.rowid FROM " + quoted(request.table.name) + " AS t0 WHERE "
-        + m_policy.predicate(request.table, "t0", readAccess, context, params) + " AND "
-        + compiler.where(request.table, "t0", {});
+    std::string sql = "SELECT t0.rowid FROM " + quoted(request.table.name) + " AS t0 WHERE ";
+    if (among)
+        sql += "t0.rowid" + rowidsMatch(*among, params) + " AND ";
+    sql += m_policy.predicate(request.table, "t0", readAccess, context, params);
+    if (withFilters)
+        sql += " AND " + compiler.where(request.table, "t0", {});
     Statement statement = connection.prepare(sql);
     statement.bindAll(params.values());
     std::vector<std::int64_t> rowids;
     while (statement.step())
         rowids.push_back(statement.integer(0));
+    return rowids;
+}
+
+std::vector<std::int64_t> RestService::targets(Connection& connection, const Request& request,
+    const AccessContext& context, unsigned access, const MatchedRows& matched) const
+{
+    if (matched.rowids.empty())
+        return {};
+    // Matched again, over those rows alone, only when another write changed the table since they were read.
+    const bool changed = m_database.tableVersion(request.table.name) != matched.tableVersion;
+    std::vector<std::int64_t> rowids = matching(connection, request, context, &matched.rowids, changed);
     requireAllowed(connection, request.table, rowids, access, context);
     return rowids;
 }
@@ -706,8 +741,8 @@ void RestService::requireInsertable(Connection& connection, const TableDef& tabl
     std::vector<std::string> columns;
     for (const auto& column : table.columns)
         columns.push_back(column.name);
-    if (m_policy.refusedReference(connection, table, proposed, columns, context))
-        throw pg::rowSecurity(table.name);
+    if (const auto refused = m_policy.refusedReference(connection, table, proposed, columns, context))
+        throw referenceRefusal(connection, table, *refused, proposed[*refused]);
 }
 
 void RestService::requireReferences(Connection& connection, const TableDef& table,
@@ -737,8 +772,8 @@ void RestService::requireReferences(Connection& connection, const TableDef& tabl
         }
         for (const auto& [column, value] : values)
             row[column->name] = valueText(value);
-        if (m_policy.refusedReference(connection, table, row, columns, context))
-            throw pg::rowSecurity(table.name);
+        if (const auto refused = m_policy.refusedReference(connection, table, row, columns, context))
+            throw referenceRefusal(connection, table, *refused, row[*refused]);
     }
 }
 

@@ -47,8 +47,20 @@ private:
     template <typename Body>
     void answerWrite(const Request& request, httplib::Response& response, int minimalStatus, Body&& body);
 
-    std::vector<std::int64_t> targets(
-        Connection& connection, const Request& request, const AccessContext& context, unsigned access) const;
+    // The rows an update's or a delete's filters match, found on a reading connection before the write lock is
+    // taken (rest/write_targets.cpp), with the version of the table they were read at.
+    struct MatchedRows {
+        std::vector<std::int64_t> rowids;
+        std::uint64_t tableVersion = 0;
+    };
+    MatchedRows matchBeforeWriting(const Request& request) const;
+    // Inside the write: the matched rows that are still there and readable (matched again only when the table
+    // changed since), refused with 42501 when the caller may not have `access` to one of them.
+    std::vector<std::int64_t> targets(Connection& connection, const Request& request, const AccessContext& context,
+        unsigned access, const MatchedRows& matched) const;
+    // The readable rows (among those given, when given) that the request's filters match (when `withFilters`).
+    std::vector<std::int64_t> matching(Connection& connection, const Request& request, const AccessContext& context,
+        const std::vector<std::int64_t>* among, bool withFilters) const;
     void requireAllowed(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
         unsigned access, const AccessContext& context) const;
     // Every reference that writing `values` into these rows makes passes the policy's reference rule (42501

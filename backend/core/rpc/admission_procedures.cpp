@@ -1,7 +1,9 @@
 // admit_application: the office admits an application, making the pupil's record with its code.
 #include "crypto/encoding.h"
 #include "db/database.h"
+#include "enrolment/current_enrolment.h"
 #include "policy/policy.h"
+#include "quillora_domain/people/gender.h"
 #include "rest/pg_error.h"
 #include "rpc/rpc_registry.h"
 #include "service/codes.h"
@@ -69,6 +71,13 @@ RpcResult admitApplication(RpcCall& call)
             + carried + " FROM admission_application a WHERE a.id = ?4")
         .bindAll({pupil, SqlValue(std::int64_t(QDate::currentDate().year())), code, id})
         .run();
+    enrolFromCurrentClass(connection, pupil);
+    // The pupil's gender as the school's rows keep it, whatever word the application holds.
+    if (const auto gender = textOf(connection.scalar("SELECT gender FROM student WHERE id = ?1", {pupil})))
+        if (const auto stored = domain::people::storedGenderOf(QString::fromStdString(*gender)))
+            connection.prepare("UPDATE student SET gender = ?2 WHERE id = ?1")
+                .bindAll({pupil, stored->toStdString()})
+                .run();
     connection.prepare("UPDATE admission_application SET status = 'accepted', student_id = ?1 WHERE id = ?2")
         .bindAll({pupil, id})
         .run();

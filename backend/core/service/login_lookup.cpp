@@ -2,6 +2,7 @@
 
 #include "auth/accounts.h"
 #include "db/database.h"
+#include "service/identifier_text.h"
 
 #include <cctype>
 #include <set>
@@ -12,14 +13,6 @@ namespace {
 
 constexpr std::size_t shortestPhone = 6;
 constexpr std::size_t shortestLocalPhone = 8;
-
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 std::string upper(std::string text)
 {
@@ -73,13 +66,13 @@ std::optional<LoginAccount> onlyOne(Statement& statement)
 
 bool samePhoneNumber(const std::string& stored, const std::string& typed)
 {
-    const std::string typedDigits = digitsOf(typed);
-    return typedDigits.size() >= shortestPhone && samePhone(digitsOf(stored), typedDigits);
+    const std::string typedDigits = digitsOf(foldedIdentifier(typed));
+    return typedDigits.size() >= shortestPhone && samePhone(digitsOf(foldedIdentifier(stored)), typedDigits);
 }
 
 std::string identifierKey(const std::string& identifier)
 {
-    const std::string text = trimmed(identifier);
+    const std::string text = foldedIdentifier(identifier);
     if (text.find('@') == std::string::npos && looksLikePhone(text))
         return "tel:" + digitsOf(text);
     std::string key;
@@ -92,7 +85,7 @@ std::string identifierKey(const std::string& identifier)
 
 std::optional<LoginAccount> findLoginAccount(Connection& connection, const std::string& identifier)
 {
-    const std::string text = trimmed(identifier);
+    const std::string text = foldedIdentifier(identifier);
     if (text.empty())
         return std::nullopt;
     if (text.find('@') != std::string::npos) {

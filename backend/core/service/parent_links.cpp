@@ -1,5 +1,6 @@
 #include "service/parent_links.h"
 
+#include "auth/contact_proof.h"
 #include "crypto/encoding.h"
 #include "db/database.h"
 #include "service/login_lookup.h"
@@ -28,15 +29,13 @@ int linkParentAccounts(Connection& connection, const std::string& schoolId, cons
         return 0;
     std::set<std::string> parents;
     {
-        Statement accounts = connection.prepare(
-            "SELECT p.id, u.email, u.email_confirmed_at, json_extract(u.user_metadata, '$.parent_phone') "
-            "FROM auth_user u JOIN person p ON p.auth_user_id = u.id "
-            "WHERE json_extract(u.user_metadata, '$.account_kind') = 'parent'");
+        Statement accounts = connection.prepare("SELECT p.id, " + provenContactColumns("u")
+            + " FROM auth_user u JOIN person p ON p.auth_user_id = u.id "
+              "WHERE json_extract(u.user_metadata, '$.account_kind') = 'parent'");
         while (accounts.step()) {
-            const bool byEmail = !email.empty() && !accounts.isNull(2) && !accounts.text(2).empty()
-                && folded(accounts.text(1)) == email;
-            const bool byPhone = !phone.empty() && !accounts.isNull(3) && !accounts.text(3).empty()
-                && samePhoneNumber(accounts.text(3), phone);
+            const bool byEmail = !email.empty() && !accounts.isNull(1) && folded(accounts.text(1)) == email;
+            const bool byPhone = !phone.empty() && !accounts.isNull(2) && !accounts.text(2).empty()
+                && samePhoneNumber(accounts.text(2), phone);
             if (byEmail || byPhone)
                 parents.insert(accounts.text(0));
         }

@@ -6,6 +6,7 @@
 #include "http/gateway.h"
 #include "http/http_util.h"
 #include "policy/policy.h"
+#include "service/account_ownership.h"
 #include "service/login_lookup.h"
 #include "service/parent_links.h"
 #include "service/registration.h"
@@ -51,24 +52,6 @@ bool holdsAny(const std::set<std::string>& roles, const std::vector<std::string>
     return std::any_of(wanted.begin(), wanted.end(), [&](const std::string& role) { return roles.count(role) > 0; });
 }
 
-// Whether an account answers to anybody but this school: a platform role, or any role, employment, guardian's
-// link or pupil record in another school. A reset code hands over the whole account, so a school only resets the
-// accounts it alone answers for.
-bool answersElsewhere(Connection& connection, const std::string& userId, const std::string& schoolId)
-{
-    return connection
-        .scalar("SELECT 1 FROM platform_user pu JOIN person p ON p.id = pu.person_id WHERE p.auth_user_id = ?1 "
-                "UNION ALL SELECT 1 FROM role_assignment ra JOIN person p ON p.id = ra.person_id "
-                "WHERE p.auth_user_id = ?1 AND ra.school_id IS NOT ?2 "
-                "UNION ALL SELECT 1 FROM staff_employment se JOIN person p ON p.id = se.person_id "
-                "WHERE p.auth_user_id = ?1 AND se.school_id IS NOT ?2 "
-                "UNION ALL SELECT 1 FROM guardian_link gl JOIN person p ON p.id = gl.guardian_person_id "
-                "WHERE p.auth_user_id = ?1 AND gl.school_id IS NOT ?2 "
-                "UNION ALL SELECT 1 FROM student s WHERE s.auth_user_id = ?1 AND s.school_id IS NOT ?2",
-            {userId, schoolId})
-        .has_value();
-}
-
 std::optional<std::string> textValue(const std::optional<SqlValue>& value)
 {
     if (value && std::holds_alternative<std::string>(*value))
@@ -88,6 +71,8 @@ ProductService::ProductService(
     , m_byAddress(settings.openRatePerAddress, std::chrono::seconds(settings.openRateWindow))
     , m_byIdentifier(settings.openRatePerIdentifier, std::chrono::seconds(settings.openRateWindow))
     , m_claimsByIdentifier(settings.claimRatePerIdentifier, std::chrono::seconds(settings.openRateWindow))
+    , m_linksBySchool(settings.linkRatePerSchool, std::chrono::seconds(settings.openRateWindow))
+    , m_linksByCaller(settings.linkRatePerCaller, std::chrono::seconds(settings.openRateWindow))
 {
 }
 
@@ -200,11 +185,12 @@ void ProductService::resetRequest(const httplib::Request& request, httplib::Resp
             throw ServiceError(403, "forbidden");
         std::optional<SqlValue> target;
         if (!personId.empty()) {
+            // A guardian's link makes nobody the school's: only its staff records are its people.
             const bool inSchool
                 = connection
                       .scalar("SELECT 1 FROM role_assignment WHERE person_id = ?1 AND school_id = ?2 "
-                              "UNION SELECT 1 FROM staff_employment WHERE person_id = ?1 AND school_id = ?2 "
-                              "UNION SELECT 1 FROM guardian_link WHERE guardian_person_id = ?1 AND school_id = ?2",
+                              "AND role <> 'parent' "
+                              "UNION SELECT 1 FROM staff_employment WHERE person_id = ?1 AND school_id = ?2",
                           {personId, schoolId})
                       .has_value();
             if (!inSchool)
@@ -227,7 +213,7 @@ void ProductService::resetRequest(const httplib::Request& request, httplib::Resp
             && holdsAny(
                 rolesIn(connection, *userId, schoolId), {"principal", "proprietor", "vice_principal", "accountant"}))
             throw ServiceError(403, "forbidden");
-        if (answersElsewhere(connection, *userId, schoolId))
+        if (!schoolAnswersFor(connection, *userId, schoolId))
             throw ServiceError(403, "forbidden");
         return m_resetCodes.issue(connection, *userId, caller.id, schoolId, m_settings.resetCodeLifetime);
     });
@@ -357,10 +343,15 @@ void ProductService::linkParents(const httplib::Request& request, httplib::Respo
     const std::string schoolId = textMember(body, "school_id");
     if (studentId.empty() || schoolId.empty())
         throw ServiceError(400, "bad_request");
+    if (const int wait = m_linksByCaller.acquire(caller.id); wait > 0)
+        throw ServiceError(429, "rate_limited", wait);
     const int linked = m_database.write([&](Connection& connection) {
         // The office that keeps the school's register links its pupils, and only its own.
         if (!holdsAny(rolesIn(connection, caller.id, schoolId), Policy::officeRoles()))
             throw ServiceError(403, "forbidden");
+        // Counted only for the school's own office, so that no outsider spends the school's allowance.
+        if (const int wait = m_linksBySchool.acquire(schoolId); wait > 0)
+            throw ServiceError(429, "rate_limited", wait);
         if (!connection.scalar("SELECT 1 FROM student WHERE id = ?1 AND school_id = ?2", {studentId, schoolId}))
             throw ServiceError(404, "unknown_student");
         return linkParentAccounts(

@@ -22,8 +22,8 @@ struct UserRecord;
 // POST /staff/signup, /student/signup, /school/signup and /parent/phone-available (limited alike, claims of a
 // staff or pupil record more tightly per code). With the user's token: POST /registration/complete,
 // POST /auth/reset-request, POST /staff/create, which registers a member of staff (201), and
-// POST /students/link-parents (a school's office connects a pupil to the parent accounts of the guardian's
-// confirmed e-mail or sign-up phone; answers {"linked": n}).
+// POST /students/link-parents (a school's office connects a pupil to the parent accounts that proved the guardian's
+// e-mail or phone; answers {"linked": n}; limited per school and per caller).
 class ProductService {
 public:
     ProductService(
@@ -62,6 +62,8 @@ private:
     RateLimiter m_byAddress;
     RateLimiter m_byIdentifier;
     RateLimiter m_claimsByIdentifier;
+    RateLimiter m_linksBySchool;
+    RateLimiter m_linksByCaller;
 };
 
 } // namespace quillora::backend

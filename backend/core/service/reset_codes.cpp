@@ -6,6 +6,7 @@
 #include "http/http_util.h"
 #include "keys.h"
 #include "service/codes.h"
+#include "service/identifier_text.h"
 
 #include <cctype>
 
@@ -72,7 +73,7 @@ ResetCodes::Verdict ResetCodes::redeem(
     const std::int64_t now = unixNow();
     if (expires <= now || wrongTries >= triesPerCode)
         return Verdict::expired;
-    if (!constantTimeEquals(digest(userId, canonical(typed)), stored)) {
+    if (!constantTimeEquals(digest(userId, canonical(foldedIdentifier(typed))), stored)) {
         connection.prepare("UPDATE password_reset_code SET wrong_tries = wrong_tries + 1 WHERE id = ?1")
             .bind(1, id)
             .run();

@@ -3,6 +3,8 @@
 #include "auth/accounts.h"
 #include "auth/auth_error.h"
 #include "db/database.h"
+#include "service/identifier_text.h"
+#include "quillora_domain/people/birth_date.h"
 #include "service/login_lookup.h"
 #include "service/registration.h"
 #include "service/school_mail.h"
@@ -19,11 +21,6 @@ namespace {
 std::string trimmed(const std::string& text)
 {
     return QString::fromStdString(text).trimmed().toStdString();
-}
-
-std::string upper(const std::string& text)
-{
-    return QString::fromStdString(text).toUpper().toStdString();
 }
 
 std::string textAt(Statement& row, int column)
@@ -50,10 +47,22 @@ UserRecord newAccount(Connection& connection, const Accounts& accounts, const st
     }
 }
 
-// The day a text names, read from its first ten characters ("2011-04-09", also "2011-04-09T00:00:00").
-QDate dayOf(const std::string& text)
+// The order in which the school writes dates: a pupil types their date of birth as the school does.
+domain::people::DateOrder schoolDateOrder(Connection& connection, const std::string& schoolId)
 {
-    return QDate::fromString(QString::fromStdString(trimmed(text)).left(10), Qt::ISODate);
+    Statement school = connection.prepare("SELECT default_language, country FROM school WHERE id = ?1");
+    school.bind(1, schoolId);
+    if (!school.step())
+        return domain::people::DateOrder::dayFirst;
+    return domain::people::schoolDateOrder(
+        QString::fromStdString(textAt(school, 0)), QString::fromStdString(textAt(school, 1)));
+}
+
+// The day a date of birth names: the ISO form ("2011-04-09", also "2011-04-09T00:00:00"), or a form a person
+// writes ("09/04/2011", "9 avril 2011") in the school's order; invalid when it names none.
+QDate dayOf(const std::string& text, domain::people::DateOrder order)
+{
+    return domain::people::readBirthDate(QString::fromStdString(text), order).value_or(QDate());
 }
 
 // The sign-in address of a claim: the one the record already gives (as registration hands it out) while no account
@@ -79,7 +88,7 @@ QJsonObject nameOnly(const std::string& fullName)
 std::string claimStaffRecord(Connection& connection, const Accounts& accounts, const std::string& mailDomain,
     const std::string& staffCode, const std::string& phone, const std::string& passwordHash)
 {
-    const std::string code = upper(trimmed(staffCode));
+    const std::string code = foldedIdentifier(staffCode);
     if (code.empty())
         throw ServiceError(400, "bad_staff_code");
     Statement found = connection.prepare(
@@ -119,7 +128,7 @@ std::string claimStaffRecord(Connection& connection, const Accounts& accounts, c
 std::string claimStudentRecord(Connection& connection, const Accounts& accounts, const std::string& mailDomain,
     const std::string& studentCode, const std::string& dateOfBirth, const std::string& passwordHash)
 {
-    const std::string code = upper(trimmed(studentCode));
+    const std::string code = foldedIdentifier(studentCode);
     if (code.empty())
         throw ServiceError(400, "missing_codes");
     Statement found = connection.prepare("SELECT id, school_id, first_name, last_name, date_of_birth, auth_user_id, "
@@ -138,8 +147,9 @@ std::string claimStudentRecord(Connection& connection, const Accounts& accounts,
         throw ServiceError(409, "dob_not_on_record");
     if (trimmed(dateOfBirth).empty())
         throw ServiceError(400, "dob_required");
-    const QDate typed = dayOf(dateOfBirth);
-    if (!typed.isValid() || typed != dayOf(recordedBirth))
+    const domain::people::DateOrder order = schoolDateOrder(connection, schoolId);
+    const QDate typed = dayOf(dateOfBirth, order);
+    if (!typed.isValid() || typed != dayOf(recordedBirth, order))
         throw ServiceError(403, "dob_mismatch");
 
     const std::string email = addressFor(connection, accounts, schoolId, mailDomain, recordedEmail,

@@ -22,6 +22,9 @@ std::optional<std::string> objectPathProblem(const std::string& path)
         const std::string segment = path.substr(start, end - start);
         if (segment.empty() || segment == "." || segment == "..")
             return "the object name has an empty, \".\" or \"..\" segment";
+        // Each segment becomes a folder or file name on disk, which holds 255 bytes at the most.
+        if (segment.size() > 255)
+            return "a segment of the object name is longer than 255 bytes";
         start = end + 1;
     }
     return std::nullopt;

@@ -9,6 +9,9 @@
 #include "policy/policy.h"
 #include "settings.h"
 #include "storage/object_path.h"
+#include "storage/object_rows.h"
+#include "storage/storage_error.h"
+#include "storage/storage_request.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,118 +27,9 @@ namespace quillora::backend {
 
 namespace {
 
-// A refusal of the storage service: the real status goes in the body, the HTTP status is 400 (500 stays 500).
-class StorageError : public std::runtime_error {
-public:
-    StorageError(int status, std::string code, std::string error, const std::string& message)
-        : std::runtime_error(message)
-        , m_status(status)
-        , m_code(std::move(code))
-        , m_error(std::move(error))
-    {
-    }
-    void send(httplib::Response& response) const
-    {
-        response.headers.clear();
-        sendJson(response, m_status >= 500 ? m_status : 400,
-            QJsonObject {{QLatin1String("statusCode"), QString::number(m_status)},
-                {QLatin1String("code"), QString::fromStdString(m_code)},
-                {QLatin1String("error"), QString::fromStdString(m_error)},
-                {QLatin1String("message"), QString::fromUtf8(what())}});
-    }
-
-private:
-    int m_status;
-    std::string m_code;
-    std::string m_error;
-};
-
-StorageError notFound()
-{
-    return StorageError(404, "NoSuchKey", "not_found", "Object not found");
-}
-
-StorageError denied()
-{
-    return StorageError(403, "AccessDenied", "Unauthorized", "new row violates row-level security policy");
-}
-
 QString q(const std::string& value)
 {
     return QString::fromStdString(value);
-}
-
-std::string encodeSegments(const std::string& path)
-{
-    std::string out;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (!out.empty() || start > 0)
-            out += '/';
-        out += QUrl::toPercentEncoding(q(path.substr(start, end - start))).toStdString();
-        start = end + 1;
-    }
-    return out;
-}
-
-struct ObjectRow {
-    std::string id;
-    std::string name;
-    std::string contentType;
-    std::string cacheControl;
-    std::int64_t size = 0;
-    std::string etag;
-    std::string owner;
-    std::string createdAt;
-    std::string updatedAt;
-};
-
-const char* const objectColumns = "id, name, content_type, cache_control, size, etag, owner, created_at, updated_at";
-
-ObjectRow readObject(const Statement& statement)
-{
-    return {statement.text(0), statement.text(1), statement.text(2), statement.text(3), statement.integer(4),
-        statement.text(5), statement.text(6), statement.text(7), statement.text(8)};
-}
-
-std::optional<ObjectRow> findObject(Connection& connection, const std::string& bucket, const std::string& name)
-{
-    Statement statement = connection.prepare(
-        std::string("SELECT ") + objectColumns + " FROM storage_object WHERE bucket = ?1 AND name = ?2");
-    statement.bindAll({bucket, name});
-    if (!statement.step())
-        return std::nullopt;
-    return readObject(statement);
-}
-
-QJsonObject objectJson(const std::string& bucket, const ObjectRow& row, const std::string& shownName)
-{
-    return {{QLatin1String("name"), q(shownName)}, {QLatin1String("bucket_id"), q(bucket)},
-        {QLatin1String("id"), q(row.id)},
-        {QLatin1String("owner"), row.owner.empty() ? QJsonValue() : QJsonValue(q(row.owner))},
-        {QLatin1String("updated_at"), q(row.updatedAt)}, {QLatin1String("created_at"), q(row.createdAt)},
-        {QLatin1String("last_accessed_at"), q(row.updatedAt)},
-        {QLatin1String("metadata"),
-            QJsonObject {{QLatin1String("eTag"), q(row.etag)}, {QLatin1String("size"), double(row.size)},
-                {QLatin1String("mimetype"), q(row.contentType)}, {QLatin1String("cacheControl"), q(row.cacheControl)},
-                {QLatin1String("lastModified"), q(row.updatedAt)}, {QLatin1String("contentLength"), double(row.size)},
-                {QLatin1String("httpStatusCode"), 200}}}};
-}
-
-QJsonObject jsonBody(const httplib::Request& request, std::int64_t limit)
-{
-    if (std::int64_t(request.body.size()) > limit)
-        throw StorageError(413, "EntityTooLarge", "Payload too large", "The request body is too large");
-    if (request.body.empty())
-        return {};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw StorageError(400, "InvalidRequest", "Bad Request", "The body is not a JSON object");
-    return document.object();
 }
 
 // The lifetime a signing request asks for, in seconds.
@@ -144,15 +38,14 @@ std::int64_t expiresInOf(const QJsonObject& body)
     const std::int64_t expiresIn = body.value(QLatin1String("expiresIn")).toInteger();
     if (expiresIn <= 0)
         throw StorageError(400, "InvalidRequest", "Bad Request", "expiresIn must be a positive number of seconds");
+    // A signed address cannot be withdrawn: it lives a week at the most.
+    constexpr std::int64_t longestLifetime = 7 * 24 * 3600;
+    if (expiresIn > longestLifetime)
+        throw StorageError(400, "InvalidRequest", "Bad Request", "expiresIn must be at most 604800 seconds (7 days)");
     return expiresIn;
 }
 
 } // namespace
-
-struct StorageService::Target {
-    std::string bucket;
-    std::string path;
-};
 
 StorageService::StorageService(
     Database& database, const Policy& policy, const Keys& keys, const Gateway& gateway, const Settings& settings)
@@ -161,6 +54,7 @@ StorageService::StorageService(
     , m_gateway(gateway)
     , m_settings(settings)
     , m_signingKey(keys.derived("storage-url"))
+    , m_uploadSigningKey(keys.derived("storage-upload-url"))
     , m_root(settings.dataDir / "storage")
 {
     for (const auto& bucket : buckets())
@@ -195,17 +89,27 @@ void StorageService::mount(httplib::Server& server)
             needsKey);
     };
     const std::string object = "/storage/v1/object";
+    // Before the routes whose first segment is a bucket's name.
+    server.Post(object + "/move", route(&StorageService::move));
+    server.Post(object + "/copy", route(&StorageService::copy));
+    server.Get(object + R"(/info/authenticated/([^/]+)/(.+))", route(&StorageService::info));
+    server.Get(object + R"(/info/([^/]+)/(.+))", route(&StorageService::info));
+    server.Post(object + R"(/upload/sign/([^/]+)/(.+))", route(&StorageService::signUpload));
+    server.Put(object + R"(/upload/sign/([^/]+)/(.+))", route(&StorageService::uploadSigned, false));
+    const std::string bucket = "/storage/v1/bucket";
+    server.Get(bucket, route(&StorageService::listBuckets));
+    server.Get(bucket + R"(/([^/]+))", route(&StorageService::getBucket));
+    server.Post(bucket, route(&StorageService::refuseBucketChange));
+    server.Put(bucket + R"(/([^/]+))", route(&StorageService::refuseBucketChange));
+    server.Post(bucket + R"(/([^/]+)/empty)", route(&StorageService::refuseBucketChange));
+    server.Delete(bucket + R"(/([^/]+))", route(&StorageService::refuseBucketChange));
     server.Post(object + R"(/sign/([^/]+)/(.+))", route(&StorageService::sign));
     server.Post(object + R"(/sign/([^/]+))", route(&StorageService::signMany));
     server.Get(object + R"(/sign/([^/]+)/(.+))", route(&StorageService::fetchSigned, false));
     server.Post(object + R"(/list/([^/]+))", route(&StorageService::list));
     server.Get(object + R"(/authenticated/([^/]+)/(.+))", route(&StorageService::download));
     server.Get(object + R"(/public/([^/]+)/(.+))",
-        guarded(
-            [](const httplib::Request&, httplib::Response&) {
-                throw StorageError(404, "NoSuchBucket", "Bucket not found", "Bucket not found");
-            },
-            false));
+        guarded([](const httplib::Request&, httplib::Response&) { throw storage_error::noSuchBucket(); }, false));
     server.Post(object + R"(/([^/]+)/(.+))",
         guarded(
             [this](const httplib::Request& request, httplib::Response& response) { upload(request, response, false); },
@@ -242,14 +146,21 @@ Caller StorageService::requireCaller(const httplib::Request& request) const
 
 StorageService::Target StorageService::target(const httplib::Request& request) const
 {
-    Target target {request.matches[1], request.matches.size() > 2 ? std::string(request.matches[2]) : std::string()};
+    if (request.matches.size() > 2)
+        return checkedTarget(request.matches[1], request.matches[2]);
+    Target target {request.matches[1], {}};
     if (std::find(buckets().begin(), buckets().end(), target.bucket) == buckets().end())
-        throw StorageError(404, "NoSuchBucket", "Bucket not found", "Bucket not found");
-    if (request.matches.size() > 2) {
-        if (const auto problem = objectPathProblem(target.path))
-            throw StorageError(400, "InvalidKey", "Invalid Key", "Invalid key: " + *problem);
-    }
+        throw storage_error::noSuchBucket();
     return target;
+}
+
+StorageService::Target StorageService::checkedTarget(const std::string& bucket, const std::string& path) const
+{
+    if (std::find(buckets().begin(), buckets().end(), bucket) == buckets().end())
+        throw storage_error::noSuchBucket();
+    if (const auto problem = objectPathProblem(path))
+        throw StorageError(400, "InvalidKey", "Invalid Key", "Invalid key: " + *problem);
+    return {bucket, path};
 }
 
 std::filesystem::path StorageService::fileOf(const std::string& bucket, const std::string& path) const
@@ -269,6 +180,15 @@ void StorageService::upload(const httplib::Request& request, httplib::Response& 
 {
     const Caller caller = requireCaller(request);
     const Target where = target(request);
+    const bool upsert = alwaysUpsert || request.get_header_value("x-upsert") == "true";
+    const std::string id = store(request, where, caller, upsert);
+    sendJson(response, 200,
+        QJsonObject {{QLatin1String("Id"), q(id)}, {QLatin1String("Key"), q(where.bucket + "/" + where.path)}});
+}
+
+std::string StorageService::store(
+    const httplib::Request& request, const Target& where, const Caller& writer, bool upsert)
+{
     std::string content = request.body;
     std::string contentType = request.get_header_value("Content-Type");
     std::string cacheControl = request.get_header_value("Cache-Control");
@@ -288,43 +208,48 @@ void StorageService::upload(const httplib::Request& request, httplib::Response& 
         cacheControl = "max-age=3600";
     if (std::int64_t(content.size()) > m_settings.storageMaxBytes)
         throw StorageError(413, "EntityTooLarge", "Payload too large", "The object exceeded the maximum allowed size");
-    const bool upsert = alwaysUpsert || request.get_header_value("x-upsert") == "true";
 
+    // Nothing is made on disk for a caller who may not write here (checked again when the row is written).
+    const bool allowed = m_database.read([&](Connection& connection) {
+        const AccessContext context = m_policy.context(connection, caller);
+        return m_policy.storageAllowed(connection, context, where.bucket, where.path, insertAccess | updateAccess);
+    });
+    if (!allowed)
+        throw denied();
     const std::filesystem::path file = fileOf(where.bucket, where.path);
     std::filesystem::create_directories(file.parent_path());
     const std::filesystem::path temporary = file.parent_path() / (".upload-" + randomUuid());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(content.data(), std::streamsize(content.size()));
-        if (!out)
+        out.close();
+        if (!out) {
+            // A full disk leaves no partial file behind.
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
             throw StorageError(500, "InternalError", "Internal Server Error", "The object could not be stored");
+        }
     }
     try {
-        const std::string id = m_database.write([&](Connection& connection) {
-            const AccessContext context = m_policy.context(connection, caller);
+        return m_database.write([&](Connection& connection) {
+            const AccessContext context = m_policy.context(connection, writer);
             if (!m_policy.storageAllowed(connection, context, where.bucket, where.path, insertAccess | updateAccess))
-                throw denied();
+                throw storage_error::denied();
             const auto existing = findObject(connection, where.bucket, where.path);
             if (existing && !upsert)
-                throw StorageError(409, "Duplicate", "Duplicate", "The resource already exists");
-            const std::string now = isoNow();
-            const std::string objectId = existing ? existing->id : randomUuid();
-            connection
-                .prepare(
-                    "INSERT INTO storage_object (id, bucket, name, content_type, cache_control, size, etag, owner, "
-                    "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9) ON CONFLICT (bucket, "
-                    "name) DO UPDATE SET content_type = excluded.content_type, cache_control = "
-                    "excluded.cache_control, size = excluded.size, etag = excluded.etag, updated_at = "
-                    "excluded.updated_at")
-                .bindAll({objectId, where.bucket, where.path, contentType, cacheControl, std::int64_t(content.size()),
-                    "\"" + hexEncode(sha256(content)).substr(0, 32) + "\"",
-                    caller.signedIn() ? SqlValue(caller.uid) : SqlValue(), now})
-                .run();
+                throw storage_error::duplicate();
+            ObjectRow row;
+            row.id = existing ? existing->id : randomUuid();
+            row.name = where.path;
+            row.contentType = contentType;
+            row.cacheControl = cacheControl;
+            row.size = std::int64_t(content.size());
+            row.etag = "\"" + hexEncode(sha256(content)).substr(0, 32) + "\"";
+            row.owner = writer.uid;
+            saveObject(connection, where.bucket, row);
             std::filesystem::rename(temporary, file);
-            return objectId;
+            return row.id;
         });
-        sendJson(response, 200,
-            QJsonObject {{QLatin1String("Id"), q(id)}, {QLatin1String("Key"), q(where.bucket + "/" + where.path)}});
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
@@ -332,19 +257,22 @@ void StorageService::upload(const httplib::Request& request, httplib::Response& 
     }
 }
 
-void StorageService::sendObject(const std::string& bucket, const std::string& path, httplib::Response& response) const
+void StorageService::sendObject(const std::string& bucket, const std::string& path, httplib::Response& response,
+    const std::string& disposition) const
 {
     const auto row = m_database.read([&](Connection& connection) { return findObject(connection, bucket, path); });
     const std::filesystem::path file = fileOf(bucket, path);
     std::ifstream in(file, std::ios::binary);
     if (!row || !in)
-        throw notFound();
+        throw storage_error::notFound();
     std::ostringstream bytes;
     bytes << in.rdbuf();
     response.status = 200;
     response.set_header("ETag", row->etag);
     response.set_header("Cache-Control", row->cacheControl);
     response.set_header("Last-Modified", row->updatedAt);
+    if (!disposition.empty())
+        response.set_header("Content-Disposition", disposition);
     response.set_content(bytes.str(), row->contentType.c_str());
 }
 
@@ -357,8 +285,8 @@ void StorageService::download(const httplib::Request& request, httplib::Response
         return m_policy.storageAllowed(connection, context, where.bucket, where.path, readAccess);
     });
     if (!allowed)
-        throw notFound();
-    sendObject(where.bucket, where.path, response);
+        throw storage_error::notFound();
+    sendObject(where.bucket, where.path, response, downloadDisposition(request, where.path));
 }
 
 std::string StorageService::signedUrl(const std::string& bucket, const std::string& path, std::int64_t expiresIn) const
@@ -375,7 +303,7 @@ void StorageService::sign(const httplib::Request& request, httplib::Response& re
 {
     const Caller caller = requireCaller(request);
     const Target where = target(request);
-    const QJsonObject body = jsonBody(request, m_settings.jsonMaxBytes);
+    const QJsonObject body = storageJsonBody(request, m_settings.jsonMaxBytes);
     const std::int64_t expiresIn = expiresInOf(body);
     const bool available = m_database.read([&](Connection& connection) {
         const AccessContext context = m_policy.context(connection, caller);
@@ -383,7 +311,7 @@ void StorageService::sign(const httplib::Request& request, httplib::Response& re
             && findObject(connection, where.bucket, where.path).has_value();
     });
     if (!available)
-        throw notFound();
+        throw storage_error::notFound();
     sendJson(
         response, 200, QJsonObject {{QLatin1String("signedURL"), q(signedUrl(where.bucket, where.path, expiresIn))}});
 }
@@ -392,7 +320,7 @@ void StorageService::signMany(const httplib::Request& request, httplib::Response
 {
     const Caller caller = requireCaller(request);
     const Target where = target(request);
-    const QJsonObject body = jsonBody(request, m_settings.jsonMaxBytes);
+    const QJsonObject body = storageJsonBody(request, m_settings.jsonMaxBytes);
     const std::int64_t expiresIn = expiresInOf(body);
     const QJsonArray answer = m_database.read([&](Connection& connection) {
         const AccessContext context = m_policy.context(connection, caller);
@@ -416,10 +344,10 @@ void StorageService::signMany(const httplib::Request& request, httplib::Response
     sendJson(response, 200, QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString());
 }
 
-void StorageService::fetchSigned(const httplib::Request& request, httplib::Response& response)
+QJsonObject StorageService::signedClaims(
+    const httplib::Request& request, const std::string& key, const Target& where) const
 {
-    const Target where = target(request);
-    const JwtCheck check = verifyJwt(request.get_param_value("token"), m_signingKey, unixNow());
+    const JwtCheck check = verifyJwt(request.get_param_value("token"), key, unixNow());
     if (check.status == JwtStatus::expired)
         throw StorageError(400, "InvalidJWT", "Bad Request", "jwt expired");
     if (check.status != JwtStatus::valid)
@@ -427,7 +355,14 @@ void StorageService::fetchSigned(const httplib::Request& request, httplib::Respo
             check.status == JwtStatus::malformed ? "jwt malformed" : "invalid signature");
     if (check.claims.value(QLatin1String("url")).toString().toStdString() != where.bucket + "/" + where.path)
         throw StorageError(400, "InvalidSignature", "Bad Request", "The token does not grant this object");
-    sendObject(where.bucket, where.path, response);
+    return check.claims;
+}
+
+void StorageService::fetchSigned(const httplib::Request& request, httplib::Response& response)
+{
+    const Target where = target(request);
+    signedClaims(request, m_signingKey, where);
+    sendObject(where.bucket, where.path, response, downloadDisposition(request, where.path));
 }
 
 void StorageService::removeOne(const httplib::Request& request, httplib::Response& response)
@@ -437,9 +372,9 @@ void StorageService::removeOne(const httplib::Request& request, httplib::Respons
     m_database.write([&](Connection& connection) {
         const AccessContext context = m_policy.context(connection, caller);
         if (!findObject(connection, where.bucket, where.path))
-            throw notFound();
+            throw storage_error::notFound();
         if (!m_policy.storageAllowed(connection, context, where.bucket, where.path, deleteAccess))
-            throw denied();
+            throw storage_error::denied();
         connection.prepare("DELETE FROM storage_object WHERE bucket = ?1 AND name = ?2")
             .bindAll({where.bucket, where.path})
             .run();
@@ -453,7 +388,7 @@ void StorageService::removeMany(const httplib::Request& request, httplib::Respon
 {
     const Caller caller = requireCaller(request);
     const Target where = target(request);
-    const QJsonObject body = jsonBody(request, m_settings.jsonMaxBytes);
+    const QJsonObject body = storageJsonBody(request, m_settings.jsonMaxBytes);
     const QJsonArray removed = m_database.write([&](Connection& connection) {
         const AccessContext context = m_policy.context(connection, caller);
         QJsonArray out;
@@ -479,7 +414,7 @@ void StorageService::list(const httplib::Request& request, httplib::Response& re
 {
     const Caller caller = requireCaller(request);
     const Target where = target(request);
-    const QJsonObject body = jsonBody(request, m_settings.jsonMaxBytes);
+    const QJsonObject body = storageJsonBody(request, m_settings.jsonMaxBytes);
     std::string prefix = body.value(QLatin1String("prefix")).toString().toStdString();
     while (!prefix.empty() && prefix.back() == '/')
         prefix.pop_back();

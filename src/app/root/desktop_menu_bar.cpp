@@ -58,7 +58,7 @@ void DesktopMenuBar::rebuild()
         });
     }
     QAction* quit = file->addAction(texts->menuQuit(), qApp, &QCoreApplication::quit);
-    quit->setShortcut(QKeySequence(Qt::META | Qt::Key_Q));
+    quit->setShortcuts(QKeySequence::Quit);
 
     QMenu* view = m_bar->addMenu(texts->menuView());
     QAction* toggle = view->addAction(

@@ -8,6 +8,7 @@
 #include "core/theme/quillora_theme.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/wheel_guard.h"
 #include "l10n/catalogues.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ QuilloraApp::QuilloraApp(QWidget* parent)
 {
     setObjectName(u"quillora_app"_s);
     setWindowTitle(u"Quillora"_s);
+    widgets::guardWheelWithoutFocus();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     state::ProviderScope& scope = state::scopeFor(this);

@@ -7,15 +7,16 @@
 #include "core/async/error_sink.h"
 #include "core/localization/language_preference_store.h"
 #include "core/localization/language_providers.h"
-#include "core/media/media_purge.h"
 #include "core/router/router.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_client_provider.h"
 #include "core/session/backend_config.h"
+#include "core/session/backend_error.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/metrics.h"
 #include "core/widgets/app_error_view.h"
 #include "data/error_log/error_reporter.h"
+#include "data/media/media_purge.h"
 #include "data/sync/local_ownership.h"
 #include "features/auth/presentation/auth_providers.h"
 
@@ -145,6 +146,23 @@ QCoro::Task<> openLocalDatabase(std::function<QCoro::Task<>()> open)
         qDebug().noquote() << u"PowerSync init failed (continuing without sync): "_s + failure + u"\n"_s;
 }
 
+namespace {
+
+// A request that found no server: what working offline brings, nothing to report (the report would find no
+// server either).
+bool isOfflineFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const session::NetworkException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 void installErrorHooks(AppErrorReport report)
 {
     installedReport() = report;
@@ -152,6 +170,10 @@ void installErrorHooks(AppErrorReport report)
     if (previous != &forwardMessage)
         previousHandler = previous;
     async::setErrorSink([report](std::exception_ptr error, const QString& context) {
+        if (isOfflineFailure(error)) {
+            qInfo().noquote() << "Offline, not reported:" << context << ":" << async::describeException(error);
+            return;
+        }
         qWarning().noquote() << "Unhandled error" << context << ":" << async::describeException(error);
         if (report)
             report(error, context);

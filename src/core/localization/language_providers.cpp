@@ -4,6 +4,7 @@
 #include "core/localization/language_preference_store.h"
 #include "core/localization/school_language_source.h"
 #include "core/localization/user_language_controller.h"
+#include "core/session/active_school.h"
 
 namespace quillora::l10n {
 
@@ -32,7 +33,7 @@ const state::Family<AsyncValue<std::optional<AppLanguage>>, QString> schoolLangu
 
 const state::Provider<std::optional<AppLanguage>> activeSchoolLanguageProvider = state::provider(
     [](Ref& ref) -> std::optional<AppLanguage> {
-        const std::optional<QString> schoolId = ref.watch(activeSchoolIdProvider);
+        const std::optional<QString> schoolId = ref.watch(session::activeSchoolIdProvider);
         if (!schoolId)
             return std::nullopt;
         const AsyncValue<std::optional<AppLanguage>> language = ref.watch(schoolLanguageProvider(*schoolId));

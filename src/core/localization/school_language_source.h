@@ -1,6 +1,6 @@
 #pragma once
 
-// Where the language providers meet the local store and the sign-in state.
+// Where the language providers read a school's language setting.
 
 #include "core/localization/document_language.h"
 #include "core/state/provider.h"
@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,12 +31,14 @@ public:
     [[nodiscard]] virtual QCoro::Task<QVariant> readDefaultLanguage(QString schoolId) const = 0;
 };
 
-// The source the language providers read (kept): the device's local database.
+// The source the language providers read (kept): the installed one, the device's local database in the
+// application. Without one nothing is ever ready, so every school reads English.
 extern const state::Provider<std::shared_ptr<const SchoolLanguageSource>> schoolLanguageSourceProvider;
 
-// The active school of the signed-in user: the school of the sign-in state's active membership, none when signed
-// out or without a membership (kept).
-extern const state::Provider<std::optional<QString>> activeSchoolIdProvider;
+// Installs where schools' settings are read from: the local store does as it is loaded, so these foundations do
+// not build on it.
+using SchoolLanguageSourceMaker = std::function<std::shared_ptr<const SchoolLanguageSource>()>;
+void installSchoolLanguageSource(SchoolLanguageSourceMaker maker);
 
 // One reading of a school's document language: English at once while the local database is not ready, and
 // for a school without a row or without a setting.

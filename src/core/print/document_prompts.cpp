@@ -1,6 +1,7 @@
 #include "core/print/document_prompts.h"
 
 #include "core/localization/school_language_source.h"
+#include "core/session/active_school.h"
 #include "core/state/provider_scope.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/document_language_selector.h"
@@ -138,7 +139,7 @@ QCoro::Task<std::shared_ptr<const l10n::AppLocalizations>> chooseDocumentL10n(QW
     const QPointer<QWidget> screen(context);
     state::ProviderScope& scope = state::scopeFor(context);
     DocumentLanguage language = widgets::uiTexts().localeName() == u"fr" ? DocumentLanguage::fr : DocumentLanguage::en;
-    if (const std::optional<QString> schoolId = scope.read(l10n::activeSchoolIdProvider)) {
+    if (const std::optional<QString> schoolId = scope.read(session::activeSchoolIdProvider)) {
         std::shared_ptr<const l10n::SchoolLanguageSource> source = scope.read(l10n::schoolLanguageSourceProvider);
         const QString id = *schoolId;
         language = co_await l10n::readSchoolDocumentLanguage(source, id);

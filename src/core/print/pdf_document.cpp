@@ -1,10 +1,15 @@
 #include "core/print/pdf_document.h"
 
+#include "core/print/print_job.h"
+
 #include <QBuffer>
+#include <QCoro/QCoroFuture>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 
@@ -32,6 +37,19 @@ QByteArray boxText(QSizeF size)
         + QByteArray::number(size.height(), 'f', 6) + ']';
 }
 
+// The one thread documents are made on, kept for the process: its font caches and measuring image last from
+// one document to the next, and documents are made one after the other.
+QThreadPool& printThread()
+{
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool();
+        threads->setMaxThreadCount(1);
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return *pool;
+}
+
 } // namespace
 
 QSizeF PageFormat::pageSize() const
@@ -47,7 +65,29 @@ PdfDocument::PdfDocument(PdfTheme theme, PageFormat format)
 {
 }
 
-QByteArray PdfDocument::save() const
+QCoro::Task<QByteArray> PdfDocument::build() const
+{
+    struct Made {
+        QByteArray bytes;
+        std::exception_ptr failure;
+    };
+    const std::shared_ptr<PrintJob> job = currentPrintJob();
+    const PdfDocument copy = *this;
+    // The failure comes back as it was raised (QtConcurrent would wrap it): a cancelled print stays one.
+    QFuture<Made> making = QtConcurrent::run(&printThread(), [copy, job] {
+        try {
+            return Made {copy.save(job.get()), nullptr};
+        } catch (...) {
+            return Made {{}, std::current_exception()};
+        }
+    });
+    Made made = co_await making;
+    if (made.failure)
+        std::rethrow_exception(made.failure);
+    co_return made.bytes;
+}
+
+QByteArray PdfDocument::save(PrintJob* job) const
 {
     refreshPdfFonts();
     QByteArray bytes;
@@ -63,7 +103,8 @@ QByteArray PdfDocument::save() const
 
     // Text is measured on an image of the writer's resolution that outlives every writer: Qt's font caches
     // keep measurements by device, and a writer's address is soon reused by the next document's.
-    static QImage measuring = [] {
+    // One per thread, as Qt's font caches are.
+    thread_local QImage measuring = [] {
         QImage image(1, 1, QImage::Format_ARGB32);
         image.setDotsPerMeterX(qRound(resolution / 0.0254));
         image.setDotsPerMeterY(qRound(resolution / 0.0254));
@@ -80,6 +121,8 @@ QByteArray PdfDocument::save() const
         QList<Block> queue = m_content;
         qsizetype next = 0;
         do {
+            if (job)
+                job->throwIfCancelled();
             LaidPage laid;
             const PageContext pageContext {int(pages.size()) + 1, pageCount};
             laid.header = m_header ? m_header(pageContext) : nullptr;
@@ -126,6 +169,10 @@ QByteArray PdfDocument::save() const
         throw std::runtime_error("The PDF cannot be written");
     PaintContext paint {painter, context};
     for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (job) {
+            job->throwIfCancelled();
+            job->setPages(int(i), int(pages.size()));
+        }
         if (i > 0)
             writer.newPage();
         const LaidPage& laid = pages[i];
@@ -148,6 +195,8 @@ QByteArray PdfDocument::save() const
     }
     if (!painter.end())
         throw std::runtime_error("The PDF cannot be written");
+    if (job)
+        job->setPages(int(pages.size()), int(pages.size()));
     buffer.close();
     return withExactMediaBox(std::move(bytes), pageLayout.fullRectPoints().size(), page);
 }

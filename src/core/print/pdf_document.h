@@ -3,6 +3,7 @@
 #include "core/print/pdf_block.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QMarginsF>
 #include <QString>
@@ -10,6 +11,8 @@
 #include <functional>
 
 namespace quillora::print {
+
+class PrintJob;
 
 // A4 turned or not, with margins in points.
 struct PageFormat {
@@ -39,8 +42,13 @@ public:
     void setTitle(QString title) { m_title = std::move(title); }
     void add(Block block) { m_content.append(std::move(block)); }
 
-    // The PDF file. Throws std::runtime_error when the PDF cannot be written.
-    [[nodiscard]] QByteArray save() const;
+    // The PDF file, made on this thread; the pages made are told to `job`, which may cancel the making
+    // (PrintCancelled). Throws std::runtime_error when the PDF cannot be written.
+    [[nodiscard]] QByteArray save(PrintJob* job = nullptr) const;
+
+    // The PDF file, made on the print thread so that the interface goes on answering, for the print in
+    // progress (currentPrintJob) if any. Fails as save() does.
+    [[nodiscard]] QCoro::Task<QByteArray> build() const;
 
 private:
     PdfTheme m_theme;

@@ -171,7 +171,8 @@ QCoro::Task<QByteArray> buildTablePdf(TablePdfRequest request)
     document.add(summaryStrip(l10n, rows.size(), summary));
     document.add(spacer(8));
     document.add(table(columns, headerCells, cells, {.headerFill = headerShade}));
-    co_return document.save();
+    auto made = document.build();
+    co_return co_await made;
 }
 
 QCoro::Task<> printPrintable(PrintableTable table, TablePrintSpec spec)

@@ -70,8 +70,9 @@ ColorScheme ColorScheme::forMode(ThemeMode mode)
     s.surfaceContainer = s.surfaceContainerLow;
     s.surfaceContainerLowest = hex(dark ? 0x121417 : 0xFFFFFF);
     s.surfaceContainerHigh = hex(dark ? 0x22262B : 0xEEF0F3);
-    s.outline = hex(dark ? 0x2C3138 : 0xE2E5EA);
-    s.outlineVariant = s.outline;
+    // A control's edge stands out from every surface it sits on (3:1); cards and dividers stay quiet.
+    s.outline = hex(dark ? 0x7A818A : 0x7D838C);
+    s.outlineVariant = hex(dark ? 0x2C3138 : 0xE2E5EA);
     s.onSurface = hex(dark ? 0xE6E8EB : 0x1A1D21);
     s.onSurfaceVariant = hex(dark ? 0x99A0A9 : 0x5B6169);
     s.background = hex(dark ? 0x121417 : 0xEDEFF2);
@@ -80,6 +81,8 @@ ColorScheme ColorScheme::forMode(ThemeMode mode)
     s.navigationIndicator = withAlpha(s.primary, dark ? 0.22 : 0.12);
     s.onBrandBackdrop = hex(dark ? 0xE6E8EB : 0xFFFFFF);
     s.onBrandBackdropVariant = hex(dark ? 0xA4A9C6 : 0xC5CAE9);
+    s.success = hex(dark ? 0x81C995 : 0x1E6B2A);
+    s.warning = hex(dark ? 0xF2B872 : 0x9A4B00);
     return s;
 }
 
@@ -123,6 +126,8 @@ std::span<const ColorRoleInfo> colorRoles()
         ColorRoleInfo {R::navigationIndicator, "navigationIndicator"_L1, &S::navigationIndicator},
         ColorRoleInfo {R::onBrandBackdrop, "onBrandBackdrop"_L1, &S::onBrandBackdrop},
         ColorRoleInfo {R::onBrandBackdropVariant, "onBrandBackdropVariant"_L1, &S::onBrandBackdropVariant},
+        ColorRoleInfo {R::success, "success"_L1, &S::success},
+        ColorRoleInfo {R::warning, "warning"_L1, &S::warning},
     };
     return roles;
 }

@@ -37,8 +37,8 @@ enum class ColorRole {
     surfaceContainer,
     surfaceContainerHigh,
     surfaceContainerHighest,
-    outline, // borders
-    outlineVariant, // dividers
+    outline, // the edges of controls a person acts on (fields, check boxes, outlined buttons): 3:1 at least
+    outlineVariant, // cards, dividers, menus
     inverseSurface,
     onInverseSurface,
     shadow,
@@ -46,6 +46,8 @@ enum class ColorRole {
     navigationIndicator,
     onBrandBackdrop, // text on the deep blue brand backdrop
     onBrandBackdropVariant,
+    success, // text and icons of a state that is in order (paid, enrolled), on its light tint
+    warning, // of a state half done (part paid, pending)
 };
 
 struct ColorScheme {
@@ -59,6 +61,7 @@ struct ColorScheme {
     QColor inverseSurface, onInverseSurface;
     QColor shadow, scrim, navigationIndicator;
     QColor onBrandBackdrop, onBrandBackdropVariant;
+    QColor success, warning;
 
     // The scheme of a mode: tonal roles generated from the brand seed, then the product's own surfaces.
     static ColorScheme forMode(ThemeMode mode);

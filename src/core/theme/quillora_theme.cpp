@@ -1,5 +1,7 @@
 #include "core/theme/quillora_theme.h"
 
+#include "core/theme/quillora_style.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -98,6 +100,9 @@ void applyTheme(ThemeMode mode)
     QFont font(interfaceFamily);
     font.setPointSizeF(pointsFromPixels(14) * limitTextScale(systemTextScale(), false));
     QApplication::setFont(font);
+    // Once, before the first style sheet: the platform style with the theme's check boxes and field hints.
+    if (!qobject_cast<QuilloraStyle*>(QApplication::style()) && qApp->styleSheet().isEmpty())
+        QApplication::setStyle(new QuilloraStyle);
     QApplication::setPalette(theme.palette());
     qApp->setStyleSheet(theme.styleSheet());
     const QString compactSheet = QuilloraTheme::of(mode, true).styleSheet();

@@ -29,6 +29,9 @@ QPushButton[variant="text"] { background-color: transparent; color: @primary; mi
   padding: 0px %textButtonPaddingH; }
 QPushButton[variant="text"]:hover { background-color: @primary/8; }
 QPushButton[variant="text"]:disabled { background-color: transparent; color: @onSurface/38; }
+QPushButton:flat { background-color: transparent; color: @onSurface; border-radius: 8px; padding: 0px; }
+QPushButton:flat:hover { background-color: @onSurface/8; }
+QPushButton:flat:pressed { background-color: @onSurface/12; }
 QPushButton[variant="destructive"] { background-color: @error; color: @onError; }
 QPushButton[variant="destructive"]:hover { background-color: @error/90; }
 QPushButton[variant="destructive"]:disabled { background-color: @onSurface/12; color: @onSurface/38; }
@@ -58,10 +61,10 @@ QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disab
 QLineEdit[outlinedField="true"] { border-radius: 4px; }
 QLineEdit[error="true"], QLineEdit[error="true"]:focus { border-color: @error; }
 QComboBox::drop-down { border: none; width: 24px; }
-QComboBox QAbstractItemView { background-color: @surfaceContainer; color: @onSurface; border: 1px solid @outline;
+QComboBox QAbstractItemView { background-color: @surfaceContainer; color: @onSurface; border: 1px solid @outlineVariant;
   selection-background-color: @onSurface/8; selection-color: @onSurface; }
 
-QMenu { background-color: @surfaceContainer; color: @onSurface; border: 1px solid @outline; border-radius: 4px;
+QMenu { background-color: @surfaceContainer; color: @onSurface; border: 1px solid @outlineVariant; border-radius: 4px;
   padding: 8px 0px; }
 QMenu::item { padding: 14px 24px 14px 12px; }
 QMenu::item:selected { background-color: @onSurface/8; }
@@ -87,9 +90,9 @@ QProgressBar::chunk { background-color: @primary; border-radius: 2px; }
 
 QListView, QTreeView, QTableView { background-color: @surface; color: @onSurface;
   alternate-background-color: @surfaceContainerLow; selection-background-color: @primary/12;
-  selection-color: @onSurface; border: 1px solid @outline; gridline-color: @outlineVariant; }
+  selection-color: @onSurface; border: 1px solid @outlineVariant; gridline-color: @outlineVariant; }
 QHeaderView::section { background-color: @surfaceContainerLow; color: @onSurfaceVariant; border: none;
-  border-bottom: 1px solid @outline; padding: 8px; font-weight: 600; }
+  border-bottom: 1px solid @outlineVariant; padding: 8px; font-weight: 600; }
 QCheckBox, QRadioButton { color: @onSurface; spacing: 8px; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: @surfaceContainerHigh; }
 QCalendarWidget QToolButton { color: @onSurface; }
@@ -97,17 +100,21 @@ QCalendarWidget QAbstractItemView { background-color: @surface; color: @onSurfac
   selection-background-color: @primary; selection-color: @onPrimary; }
 
 QDialog { background-color: @surface; }
-QFrame[card="true"] { background-color: @surface; border: %cardBorderWidth solid @outline;
+QFrame[card="true"] { background-color: @surface; border: %cardBorderWidth solid @outlineVariant;
   border-radius: %cardRadius; }
-QFrame[outlinedBox="true"] { background-color: @surface; border: 1px solid @outline; border-radius: 12px; }
+QFrame[outlinedBox="true"] { background-color: @surface; border: 1px solid @outlineVariant; border-radius: 12px; }
 QFrame[outlinedBox="true"][error="true"] { border-color: @error; }
-QFrame[divider="true"] { background-color: @outline; border: none; min-height: 1px; max-height: 1px; }
-*[chip="true"] { background-color: @surfaceContainerLow; color: @onSurface; border: 1px solid @outline;
+QFrame[divider="true"] { background-color: @outlineVariant; border: none; min-height: 1px; max-height: 1px; }
+*[chip="true"] { background-color: @surfaceContainerLow; color: @onSurface; border: 1px solid @outlineVariant;
   border-radius: %chipRadius; font-size: %chipTextSize:pt; font-weight: 500; %chipPadding }
 QFrame#iconBadge { background-color: @primary/12; border-radius: 12px; }
 QLabel#pageHeaderEyebrow { color: @primary; }
-QWidget#appSheetOverlay { background-color: @scrim; }
-QWidget#appSheetPanel { background-color: @surface; border-top-left-radius: 28px; border-top-right-radius: 28px; }
+QWidget#appSheetOverlay, QWidget#appSheetScrim { background-color: @scrim; }
+QWidget#appSheetPanel { background-color: @surface; border-top-left-radius: 28px; border-top-right-radius: 28px;
+  border-top: 1px solid @outline; }
+QDialog#appSheetDialog { background-color: @surfaceContainerHigh; border: 1px solid @outline; }
+QDialog#appSheetDialog QWidget#appSheet, QDialog#appSheetDialog QWidget#appSheetActions {
+  background-color: @surfaceContainerHigh; }
 QFrame#appSheetHandle { background-color: @onSurfaceVariant/40; border: none; border-radius: 2px; }
 QWidget#appSheetActions, QWidget#stickyFormActions { background-color: @surface;
   border-top: 1px solid @outlineVariant; }
@@ -202,8 +209,9 @@ QString textStyleRules(const Theme& theme, double textScale)
         rules += u" }\n"_s;
     }
     // A tone keeps the text style's size and changes its colour: secondary text, errors, accents.
-    const std::pair<QLatin1StringView, ColorRole> tones[] = {
-        {"muted"_L1, ColorRole::onSurfaceVariant}, {"error"_L1, ColorRole::error}, {"primary"_L1, ColorRole::primary}};
+    const std::pair<QLatin1StringView, ColorRole> tones[] = {{"muted"_L1, ColorRole::onSurfaceVariant},
+        {"error"_L1, ColorRole::error}, {"primary"_L1, ColorRole::primary},
+        {"onInverse"_L1, ColorRole::onInverseSurface}, {"onError"_L1, ColorRole::onError}};
     for (const auto& [tone, role] : tones)
         rules += u"*[tone=\"%1\"] { color: %2; }\n"_s.arg(tone, cssColor(theme.color(role)));
     rules += u"*[bold=\"true\"] { font-weight: 700; }\n"_s;

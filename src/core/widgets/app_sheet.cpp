@@ -57,6 +57,32 @@ private:
     QPointer<AppSheet> m_sheet;
 };
 
+// The veil over the window while a dialog of it is open, so that the window's cards do not merge with the
+// dialog's; it goes with the dialog.
+class DialogScrim final : public QWidget {
+public:
+    DialogScrim(QWidget* window, QWidget* dialog)
+        : QWidget(window)
+    {
+        setObjectName(u"appSheetScrim"_s);
+        setAttribute(Qt::WA_StyledBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        window->installEventFilter(this);
+        setGeometry(window->rect());
+        connect(dialog, &QObject::destroyed, this, &QObject::deleteLater);
+        raise();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+};
+
 // The bottom-sheet form: a veil over the whole window with the sheet along its bottom edge.
 class SheetOverlay final : public QWidget {
 public:
@@ -216,6 +242,7 @@ AppSheet* AppSheet::open(QWidget* context, const QString& title, const SheetCont
         layout->addWidget(sheet);
         sheet->m_host = dialog;
         sheet->build(title, content, actions, window->height());
+        new DialogScrim(window, dialog);
         dialog->show();
     }
     return sheet;

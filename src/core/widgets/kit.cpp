@@ -24,6 +24,20 @@ void setButtonVariant(QAbstractButton* button, ButtonVariant variant)
     repolish(button);
 }
 
+void setButtonIcon(QAbstractButton* button, const QString& name)
+{
+    const QString variant = button->property("variant").toString();
+    const auto* push = qobject_cast<QPushButton*>(button);
+    theme::ColorRole role = theme::ColorRole::onPrimary;
+    if (push && push->isFlat())
+        role = theme::ColorRole::onSurface;
+    else if (variant == u"outlined" || variant == u"text")
+        role = theme::ColorRole::primary;
+    else if (variant == u"destructive")
+        role = theme::ColorRole::onError;
+    button->setIcon(theme::Icon::icon(name, role));
+}
+
 QLabel* makeLabel(const QString& text, theme::TextStyle style, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -33,7 +47,7 @@ QLabel* makeLabel(const QString& text, theme::TextStyle style, QWidget* parent)
 
 void setTone(QWidget* widget, Tone tone)
 {
-    static const QString names[] = {QString(), u"muted"_s, u"error"_s, u"primary"_s};
+    static const QString names[] = {QString(), u"muted"_s, u"error"_s, u"primary"_s, u"onInverse"_s, u"onError"_s};
     widget->setProperty("tone", names[int(tone)]);
     repolish(widget);
 }

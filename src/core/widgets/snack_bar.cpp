@@ -21,9 +21,7 @@ SnackBar::SnackBar(QWidget* screen)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, theme::themeColor(theme::ColorRole::onInverseSurface));
-    m_label->setPalette(palette);
+    setTone(m_label, Tone::onInverse);
     m_label->setWordWrap(true);
     m_label->setObjectName(u"snack_bar_text"_s);
     row->addWidget(m_label);
@@ -39,10 +37,8 @@ QString SnackBar::text() const
 void SnackBar::showMessage(const QString& text, std::chrono::milliseconds duration, bool error)
 {
     m_error = error;
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText,
-        theme::themeColor(error ? theme::ColorRole::onError : theme::ColorRole::onInverseSurface));
-    m_label->setPalette(palette);
+    // The text style's colour is the page's; the tone gives the colour on the bar's own surface.
+    setTone(m_label, error ? Tone::onError : Tone::onInverse);
     m_label->setText(text);
     update();
     place();

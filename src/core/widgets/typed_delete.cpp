@@ -77,17 +77,19 @@ QCoro::Task<bool> confirmTypedDelete(QWidget* context, QString name, QString tit
     co_return answer.value_or(false);
 }
 
-QString deleteBlockerText(const UiTexts& texts, local::DeleteBlocker blocker)
+QString deleteBlockerText(const UiTexts& texts, errors::DeleteBlocker blocker)
 {
     switch (blocker) {
-    case local::DeleteBlocker::studentHasRecords:
+    case errors::DeleteBlocker::studentHasRecords:
         return texts.deleteBlockedStudent();
-    case local::DeleteBlocker::hasMarks:
+    case errors::DeleteBlocker::hasMarks:
         return texts.deleteBlockedMarks();
-    case local::DeleteBlocker::hasLessonRegisters:
+    case errors::DeleteBlocker::hasLessonRegisters:
         return texts.deleteBlockedRegisters();
-    case local::DeleteBlocker::hasPupils:
+    case errors::DeleteBlocker::hasPupils:
         return texts.deleteBlockedPupils();
+    case local::DeleteBlocker::hasTests:
+        return texts.deleteBlockedTests();
     }
     return {};
 }

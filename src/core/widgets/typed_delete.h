@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/errors/delete_blocker.h"
 #include "core/widgets/interface_texts.h"
-#include "data/local/delete_blocker.h"
 
 #include <QString>
 
@@ -21,6 +21,6 @@ bool typedNameMatches(const QString& typed, const QString& name);
 QCoro::Task<bool> confirmTypedDelete(QWidget* context, QString name, QString title, QString message = {});
 
 // The sentence that explains a blocker, in the catalogue's language.
-QString deleteBlockerText(const UiTexts& texts, local::DeleteBlocker blocker);
+QString deleteBlockerText(const UiTexts& texts, errors::DeleteBlocker blocker);
 
 } // namespace quillora::widgets

@@ -27,33 +27,33 @@ QCoro::Task<bool> DeletionGuard::marksUnder(QString condition, QVariantList para
         std::move(params));
 }
 
-QCoro::Task<std::optional<DeleteBlocker>> DeletionGuard::subject(QString subjectId) const
+QCoro::Task<std::optional<errors::DeleteBlocker>> DeletionGuard::subject(QString subjectId) const
 {
     if (co_await marksUnder(u"so.subject_id = ?"_s, makeParams(subjectId)))
-        co_return DeleteBlocker::hasMarks;
+        co_return errors::DeleteBlocker::hasMarks;
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<DeleteBlocker>> DeletionGuard::sequence(QString sequenceId) const
+QCoro::Task<std::optional<errors::DeleteBlocker>> DeletionGuard::sequence(QString sequenceId) const
 {
     if (co_await any(u"SELECT 1 FROM assessment WHERE sequence_id = ?"_s, makeParams(sequenceId)))
-        co_return DeleteBlocker::hasMarks;
+        co_return errors::DeleteBlocker::hasTests;
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<DeleteBlocker>> DeletionGuard::student(QString studentId) const
+QCoro::Task<std::optional<errors::DeleteBlocker>> DeletionGuard::student(QString studentId) const
 {
     // Fixed table names only; the id goes in as a parameter.
     static const QStringList tables {
         u"mark"_s, u"report_card"_s, u"payment"_s, u"attendance_record"_s, u"class_attendance_record"_s};
     for (const QString& table : tables) {
         if (co_await any(u"SELECT 1 FROM "_s + table + u" WHERE student_id = ?"_s, makeParams(studentId)))
-            co_return DeleteBlocker::studentHasRecords;
+            co_return errors::DeleteBlocker::studentHasRecords;
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<DeleteBlocker>> DeletionGuard::level(QString levelId) const
+QCoro::Task<std::optional<errors::DeleteBlocker>> DeletionGuard::level(QString levelId) const
 {
     const ResultSet rows
         = co_await database().getAll(u"SELECT id FROM sub_class WHERE level_id = ?"_s, makeParams(levelId));
@@ -63,7 +63,7 @@ QCoro::Task<std::optional<DeleteBlocker>> DeletionGuard::level(QString levelId) 
     co_return co_await subClasses(ids);
 }
 
-QCoro::Task<std::optional<DeleteBlocker>> DeletionGuard::subClasses(QStringList subClassIds) const
+QCoro::Task<std::optional<errors::DeleteBlocker>> DeletionGuard::subClasses(QStringList subClassIds) const
 {
     if (subClassIds.isEmpty())
         co_return std::nullopt;
@@ -74,11 +74,11 @@ QCoro::Task<std::optional<DeleteBlocker>> DeletionGuard::subClasses(QStringList 
     if (co_await any(
             u"SELECT 1 FROM student WHERE status = 'enrolled' AND current_sub_class_id IN ("_s + placeholders + u')',
             params))
-        co_return DeleteBlocker::hasPupils;
+        co_return errors::DeleteBlocker::hasPupils;
     if (co_await marksUnder(u"so.sub_class_id IN ("_s + placeholders + u')', params))
-        co_return DeleteBlocker::hasMarks;
+        co_return errors::DeleteBlocker::hasMarks;
     if (co_await any(u"SELECT 1 FROM class_attendance_record WHERE sub_class_id IN ("_s + placeholders + u')', params))
-        co_return DeleteBlocker::hasLessonRegisters;
+        co_return errors::DeleteBlocker::hasLessonRegisters;
     co_return std::nullopt;
 }
 

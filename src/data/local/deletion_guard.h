@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/delete_blocker.h"
+#include "core/errors/delete_blocker.h"
 
 #include <QStringList>
 
@@ -24,15 +24,15 @@ public:
     }
 
     // hasMarks when marks exist for an offering of the subject.
-    QCoro::Task<std::optional<DeleteBlocker>> subject(QString subjectId) const;
+    QCoro::Task<std::optional<errors::DeleteBlocker>> subject(QString subjectId) const;
     // hasMarks when assessments count in the sequence (marks entered, or about to be).
-    QCoro::Task<std::optional<DeleteBlocker>> sequence(QString sequenceId) const;
+    QCoro::Task<std::optional<errors::DeleteBlocker>> sequence(QString sequenceId) const;
     // studentHasRecords when the student has marks, report cards, payments or attendance.
-    QCoro::Task<std::optional<DeleteBlocker>> student(QString studentId) const;
+    QCoro::Task<std::optional<errors::DeleteBlocker>> student(QString studentId) const;
     // The level's classes, checked as subClasses.
-    QCoro::Task<std::optional<DeleteBlocker>> level(QString levelId) const;
+    QCoro::Task<std::optional<errors::DeleteBlocker>> level(QString levelId) const;
     // hasPupils (enrolled pupils), else hasMarks, else hasLessonRegisters; none for no classes.
-    QCoro::Task<std::optional<DeleteBlocker>> subClasses(QStringList subClassIds) const;
+    QCoro::Task<std::optional<errors::DeleteBlocker>> subClasses(QStringList subClassIds) const;
 
 private:
     Database& database() const;

@@ -1,6 +1,18 @@
 #include "data/local/power_sync_db.h"
 
+#include "data/local/local_school_language_source.h"
+
 namespace quillora::local {
+
+namespace {
+
+// A program that holds the device's database reads schools' language settings from it.
+[[maybe_unused]] const bool kSchoolLanguageFromDevice = [] {
+    l10n::installSchoolLanguageSource(&l10n::deviceSchoolLanguageSource);
+    return true;
+}();
+
+} // namespace
 
 Database& DatabaseHandle::get() const
 {

@@ -1,8 +1,8 @@
 #include "data/repositories/sequence_repository.h"
 
+#include "core/errors/delete_blocker.h"
 #include "core/state/async_map.h"
 #include "core/state/signal_stream.h"
-#include "data/local/delete_blocker.h"
 #include "data/local/power_sync_db.h"
 #include "data/repositories/live_list.h"
 #include "data/repositories/row_values.h"
@@ -100,7 +100,7 @@ QCoro::Task<> SequenceRepository::remove(QString sequenceId) const
         const std::optional<local::Row> assessed
             = co_await tx.getOptional(u"SELECT 1 FROM assessment WHERE sequence_id = ? LIMIT 1"_s, id);
         if (assessed)
-            throw local::DeleteRefused(local::DeleteBlocker::hasMarks);
+            throw errors::DeleteRefused(errors::DeleteBlocker::hasTests);
         co_await tx.execute(u"DELETE FROM sequence_window WHERE sequence_id = ?"_s, id);
         co_await tx.execute(u"DELETE FROM sequence WHERE id = ?"_s, id);
     };

@@ -4,7 +4,7 @@
 #include "core/state/provider.h"
 #include "core/state/stream.h"
 #include "data/local/row.h"
-#include "features/reportcards/domain/subject_group.h"
+#include "quillora_domain/academics/subject_group.h"
 
 #include <QList>
 #include <QString>
@@ -28,7 +28,7 @@ struct SubjectGroupRow {
 
 // A group offered to one level, with its elective rule.
 struct NamedSubjectGroup {
-    reportcards::SubjectGroup group;
+    domain::academics::SubjectGroup group;
     QString id;
     QString name;
 };

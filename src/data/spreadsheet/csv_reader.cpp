@@ -31,6 +31,22 @@ QStringList fields(const QString& line, QChar separator)
     return out;
 }
 
+// Windows-1252: Latin-1 but for 0x80 to 0x9F, where it keeps the typographic signs (’ “ ” – € œ Œ …). The five
+// bytes it leaves unassigned read as the replacement character.
+QString fromWindows1252(const QByteArray& bytes)
+{
+    static constexpr char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
+        0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
+        0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    QString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        text += code >= 0x80 && code < 0xA0 ? QChar(high[code - 0x80]) : QChar(char16_t(code));
+    }
+    return text;
+}
+
 } // namespace
 
 QString decodeCsv(const QByteArray& bytes)
@@ -38,7 +54,7 @@ QString decodeCsv(const QByteArray& bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
     if (utf8.hasError())
-        return QString::fromLatin1(bytes);
+        return fromWindows1252(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;

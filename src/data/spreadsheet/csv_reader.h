@@ -8,7 +8,8 @@
 
 namespace quillora::spreadsheet {
 
-// A CSV file's bytes as text: UTF-8 when they are valid UTF-8 (a byte-order mark dropped), else Latin-1.
+// A CSV file's bytes as text: UTF-8 when they are valid UTF-8 (a byte-order mark dropped), else Windows-1252 (the
+// encoding of a CSV saved by a spreadsheet on Windows).
 QString decodeCsv(const QByteArray& bytes);
 
 // The lines of a CSV text as rows of fields. CR LF and LF end lines (a lone CR does not); blank lines are

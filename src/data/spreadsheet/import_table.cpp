@@ -11,6 +11,15 @@ Table readImportFile(const QString& fileName, const QByteArray& bytes, const Xls
     return readXlsx(bytes, limits);
 }
 
+qsizetype headerRowIndex(const Table& table, const std::function<bool(const QStringList&)>& isHeader)
+{
+    for (qsizetype i = 0; i < std::min<qsizetype>(table.size() - 1, 10); ++i) {
+        if (isHeader(table.at(i)))
+            return i;
+    }
+    return -1;
+}
+
 Table dataRows(const Table& table)
 {
     Table rows;

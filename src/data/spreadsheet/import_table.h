@@ -6,11 +6,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace quillora::spreadsheet {
 
 // The table of a file chosen for an import: a name ending in ".csv" (any case) is read as CSV, any other as an
 // xlsx workbook (which throws SpreadsheetError when the bytes are not one).
 Table readImportFile(const QString& fileName, const QByteArray& bytes, const XlsxLimits& limits = {});
+
+// The index of the header row: the first of the table's leading rows (up to ten) for which `isHeader` holds, -1
+// when none does or when no row follows it.
+qsizetype headerRowIndex(const Table& table, const std::function<bool(const QStringList&)>& isHeader);
 
 // The rows after the header, without those whose cells are all blank.
 Table dataRows(const Table& table);

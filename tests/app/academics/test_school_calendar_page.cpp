@@ -20,6 +20,7 @@
 #include "l10n/catalogues.h"
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLabel>
@@ -284,19 +285,12 @@ private Q_SLOTS:
         QCOMPARE(m_school->value(u"SELECT label || ' ' || ends_on FROM academic_year"_s), u"Year 2024-25 2025-06-27"_s);
     }
 
-    void screenshots_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("french");
-        QTest::newRow("wide-en") << 1000 << false;
-        QTest::newRow("wide-fr") << 1000 << true;
-        QTest::newRow("narrow-en") << 420 << false;
-        QTest::newRow("narrow-fr") << 420 << true;
-    }
+    void screenshots_data() { testing::addPageScreenshotRows(); }
     void screenshots()
     {
         QFETCH(int, width);
         QFETCH(bool, french);
+        const testing::RowTheme theme;
         std::optional<French> language;
         if (french)
             language.emplace();
@@ -317,6 +311,7 @@ private Q_SLOTS:
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"school_calendar"_s, QString::fromLatin1(QTest::currentDataTag()))
                      .isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(&screen.window, u"school calendar"_s);
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "engine/engine_messenger.h"
 #include "features/academics/presentation/subjects_page.h"
 #include "support/fake_printing.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QCheckBox>
@@ -464,12 +465,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("french");
         QTest::addColumn<bool>("groups");
-        QTest::newRow("wide-en") << 1280 << false << false;
-        QTest::newRow("wide-fr") << 1280 << true << false;
-        QTest::newRow("narrow-en") << 420 << false << false;
-        QTest::newRow("narrow-fr") << 420 << true << false;
-        QTest::newRow("groups-en") << 1280 << false << true;
-        QTest::newRow("groups-fr") << 1280 << true << true;
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char* theme = dark ? "-dark" : "";
+            QTest::addRow("wide-en%s", theme) << 1280 << false << false << dark;
+            QTest::addRow("wide-fr%s", theme) << 1280 << true << false << dark;
+            QTest::addRow("narrow-en%s", theme) << 420 << false << false << dark;
+            QTest::addRow("narrow-fr%s", theme) << 420 << true << false << dark;
+            QTest::addRow("groups-en%s", theme) << 1280 << false << true << dark;
+            QTest::addRow("groups-fr%s", theme) << 1280 << true << true << dark;
+        }
     }
     void screenshots()
     {
@@ -477,6 +482,7 @@ private Q_SLOTS:
         QFETCH(bool, french);
         QFETCH(bool, groups);
         const Language language(french);
+        const testing::RowTheme theme;
         seed({u"INSERT INTO subject_group (id, school_id, name, max_electives) VALUES ('g1', 'S', 'Science', 2)"_s,
             u"INSERT INTO subject_group_subject (id, school_id, subject_group_id, subject_id, is_compulsory) VALUES "
             "('gs1', 'S', 'g1', 'maths', 1), ('gs2', 'S', 'g1', 'hist', 0)"_s,
@@ -494,6 +500,7 @@ private Q_SLOTS:
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"subjects"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"subjects page"_s);
     }
 
 private:

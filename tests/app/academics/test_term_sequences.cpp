@@ -247,7 +247,8 @@ private Q_SLOTS:
         QTest::mouseClick(confirm, Qt::LeftButton);
         if (marked) {
             QTRY_COMPARE(widgets::transientMessageIn(screen.editor),
-                u"Marks have been entered here, and deleting it would erase them, so it cannot be deleted."_s);
+                u"Tests are grouped in this sequence, so it cannot be deleted. Move its tests to another sequence or "
+                "delete them first."_s);
             QCOMPARE(m_school->value(u"SELECT COUNT(*) FROM sequence"_s), u"1"_s);
             QVERIFY(screen.card(u"Sequence 1"_s));
         } else {

@@ -1,7 +1,7 @@
 // Admission against the server: the office admits applications one after another, a failure among them is
 // recorded and the others still go through; the new pupils (with their codes) and the accepted statuses come
 // back by sync; admitting an application again makes no second pupil; only the school's admitting roles admit.
-#include "../sync/sync_devices.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
@@ -80,7 +80,7 @@ private Q_SLOTS:
             u"SELECT s.first_name || '|' || s.last_name || '|' || s.gender || '|' || s.guardian_phone || '|' || "
             "s.place_of_birth || '|' || s.current_sub_class_id || '|' || s.status || '|' || s.student_code FROM "
             "student s JOIN admission_application a ON a.student_id = s.id WHERE a.id = 'a1'"_s);
-        QVERIFY2(QRegularExpression(u"^Ada\\|One\\|female\\|\\+237 6\\|Douala\\|c1\\|enrolled\\|K7QDMX-STU-\\d{4}$"_s)
+        QVERIFY2(QRegularExpression(u"^Ada\\|One\\|F\\|\\+237 6\\|Douala\\|c1\\|enrolled\\|K7QDMX-STU-\\d{4}$"_s)
                      .match(pupil)
                      .hasMatch(),
             qPrintable(pupil));

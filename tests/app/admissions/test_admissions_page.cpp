@@ -30,6 +30,7 @@
 #include "l10n/catalogues.h"
 #include "support/fake_backend.h"
 #include "support/fake_printing.h"
+#include "support/legibility/legibility.h"
 #include "support/local_database_fixture.h"
 #include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
@@ -466,6 +467,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, french);
         const Language language(french);
+        const testing::RowTheme theme;
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         show({u"secretary"_s}, width);
         QTRY_COMPARE(m_page->filtered().size(), 5);
@@ -608,6 +610,7 @@ private:
         const QImage image = testing::grabWidget(shown ? shown : m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"admissions"_s, name).isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(shown ? shown : m_window.get(), name);
     }
 
     static QStringList ids(const QList<Admission>& rows)

@@ -3,6 +3,7 @@
 #include "app/routes/sign_in_status.h"
 #include "core/async/run_task.h"
 #include "core/localization/school_language_source.h"
+#include "core/session/active_school.h"
 #include "core/session/backend_error.h"
 #include "core/state/provider_scope.h"
 #include "features/auth/presentation/auth_providers.h"
@@ -265,7 +266,7 @@ void TestAuthController::followersTrackTheState()
     state::ProviderScope scope {{authRepositoryProvider.overrideWithValue(fake)}};
     using routes::SignInStatus;
     QCOMPARE(scope.read(routes::signInStatusProvider), SignInStatus::signedOut);
-    QCOMPARE(scope.read(l10n::activeSchoolIdProvider), std::nullopt);
+    QCOMPARE(scope.read(session::activeSchoolIdProvider), std::nullopt);
 
     AuthController& controller = authControllerProvider.notifier(scope);
     fake->hold = m_release = async::Completion<>();
@@ -274,18 +275,18 @@ void TestAuthController::followersTrackTheState()
     m_release.resolve();
     settle();
     QCOMPARE(scope.read(routes::signInStatusProvider), SignInStatus::signedIn);
-    QCOMPARE(scope.read(l10n::activeSchoolIdProvider), std::optional(u"A"_s));
+    QCOMPARE(scope.read(session::activeSchoolIdProvider), std::optional(u"A"_s));
     QCOMPARE(scope.read(activeRolesProvider), QStringList {u"teacher"_s});
     QCOMPARE(scope.read(userDisplayNameProvider), u"U1"_s);
 
     controller.setActiveSchool(u"B"_s);
-    QCOMPARE(scope.read(l10n::activeSchoolIdProvider), std::optional(u"B"_s));
+    QCOMPARE(scope.read(session::activeSchoolIdProvider), std::optional(u"B"_s));
     QCOMPARE(scope.read(activeRolesProvider), (QStringList {u"principal"_s, u"proprietor"_s}));
 
     scope.read(routes::signOutActionProvider)();
     settle();
     QCOMPARE(scope.read(routes::signInStatusProvider), SignInStatus::signedOut);
-    QCOMPARE(scope.read(l10n::activeSchoolIdProvider), std::nullopt);
+    QCOMPARE(scope.read(session::activeSchoolIdProvider), std::nullopt);
     QVERIFY(scope.read(activeRolesProvider).isEmpty());
     QCOMPARE(scope.read(currentPersonIdProvider).valueOr(u"x"_s), std::nullopt);
 }

@@ -15,6 +15,7 @@
 #include "features/classes/presentation/level_card.h"
 #include "features/classes/presentation/sub_class_detail_page.h"
 #include "support/fake_printing.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QAction>
@@ -249,6 +250,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, french);
         const Language language(french);
+        const testing::RowTheme theme;
         show({u"principal"_s}, width);
         QTRY_COMPARE(m_page->findChildren<QFrame*>(u"levelCard"_s).size(), 4);
         QCOMPARE(m_page->findChild<QLabel*>(u"levelCardCount"_s)->text(),
@@ -257,6 +259,7 @@ private Q_SLOTS:
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"classes"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"classes page"_s);
     }
 
 private:

@@ -188,6 +188,21 @@ private Q_SLOTS:
             head == u"none"_s ? u"No head assigned"_s : u"HOD: "_s + choice);
     }
 
+    // An IT officer may choose the head but not give the Head of department role: the head is kept, no role row
+    // is written, and the officer is told why.
+    void anItOfficersHeadIsToldTheRoleWasNotGiven()
+    {
+        show({u"school_it"_s}, 1280);
+        QTRY_COMPARE(m_page->findChildren<QToolButton*>(u"departmentMenu"_s).size(), 2);
+        triggerMenu(1, u"departmentAssignHod"_s);
+        tapRow(m_window.get(), u"Vic Vu"_s);
+        QTRY_COMPARE(value(u"SELECT ifnull(hod_person_id, 'none') FROM department WHERE id = 'dsci'"_s), u"P-vic"_s);
+        QCOMPARE(value(u"SELECT COUNT(*) FROM role_assignment WHERE role = 'hod' AND person_id = 'P-vic'"_s), u"0"_s);
+        QTRY_COMPARE(widgets::transientMessageIn(m_window.get()),
+            u"The head of department is saved, but the Head of department role was not given: only the principal or "
+            "the proprietor gives it. Ask them to add the role on the person's record."_s);
+    }
+
     void deletingADepartmentLeavesItsSubjects()
     {
         show({u"school_it"_s}, 1280);

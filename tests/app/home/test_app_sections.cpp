@@ -96,7 +96,7 @@ private Q_SLOTS:
             << Sections {S::dashboard, S::attendance};
         QTest::newRow("proprietor") << QStringList {u"proprietor"_s} << Kind(u"school"_s)
                                     << Sections {S::dashboard, S::finance, S::payroll, S::staff, S::messages,
-                                           S::scholarships, S::profile}
+                                           S::scholarships, S::schoolProfile, S::profile}
                                     << Sections {S::dashboard, S::finance};
         QTest::newRow("parent member of a school") << QStringList {u"parent"_s} << Kind(u"parent"_s)
                                                    << Sections {S::dashboard, S::myChildren, S::messages,

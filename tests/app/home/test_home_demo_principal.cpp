@@ -11,6 +11,8 @@
 #include "server.h"
 #include "support/backend_fixture.h"
 
+#include <QDir>
+
 using namespace Qt::StringLiterals;
 using namespace quillora;
 
@@ -54,6 +56,7 @@ private Q_SLOTS:
         QCOMPARE(labels.size(), home::allowedSections({u"principal"_s}, user->accountKind).size());
         QVERIFY(labels.contains(u"Fees"_s) && labels.contains(u"School"_s) && labels.contains(u"Settings"_s));
         QVERIFY(!harness.shell->topBar()->profileButton()->displayName().isEmpty());
+        QVERIFY(QDir().mkpath(QStringLiteral(QUILLORA_TEST_ARTIFACTS)));
         QTRY_VERIFY(
             harness.window->grab().save(QStringLiteral(QUILLORA_TEST_ARTIFACTS) + u"/home_shell_demo_principal.png"_s));
     }

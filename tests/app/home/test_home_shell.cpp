@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <stdexcept>
 
@@ -324,6 +326,36 @@ private Q_SLOTS:
         shell->goTo(AppSection::finance);
         QTRY_COMPARE(shell->shownSection(), AppSection::dashboard);
         QCOMPARE(shell->currentSection(), AppSection::finance);
+        home::clearShellRegistrations();
+    }
+
+    // A new language while the shell is open: the section's page is made again in it, and the side navigation,
+    // its rows in the new language, stays where it was scrolled to.
+    void aNewLanguageRedrawsThePageAndKeepsTheNavigationScrolled()
+    {
+        int made = 0;
+        home::registerSectionPage(AppSection::students, [&made](const home::SectionPageContext&) {
+            ++made;
+            auto page = std::make_unique<QLabel>(u"students"_s);
+            page->setObjectName(u"students_page"_s);
+            return page;
+        });
+        ShellHarness harness(signedInAs({u"principal"_s}), QSize(1150, 420), Stored(false));
+        QVERIFY(harness.waitSignedIn());
+        HomeShell* shell = harness.shell;
+        QTRY_VERIFY(shell->sideNav() && shell->sideNav()->width() == home::SideNav::kColumnWidth);
+        shell->goTo(AppSection::students);
+        QTRY_COMPARE(shell->page()->objectName(), u"students_page"_s);
+        QCOMPARE(made, 1);
+        auto* scroll = shell->sideNav()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 40);
+        scroll->verticalScrollBar()->setValue(40);
+        async::runTask(l10n::userLanguageProvider.notifier(*harness.scope).set(l10n::AppLanguage::fromCode(u"fr"_s)));
+        QTRY_VERIFY(sideTile(shell->sideNav(), u"Élèves"_s));
+        QTRY_COMPARE(made, 2);
+        QTRY_COMPARE(shell->page()->objectName(), u"students_page"_s);
+        QTRY_COMPARE(shell->sideNav()->findChild<QScrollArea*>()->verticalScrollBar()->value(), 40);
         home::clearShellRegistrations();
     }
 

@@ -153,6 +153,12 @@ private Q_SLOTS:
             "subjects 2", [](auto& l) { return l.departmentsSubjectCount(2); }, u"2 subjects"_s, u"2 matières"_s,
             u"2 subjects / 2 matières"_s);
         row(
+            "a group's one subject", [](auto& l) { return l.subjectChoiceSummary(u"Sciences"_s, 1); },
+            u"Sciences: 1 subject"_s, u"Sciences : 1 matière"_s, u"Sciences: 1 subject / Sciences : 1 matière"_s);
+        row(
+            "a group's three subjects", [](auto& l) { return l.subjectChoiceSummary(u"Sciences"_s, 3); },
+            u"Sciences: 3 subjects"_s, u"Sciences : 3 matières"_s, u"Sciences: 3 subjects / Sciences : 3 matières"_s);
+        row(
             "clashes 0: French one form shows the count", [](auto& l) { return l.timetableClashCount(0); },
             u"0 timetable clashes"_s, u"0 conflit d'emploi du temps"_s,
             u"0 timetable clashes / 0 conflit d'emploi du temps"_s);

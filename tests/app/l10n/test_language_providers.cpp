@@ -1,11 +1,12 @@
 #include "core/async/run_task.h"
 #include "core/localization/language_preference_store.h"
 #include "core/localization/language_providers.h"
-#include "core/localization/local_school_language_source.h"
 #include "core/localization/school_language_source.h"
 #include "core/localization/user_language_controller.h"
+#include "core/session/active_school.h"
 #include "core/state/provider_scope.h"
 #include "core/state/stream.h"
+#include "data/local/local_school_language_source.h"
 #include "data/local/power_sync_db.h"
 #include "language_test_support.h"
 
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QLocale device(QLocale::German);
         state::ProviderScope scope {{languagePreferenceStoreProvider.overrideWithValue(store),
             deviceLocaleReaderProvider.overrideWithValue([&device] { return device; }),
-            activeSchoolIdProvider.overrideWithValue(u"school-1"_s),
+            quillora::session::activeSchoolIdProvider.overrideWithValue(u"school-1"_s),
             schoolLanguageSourceProvider.overrideWithValue(school)}};
         const auto subscription = scope.listen(uiLocaleProvider, [](const QLocale&) {});
 
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(readSchoolDocumentLanguage(source, u"school-2"_s)), DocumentLanguage::en);
 
         state::ProviderScope scope {{schoolLanguageSourceProvider.overrideWithValue(source),
-            activeSchoolIdProvider.overrideWithValue(u"school-1"_s),
+            quillora::session::activeSchoolIdProvider.overrideWithValue(u"school-1"_s),
             deviceLocaleReaderProvider.overrideWithValue([] { return QLocale(QLocale::English); })}};
         const auto documents = schoolDocumentLanguageProvider(u"school-1"_s);
         const auto watchDocuments = scope.listen(documents, [](const DocumentLanguage&) {});

@@ -8,9 +8,11 @@
 
 using namespace Qt::StringLiterals;
 using namespace quillora::local;
+using quillora::errors::DeleteBlocker;
+using quillora::errors::deleteBlockerFromError;
 using namespace quillora::local::testing;
 
-Q_DECLARE_METATYPE(std::optional<quillora::local::DeleteBlocker>)
+Q_DECLARE_METATYPE(std::optional<quillora::errors::DeleteBlocker>)
 
 namespace {
 
@@ -105,6 +107,7 @@ private Q_SLOTS:
             << std::optional(DeleteBlocker::studentHasRecords);
         QTest::newRow("registers") << u"x delete_blocked:has_lesson_registers"_s
                                    << std::optional(DeleteBlocker::hasLessonRegisters);
+        QTest::newRow("a sequence's tests") << u"delete_blocked:has_tests"_s << std::optional(DeleteBlocker::hasTests);
         QTest::newRow("no code") << u"permission denied"_s << std::optional<DeleteBlocker>();
     }
 

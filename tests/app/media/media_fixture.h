@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/async/run_task.h"
-#include "core/media/media_ref.h"
 #include "data/local/row.h"
+#include "data/media/media_ref.h"
 
 #include "support/fake_backend.h"
 

@@ -2,7 +2,7 @@
 // same result off the UI thread, the 25 MiB limit checked before decoding, and bytes that are no picture.
 #include "media_fixture.h"
 
-#include "core/media/image_processing.h"
+#include "data/media/image_processing.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -3,15 +3,15 @@
 // again, the closed database, and the purge.
 #include "media_fixture.h"
 
-#include "core/media/media_cache.h"
-#include "core/media/media_providers.h"
-#include "core/media/media_purge.h"
-#include "core/media/media_store.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_client_provider.h"
 #include "core/state/provider_scope.h"
 #include "core/state/watch.h"
 #include "data/local/power_sync_db.h"
+#include "data/media/media_cache.h"
+#include "data/media/media_providers.h"
+#include "data/media/media_purge.h"
+#include "data/media/media_store.h"
 
 #include <QCryptographicHash>
 #include <QDir>

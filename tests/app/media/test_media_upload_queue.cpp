@@ -4,11 +4,11 @@
 #include "media_fixture.h"
 
 #include "core/async/clock.h"
-#include "core/media/media_cache.h"
-#include "core/media/media_store.h"
-#include "core/media/media_upload_queue.h"
 #include "core/session/backend_client.h"
 #include "data/local/power_sync_db.h"
+#include "data/media/media_cache.h"
+#include "data/media/media_store.h"
+#include "data/media/media_upload_queue.h"
 #include "support/fake_clock.h"
 
 #include <QDir>

@@ -94,9 +94,23 @@ private Q_SLOTS:
             charge(u"c8"_s, u"st8"_s, 100, u"NULL"_s, u"NULL, '2025-10-01'"_s),
             u"INSERT INTO payment_allocation (id, school_id, payment_id, charge_id, amount) VALUES "
             "('pa1', 'S', 'p1', 'c6', 60), ('pa2', 'S', 'p2', 'c6', 40), ('pa3', 'S', 'p3', 'c4', 99.5)"_s};
+        const QString published
+            = u"INSERT INTO fee_structure (id, school_id, is_published) VALUES ('f1', 'S', 1), ('f2', 'T', 1)"_s;
         QTest::newRow("12 pupils, 5 owing")
-            << twelve << principal << u"studentsOverviewStrip"_s
+            << twelve + QStringList {published} << principal << u"studentsOverviewStrip"_s
             << QStringList {u"Total=12"_s, u"Female=5"_s, u"Male=4"_s, u"Enrolled=7"_s, u"Paid up=7"_s, u"Owing=5!"_s};
+        // The pupil list's fee column says "Unknown" for everybody then: the strip claims nobody paid up.
+        QTest::newRow("no published fee: no fee figures")
+            << twelve << principal << u"studentsOverviewStrip"_s
+            << QStringList {u"Total=12"_s, u"Female=5"_s, u"Male=4"_s, u"Enrolled=7"_s};
+        // A pupil's charges count together, as the list counts them: one overpaid and one underpaid charge that
+        // even out leave nothing owing.
+        QTest::newRow("charges count by pupil")
+            << QStringList {students(2), published, charge(u"c1"_s, u"st1"_s, 100), charge(u"c2"_s, u"st1"_s, 50),
+                   u"INSERT INTO payment_allocation (id, school_id, payment_id, charge_id, amount) VALUES "
+                   "('pa1', 'S', 'p1', 'c1', 150)"_s}
+            << principal << u"studentsOverviewStrip"_s
+            << QStringList {u"Total=2"_s, u"Female=1"_s, u"Male=1"_s, u"Enrolled=2"_s, u"Paid up=2"_s, u"Owing=0"_s};
         QTest::newRow("the office sees no fee figures")
             << twelve << QStringList {u"secretary"_s} << u"studentsOverviewStrip"_s
             << QStringList {u"Total=12"_s, u"Female=5"_s, u"Male=4"_s};

@@ -5,6 +5,8 @@
 #include "core/print/pdf_blocks.h"
 #include "core/print/pdf_document.h"
 #include "core/print/pdf_table.h"
+#include "core/print/print_progress_bar.h"
+#include "core/print/print_service.h"
 #include "core/print/table_print.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/paginated_table.h"
@@ -384,6 +386,39 @@ private Q_SLOTS:
         QTRY_VERIFY(widgets::transientMessageIn(window.get()).startsWith(u"Could not prepare the document: "_s));
         QVERIFY(!table->isPrinting());
         m_prints->failure.clear();
+    }
+
+    // While a long document is made, a band along the bottom of the window shows it and the window goes on
+    // answering; Cancel on the band stops the making, and nothing reaches the printer.
+    void aPrintCancelledOnItsBandSendsNothing()
+    {
+        const auto window = kit_test::shownWindow(900, 700);
+        window->activateWindow();
+        auto producer = [] {
+            return print::buildTablePdf(
+                {false, DocumentLanguage::en, letterhead(), {}, {}, {}, pupils(3000), u"List"_s, {}});
+        };
+        auto printing = kit_test::start(print::layoutPdf(producer, u"List"_s));
+        print::PrintProgressBar* band = nullptr;
+        QTRY_VERIFY((band = window->findChild<print::PrintProgressBar*>()) != nullptr);
+        QVERIFY(band->isVisible());
+        QVERIFY2(band->text().startsWith(u"Preparing the document"_s), qPrintable(band->text()));
+        QTest::mouseClick(band->findChild<QPushButton*>(u"printProgressCancel"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(printing->done, 60000);
+        QCOMPARE(printing->value, std::optional<bool>(false));
+        QVERIFY(m_prints->prints.isEmpty());
+        QTRY_VERIFY(!window->findChild<print::PrintProgressBar*>());
+
+        // A print let run sends the document, and the band goes.
+        auto shortOne = [] {
+            return print::buildTablePdf(
+                {false, DocumentLanguage::en, letterhead(), {}, {}, {}, pupils(40), u"List"_s, {}});
+        };
+        auto printed = kit_test::start(print::layoutPdf(shortOne, u"List"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(printed->done, 30000);
+        QCOMPARE(printed->value, std::optional<bool>(true));
+        QCOMPARE(m_prints->prints.size(), 1);
+        QTRY_VERIFY(!window->findChild<print::PrintProgressBar*>());
     }
 
     void noPrintableColumns()

@@ -12,6 +12,8 @@
 #include "core/theme/fonts.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/app_sheet.h"
+#include "core/widgets/mobile_list_tile.h"
+#include "core/widgets/picker_field_box.h"
 #include "core/widgets/snack_bar.h"
 #include "crypto/encoding.h"
 #include "crypto/jwt.h"
@@ -29,7 +31,6 @@
 #include "support/fake_backend.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +62,28 @@ void click(QWidget* widget)
 {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+widgets::MobileListTile* shownRow(const QString& title)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (widgets::MobileListTile* tile : top->findChildren<widgets::MobileListTile*>())
+            if (tile->isVisible() && tile->title() == title)
+                return tile;
+    return nullptr;
+}
+
+// Opens the picker field `name` of `window` and taps its row titled `title`.
+void chooseIn(QWidget* window, const QString& name, const QString& title)
+{
+    QWidget* field = window->findChild<QWidget*>(name);
+    auto* box = field ? field->findChild<widgets::PickerFieldBox*>() : nullptr;
+    QVERIFY(box);
+    QTest::mouseClick(box, Qt::LeftButton);
+    widgets::MobileListTile* row = nullptr;
+    QTRY_VERIFY((row = shownRow(title)));
+    QTest::mouseClick(row, Qt::LeftButton);
+    QTRY_COMPARE(box->shownText(), title);
 }
 
 // The signed-in user of the local server on screen: the local database, a backend client and a provider scope.
@@ -195,7 +218,7 @@ private Q_SLOTS:
         field(u"profile_full_name"_s)->setText(u"  Al  "_s);
         field(u"profile_phone"_s)->clear();
         field(u"profile_bio"_s)->clear();
-        window->findChild<QComboBox*>(u"profile_sex"_s)->setCurrentIndex(2);
+        chooseIn(window, u"profile_sex"_s, u"Female"_s);
         click(window->findChild<QPushButton*>(u"profile_save"_s));
         QTRY_COMPARE(widgets::transientMessageIn(window), u"Profile updated."_s);
         QCOMPARE(harness.column(u"full_name"_s).toString(), u"Al"_s);
@@ -302,7 +325,8 @@ private Q_SLOTS:
         }
         QVERIFY(refused);
         QVERIFY(!harness.scope->read(auth::authControllerProvider).authenticated());
-        const QString right = QString::fromStdString(backend::totp(secret, backend::unixNow()));
+        // A code verifies once: the sign-in takes the next code the authenticator shows.
+        const QString right = QString::fromStdString(backend::totp(secret, backend::unixNow() + 30));
         async::runTask(auth::authControllerProvider.notifier(*harness.scope).verifySecondStep(right));
         QVERIFY(harness.waitState([](const auto& state) { return state.authenticated() != nullptr; }));
         QCOMPARE(m_server->send("GET", "/rest/v1/person?select=id", {}, harness.token()).status, 200);

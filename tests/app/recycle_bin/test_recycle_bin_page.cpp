@@ -1,8 +1,8 @@
 // The recycle bin against the server: a pupil and its 30 marks deleted on one device come back together from the
 // page, with their ids, and reach a second device by sync; the list then no longer shows them. The page's texts in
 // English and French, kept as screenshots.
-#include "../sync/sync_devices.h"
 #include "../widgets/kit_fixture.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"

@@ -127,7 +127,8 @@ private Q_SLOTS:
         QCOMPARE(queued.front().transactionId, queued.back().transactionId);
     }
 
-    // A sequence that assessments count in keeps its history: the delete is refused and nothing changes.
+    // A sequence that assessments count in keeps its history: the delete is refused, with or without marks, for
+    // the tests it groups, and nothing changes.
     void deleteOfAnAssessedSequenceIsRefused()
     {
         m_fixture->seed({
@@ -135,17 +136,20 @@ private Q_SLOTS:
             u"INSERT INTO sequence_window (id, sequence_id, level_id) VALUES ('w', 'q', 'L1')"_s,
             u"INSERT INTO assessment (id, sequence_id, name) VALUES ('as', 'q', 'Test')"_s,
             u"INSERT INTO mark (id, assessment_id) VALUES ('m', 'as')"_s,
+            u"INSERT INTO sequence (id, term_id, name) VALUES ('unmarked', 't1', 'U')"_s,
+            u"INSERT INTO assessment (id, sequence_id, name) VALUES ('au', 'unmarked', 'Quiz')"_s,
         });
-        QCOMPARE(run(local::DeletionGuard().sequence(u"q"_s)), std::optional(local::DeleteBlocker::hasMarks));
-        QCOMPARE(run(local::DeletionGuard().sequence(u"free"_s)), std::optional<local::DeleteBlocker>());
-        std::optional<local::DeleteBlocker> refusal;
+        QCOMPARE(run(local::DeletionGuard().sequence(u"q"_s)), std::optional(errors::DeleteBlocker::hasTests));
+        QCOMPARE(run(local::DeletionGuard().sequence(u"unmarked"_s)), std::optional(errors::DeleteBlocker::hasTests));
+        QCOMPARE(run(local::DeletionGuard().sequence(u"free"_s)), std::optional<errors::DeleteBlocker>());
+        std::optional<errors::DeleteBlocker> refusal;
         try {
             run(m_repository.remove(u"q"_s));
         } catch (...) {
-            refusal = local::deleteBlockerFromError(std::current_exception());
+            refusal = errors::deleteBlockerFromError(std::current_exception());
         }
-        QCOMPARE(refusal, std::optional(local::DeleteBlocker::hasMarks));
-        QCOMPARE(m_fixture->rows(u"SELECT id FROM sequence"_s).size(), 1);
+        QCOMPARE(refusal, std::optional(errors::DeleteBlocker::hasTests));
+        QCOMPARE(m_fixture->rows(u"SELECT id FROM sequence"_s).size(), 2);
         QCOMPARE(m_fixture->rows(u"SELECT sequence_id FROM assessment"_s).value(0)[u"sequence_id"].toString(), u"q"_s);
         QCOMPARE(m_fixture->rows(u"SELECT id FROM sequence_window"_s).size(), 1);
         QVERIFY(m_fixture->queued().empty());

@@ -1,8 +1,8 @@
 // A school's branding pictures against the server: the upload's refusals, the path it stores and the row it
 // points, replacing and removing; the cached download, the letterhead built from the local row and its badge, the
 // picture widgets, and a list printed with the school's letterhead.
-#include "../sync/sync_devices.h"
 #include "../widgets/kit_fixture.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run.h"
 #include "core/async/run_task.h"
@@ -10,6 +10,7 @@
 #include "core/platform/engine_access.h"
 #include "core/print/pdf_theme.h"
 #include "core/print/print_list_button.h"
+#include "core/session/active_school.h"
 #include "core/session/backend_client.h"
 #include "core/state/provider_scope.h"
 #include "core/state/settled.h"
@@ -84,7 +85,7 @@ class TestBranding : public QObject {
     {
         return std::make_unique<state::ProviderScope>(
             std::vector<state::Override> {school::schoolRepositoryProvider.overrideWithValue(repository(m_principal)),
-                l10n::activeSchoolIdProvider.overrideWithValue(activeSchool)});
+                session::activeSchoolIdProvider.overrideWithValue(activeSchool)});
     }
 
     void putLocalSchool(const QString& badgePath)

@@ -2,8 +2,8 @@
 // chosen, Submit makes the school pending and the waiting view follows the synced row, a document lands at its own
 // path with a row that syncs down and that other schools and the school's parents cannot read; every action is
 // busy while it runs and a failure leaves the form as typed. The form at narrow and wide widths, and screenshots.
-#include "../sync/sync_devices.h"
 #include "../widgets/kit_fixture.h"
+#include "support/sync_devices.h"
 
 #include "core/adaptive/motion.h"
 #include "core/async/run_task.h"

@@ -1,7 +1,7 @@
 // A school's writes meet the server: the school record's settings go to the backend and come back to the
 // device only by sync, and the set-up a teacher may not write (a level, a class master, the teacher of an
 // offering) is refused when the device uploads it and lands in the device's record of refused writes.
-#include "../sync/sync_devices.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"

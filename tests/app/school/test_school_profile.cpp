@@ -19,6 +19,7 @@
 #include "features/school/presentation/school_profile_page.h"
 #include "l10n/catalogues.h"
 #include "support/fake_backend.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QCheckBox>
@@ -113,16 +114,18 @@ private Q_SLOTS:
     void showsTheRecord_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::newRow("en") << u"en"_s;
-        QTest::newRow("fr") << u"fr"_s;
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("en") << u"en"_s << false;
+        QTest::newRow("fr") << u"fr"_s << false;
+        QTest::newRow("en-dark") << u"en"_s << true;
+        QTest::newRow("fr-dark") << u"fr"_s << true;
     }
     void showsTheRecord()
     {
         QFETCH(QString, language);
-        const bool english = language == u"en";
-        widgets::setUiTexts(!english
-                ? std::shared_ptr<const widgets::UiTexts>(l10n::lookupAppLocalizations(QLocale(QLocale::French)))
-                : std::shared_ptr<const widgets::UiTexts>(l10n::l10nFor()));
+        const testing::RowTheme theme;
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const testing::ShownLanguage shown(language == u"fr");
         const auto& texts = widgets::uiTexts();
         const auto providers = scope({u"principal"_s});
         school::SchoolProfileView page(u"SA"_s);
@@ -147,7 +150,8 @@ private Q_SLOTS:
         QTRY_VERIFY(page.orgProgramsToggle()->control()->isEnabled());
         QVERIFY(page.orgProgramsToggle()->control()->isChecked());
         QVERIFY(page.overviewInTwoColumns());
-        testing::keepScreenshot(testing::grabWidget(&page), u"school_profile"_s, u"overview_"_s + language);
+        testing::keepScreenshot(testing::grabWidget(&page), u"school_profile"_s, u"overview_"_s + tag);
+        QUILLORA_VERIFY_LEGIBLE(&page, u"school profile, wide"_s);
         // A short name gives the handle; the row that syncs back changes the page.
         putSchool(uR"({"name":"Lycée de Bonabéri","verification_status":"verified","short_name":"lyb2024",
             "type":"college","school_number":"CM-0042"})"_s);
@@ -159,8 +163,8 @@ private Q_SLOTS:
         QTRY_COMPARE(valueOf(&page, texts.schoolProfileSchoolNumber()), u"CM-0043"_s);
         QCOMPARE(valueOf(&page, texts.schoolProfileCycles()), u"-"_s);
         QCOMPARE(page.findChild<QLabel*>(u"verificationBadgeText"_s)->text(), texts.schoolProfileStatusVerified());
-        testing::keepScreenshot(testing::grabWidget(&page), u"school_profile"_s, u"narrow_"_s + language);
-        widgets::setUiTexts(std::shared_ptr<const widgets::UiTexts>(l10n::l10nFor()));
+        testing::keepScreenshot(testing::grabWidget(&page), u"school_profile"_s, u"narrow_"_s + tag);
+        QUILLORA_VERIFY_LEGIBLE(&page, u"school profile, narrow"_s);
     }
 
     // Two columns from a window 1000 wide: the identity card with the switch under it, the profile card beside.

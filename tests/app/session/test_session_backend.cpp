@@ -157,7 +157,8 @@ private Q_SLOTS:
 
     void refreshRotatesAndAUsedTokenFails()
     {
-        AuthClient& auth = startClient();
+        // Past the reuse interval (here none at all), a used token coming back is a copy.
+        AuthClient& auth = startClient([](Settings& settings) { settings.refreshTokenReuseInterval = 0; });
         signUp(auth, u"ada@school.cm"_s);
         const Session before = *auth.currentSession();
         const Session after = *quillora::async::runTask(auth.refreshSession()).session;
@@ -180,6 +181,27 @@ private Q_SLOTS:
         QVERIFY(!other.auth().currentSession());
         QVERIFY(store->values().isEmpty());
         QCOMPARE(toString(other.auth().latestState()->event), u"signedOut"_s);
+    }
+
+    void aSecondProcessRefreshingTheSameSessionStaysSignedIn()
+    {
+        // Two processes holding one session both refresh it within the reuse interval: both go on with the same
+        // new session, and neither is signed out.
+        AuthClient& auth = startClient();
+        signUp(auth, u"ada@school.cm"_s);
+        const Session before = *auth.currentSession();
+        const Session after = *quillora::async::runTask(auth.refreshSession()).session;
+        auto store = std::make_shared<InMemorySessionStore>();
+        quillora::async::runTask(store->write(u"quillora.backend.session"_s,
+            QString::fromUtf8(QJsonDocument(before.toJson()).toJson(QJsonDocument::Compact))));
+        BackendClient other(config(), store, AuthOptions {.autoRefreshToken = false});
+        quillora::async::runTask(other.initialize());
+        const Session shared = *quillora::async::runTask(other.auth().refreshSession()).session;
+        QCOMPARE(shared.refreshToken, after.refreshToken);
+        QCOMPARE(toString(other.auth().latestState()->event), u"tokenRefreshed"_s);
+        const Session next = *quillora::async::runTask(auth.refreshSession()).session;
+        QVERIFY(next.refreshToken != after.refreshToken);
+        QVERIFY(auth.currentSession());
     }
 
     void signOutRaisesSignedOutAndEndsTheSession()

@@ -1,7 +1,7 @@
 // The school settings cards in a window over a real local database: subjects added through the sheet (a coefficient
 // that is not a number above 0 refused, a decimal comma read as a point), the exam classes' minimum of passes, the
 // external results, and the school language written on the server in-process, refused there for a teacher.
-#include "../sync/sync_devices.h"
+#include "support/sync_devices.h"
 
 #include "core/localization/language_preference_store.h"
 #include "core/localization/language_providers.h"

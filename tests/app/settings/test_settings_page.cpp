@@ -14,6 +14,8 @@
 #include "features/settings/presentation/recycle_bin_entry.h"
 #include "features/settings/presentation/settings_card.h"
 #include "features/settings/presentation/settings_page.h"
+#include "support/legibility/legibility.h"
+#include "support/screenshots/screenshot.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -27,7 +29,8 @@ using namespace quillora;
 namespace {
 
 struct Page {
-    explicit Page(QList<auth::SchoolMembership> memberships)
+    explicit Page(
+        QList<auth::SchoolMembership> memberships, int width = 1000, QLocale::Language language = QLocale::English)
         : repository(std::make_shared<home_test::FakeAuthRepository>())
     {
         repository->memberships = std::move(memberships);
@@ -37,13 +40,13 @@ struct Page {
             l10n::languagePreferenceStoreProvider.overrideWithValue(
                 std::make_shared<l10n::InMemoryLanguagePreferenceStore>()),
             l10n::deviceLocaleReaderProvider.overrideWithValue(
-                std::function<QLocale()>([] { return QLocale(QLocale::English); })),
+                std::function<QLocale()>([language] { return QLocale(language); })),
         });
         scope->attach(&window);
         auto* layout = new QVBoxLayout(&window);
         page = new settings::SettingsPage([this](std::unique_ptr<QWidget> opened) { pushed = std::move(opened); });
         layout->addWidget(page);
-        window.resize(1000, 1600);
+        window.resize(width, 1600);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             qWarning("window not exposed");
@@ -121,6 +124,23 @@ private Q_SLOTS:
         QTRY_COMPARE(page.cards(), expected);
         QCOMPARE(page.page->findChildren<QLabel*>(u"permissionAction"_s).size(), 8);
         QCOMPARE(page.page->findChildren<QLabel*>(u"permissionRoles"_s).last()->text(), u"Super Admin"_s);
+    }
+
+    // Every card legible at both widths, in both languages and both themes.
+    void screenshots_data() { testing::addPageScreenshotRows(); }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage language(french);
+        Page page({home_test::membership({u"principal"_s})}, width, french ? QLocale::French : QLocale::English);
+        QVERIFY(page.signedIn());
+        QTRY_COMPARE(page.page->findChildren<QPushButton*>(u"legalRow"_s).size(), 3);
+        QTest::qWait(50);
+        testing::keepScreenshot(
+            testing::grabWidget(&page.window), u"settings"_s, QString::fromLatin1(QTest::currentDataTag()));
+        QUILLORA_VERIFY_LEGIBLE(&page.window, u"settings page"_s);
     }
 
     void recycleBinOpensOverTheSection()

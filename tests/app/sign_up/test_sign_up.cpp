@@ -1,4 +1,6 @@
 #include "support/fake_auth_repository.h"
+#include "support/legibility/legibility.h"
+#include "support/screenshots/screenshot.h"
 #include "support/sign_in_fixture.h"
 
 #include "core/session/backend_error.h"
@@ -27,9 +29,9 @@ class TestSignUp : public QObject {
     std::unique_ptr<QWidget> m_window;
     SignUpScreen* m_screen = nullptr;
 
-    void open(int width = 1280, int height = 900)
+    void open(int width = 1280, int height = 900, QLocale::Language language = QLocale::English)
     {
-        m_scope = makeScope(*m_service, m_signIn, QLocale::English,
+        m_scope = makeScope(*m_service, m_signIn, language,
             {quillora::auth::authRepositoryProvider.overrideWithValue(
                 std::shared_ptr<quillora::auth::AuthRepository>(m_auth))});
         m_screen = new SignUpScreen(std::nullopt, [](const QString&, const QVariant&) {});
@@ -81,6 +83,35 @@ class TestSignUp : public QObject {
     }
 
 private Q_SLOTS:
+    // Every code the claim routes ("/student/signup", "/staff/signup") and the service's guards answer reads as
+    // a sentence of the catalogue on both forms, never as the code itself.
+    void everyServerCodeReadsAsText_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const char* code : {"already_claimed", "already_registered", "bad_request", "bad_staff_code",
+                 "dob_mismatch", "dob_not_on_record", "dob_required", "email_in_use", "forbidden", "invalid_email",
+                 "invalid_token", "missing_codes", "missing_name", "not_found", "not_signed_in", "password_too_short",
+                 "phone_mismatch", "phone_not_on_record", "phone_required", "rate_limited", "unknown_school",
+                 "unknown_staff", "unknown_student", "weak_password", ""})
+            QTest::newRow(*code ? code : "no code") << QString::fromLatin1(code);
+    }
+    void everyServerCodeReadsAsText()
+    {
+        QFETCH(QString, code);
+        for (const bool french : {false, true}) {
+            const std::unique_ptr<quillora::l10n::AppLocalizations> texts = french
+                ? std::unique_ptr<quillora::l10n::AppLocalizations>(new quillora::l10n::AppLocalizationsFr)
+                : std::unique_ptr<quillora::l10n::AppLocalizations>(new quillora::l10n::AppLocalizationsEn);
+            for (const QString& shown :
+                {quillora::sign_up::studentErrorText(code, *texts), quillora::sign_up::staffErrorText(code, *texts)}) {
+                QVERIFY2(shown.size() > 20 && !shown.contains(u'_'), qPrintable(shown));
+            }
+        }
+        if (code == u"dob_mismatch")
+            QCOMPARE(quillora::sign_up::studentErrorText(code, quillora::l10n::AppLocalizationsEn()),
+                u"That date of birth does not match your school's record. Check it with the school office."_s);
+    }
+
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
@@ -219,6 +250,27 @@ private Q_SLOTS:
         QTRY_COMPARE(layout()->objectName(), u"sign_up_mobile"_s);
         QCOMPARE(m_screen->step(), SignUpScreen::Step::details);
         QCOMPARE(fieldOf(layout(), u"staff_code_field"_s)->text(), u"ABC"_s);
+    }
+
+    // The first step, choosing the kind of account, and the staff member's form, legible at both widths, in both
+    // languages and both themes.
+    void screenshots_data() { quillora::testing::addPageScreenshotRows(); }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const quillora::testing::RowTheme theme;
+        open(width, 900, french ? QLocale::French : QLocale::English);
+        QTest::qWait(50);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        quillora::testing::keepScreenshot(
+            quillora::testing::grabWidget(m_window.get()), u"sign_up"_s, u"kinds-"_s + tag);
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"sign-up kinds"_s);
+        click(u"kind_card_staff"_s);
+        QTest::qWait(50);
+        quillora::testing::keepScreenshot(
+            quillora::testing::grabWidget(m_window.get()), u"sign_up"_s, u"staff-"_s + tag);
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"sign-up staff form"_s);
     }
 
     // The public pages: the landing page's figures follow the interface language's number format.

@@ -1,7 +1,7 @@
 // The staff register meets the server: role writes that the caller may not make are refused when the device
 // uploads them and land in the device's record of refused writes, and after a sync only the devices of roles
 // that see pay hold salaries.
-#include "../sync/sync_devices.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"

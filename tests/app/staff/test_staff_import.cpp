@@ -192,7 +192,7 @@ private Q_SLOTS:
             u"s-fm,s-phy"_s);
     }
 
-    // A salary that is not a number: the record without a salary.
+    // A salary that cannot be read is refused on its row, with what to write: nothing is written without it.
     void salaryThatIsNoNumber()
     {
         testing::LocalDatabaseFixture database;
@@ -213,12 +213,10 @@ private Q_SLOTS:
         QTRY_VERIFY(page->referencesLoaded());
         auto* frame = page->findChild<widgets::ImportPageFrame*>();
         QTest::mouseClick(frame->fileButton(), Qt::LeftButton);
-        QTRY_COMPARE(frame->importButton()->text(), u"Import 1"_s);
-        QTest::mouseClick(frame->importButton(), Qt::LeftButton);
-        QTRY_VERIFY(page->rows().isEmpty());
-        QCOMPARE(database.value(u"SELECT COALESCE(e.base_salary, '-') || '|' || r.role FROM staff_employment e "
-                                "JOIN role_assignment r ON r.person_id = e.person_id"_s),
-            u"-|accountant"_s);
+        QTRY_COMPARE(page->rows().size(), 1);
+        QCOMPARE(page->rows().front().problem, staff::StaffImportProblem::unreadableSalary);
+        QVERIFY(!frame->importButton()->isVisible() || !frame->importButton()->isEnabled());
+        QCOMPARE(database.value(u"SELECT COUNT(*) FROM staff_employment"_s), u"0"_s);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "features/staff/presentation/staff_list_pages.h"
 #include "features/staff/presentation/staff_pages.h"
 #include "features/staff/presentation/teachers_section.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLineEdit>
@@ -221,6 +222,30 @@ private Q_SLOTS:
         QVERIFY(m_opened.isEmpty());
     }
 
+    // Registration and import give roles: an accountant, who may give none, is offered neither; an IT officer,
+    // who may give some, both.
+    void theAddMenuOffersOnlyWhatGivesAllowedRoles_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("accountant") << u"accountant"_s << QStringList {u"Non-teaching staff (no login)"_s};
+        QTest::newRow("IT officer") << u"school_it"_s
+                                    << QStringList {u"Teaching / office staff (with login)"_s,
+                                           u"Non-teaching staff (no login)"_s, u"Import from Excel / CSV"_s};
+    }
+    void theAddMenuOffersOnlyWhatGivesAllowedRoles()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, entries);
+        QVERIFY(showPage({role}, 1200));
+        QPushButton* add = nullptr;
+        QTRY_VERIFY((add = m_page->findChild<QPushButton*>(u"staffAddButton"_s)) != nullptr);
+        QStringList shown;
+        for (const QAction* action : add->menu()->actions())
+            shown << action->text();
+        QCOMPARE(shown, entries);
+    }
+
     // Restoring the only removed person says so and takes the button away.
     void restoringTheLastRemovedPerson()
     {
@@ -253,7 +278,7 @@ private Q_SLOTS:
         QTRY_VERIFY((name = editIn(u"supportStaffName"_s)) != nullptr);
         QTest::keyClicks(name, u"A"_s);
         QTest::keyClicks(editIn(u"supportStaffJobTitle"_s), u"Cook"_s);
-        QTest::keyClicks(editIn(u"supportStaffSalary"_s), u"12,5"_s);
+        QTest::keyClicks(editIn(u"supportStaffSalary"_s), u"a lot"_s);
         auto* add = m_window->findChild<QPushButton*>(u"supportStaffAdd"_s);
         QTest::mouseClick(add, Qt::LeftButton);
         QVERIFY(visibleText().contains(u"Enter a full name"_s));
@@ -313,26 +338,21 @@ private Q_SLOTS:
         }
     }
 
-    void screenshots_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("french");
-        QTest::newRow("list-wide-en") << 1280 << false;
-        QTest::newRow("list-wide-fr") << 1280 << true;
-        QTest::newRow("list-narrow-en") << 420 << false;
-        QTest::newRow("list-narrow-fr") << 420 << true;
-    }
+    void screenshots_data() { testing::addPageScreenshotRows(); }
     void screenshots()
     {
         QFETCH(int, width);
         QFETCH(bool, french);
         const Language language(french);
+        const testing::RowTheme theme;
         QVERIFY(showPage({u"principal"_s}, width));
         QTRY_COMPARE(m_page->shownEntries().size(), 8);
         QTest::qWait(100);
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
-        QVERIFY(!testing::keepScreenshot(image, u"staff"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+        QVERIFY(!testing::keepScreenshot(image, u"staff"_s, u"list-"_s + QString::fromLatin1(QTest::currentDataTag()))
+                     .isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"staff list"_s);
     }
 
 private:

@@ -1,7 +1,7 @@
 // Staff payments meet the server: each step is taken only by its roles and from its starting status (a payment
 // rejected on one device cannot be marked paid from another's stale copy, and the pay page says so), an approved
 // amount cannot be changed, and only the devices of the roles that see pay receive payments.
-#include "../sync/sync_devices.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"

@@ -12,10 +12,12 @@
 #include "core/session/session_store.h"
 #include "core/widgets/adaptive_form.h"
 #include "core/widgets/app_sheet.h"
+#include "core/widgets/picker_field.h"
 #include "core/widgets/snack_bar.h"
 #include "features/staff/domain/staff_registration.h"
 #include "features/staff/presentation/staff_registration_page.h"
 #include "features/staff/presentation/staff_sign_up_block.h"
+#include "l10n/catalogues.h"
 #include "server.h"
 #include "settings.h"
 #include "support/backend_fixture.h"
@@ -110,8 +112,13 @@ private Q_SLOTS:
             << QByteArray(R"({"school_id":"SA","full_name":"Ada Ngono","role":"teacher","extra_roles":[],)"
                           R"("subject_ids":[],"employment_type":"full_time","email":"ada@mail.cm",)"
                           R"("phone":"677 000 111","primary_department_id":"dep-sci","base_salary":125000.5})");
-        QTest::newRow("a decimal comma is no number")
-            << u"12,5"_s << QString() << QString()
+        QTest::newRow("grouped with a decimal comma")
+            << u"95 000,50"_s << QString() << QString()
+            << QByteArray(
+                   R"({"school_id":"SA","full_name":"Ada Ngono","role":"teacher","extra_roles":[],)"
+                   R"("subject_ids":[],"employment_type":"full_time","phone":"677 000 111","base_salary":95000.5})");
+        QTest::newRow("words are no number")
+            << u"a lot"_s << QString() << QString()
             << QByteArray(R"({"school_id":"SA","full_name":"Ada Ngono","role":"teacher","extra_roles":[],)"
                           R"("subject_ids":[],"employment_type":"full_time","phone":"677 000 111"})");
     }
@@ -136,8 +143,10 @@ private Q_SLOTS:
         QVERIFY(staffPhoneValid(u"123456"_s));
         QVERIFY(staffSalaryValid(u"  "_s));
         QVERIFY(staffSalaryValid(u" 125000.50 "_s));
-        QVERIFY(!staffSalaryValid(u"12,5"_s));
-        QVERIFY(!staffSalaryValid(u"125,000"_s));
+        QVERIFY(staffSalaryValid(u"12,5"_s));
+        QVERIFY(staffSalaryValid(u"125 000"_s));
+        QVERIFY(!staffSalaryValid(u"125,000,50"_s));
+        QVERIFY(!staffSalaryValid(u"a lot"_s));
         QVERIFY(staffEmailValid(u""_s));
         QVERIFY(!staffEmailValid(u"ada@mail"_s));
         QVERIFY(staffEmailValid(u" ada@mail.cm "_s));
@@ -157,6 +166,9 @@ private Q_SLOTS:
                                                u"discipline_master"_s, u"guidance_counselor"_s};
         QTest::newRow("vice-principal and principal") << QStringList {u"vice_principal"_s, u"principal"_s} << nine;
         QTest::newRow("accountant") << QStringList {u"accountant"_s} << QStringList {};
+        QTest::newRow("IT officer") << QStringList {u"school_it"_s} << QStringList {u"teacher"_s, u"class_master"_s};
+        QTest::newRow("IT officer and accountant")
+            << QStringList {u"accountant"_s, u"school_it"_s} << QStringList {u"teacher"_s, u"class_master"_s};
         QTest::newRow("teacher") << QStringList {u"teacher"_s} << QStringList {};
         QTest::newRow("signed out") << QStringList {} << QStringList {};
     }
@@ -194,7 +206,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_page);
     }
 
-    // 409: the code in the red snack bar and under the e-mail field, until the field is edited.
+    // An IT officer is offered the roles the server lets them give, and registers a teacher.
+    void anItOfficerRegistersATeacher()
+    {
+        QVERIFY(startServer("school_it"));
+        QVERIFY(showPage({u"school_it"_s}, 1200));
+        auto* role = m_page->findChild<widgets::PickerField<QString>*>(u"addTeacherRole"_s);
+        QVERIFY(role);
+        QStringList offered;
+        for (const auto& option : role->options())
+            offered << option.label;
+        QCOMPARE(offered, (QStringList {u"Teacher"_s, u"Class master"_s}));
+        fill(u"Ada Ngono"_s, u"677 000 111"_s, {});
+        m_page->chooseSubjects({u"sub-maths"_s});
+        QTest::mouseClick(m_page->findChild<QPushButton*>(u"addTeacherCreate"_s), Qt::LeftButton);
+        widgets::AppSheet* sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = m_window->findChild<widgets::AppSheet*>()) != nullptr, 10000);
+        QCOMPARE(sheet->findChild<StaffCredentialsBlock*>()->details().roleLabel, std::optional(u"Teacher"_s));
+    }
+
+    // 409: its text, never the code, in the red snack bar and under the e-mail field, until the field is edited.
     void aTakenEmailShowsUnderTheField()
     {
         QVERIFY(startServer());
@@ -202,9 +233,11 @@ private Q_SLOTS:
         fill(u"Ada Ngono"_s, u"677 000 111"_s, u"principal@test.local"_s);
         m_page->chooseSubjects({u"sub-maths"_s});
         QTest::mouseClick(m_page->findChild<QPushButton*>(u"addTeacherCreate"_s), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(widgets::transientMessageIn(m_window.get()), u"email_taken"_s, 10000);
+        const QString taken = u"This email is already used by another account or another member of staff. Use a "
+                              "different one, or leave it empty."_s;
+        QTRY_COMPARE_WITH_TIMEOUT(widgets::transientMessageIn(m_window.get()), taken, 10000);
         QVERIFY(widgets::transientMessageIsError(m_window.get()));
-        QCOMPARE(fieldError(u"addTeacherEmail"_s), u"email_taken"_s);
+        QCOMPARE(fieldError(u"addTeacherEmail"_s), taken);
         QVERIFY(!m_page->isBusy());
         QTest::keyClick(editIn(u"addTeacherEmail"_s), Qt::Key_Backspace);
         QCOMPARE(fieldError(u"addTeacherEmail"_s), QString());
@@ -241,6 +274,44 @@ private Q_SLOTS:
         m_page->chooseRole(u"class_master"_s);
         QCOMPARE(m_page->extraRoles(), QStringList {u"hod"_s});
         QCOMPARE(m_page->form().role, u"class_master"_s);
+    }
+
+    // Every code "/staff/create" answers with reads as a text of the catalogue, never as the code.
+    void refusalCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        const QString failed = u"Could not create the staff account."_s;
+        const QString role = u"You may not give this role. Ask the principal to register this person, or choose "
+                             "another role."_s;
+        const QString gone = u"A department or subject you chose is no longer in the school. Choose again and retry."_s;
+        QTest::newRow("bad_request") << u"bad_request"_s << failed;
+        QTest::newRow("missing_name") << u"missing_name"_s << u"Enter a full name"_s;
+        QTest::newRow("invalid_role") << u"invalid_role"_s << role;
+        QTest::newRow("forbidden") << u"forbidden"_s << role;
+        QTest::newRow("invalid_employment_type") << u"invalid_employment_type"_s << failed;
+        QTest::newRow("invalid_email") << u"invalid_email"_s << u"Enter a valid email"_s;
+        QTest::newRow("phone_required") << u"phone_required"_s
+                                        << u"A phone number is required - they cannot register without it."_s;
+        QTest::newRow("invalid_salary") << u"invalid_salary"_s
+                                        << u"The salary could not be read. Write a number, such as 120 000."_s;
+        QTest::newRow("unknown_department") << u"unknown_department"_s << gone;
+        QTest::newRow("unknown_subject") << u"unknown_subject"_s << gone;
+        QTest::newRow("email_taken") << u"email_taken"_s
+                                     << u"This email is already used by another account or another member of staff. "
+                                        "Use a different one, or leave it empty."_s;
+        QTest::newRow("not_signed_in") << u"not_signed_in"_s << failed;
+        QTest::newRow("invalid_token") << u"invalid_token"_s << failed;
+        QTest::newRow("rate_limited") << u"rate_limited"_s << failed;
+        QTest::newRow("a code not known here") << u"some_new_code"_s << failed;
+        QTest::newRow("no code") << QString() << failed;
+    }
+    void refusalCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        const l10n::AppLocalizationsEn en;
+        QCOMPARE(staffCreateRefusalText(code.isEmpty() ? std::nullopt : std::optional(code), en), text);
     }
 
     void failures_data()
@@ -296,7 +367,7 @@ private Q_SLOTS:
     }
 
 private:
-    bool startServer()
+    bool startServer(const std::string& callerRole = "principal")
     {
         m_server = std::make_unique<BackendFixture>(&settingsForTests);
         const QJsonObject session = m_server->signUp("principal@test.local");
@@ -306,7 +377,9 @@ private:
                       "INSERT INTO person (id, auth_user_id, full_name) VALUES ('p-principal', '"
             + BackendFixture::uid(session)
             + "', 'Paul'); INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES "
-              "('r1', 'SA', 'p-principal', 'principal', 1);"
+              "('r1', 'SA', 'p-principal', '"
+            + callerRole
+            + "', 1);"
               "INSERT INTO staff_employment (id, school_id, person_id, staff_code) VALUES ('e1', 'SA', "
               "'p-principal', 'K7QDMX-STF-001');");
         const QString base = QString::fromStdString(m_server->backend().baseUrl());

@@ -28,7 +28,6 @@ inline std::unique_ptr<q::state::ProviderScope> scopeFor(
 {
     std::vector<q::state::Override> overrides;
     overrides.push_back(q::auth::activeSchoolIdProvider.overrideWithValue(school));
-    overrides.push_back(q::l10n::activeSchoolIdProvider.overrideWithValue(school));
     overrides.push_back(q::auth::activeRolesProvider.overrideWithValue(roles));
     overrides.push_back(q::auth::currentPersonIdProvider.overrideWithValue(
         q::state::AsyncValue<std::optional<QString>>::data(std::optional(personId))));

@@ -230,7 +230,7 @@ private Q_SLOTS:
         QTRY_VERIFY((sheet = m_window->findChild<widgets::AppSheet*>()) != nullptr);
         QCOMPARE(m_database->value(u"SELECT first_name || '|' || last_name || '|' || date_of_birth || '|' || "
                                    "current_sub_class_id || '|' || status || '|' || gender FROM student"_s),
-            u"ada|Ngono|2012-03-04|c1|enrolled|female"_s);
+            u"ada|Ngono|2012-03-04|c1|enrolled|F"_s);
         QVERIFY(m_service->paths.isEmpty());
         QTest::mouseClick(m_window->findChild<QPushButton*>(u"credentialsDone"_s), Qt::LeftButton);
         QTRY_VERIFY(m_finished);
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(widgets::transientMessageIn(m_window.get()), u"Saved"_s);
         QCOMPARE(m_database->value(u"SELECT first_name || '|' || gender || '|' || current_sub_class_id || '|' || "
                                    "region_of_origin || '|' || division_of_origin FROM student"_s),
-            u"Adela|female|gone|Littoral|Wouri"_s);
+            u"Adela|F|gone|Littoral|Wouri"_s);
         QVERIFY(!m_window->findChild<widgets::AppSheet*>());
         QVERIFY(m_service->paths.isEmpty());
     }

@@ -1,16 +1,23 @@
 // Imported rows meet the server: a school's device that uploads pupils and staff records written for another
 // school, or naming another school's class, department or subject, has each such row refused (and recorded in the
 // device's refused writes), while the rows of its own school arrive.
-#include "../sync/sync_devices.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
 #include "data/local/power_sync_db.h"
+#include "data/spreadsheet/import_table.h"
 #include "data/sync/supabase_connector.h"
 #include "features/staff/data/staff_repository.h"
 #include "features/students/data/student_repository.h"
+#include "features/students/domain/student_import.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+
+#include <httplib.h>
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -82,6 +89,54 @@ private Q_SLOTS:
                      u"SELECT group_concat(table_name, ',') FROM (SELECT table_name FROM sync_failure "
                      "ORDER BY table_name)"_s),
             u"role_assignment,staff_employment,staff_employment,student,student,teacher_subject"_s);
+        local::powerSyncDb.resetForTesting();
+        local::powerSyncReady.resetForTesting();
+    }
+
+    // A French school's sheet (saved by a spreadsheet program) gives Amina's date of birth as "05/04/2012"; the
+    // import stores the day, and Amina signs up typing the date as the school wrote it.
+    void anImportedPupilSignsUpWithTheDateAsTyped()
+    {
+        Server server;
+        const auto [token, uid] = server.signUp("principal@school.local");
+        server.sql("INSERT INTO person (id, auth_user_id, full_name) VALUES ('p-pr', '" + uid
+            + "', 'Principal');"
+              "INSERT INTO school (id, name, school_code, default_language, country) VALUES "
+              "('SA', 'A', 'AAAAAA', 'fr', 'Cameroun');"
+              "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES "
+              "('r1', 'SA', 'p-pr', 'principal', 1);");
+        QFile file(QStringLiteral(QUILLORA_IMPORT_FIXTURES) + u"/pupils.csv"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const students::StudentImportRead read = students::readStudentImport(
+            spreadsheet::readImportFile(u"pupils.csv"_s, file.readAll()), {}, domain::people::DateOrder::dayFirst);
+        const students::StudentImportRow amina = read.rows.value(0);
+        QCOMPARE(amina.firstName, u"Amina"_s);
+
+        QTemporaryDir dir;
+        auto database = std::make_shared<local::Database>(dir.filePath(u"local.db"_s));
+        async::runTask(database->waitForReady());
+        local::powerSyncDb = database;
+        local::powerSyncReady.set();
+        const auto client = sync::testing::signedInClient(server, u"principal@school.local"_s);
+        async::runTask(students::StudentRepository().addStudent(u"SA"_s, amina.firstName, amina.lastName, amina.gender,
+            amina.dateOfBirth, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+        sync::SupabaseConnector connector(*client, QUrl());
+        for (int i = 0; i < 5 && valueOf(*database, u"SELECT COUNT(*) FROM ps_crud"_s) != u"0"_s; ++i)
+            async::runTask(connector.uploadData(*database));
+        QCOMPARE(server.scalar("SELECT gender || '|' || date_of_birth FROM student"), "F|2012-04-05");
+        const std::string code = server.scalar("SELECT student_code FROM student");
+        QVERIFY(!code.empty());
+
+        httplib::Client http("127.0.0.1", server.port());
+        const auto signUp = [&](const char* typed) {
+            const QJsonObject body {{u"student_code"_s, QString::fromStdString(code)},
+                {u"date_of_birth"_s, QString::fromUtf8(typed)}, {u"password"_s, u"secret-pass-1"_s}};
+            const auto reply = http.Post("/student/signup", {{"apikey", server.publicKey()}},
+                QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+            return reply ? reply->status : 0;
+        };
+        QCOMPARE(signUp("04/05/2012"), 403); // month first: another day
+        QCOMPARE(signUp("05/04/2012"), 200);
         local::powerSyncDb.resetForTesting();
         local::powerSyncReady.resetForTesting();
     }

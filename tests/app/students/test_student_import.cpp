@@ -26,6 +26,8 @@
 #include "support/local_database_fixture.h"
 #include "support/xlsx_fixture.h"
 
+#include "student_import_status.h"
+
 using namespace Qt::StringLiterals;
 using namespace quillora;
 using students::StudentImportProblem;
@@ -36,14 +38,17 @@ namespace {
 
 using Table = QList<QStringList>;
 using Outcome = StudentImportRead::Outcome;
+using quillora::domain::people::DateOrder;
+
+QString status(const StudentImportRow& row)
+{
+    return students_test::importStatus(row.problem);
+}
 
 QString describe(const StudentImportRow& row)
 {
-    const QString status = row.problem == StudentImportProblem::missingName ? u"missing name"_s
-        : row.problem == StudentImportProblem::unknownClass                 ? u"unknown class"_s
-                                                                            : u"ready"_s;
     return QStringList {row.firstName, row.lastName, row.gender, row.dateOfBirth, row.guardianName, row.guardianPhone,
-        row.guardianEmail, row.className, status}
+        row.guardianEmail, row.className, status(row)}
         .join(u'|');
 }
 
@@ -83,7 +88,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("row");
         const QStringList full {
             u"Ann"_s, u"Doe"_s, u"F"_s, u"2012-04-05"_s, u"Jo Doe"_s, u"677"_s, u"j@d.cm"_s, u"Form 1A"_s};
-        const QString read = u"Ann|Doe|female|2012-04-05|Jo Doe|677|j@d.cm|Form 1A|ready"_s;
+        const QString read = u"Ann|Doe|F|2012-04-05|Jo Doe|677|j@d.cm|Form 1A|ready"_s;
         QTest::newRow("template headers") << QStringList {u"First name"_s, u"Last name"_s, u"Gender"_s,
             u"Date of birth"_s, u"Guardian name"_s, u"Guardian phone"_s, u"Guardian email"_s, u"Class"_s}
                                           << full << Outcome::rows << read;
@@ -119,22 +124,37 @@ private Q_SLOTS:
         QCOMPARE(describe(read), row.isEmpty() ? QStringList() : QStringList {row});
     }
 
-    void genders_data()
+    // A gender word is kept as the school's rows keep it; one no word names is refused on its row, a date of
+    // birth too, in the school's order.
+    void gendersAndDates_data()
     {
-        QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("gender");
-        for (const char* male : {"M", "Male", "masculin", "H", "homme", " Homme "})
-            QTest::newRow(male) << QString::fromUtf8(male) << u"male"_s;
-        for (const char* female : {"F", "Female", "Femme", "féminin", "girl"})
-            QTest::newRow(female) << QString::fromUtf8(female) << u"female"_s;
-        QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("blank") << u"  "_s << QString();
+        QTest::addColumn<QString>("born");
+        QTest::addColumn<bool>("dayFirst");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("Garçon, day first") << u"Garçon"_s << u"05/04/2012"_s << true << u"Ann|Doe|M|2012-04-05|ready"_s;
+        QTest::newRow("girl, month first") << u"girl"_s << u"05/04/2012"_s << false << u"Ann|Doe|F|2012-05-04|ready"_s;
+        QTest::newRow("no gender, no date") << QString() << QString() << true << u"Ann|Doe|||ready"_s;
+        QTest::newRow("an unknown gender")
+            << u"X"_s << u"2012-04-05"_s << true << u"Ann|Doe||2012-04-05|unknown gender"_s;
+        QTest::newRow("a date that does not read")
+            << u"F"_s << u"5 Avrol 2012"_s << true << u"Ann|Doe|F||unreadable date"_s;
+        QTest::newRow("month first, no month 31")
+            << u"F"_s << u"31/12/2011"_s << false << u"Ann|Doe|F||unreadable date"_s;
     }
-    void genders()
+    void gendersAndDates()
     {
-        QFETCH(QString, value);
         QFETCH(QString, gender);
-        QCOMPARE(students::studentImportGender(value), gender);
+        QFETCH(QString, born);
+        QFETCH(bool, dayFirst);
+        QFETCH(QString, row);
+        const Table table {
+            {u"First name"_s, u"Last name"_s, u"Gender"_s, u"Date of birth"_s}, {u"Ann"_s, u"Doe"_s, gender, born}};
+        const StudentImportRead read
+            = students::readStudentImport(table, kClasses, dayFirst ? DateOrder::dayFirst : DateOrder::monthFirst);
+        QCOMPARE(read.rows.size(), 1);
+        const StudentImportRow& got = read.rows.front();
+        QCOMPARE(QStringList({got.firstName, got.lastName, got.gender, got.dateOfBirth, status(got)}).join(u'|'), row);
     }
 
     // Classes match by trimmed, lower-cased name; rows without any name go, blank rows too; one name is missing.
@@ -161,8 +181,7 @@ private Q_SLOTS:
         const StudentImportRead read
             = students::readStudentImport(spreadsheet::parseCsv(spreadsheet::decodeCsv(bytes)), kClasses);
         QCOMPARE(describe(read),
-            QStringList {
-                u"Amina|Njoya|female|2012-04-05|Paul Njoya|+237600000000|paul.njoya@example.com|Form 1A|ready"_s});
+            QStringList {u"Amina|Njoya|F|2012-04-05|Paul Njoya|+237600000000|paul.njoya@example.com|Form 1A|ready"_s});
     }
 
     // A file read into the preview; the third ready row fails; Import again adds only the rows not yet written.
@@ -221,8 +240,8 @@ private Q_SLOTS:
                                 "|| COALESCE(gender, '-') || '|' || COALESCE(date_of_birth, '-') || '|' || "
                                 "COALESCE(current_sub_class_id, '-') || '|' || school_id || '|' || status AS line "
                                 "FROM student ORDER BY first_name)"_s),
-            u"Ada|Lovelace|female|2012-04-05|c1|S|enrolled;Ben|Okafor|male|05/04/2012|c2|S|enrolled;"
-            "Cara|Mbah|-|-|-|S|enrolled;Fay|Ngu|female|-|-|S|enrolled"_s);
+            u"Ada|Lovelace|F|2012-04-05|c1|S|enrolled;Ben|Okafor|M|2012-04-05|c2|S|enrolled;"
+            "Cara|Mbah|-|-|-|S|enrolled;Fay|Ngu|F|-|-|S|enrolled"_s);
     }
 
     // An xlsx sheet: a date cell and a phone number as digits; a text file named .xlsx keeps the preview.

@@ -2,9 +2,9 @@
 // signed up with that phone, by a call that carries the user's token and both contacts; with the server stopped
 // the pupil is saved and shown as not connected yet; a teacher may not connect parents; and a pupil another
 // device gave a mark is not deleted: the page's delete is refused by the server, and a delete made on the device
-// alone comes back.
-#include "../sync/sync_devices.h"
+// alone comes back; "Reset password" on a pupil's page asks the server for that pupil.
 #include "students_fixture.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "core/product/product_service_client.h"
@@ -143,7 +143,7 @@ private Q_SLOTS:
                 + "', '" + actor + "');INSERT INTO role_assignment (id, school_id, person_id, role, is_active) "
                 + "VALUES ('r-" + actor + "', 'S', 'p-" + actor + "', '" + actor + "', 1);";
         }
-        // A parent who signed up with a phone, and completed the registration.
+        // A parent who signed up with a phone, completed the registration and proved the phone by a texted code.
         httplib::Client http("127.0.0.1", m_server->port());
         const httplib::Headers key {{"apikey", m_server->publicKey()}};
         const auto signedUp = http.Post("/auth/v1/signup", key,
@@ -161,6 +161,8 @@ private Q_SLOTS:
         const auto completed = http.Post("/registration/complete", bearer, "", "application/json");
         QVERIFY(completed && completed->status == 200);
         m_server->sql(sql
+            + "UPDATE auth_user SET app_metadata = json_set(app_metadata, '$.proven_phone', '+237 677 000 111') "
+              "WHERE email = 'mum@family.test';"
             + "INSERT INTO level (id, school_id, name, order_index) VALUES ('L1', 'S', 'Form 1', 1);"
               "INSERT INTO sub_class (id, school_id, level_id, name) VALUES ('c1', 'S', 'L1', '1A');"
               "INSERT INTO subject (id, school_id, name) VALUES ('m', 'S', 'Maths');"
@@ -202,7 +204,7 @@ private Q_SLOTS:
         local::powerSyncReady.resetForTesting();
     }
 
-    void aGuardianPhoneConnectsTheParentWhoSignedUpWithIt()
+    void aGuardianPhoneConnectsTheParentWhoProvedIt()
     {
         QCOMPARE(enrol(u"677 000 111"_s, QString(), 20000), u"Already connected"_s);
         QCOMPARE(m_service->calls.size(), 1);
@@ -225,10 +227,75 @@ private Q_SLOTS:
             15000);
     }
 
+    // A pupil enrolled through the form in a class, removed from the school and restored, is back in that class,
+    // on the device and on the server, with one current enrolment there.
+    void aPupilEnrolledInTheFormKeepsTheirClassThroughRemoveAndRestore()
+    {
+        auto* page = showPage<AddStudentPage>(AddStudentPage::Fields {u"S"_s, u"c1"_s, std::nullopt});
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitFor([page] { return page->loadsDone() == 2; }, 10000));
+        type(page, u"firstName"_s, u"Kofi"_s);
+        type(page, u"lastName"_s, u"Mensah"_s);
+        type(page, u"dateOfBirth"_s, u"2011-05-06"_s);
+        QTest::mouseClick(page->findChild<QPushButton*>(u"addStudentSave"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !valueOf(*m_database, u"SELECT id FROM student WHERE first_name = 'Kofi'"_s).isEmpty(), 10000);
+        const QString id = valueOf(*m_database, u"SELECT id FROM student WHERE first_name = 'Kofi'"_s);
+        const std::string pupil = id.toStdString();
+        const auto onServer = [&](const std::string& query) {
+            return QString::fromStdString(m_server->scalar(query + " WHERE student_id = '" + pupil + "'"));
+        };
+        const QString enrolments
+            = u"SELECT group_concat(sub_class_id || ':' || status || ':' || is_current) FROM enrolment"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(onServer(enrolments.toStdString()), u"c1:active:1"_s, 15000);
+
+        const StudentRepository repository;
+        async::runTask(repository.removeFromSchool(id));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QString::fromStdString(m_server->scalar("SELECT status FROM student WHERE id = '" + pupil + "'")),
+            u"withdrawn"_s, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(onServer(enrolments.toStdString()), u"c1:withdrawn:1"_s, 15000);
+
+        async::runTask(repository.restore(id));
+        QCOMPARE(valueOf(*m_database,
+                     u"SELECT status || ':' || current_sub_class_id FROM student WHERE id = '"_s + id + u"'"_s),
+            u"enrolled:c1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QString::fromStdString(m_server->scalar(
+                "SELECT status || ':' || current_sub_class_id FROM student WHERE id = '" + pupil + "'")),
+            u"enrolled:c1"_s, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(onServer(enrolments.toStdString()), u"c1:active:1"_s, 15000);
+        QCOMPARE(valueOf(*m_database, enrolments + u" WHERE student_id = '"_s + id + u"'"_s), u"c1:active:1"_s);
+    }
+
+    // A pupil the server had before every pupil got an enrolment (Ben, written straight into its store) gets one
+    // from his class the first time the server starts with the migration, once, and the device receives it.
+    void theServerGivesOlderPupilsAnEnrolmentOnce()
+    {
+        QCOMPARE(
+            QString::fromStdString(m_server->scalar("SELECT count(*) FROM enrolment WHERE student_id = 'x1'")), u"0"_s);
+        m_server->sql("DELETE FROM qs_data_migration");
+        m_server->stop();
+        m_server->start();
+        QCOMPARE(QString::fromStdString(m_server->scalar(
+                     "SELECT sub_class_id || ':' || level_id || ':' || status || ':' || is_current FROM enrolment "
+                     "WHERE student_id = 'x1'")),
+            u"c1:L1:active:1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            valueOf(*m_database, u"SELECT sub_class_id || ':' || is_current FROM enrolment WHERE student_id = 'x1'"_s),
+            u"c1:1"_s, 20000);
+        // Run once: a later start leaves a pupil without an enrolment as he is.
+        m_server->sql("DELETE FROM enrolment WHERE student_id = 'x1'");
+        m_server->stop();
+        m_server->start();
+        QCOMPARE(
+            QString::fromStdString(m_server->scalar("SELECT count(*) FROM enrolment WHERE student_id = 'x1'")), u"0"_s);
+    }
+
     void aTeachersTokenIsRefused()
     {
         product::HttpProductServiceClient service(product::ProductServiceConfig {m_server->url()});
-        const QString id = valueOf(*m_database, u"SELECT id FROM student WHERE first_name = 'Ada'"_s);
+        const QString id = u"x1"_s;
         int status = 0;
         try {
             async::runTask(service.post(u"/students/link-parents"_s,
@@ -239,6 +306,35 @@ private Q_SLOTS:
             status = refusal.status();
         }
         QCOMPARE(status, 403);
+    }
+
+    // "Reset password" on a pupil's page asks the server for the pupil's code with the user's token; Ben has no
+    // account yet, which the page says.
+    void resettingAPupilsPasswordAsksForThatPupil()
+    {
+        m_service->calls.clear();
+        auto* page = showPage<StudentDetailPage>(u"x1"_s, u"Ben Eto"_s);
+        QVERIFY(page);
+        QTRY_VERIFY(!page->isLoading());
+        QPushButton* reset = nullptr;
+        for (QPushButton* button : page->findChild<widgets::ManageRecordCard*>()->findChildren<QPushButton*>())
+            if (button->text() == u"Reset password"_s)
+                reset = button;
+        QVERIFY(reset);
+        QTest::mouseClick(reset, Qt::LeftButton);
+        QPushButton* confirm = nullptr;
+        QTRY_VERIFY((confirm = m_window->findChild<QPushButton*>(u"confirmAccept"_s)) != nullptr);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(widgets::transientMessageIn(m_window.get()),
+            u"Ben Eto has not created an account yet, so there is no password to reset. They sign up with their "
+            "code."_s,
+            10000);
+        QCOMPARE(m_service->calls.size(), 1);
+        const RecordingService::Call call = m_service->calls.first();
+        QCOMPARE(call.path, u"/auth/reset-request"_s);
+        QCOMPARE(call.body, (QJsonObject {{u"school_id"_s, u"S"_s}, {u"student_id"_s, u"x1"_s}}));
+        QCOMPARE(call.token, m_client->auth().currentSession()->accessToken);
+        QVERIFY(m_window->findChild<StudentDetailPage*>());
     }
 
     // The server has a mark of Ben that this device has not seen (another device's): the page asks the server,
@@ -274,6 +370,9 @@ private Q_SLOTS:
     // A delete made on the device while offline is refused when it goes up, and the pupil comes back.
     void aPupilDeletedOfflineComesBack()
     {
+        async::runTask(m_connection->disconnect());
+        m_server->sql("INSERT OR IGNORE INTO mark (id, school_id, assessment_id, student_id, score) VALUES "
+                      "('k1', 'S', 'a', 'x1', 14)");
         async::runTask(StudentRepository().deletePermanently(u"x1"_s));
         QCOMPARE(valueOf(*m_database, u"SELECT count(*) FROM student WHERE id = 'x1'"_s), u"0"_s);
         connectSync();
@@ -286,10 +385,12 @@ private Q_SLOTS:
     // Last: with the server gone the pupil is saved, and the sheet says the parent is not connected yet.
     void withTheServerStoppedThePupilIsSaved()
     {
+        const int before = valueOf(*m_database, u"SELECT count(*) FROM student WHERE first_name = 'Ada'"_s).toInt();
         m_server->stop();
         const QString status = enrol(u"677 000 111"_s, u"mum@family.test"_s, 25000);
         QCOMPARE(status, u"Not connected yet"_s);
-        QCOMPARE(valueOf(*m_database, u"SELECT count(*) FROM student WHERE first_name = 'Ada'"_s), u"2"_s);
+        QCOMPARE(valueOf(*m_database, u"SELECT count(*) FROM student WHERE first_name = 'Ada'"_s),
+            QString::number(before + 1));
         m_server->start();
     }
 };

@@ -267,6 +267,46 @@ private Q_SLOTS:
         QCOMPARE(value(u"SELECT COUNT(*) FROM student WHERE id = 's2'"_s), u"0"_s);
     }
 
+    // Enrolling, moving, removing and restoring a pupil keep one current enrolment in the pupil's class, in the
+    // school's current year and the class's level, and the earlier class as a past one; a class of another school
+    // is no enrolment and ends none.
+    void enrolmentsFollowThePupilsClass()
+    {
+        execute(QString::fromLatin1(kSchool));
+        execute(u"UPDATE sub_class SET level_id = 'L' || substr(name, 1, 1);"
+                "INSERT INTO academic_year (id, school_id, label, starts_on, is_current) VALUES "
+                "('y0', 'S', '2024/2025', '2024-09-01', 0), ('y1', 'S', '2025/2026', '2025-09-01', 1), "
+                "('yt', 'T', '2025/2026', '2025-09-01', 1)"_s);
+        const students::StudentRepository repository;
+        const QString id = async::runTask(repository.addStudent(
+            u"S"_s, u"Ama"_s, u"Owusu"_s, u"F"_s, std::nullopt, u"c1"_s, std::nullopt, std::nullopt, std::nullopt));
+        const QString enrolments = u"SELECT group_concat(e, ' ') FROM (SELECT school_id || ':' || "
+                                   "COALESCE(academic_year_id, '-') || ':' || COALESCE(level_id, '-') || ':' || "
+                                   "sub_class_id || ':' || status || ':' || is_current AS e FROM enrolment "
+                                   "WHERE student_id = ? ORDER BY created_at, is_current)"_s;
+        QCOMPARE(value(enrolments, id), u"S:y1:L1:c1:active:1"_s);
+        const auto update = [&](const std::optional<QString>& subClass) {
+            async::runTask(repository.updateStudent(id, u"Ama"_s, u"Owusu"_s, u"F"_s, std::nullopt, subClass,
+                std::nullopt, std::nullopt, std::nullopt, {}));
+        };
+        update(u"c1"_s); // the same class: nothing new
+        QCOMPARE(value(enrolments, id), u"S:y1:L1:c1:active:1"_s);
+        update(u"c2"_s);
+        QCOMPARE(value(enrolments, id), u"S:y1:L1:c1:active:0 S:y1:L2:c2:active:1"_s);
+        update(u"t1"_s); // another school's class
+        QCOMPARE(value(enrolments, id), u"S:y1:L1:c1:active:0 S:y1:L2:c2:active:1"_s);
+        update(u"c2"_s);
+
+        async::runTask(repository.removeFromSchool(id));
+        QCOMPARE(value(enrolments, id), u"S:y1:L1:c1:active:0 S:y1:L2:c2:withdrawn:1"_s);
+        async::runTask(repository.restore(id));
+        QCOMPARE(
+            value(u"SELECT status || ':' || current_sub_class_id FROM student WHERE id = ?"_s, id), u"enrolled:c2"_s);
+        QCOMPARE(value(enrolments, id), u"S:y1:L1:c1:active:0 S:y1:L2:c2:active:1"_s);
+        // Each write goes up as the device wrote it.
+        QCOMPARE(value(u"SELECT COUNT(*) FROM ps_crud WHERE data LIKE '%\"type\":\"enrolment\"%'"_s), u"5"_s);
+    }
+
     void guardiansByName()
     {
         execute(QString::fromLatin1(kSchool));

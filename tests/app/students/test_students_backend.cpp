@@ -1,15 +1,15 @@
 // The register against the server: a pupil added on one device gets the server's student code back by sync, and
 // their photo, uploaded in the background, reaches a second device of the school and the pupil's own parent,
 // while a parent of another family is refused it.
-#include "../sync/sync_devices.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
-#include "core/media/media_cache.h"
-#include "core/media/media_store.h"
-#include "core/media/media_upload_queue.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
 #include "data/local/power_sync_db.h"
+#include "data/media/media_cache.h"
+#include "data/media/media_store.h"
+#include "data/media/media_upload_queue.h"
 #include "data/sync/supabase_connector.h"
 #include "features/students/data/student_photo_repository.h"
 #include "features/students/data/student_repository.h"

@@ -19,6 +19,7 @@
 #include "features/students/presentation/students_page.h"
 #include "features/students/presentation/wide/students_wide.h"
 #include "support/fake_printing.h"
+#include "support/legibility/legibility.h"
 #include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
 
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QTest::keyClicks(table->searchField(), u"unassigned"_s);
         QTRY_COMPARE(table->shownRows().size(), 1);
         QTRY_COMPARE(cellTexts(table),
-            (QStringList {u"Pupil NP060"_s, u"LYB001-P060"_s, u"Unassigned"_s, u"male"_s, u"enrolled"_s}));
+            (QStringList {u"Pupil NP060"_s, u"LYB001-P060"_s, u"Unassigned"_s, u"Male"_s, u"Enrolled"_s}));
         QWidget* name = nullptr;
         QTRY_VERIFY((name = table->findChild<QWidget*>(u"studentNameCell"_s)) && name->isVisible());
         QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
@@ -329,6 +330,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, french);
         const Language language(french);
+        const testing::RowTheme theme;
         seed(pupils(40));
         seed({u"UPDATE student SET status = 'applicant' WHERE id = 'P003'"_s,
             u"UPDATE student SET status = 'withdrawn' WHERE id = 'P004'"_s});
@@ -341,6 +343,7 @@ private Q_SLOTS:
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"students"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"students page"_s);
     }
 
 private:

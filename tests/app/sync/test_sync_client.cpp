@@ -1,7 +1,7 @@
 // Devices syncing against the server in-process: a write on one device reaches another through a live query,
 // a write made while the server is down is uploaded once it returns, and a pending local write is never
 // overwritten by a download that lacks it.
-#include "sync_devices.h"
+#include "support/sync_devices.h"
 
 #include "core/async/run_task.h"
 #include "data/local/database.h"

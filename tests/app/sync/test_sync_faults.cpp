@@ -1,7 +1,7 @@
 // Sync under faults, all in-process: the server dies while a pull answer is on its way and while an upload
 // transaction is half sent, the device dies while it applies a batch. After the restart both sides agree:
 // every row is there once, nothing half-done was published.
-#include "sync_devices.h"
+#include "support/sync_devices.h"
 
 #include "core/async/error_sink.h"
 #include "core/async/run_task.h"

@@ -1,11 +1,14 @@
 #include "core/widgets/adaptive_form.h"
 #include "core/widgets/sticky_form_actions.h"
+#include "core/widgets/wheel_guard.h"
 #include "kit_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using namespace quillora::widgets;
@@ -153,6 +156,36 @@ private Q_SLOTS:
         actions.setBusy(false);
         QTest::mouseClick(actions.button(), Qt::LeftButton);
         QCOMPARE(pressed, 2);
+    }
+
+    // The wheel turned over a drop-down that has not the focus leaves its value alone and is refused, so that it
+    // goes on to the page holding it (a real wheel event travels up to the scroll area); once the drop-down has
+    // the focus, the wheel changes it.
+    void aDropDownTakesTheWheelOnlyWithTheFocus()
+    {
+        guardWheelWithoutFocus();
+        auto window = kit_test::shownWindow(400, 300);
+        auto* column = new QVBoxLayout(window.get());
+        auto* sex = new QComboBox;
+        sex->addItems({u"-"_s, u"Male"_s, u"Female"_s});
+        column->addWidget(sex);
+        column->addWidget(new QLineEdit);
+        QTRY_VERIFY(sex->isVisible());
+        QCOMPARE(sex->focusPolicy(), Qt::StrongFocus);
+        const auto turn = [sex] {
+            const QPointF at = sex->rect().center();
+            QWheelEvent wheel(at, sex->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QApplication::sendEvent(sex, &wheel);
+            return wheel.isAccepted();
+        };
+        QVERIFY(!turn());
+        QCOMPARE(sex->currentIndex(), 0);
+        QVERIFY(!sex->hasFocus());
+        sex->setFocus();
+        QTRY_VERIFY(sex->hasFocus());
+        QVERIFY(turn());
+        QCOMPARE(sex->currentIndex(), 1);
     }
 };
 

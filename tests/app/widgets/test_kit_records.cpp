@@ -17,9 +17,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace quillora::widgets;
-using quillora::local::DeleteBlocker;
+using quillora::errors::DeleteBlocker;
 
-Q_DECLARE_METATYPE(quillora::local::DeleteBlocker)
+Q_DECLARE_METATYPE(quillora::errors::DeleteBlocker)
 
 namespace {
 

@@ -79,10 +79,14 @@ void addPageScreenshotRows()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("french");
-    QTest::newRow("wide-en") << 1280 << false;
-    QTest::newRow("wide-fr") << 1280 << true;
-    QTest::newRow("narrow-en") << 420 << false;
-    QTest::newRow("narrow-fr") << 420 << true;
+    QTest::addColumn<bool>("dark");
+    for (const bool dark : {false, true}) {
+        const char* theme = dark ? "-dark" : "";
+        QTest::addRow("wide-en%s", theme) << 1280 << false << dark;
+        QTest::addRow("wide-fr%s", theme) << 1280 << true << dark;
+        QTest::addRow("narrow-en%s", theme) << 420 << false << dark;
+        QTest::addRow("narrow-fr%s", theme) << 420 << true << dark;
+    }
 }
 
 } // namespace quillora::testing

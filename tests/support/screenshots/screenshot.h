@@ -22,8 +22,9 @@ QImage grabWidget(QWidget* widget);
 // Writes `image` as <area folder>/<name>.png; the file's path, or an empty text when it could not be written.
 QString keepScreenshot(const QImage& image, const QString& area, const QString& name);
 
-// The rows of a data-driven screenshot test of a page: the columns "width" (int) and "french" (bool), and the
-// rows "wide-en", "wide-fr" (1280 wide), "narrow-en" and "narrow-fr" (420 wide).
+// The rows of a data-driven screenshot test of a page: the columns "width" (int), "french" and "dark" (bool),
+// and the rows "wide-en", "wide-fr" (1280 wide), "narrow-en" and "narrow-fr" (420 wide) in the light theme,
+// then the same four ending in "-dark" in the dark theme (see RowTheme in support/legibility).
 void addPageScreenshotRows();
 
 // How many different colours the image holds, counting up to `limit`: a blank or single-colour picture gives 1.

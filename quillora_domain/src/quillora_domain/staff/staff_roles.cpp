@@ -63,6 +63,22 @@ bool isLimitedVicePrincipal(const QStringList& roles)
     return roles.contains(vicePrincipal) && !holdsAny(roles, headRoles());
 }
 
+bool isLimitedItOfficer(const QStringList& roles)
+{
+    return roles.contains(u"school_it"_s) && !holdsAny(roles, headRoles()) && !roles.contains(vicePrincipal);
+}
+
+bool writesRolesOnlyOnLesserRecords(const QStringList& roles)
+{
+    return isLimitedVicePrincipal(roles) || isLimitedItOfficer(roles);
+}
+
+const QStringList& rolesAnItOfficerGives()
+{
+    static const QStringList roles = {u"teacher"_s, u"class_master"_s};
+    return roles;
+}
+
 bool canSeeStaffPay(const QStringList& roles)
 {
     return holdsAny(roles, payRoles());
@@ -83,6 +99,8 @@ QStringList roleRowsWritableBy(const QStringList& callerRoles)
             if (!rolesAViceMayNotManage().contains(role))
                 roles << role;
         }
+    } else if (isLimitedItOfficer(callerRoles)) {
+        roles = rolesAnItOfficerGives();
     }
     return roles;
 }

@@ -24,13 +24,21 @@ const QStringList& payRoles();
 bool holdsAny(const QStringList& roles, const QStringList& set);
 // Holds vice_principal and no head role: the vice-principal limits apply, whatever else is held.
 bool isLimitedVicePrincipal(const QStringList& roles);
+// Holds school_it and neither a head role nor vice_principal.
+bool isLimitedItOfficer(const QStringList& roles);
+// A limited vice-principal or a limited IT officer: their role writes touch only the records of others that hold
+// none of rolesAViceMayNotManage.
+bool writesRolesOnlyOnLesserRecords(const QStringList& roles);
+// teacher, class_master: the roles an IT officer sets up for the staff they register.
+const QStringList& rolesAnItOfficerGives();
 bool canSeeStaffPay(const QStringList& roles);
 
 // The roles whose `role_assignment` rows a holder of `callerRoles` in a school may create, change or withdraw
 // there (quillora-backend's rule for every write): heads up to their own rank (a proprietor every staff role, a
 // principal every one but proprietor); a vice-principal without a head role the roles outside
-// rolesAViceMayNotManage, and only on the records of others that hold none of those (isLimitedVicePrincipal);
-// nobody else any. Portal roles (parent, student) are never among them.
+// rolesAViceMayNotManage, an IT officer without a head role rolesAnItOfficerGives, each only on the records of
+// others that hold none of rolesAViceMayNotManage (writesRolesOnlyOnLesserRecords); nobody else any (an
+// accountant none). Portal roles (parent, student) are never among them.
 QStringList roleRowsWritableBy(const QStringList& callerRoles);
 
 } // namespace quillora::domain::staff

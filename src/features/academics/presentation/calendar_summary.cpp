@@ -58,7 +58,7 @@ CalendarSummary::CalendarSummary(
         column->addWidget(label);
     m_open = widgets::makeButton({}, widgets::ButtonVariant::outlined, this);
     m_open->setObjectName(u"calendarSummaryOpen"_s);
-    m_open->setIcon(theme::Icon::icon(u"calendar_month"_s));
+    widgets::setButtonIcon(m_open, u"calendar_month"_s);
     connect(m_open, &QPushButton::clicked, this, [this, openCalendar = std::move(openCalendar)] {
         if (openCalendar)
             openCalendar(m_schoolId);

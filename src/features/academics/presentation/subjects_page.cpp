@@ -410,7 +410,7 @@ QCoro::Task<> SubjectsPage::edit(SubjectRow row)
 QCoro::Task<> SubjectsPage::deleteSubject(SubjectRow row)
 {
     const QPointer<SubjectsPage> self(this);
-    const std::optional<local::DeleteBlocker> blocker = co_await local::deletionGuard.subject(row.id);
+    const std::optional<errors::DeleteBlocker> blocker = co_await local::deletionGuard.subject(row.id);
     if (!self)
         co_return;
     const widgets::UiTexts& texts = widgets::uiTexts();

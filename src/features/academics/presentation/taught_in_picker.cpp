@@ -82,7 +82,7 @@ void TaughtInPicker::rebuild()
         if (someClosed) {
             auto* add = widgets::makeButton(texts.subjectsAddLevel(), widgets::ButtonVariant::outlined, body);
             add->setObjectName(u"taughtInAddLevel"_s);
-            add->setIcon(theme::Icon::icon(u"add"_s));
+            widgets::setButtonIcon(add, u"add"_s);
             connect(add, &QPushButton::clicked, this, &TaughtInPicker::addLevel);
             column->addWidget(add, 0, Qt::AlignLeft);
         }

@@ -1,6 +1,7 @@
 #include "features/academics/presentation/term_sequences.h"
 
 #include "core/async/run.h"
+#include "core/errors/delete_blocker.h"
 #include "core/state/provider_scope.h"
 #include "core/state/watch.h"
 #include "core/theme/icon.h"
@@ -14,7 +15,6 @@
 #include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/typed_delete.h"
-#include "data/local/delete_blocker.h"
 #include "data/local/power_sync_db.h"
 #include "features/academics/domain/sequence_inputs.h"
 #include "features/academics/presentation/calendar_date_field.h"
@@ -316,7 +316,7 @@ QCoro::Task<> TermSequences::remove(SequenceRow sequence)
     try {
         QCoro::Task<> removing = repository.remove(sequence.id);
         co_await std::move(removing);
-    } catch (const local::DeleteRefused& refused) {
+    } catch (const errors::DeleteRefused& refused) {
         if (self)
             widgets::showTransientMessage(this, widgets::deleteBlockerText(widgets::uiTexts(), refused.blocker()));
     }

@@ -1,7 +1,7 @@
 #include "features/admissions/presentation/admission_form_page.h"
 
+#include "core/async/completion.h"
 #include "core/async/run.h"
-#include "core/async/shared_result.h"
 #include "core/errors/friendly_error.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/icon.h"
@@ -505,7 +505,7 @@ QCoro::Task<> showAdmissionForm(QWidget* context, std::function<void(std::unique
         co_return;
     auto page = std::make_unique<AdmissionFormPage>(
         AdmissionFormPage::Fields {std::move(schoolId), std::move(classes), std::move(existing)});
-    const async::SharedResult<> closed;
+    const async::Completion<> closed;
     QObject::connect(page.get(), &QObject::destroyed, [closed] { closed.resolve(); });
     if (push) {
         push(std::move(page));

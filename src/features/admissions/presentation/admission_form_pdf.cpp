@@ -127,7 +127,8 @@ QCoro::Task<QByteArray> admissionFormPdf(DocumentCatalogue catalogue, print::Sch
         = pdf::framedDocument(theme, catalogue, letterhead, printedBy, l10n.admissionsFormTitle());
     for (const Block& block : formBody(l10n, application))
         document.add(block);
-    co_return document.save();
+    auto made = document.build();
+    co_return co_await made;
 }
 
 } // namespace quillora::admissions

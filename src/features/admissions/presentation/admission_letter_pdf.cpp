@@ -91,7 +91,8 @@ QCoro::Task<QByteArray> admissionLetterPdf(Admission application, DocumentCatalo
         = pdf::framedDocument(theme, catalogue, letterhead, printedBy, l10n.admissionsLetterTitle());
     for (const Block& block : letterBody(l10n, application, letterhead, studentCode))
         document.add(block);
-    co_return document.save();
+    auto made = document.build();
+    co_return co_await made;
 }
 
 } // namespace quillora::admissions

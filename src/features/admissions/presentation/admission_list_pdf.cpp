@@ -61,7 +61,8 @@ QCoro::Task<QByteArray> admissionListPdf(QList<Admission> applications, Document
     const print::TextStyle data {FontFace::regular, 9.5};
     for (qsizetype i = 0; i < ordered.size(); ++i)
         document.add(line(cellsOf(l10n, ordered[i], i + 1, studentCodes), data));
-    co_return document.save();
+    auto made = document.build();
+    co_return co_await made;
 }
 
 } // namespace quillora::admissions

@@ -1,9 +1,8 @@
 #include "features/admissions/presentation/admissions_page.h"
 
+#include "core/async/completion.h"
 #include "core/async/run.h"
-#include "core/async/shared_result.h"
 #include "core/errors/friendly_error.h"
-#include "core/localization/local_school_language_source.h"
 #include "core/print/document_prompts.h"
 #include "core/state/provider_scope.h"
 #include "core/state/watch.h"
@@ -22,6 +21,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/retire_widget.h"
 #include "core/widgets/snack_bar.h"
+#include "data/local/local_school_language_source.h"
 #include "data/local/power_sync_db.h"
 #include "features/admissions/data/admissions_repository.h"
 #include "features/admissions/presentation/admission_detail_sheet.h"
@@ -88,7 +88,7 @@ QString displayName(state::ProviderScope& scope)
     }
 }
 
-QCoro::Task<> fillLetterhead(state::ProviderScope* scope, async::SharedResult<print::SchoolLetterhead> result)
+QCoro::Task<> fillLetterhead(state::ProviderScope* scope, async::Completion<print::SchoolLetterhead> result)
 {
     result.resolve(co_await school::readLetterhead(*scope));
 }
@@ -735,7 +735,7 @@ void AdmissionsPage::printList()
     async::run(
         [](QPointer<AdmissionsPage> self, QList<Admission> shown, bool yearSet, bool levelSet) -> QCoro::Task<> {
             state::ProviderScope& scope = state::scopeFor(self);
-            const async::SharedResult<print::SchoolLetterhead> letterhead;
+            const async::Completion<print::SchoolLetterhead> letterhead;
             async::run(fillLetterhead(&scope, letterhead), u"letterhead"_s);
             const QString printedBy = displayName(scope);
             const DocumentCatalogue catalogue = co_await print::chooseDocumentL10n(self);
@@ -772,7 +772,7 @@ void AdmissionsPage::printBlank()
     async::run(
         [](QPointer<AdmissionsPage> self) -> QCoro::Task<> {
             state::ProviderScope& scope = state::scopeFor(self);
-            const async::SharedResult<print::SchoolLetterhead> letterhead;
+            const async::Completion<print::SchoolLetterhead> letterhead;
             async::run(fillLetterhead(&scope, letterhead), u"letterhead"_s);
             const QString printedBy = displayName(scope);
             const DocumentCatalogue catalogue = co_await print::chooseDocumentL10n(self);

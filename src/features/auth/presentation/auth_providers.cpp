@@ -1,9 +1,11 @@
 #include "features/auth/presentation/auth_providers.h"
 
 #include "core/product/product_service_client.h"
+#include "core/session/active_school.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_client_provider.h"
 #include "features/auth/data/backend_auth_repository.h"
+#include "features/auth/presentation/current_person.h"
 
 #include <QRegularExpression>
 
@@ -27,9 +29,24 @@ const state::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider
 const state::NotifierProvider<AuthController> authControllerProvider
     = state::notifier<AuthController>(state::keepAlive);
 
+// The active school comes from the sign-in state wherever the sign-in state is in the program.
+[[maybe_unused]] const bool kActiveSchoolFromSignIn = [] {
+    session::installActiveSchoolReader([](state::Ref& ref) {
+        try {
+            return activeSchoolIdOf(ref.watch(authControllerProvider));
+        } catch (...) {
+            return std::optional<QString>(); // no backend client in this scope: nobody is signed in
+        }
+    });
+    return true;
+}();
+
 const state::Provider<QString> userDisplayNameProvider = state::provider<QString>(
     [](state::Ref& ref) {
         ref.watch(authControllerProvider);
+        const state::AsyncValue<std::optional<QString>> own = ref.watch(currentPersonNameProvider);
+        if (const std::optional<QString>* name = own.valueOrNull(); name && *name)
+            return **name;
         const std::optional<session::User> user = ref.read(authRepositoryProvider)->currentUser();
         if (!user)
             return displayNameFor(std::nullopt, QString());

@@ -18,8 +18,9 @@ extern const state::Provider<std::shared_ptr<AuthRepository>> authRepositoryProv
 // The auth controller and its sign-in state (kept): watching gives the state, notifier(scope) the controller.
 extern const state::NotifierProvider<AuthController> authControllerProvider;
 
-// The name to greet the signed-in user with (displayNameFor the current user); recomputed whenever the sign-in
-// state changes, so that it follows a change of user (kept).
+// The name the program gives the signed-in person (the top bar, "Printed by"): their own name as the school
+// records it (currentPersonNameProvider), else displayNameFor the current user; recomputed whenever the sign-in
+// state or that row changes, so that it follows a change of user (kept).
 extern const state::Provider<QString> userDisplayNameProvider;
 
 // The metadata's full name (trimmed) when not empty; else the part of the e-mail address before its first at

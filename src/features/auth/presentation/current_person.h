@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session/active_school.h"
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
 
@@ -15,6 +16,11 @@ namespace quillora::auth {
 // whenever the sign-in state changes.
 extern const state::Provider<state::AsyncValue<std::optional<QString>>> currentPersonIdProvider;
 
+// The signed-in person's own name as the school records it (`person.full_name`, the row of the active school's
+// member first); none when signed out, while the local database is not ready, before the row arrives and when
+// the name is blank. Follows the local database.
+extern const state::Provider<state::AsyncValue<std::optional<QString>>> currentPersonNameProvider;
+
 // Whether the active school has an active proprietor other than the signed-in user (a proprietor without a
 // sign-in account counts); follows the local database. False when signed out, without a membership or while the
 // local database is not ready.
@@ -24,6 +30,6 @@ extern const state::Provider<state::AsyncValue<bool>> separateProprietorProvider
 extern const state::Provider<QStringList> activeRolesProvider;
 
 // The active school id of the signed-in state; none when not signed in or without an active school.
-extern const state::Provider<std::optional<QString>> activeSchoolIdProvider;
+using session::activeSchoolIdProvider;
 
 } // namespace quillora::auth

@@ -1,15 +1,9 @@
 #include "features/classes/presentation/class_print.h"
 
-#include "core/print/document_prompts.h"
-#include "core/print/table_print_flow.h"
-#include "core/state/provider_scope.h"
 #include "core/widgets/interface_texts.h"
-#include "core/widgets/snack_bar.h"
-#include "data/local/power_sync_db.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/school/presentation/school_print.h"
 
 #include <QHash>
-#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -48,48 +42,12 @@ print::PrintableTable classListTable(const QList<ClassLine>& lines)
 
 QCoro::Task<> printSchoolList(QWidget* context, QString schoolId, print::PrintableTable table, QString defaultTitle)
 {
-    const QPointer<QWidget> view(context);
-    if (table.rows.isEmpty()) {
-        widgets::showTransientMessage(context, widgets::uiTexts().printNothingToPrint());
-        co_return;
-    }
-    print::TablePrintSpec spec;
-    spec.title = defaultTitle;
-    std::exception_ptr failure;
-    try {
-        const local::Params school {schoolId};
-        const std::optional<local::Row> row = co_await local::powerSyncDb->getOptional(
-            u"SELECT name, default_language FROM school WHERE id = ?"_s, school);
-        if (row) {
-            spec.schoolName = (*row)[u"name"].toString();
-            spec.documentLanguage = l10n::DocumentLanguage::fromCode((*row)[u"default_language"].toString());
-            spec.issuableLanguages = spec.documentLanguage.issuable();
-        }
-        if (view) {
-            const QString printedBy = state::scopeFor(view).read(auth::userDisplayNameProvider);
-            if (!printedBy.isEmpty())
-                spec.printedBy = printedBy;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!view)
-        co_return;
-    if (!failure) {
-        const QList<l10n::DocumentLanguage> issuable = spec.issuableLanguages;
-        const std::optional<print::DocumentChoice> choice
-            = co_await print::askDocumentTitle(view, defaultTitle, issuable);
-        if (!choice || !view)
-            co_return;
-        try {
-            print::TablePrintSpec chosen = spec.withChoice(choice->title, choice->language);
-            co_await print::printPrintable(std::move(table), std::move(chosen));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (view && failure)
-        widgets::showTransientMessage(view, print::printFailureMessage(failure));
+    const bool hasRows = !table.rows.isEmpty();
+    std::function<std::optional<print::PrintableTable>()> printable
+        = [table = std::move(table)] { return std::optional(table); };
+    QCoro::Task<> printing = school::printRowsWithPrompt(
+        context, hasRows, std::move(printable), std::move(schoolId), std::move(defaultTitle));
+    co_await std::move(printing);
 }
 
 } // namespace quillora::classes

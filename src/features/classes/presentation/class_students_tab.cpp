@@ -13,6 +13,7 @@
 #include "features/classes/presentation/class_providers.h"
 #include "features/classes/presentation/class_tabs.h"
 #include "features/classes/presentation/subject_choice_sheet.h"
+#include "features/school/presentation/school_print.h"
 #include "features/students/presentation/student_pages.h"
 
 #include <QLabel>
@@ -111,7 +112,7 @@ void ClassStudentsTab::render()
                     auto* button = widgets::makeButton(choiceSummary(s), widgets::ButtonVariant::text);
                     button->setObjectName(u"classChoiceButton"_s);
                     button->setProperty("studentId", s.id);
-                    button->setIcon(theme::Icon::icon(u"edit"_s));
+                    widgets::setButtonIcon(button, u"edit"_s);
                     QObject::connect(button, &QPushButton::clicked, button, [self, context, s] {
                         if (!self)
                             return;
@@ -147,9 +148,8 @@ void ClassStudentsTab::render()
             const auto push = m_context.push;
             fields.onTap = [detail, push](const ClassStudent& s) { push(detail(s.id, s.displayName())); };
         }
-        print::TablePrintSpec spec;
-        spec.title = texts.subClassPrintTitle(m_context.name);
-        fields.printSpec = spec;
+        fields.printSpec = school::schoolPrintSpec(
+            state::scopeFor(this), m_context.schoolId, texts.subClassPrintTitle(m_context.name));
         auto* table = new widgets::PaginatedTable<ClassStudent>(std::move(fields), this);
         table->setObjectName(u"classStudentsTable"_s);
         m_body = table;

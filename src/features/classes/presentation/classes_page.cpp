@@ -65,7 +65,7 @@ QPushButton* printButton(const QString& label, const QString& name, bool enabled
 {
     auto* button = widgets::makeButton(label, widgets::ButtonVariant::outlined, parent);
     button->setObjectName(name);
-    button->setIcon(theme::Icon::icon(u"print"_s));
+    widgets::setButtonIcon(button, u"print"_s);
     button->setEnabled(enabled);
     return button;
 }
@@ -327,7 +327,7 @@ void ClassesPage::deleteLevel(const LevelView& level)
     const QPointer<ClassesPage> self(this);
     async::run(
         [](QPointer<ClassesPage> self, LevelView level) -> QCoro::Task<> {
-            const std::optional<local::DeleteBlocker> blocker = co_await local::deletionGuard.level(level.id);
+            const std::optional<errors::DeleteBlocker> blocker = co_await local::deletionGuard.level(level.id);
             if (!self)
                 co_return;
             const widgets::UiTexts& texts = widgets::uiTexts();

@@ -1,7 +1,9 @@
 #include "features/classes/presentation/classes_pages.h"
 
 #include "features/classes/presentation/classes_page.h"
+#include "features/classes/presentation/subject_choice_sheet.h"
 #include "features/home/presentation/section_pages.h"
+#include "features/students/presentation/student_pages.h"
 
 namespace quillora::classes {
 
@@ -9,6 +11,7 @@ void registerClassesPages()
 {
     home::registerSectionPage(home::AppSection::classes,
         [](const home::SectionPageContext& context) { return std::make_unique<ClassesPage>(context.push); });
+    students::registerSubjectChoiceSheet(&showSubjectChoiceSheet);
 }
 
 } // namespace quillora::classes

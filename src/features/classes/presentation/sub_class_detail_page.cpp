@@ -122,7 +122,7 @@ void SubClassDetailPage::remove()
     async::run(
         [](QPointer<SubClassDetailPage> self, QString subClassId, QString name) -> QCoro::Task<> {
             const QStringList ids {subClassId};
-            const std::optional<local::DeleteBlocker> blocker = co_await local::deletionGuard.subClasses(ids);
+            const std::optional<errors::DeleteBlocker> blocker = co_await local::deletionGuard.subClasses(ids);
             if (!self)
                 co_return;
             const widgets::UiTexts& texts = widgets::uiTexts();

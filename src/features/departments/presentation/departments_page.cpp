@@ -14,6 +14,7 @@
 #include "core/widgets/pickers.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/retire_widget.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/table_column.h"
 #include "data/local/power_sync_db.h"
 #include "features/auth/domain/role_predicates.h"
@@ -292,7 +293,11 @@ void DepartmentsPage::assignHead(const DepartmentRow& row)
             if (!self || !chosen)
                 co_return;
             const std::optional<QString> head = *chosen == kNoHead ? std::nullopt : chosen;
-            co_await repository->assignHead(schoolId, row.id, head, writeRoles);
+            QCoro::Task<> assigning = repository->assignHead(schoolId, row.id, head, writeRoles);
+            co_await std::move(assigning);
+            // The head is kept; only the role waits for someone who may give it.
+            if (self && head && !writeRoles)
+                widgets::showTransientMessage(self, widgets::uiTexts().departmentsHodRoleNotGiven());
         }(self, *m_schoolId, row, writeRoles),
         u"departments"_s);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "core/widgets/status_badge.h"
 #include "quillora_domain/finance/fee_ledger.h"
-
-#include <QLabel>
 
 namespace quillora::l10n {
 class AppLocalizations;
@@ -13,9 +12,10 @@ namespace quillora::finance {
 // The name of a pupil's fee position in the catalogue's language: "Unknown", "Not paid", "Part paid", "Paid".
 [[nodiscard]] QString feeStatusLabel(const l10n::AppLocalizations& catalogue, FeePaymentStatus status);
 
-// A pill with the status's name, tinted by status (muted for unknown, the error colour for not paid, orange for
-// part paid, green for paid); unknown explains itself in a tooltip. Compact: smaller type and padding.
-class FeeStatusChip : public QLabel {
+// A pill with the status's name, tinted by status (muted for unknown, the error colour for not paid, the warning
+// colour for part paid, the success colour for paid); unknown explains itself in a tooltip. Compact: smaller type
+// and padding.
+class FeeStatusChip : public widgets::StatusBadge {
     Q_OBJECT
 public:
     FeeStatusChip(FeePaymentStatus status, bool compact, QWidget* parent = nullptr);
@@ -29,7 +29,6 @@ private:
     void render();
 
     FeePaymentStatus m_status;
-    bool m_compact;
 };
 
 } // namespace quillora::finance

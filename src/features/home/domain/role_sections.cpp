@@ -18,11 +18,12 @@ struct RoleSections {
     QList<AppSection> sections;
 };
 
-// The sections each role code adds.
+// The sections each role code adds. A vice-principal and a proprietor reach the school page too, for the
+// calendar and the term sequences they manage.
 const QList<RoleSections>& roleSectionTable()
 {
     static const QList<RoleSections> table {
-        {u"proprietor"_s, {S::staff, S::finance, S::payroll}},
+        {u"proprietor"_s, {S::staff, S::finance, S::payroll, S::schoolProfile}},
         {u"principal"_s,
             {S::admissions, S::students, S::teachers, S::staff, S::classes, S::departments, S::subjects,
                 S::teachingAssignments, S::lessonNotes, S::grades, S::attendance, S::timetable, S::discipline,
@@ -33,7 +34,8 @@ const QList<RoleSections>& roleSectionTable()
             {S::admissions, S::students, S::teachers, S::staff, S::classes, S::departments, S::subjects,
                 S::teachingAssignments, S::lessonNotes, S::grades, S::attendance, S::timetable, S::discipline,
                 S::guidance, S::reportCards, S::reportTemplates, S::promotion, S::academiaClass, S::academiaDepartment,
-                S::academiaSubclass, S::academiaSubjects, S::communication, S::library, S::analytics}},
+                S::academiaSubclass, S::academiaSubjects, S::communication, S::library, S::analytics,
+                S::schoolProfile}},
         {u"hod"_s,
             {S::teachers, S::classes, S::departments, S::subjects, S::lessonNotes, S::grades, S::attendance,
                 S::timetable, S::reportCards, S::academiaDepartment, S::academiaSubclass, S::academiaSubjects,

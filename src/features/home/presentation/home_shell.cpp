@@ -493,7 +493,11 @@ void HomeShell::rebuild()
     if (!m_texts)
         return;
     const Derived d = derive();
+    std::optional<int> scrolled;
     if (const QString key = frameKey(d); !m_frameWidget || key != m_frameKey) {
+        // A new frame (another language, another width band) keeps the side navigation where it was scrolled.
+        if (m_sideNav)
+            scrolled = m_sideNav->scrollPosition();
         clearFrame();
         build(d);
         m_frameKey = key;
@@ -501,6 +505,8 @@ void HomeShell::rebuild()
         m_frameWidget->setVisible(isVisible());
     }
     refresh(d);
+    if (scrolled && m_sideNav)
+        m_sideNav->setScrollPosition(*scrolled);
     tellFrame();
     m_snack->raise();
 }
@@ -591,7 +597,6 @@ QWidget* HomeShell::buildVerificationFrame(const auth::Authenticated& user)
 
 std::unique_ptr<QWidget> HomeShell::makePage(const Derived& d)
 {
-    m_pageIsTitle = false;
     const AppSection section = d.shown;
     SectionPageContext context;
     context.navigate = [self = QPointer<HomeShell>(this)](AppSection next) {
@@ -624,19 +629,16 @@ std::unique_ptr<QWidget> HomeShell::makePage(const Derived& d)
                 page->setObjectName(key);
             return page;
         }
-    m_pageIsTitle = true;
     return makeTitlePage(localizedLabel(section, *m_texts));
 }
 
 std::unique_ptr<QWidget> HomeShell::makePlatformPage(const Derived& d)
 {
-    m_pageIsTitle = false;
     if (m_operatorProfile) {
         SectionPageContext context;
         if (const SectionPageFactory profile = sectionPageFactory(AppSection::profile))
             if (std::unique_ptr<QWidget> page = profile(context))
                 return page;
-        m_pageIsTitle = true;
         return makeTitlePage(m_texts->navProfile());
     }
     PlatformPageContext context;
@@ -651,19 +653,19 @@ std::unique_ptr<QWidget> HomeShell::makePlatformPage(const Derived& d)
     if (const PlatformPageFactory factory = platformPageFactory(m_platformSection))
         if (std::unique_ptr<QWidget> page = factory(context))
             return page;
-    m_pageIsTitle = true;
     return makeTitlePage(platformLabel(m_platformSection));
 }
 
 void HomeShell::ensurePage(const Derived& d)
 {
-    // A page stays while its section and school do; a page that shows only its title also follows the language.
+    // A page stays while its section, school and language do: in another language it is made again, so that
+    // every text of it is the new language's.
     QString key;
     if (d.isOperator)
         key = u"platform:"_s + (m_operatorProfile ? u"profile"_s : platformLabel(m_platformSection));
     else
         key = identifier(d.shown) + u'|' + d.user->activeSchoolId.value_or(QString());
-    if (key == m_pageKey && m_stack->count() > 0 && (!m_pageIsTitle || m_pageLocale == m_texts->localeName()))
+    if (key == m_pageKey && m_stack->count() > 0 && m_pageLocale == m_texts->localeName())
         return;
     while (m_stack->count() > 0) {
         QWidget* page = m_stack->widget(0);

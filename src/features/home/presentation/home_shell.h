@@ -173,7 +173,6 @@ private:
     QStackedWidget* m_stack;
     QString m_pageKey;
     QString m_pageLocale;
-    bool m_pageIsTitle = false;
     bool m_themeRebuildQueued = false;
     state::Subscription m_foldRequests;
 };

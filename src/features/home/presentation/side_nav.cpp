@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -158,8 +160,33 @@ void SideNav::rebuild()
             addTile(column, index, true);
     }
     column->addStretch(1);
+    // New rows (a new language, a group opened) keep the column where it was scrolled to, once the new rows
+    // give the scroll bar its range again.
+    const int kept = scrollPosition();
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
+    setScrollPosition(kept);
+}
+
+int SideNav::scrollPosition() const
+{
+    return m_scroll->verticalScrollBar()->value();
+}
+
+void SideNav::setScrollPosition(int position)
+{
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    bar->setValue(position);
+    if (position <= 0 || bar->maximum() >= position)
+        return;
+    // The rows are laid out later: the position is taken once the scroll bar's range holds it.
+    auto* restore = new QObject(m_scroll->widget());
+    connect(bar, &QScrollBar::rangeChanged, restore, [bar, position, restore](int, int maximum) {
+        bar->setValue(qMin(position, maximum));
+        if (maximum >= position)
+            restore->deleteLater();
+    });
+    QTimer::singleShot(500, restore, &QObject::deleteLater);
 }
 
 bool SideNav::groupOpen(const SideNavInputs& inputs) const

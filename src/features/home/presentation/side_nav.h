@@ -64,6 +64,9 @@ public:
     // that replaces this one.
     std::optional<bool> openFlag() const { return m_open; }
     void setOpenFlag(std::optional<bool> open);
+    // How far the column is scrolled down, in pixels; the shell hands it to the column that replaces this one.
+    int scrollPosition() const;
+    void setScrollPosition(int position);
     // The section rows shown now, in order, with the item position each stands for.
     QList<SideNavTile*> tiles() const;
     int tileIndex(const SideNavTile* tile) const;

@@ -1,7 +1,9 @@
 #include "features/overview/data/overview_repository.h"
 
+#include "core/state/async_map.h"
 #include "core/state/signal_stream.h"
 #include "data/local/power_sync_db.h"
+#include "features/finance/data/fee_ledger_repository.h"
 
 #include <cmath>
 
@@ -54,6 +56,28 @@ double realOf(const local::Row& row, QStringView column)
 const QString kChargeDue = u"COALESCE(c.amount, 0) - COALESCE(c.waived_amount, 0)"_s;
 const QString kChargePaid = u"COALESCE((SELECT SUM(a.amount) FROM payment_allocation a WHERE a.charge_id = c.id), 0)"_s;
 
+// The row's counts with who owes as the fee ledger says (FeeLedger::statusFor, as the pupil list shows it): without a
+// published fee nothing is known of fees.
+QCoro::Task<StudentsOverview> studentsWithFees(QString schoolId, local::Row row)
+{
+    const finance::FeeLedgerRepository fees;
+    const finance::SchoolLedgers ledgers = co_await fees.schoolLedgers(schoolId);
+    const bool evidence = co_await fees.hasEvidence(schoolId);
+    StudentsOverview overview;
+    overview.enrolled = integerOf(row, u"enrolled");
+    overview.female = integerOf(row, u"female");
+    overview.male = integerOf(row, u"male");
+    overview.total = integerOf(row, u"total");
+    overview.feesKnown = evidence;
+    for (const finance::LedgerView& ledger : ledgers) {
+        const finance::FeePaymentStatus status = finance::FeeLedger::statusFor(ledger, evidence);
+        if (status == finance::FeePaymentStatus::notPaid || status == finance::FeePaymentStatus::partPaid)
+            ++overview.owing;
+    }
+    overview.paid = overview.total - overview.owing;
+    co_return overview;
+}
+
 } // namespace
 
 const QStringList kAdministrativeRoles {u"principal"_s, u"vice_principal"_s, u"proprietor"_s, u"secretary"_s,
@@ -86,22 +110,17 @@ state::Stream<AdmissionsOverview> OverviewRepository::admissions(QString schoolI
 
 state::Stream<StudentsOverview> OverviewRepository::students(QString schoolId) const
 {
-    const QString sql = u"SELECT (SELECT COUNT(DISTINCT c.student_id) FROM student_fee_charge c "
-                        "WHERE c.school_id = ? AND c.voided_at IS NULL AND %1 > %2) AS owing, "
-                        "COUNT(*) AS total, SUM(CASE WHEN status = 'enrolled' THEN 1 ELSE 0 END) AS enrolled, "
-                        "SUM(CASE WHEN %3 THEN 1 ELSE 0 END) AS female, SUM(CASE WHEN %4 THEN 1 ELSE 0 END) AS male "
-                        "FROM student WHERE school_id = ?"_s.arg(kChargeDue, kChargePaid,
+    // The counts of the fee tables only make the watch follow them: who owes is the fee ledger's to say, as in
+    // the pupil list.
+    const QString sql = u"SELECT COUNT(*) AS total, SUM(CASE WHEN status = 'enrolled' THEN 1 ELSE 0 END) AS enrolled, "
+                        "SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS female, SUM(CASE WHEN %2 THEN 1 ELSE 0 END) AS male, "
+                        "(SELECT COUNT(*) FROM student_fee_charge c WHERE c.school_id = ?1) AS charges, "
+                        "(SELECT COUNT(*) FROM payment_allocation a WHERE a.school_id = ?1) AS allocations, "
+                        "(SELECT COUNT(*) FROM fee_structure f WHERE f.school_id = ?1 AND f.is_published = 1) "
+                        "AS published FROM student WHERE school_id = ?1"_s.arg(
                             isGender(u"gender"_s, "f", "female"), isGender(u"gender"_s, "m", "male"));
-    return watchRow(m_database, sql, {schoolId, schoolId}).map([](const local::Row& row) {
-        StudentsOverview overview;
-        overview.enrolled = integerOf(row, u"enrolled");
-        overview.female = integerOf(row, u"female");
-        overview.male = integerOf(row, u"male");
-        overview.owing = integerOf(row, u"owing");
-        overview.total = integerOf(row, u"total");
-        overview.paid = overview.total - overview.owing;
-        return overview;
-    });
+    return state::asyncMap(watchRow(m_database, sql, {schoolId}),
+        [schoolId](local::Row row) { return studentsWithFees(schoolId, std::move(row)); });
 }
 
 state::Stream<StaffOverview> OverviewRepository::staff(QString schoolId) const

@@ -25,6 +25,7 @@ struct StudentsOverview {
     qint64 owing = 0;
     qint64 paid = 0; // total minus owing
     qint64 total = 0;
+    bool feesKnown = false; // the school has published a fee: without one, paid and owing mean nothing
 
     friend bool operator==(const StudentsOverview&, const StudentsOverview&) = default;
 };

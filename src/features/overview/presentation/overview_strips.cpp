@@ -68,8 +68,11 @@ void StudentsOverviewStrip::build(const StudentsOverview& record)
     QList<Tile> tiles {count(texts.overviewTotal(), record.total, u"groups"_s),
         count(texts.overviewFemale(), record.female), count(texts.overviewMale(), record.male)};
     if (m_financials) {
-        tiles << count(texts.overviewEnrolled(), record.enrolled) << count(texts.overviewPaid(), record.paid)
-              << count(texts.overviewOwing(), record.owing, {}, record.owing >= 1);
+        tiles << count(texts.overviewEnrolled(), record.enrolled);
+        // As in the pupil list, whose fee column says "Unknown" then.
+        if (record.feesKnown)
+            tiles << count(texts.overviewPaid(), record.paid)
+                  << count(texts.overviewOwing(), record.owing, {}, record.owing >= 1);
     }
     present(texts.overviewStudents(), tiles);
 }
@@ -85,7 +88,7 @@ void StaffOverviewStrip::build(const StaffOverview& record)
 {
     const auto& texts = widgets::uiTexts();
     present(texts.overviewStaff(),
-        {count(texts.overviewTotal(), record.total, u"badge"_s), count(texts.overviewFemale(), record.female),
+        {count(texts.overviewTotal(), record.total, u"badge"_s), count(texts.overviewWomen(), record.female),
             count(texts.overviewTeaching(), record.teaching),
             count(texts.overviewAdministrative(), record.administrative)});
 }

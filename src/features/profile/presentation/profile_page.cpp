@@ -8,6 +8,7 @@
 #include "core/widgets/adaptive_form.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/kit.h"
+#include "core/widgets/picker_field.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/snack_bar.h"
 #include "features/profile/data/profile_repository.h"
@@ -17,7 +18,6 @@
 #include "features/profile/presentation/profile_providers.h"
 #include "l10n/catalogues.h"
 
-#include <QComboBox>
 #include <QDate>
 #include <QFile>
 #include <QFileDialog>
@@ -205,18 +205,12 @@ void ProfilePage::buildForm(const Profile& profile)
     connect(m_phone->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) { m_phoneText = text; });
     form->addWidget(m_phone);
 
-    form->addWidget(widgets::makeLabel(texts->profileFieldSex(), theme::TextStyle::labelMedium, fields));
-    m_sex = new QComboBox;
-    m_sex->setObjectName(u"profile_sex"_s);
-    m_sex->addItem(u"-"_s, QString());
-    m_sex->addItem(texts->profileSexMale(), u"male"_s);
-    m_sex->addItem(texts->profileSexFemale(), u"female"_s);
-    m_sex->setCurrentIndex(std::max(0, m_sex->findData(m_chosenSex.value_or(QString()))));
-    connect(m_sex, &QComboBox::currentIndexChanged, this, [this] {
-        const QString value = m_sex->currentData().toString();
-        m_chosenSex = value.isEmpty() ? std::nullopt : std::optional(value);
-    });
-    form->addWidget(m_sex);
+    // The kit's picker: a value changes only by a choice in its chooser, never by the wheel passing over.
+    auto* sex = new widgets::NullablePickerField<QString>(texts->profileFieldSex(),
+        {{u"male"_s, texts->profileSexMale(), {}, {}}, {u"female"_s, texts->profileSexFemale(), {}, {}}}, u"-"_s,
+        m_chosenSex, [this](const std::optional<QString>& chosen) { m_chosenSex = chosen; });
+    sex->setObjectName(u"profile_sex"_s);
+    form->addWidget(sex);
 
     form->addWidget(widgets::makeLabel(texts->profileFieldDob(), theme::TextStyle::labelMedium, fields));
     auto* dateRow = new QHBoxLayout;

@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -63,7 +62,6 @@ private:
     QPointer<widgets::AdaptiveTextField> m_name;
     QPointer<widgets::AdaptiveTextField> m_phone;
     QPointer<widgets::AdaptiveTextField> m_bio;
-    QPointer<QComboBox> m_sex;
     QPointer<QLineEdit> m_dateOfBirth;
     QPointer<QWidget> m_dateButton;
     QPointer<QPushButton> m_saveButton;

@@ -1,6 +1,7 @@
 #include "features/school/presentation/letterhead_provider.h"
 
 #include "core/localization/school_language_source.h"
+#include "core/session/active_school.h"
 #include "core/state/settled.h"
 #include "features/school/data/school_repository.h"
 #include "features/school/presentation/branding_providers.h"
@@ -27,7 +28,7 @@ print::SchoolLetterhead letterheadOf(const SchoolView& school, std::optional<QBy
 
 const state::Provider<LetterheadValue> letterheadProvider = state::provider(
     [](state::Ref& ref) -> LetterheadValue {
-        const std::optional<QString> schoolId = ref.watch(l10n::activeSchoolIdProvider);
+        const std::optional<QString> schoolId = ref.watch(session::activeSchoolIdProvider);
         if (!schoolId)
             return LetterheadValue::data(SchoolLetterhead());
         const auto record = ref.watch(schoolProvider(*schoolId));

@@ -15,6 +15,8 @@ namespace {
 
 constexpr int twoPerLineFrom = 560;
 constexpr int narrowWindowBelow = 600;
+constexpr int labelColumnLeast = 150;
+constexpr int labelColumnMost = 230;
 
 } // namespace
 
@@ -28,6 +30,14 @@ PairedRows::PairedRows(QList<ProfileRow> rows, QWidget* parent)
     m_grid->setHorizontalSpacing(32);
     m_grid->setVerticalSpacing(10);
     arrange();
+}
+
+int PairedRows::labelColumnWidth(const QFontMetrics& metrics) const
+{
+    int widest = 0;
+    for (const ProfileRow& row : m_rows)
+        widest = qMax(widest, metrics.horizontalAdvance(row.label) + 1);
+    return qBound(labelColumnLeast, widest, labelColumnMost);
 }
 
 void PairedRows::resizeEvent(QResizeEvent* event)
@@ -57,8 +67,12 @@ void PairedRows::arrange()
             m_rows[i].label, narrowWindow ? theme::TextStyle::bodySmall : theme::TextStyle::bodyMedium, cell);
         label->setObjectName(u"profileRowLabel"_s);
         widgets::setTone(label, widgets::Tone::muted);
-        if (!narrowWindow)
-            label->setFixedWidth(150);
+        if (!narrowWindow) {
+            // One column as wide as the longest label of this language needs, within bounds; a label longer
+            // still wraps rather than being cut.
+            label->setFixedWidth(labelColumnWidth(label->fontMetrics()));
+            label->setWordWrap(true);
+        }
         QLabel* value = widgets::makeLabel(m_rows[i].value, theme::TextStyle::bodyMedium, cell);
         value->setObjectName(u"profileRowValue"_s);
         value->setWordWrap(true);

@@ -4,12 +4,14 @@
 
 #include <QWidget>
 
+class QFontMetrics;
 class QGridLayout;
 
 namespace quillora::school {
 
 // Label-and-value rows, two per line 32 apart when at least 560 wide, else one per line. On a narrow window
-// (under 600) each label stands small and muted above its value; on a wide one it takes a column 150 wide.
+// (under 600) each label stands small and muted above its value; on a wide one it takes a column as wide as the
+// longest label needs (150 to 230), a longer one wrapping in it.
 class PairedRows : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +24,7 @@ protected:
 
 private:
     void arrange();
+    int labelColumnWidth(const QFontMetrics& metrics) const;
 
     QList<ProfileRow> m_rows;
     QList<QWidget*> m_cells;

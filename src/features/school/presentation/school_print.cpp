@@ -1,8 +1,8 @@
 #include "features/school/presentation/school_print.h"
 
+#include "core/async/completion.h"
 #include "core/async/error_sink.h"
 #include "core/async/run.h"
-#include "core/async/shared_result.h"
 #include "core/localization/language_providers.h"
 #include "core/localization/school_language_source.h"
 #include "core/print/document_prompts.h"
@@ -44,7 +44,7 @@ std::optional<QString> printerName(state::ProviderScope& scope)
     }
 }
 
-QCoro::Task<> fillLetterhead(state::ProviderScope* scope, async::SharedResult<print::SchoolLetterhead> result)
+QCoro::Task<> fillLetterhead(state::ProviderScope* scope, async::Completion<print::SchoolLetterhead> result)
 {
     print::SchoolLetterhead letterhead = co_await readLetterhead(*scope);
     result.resolve(std::move(letterhead));
@@ -79,7 +79,7 @@ QCoro::Task<> printSchoolPdf(QWidget* context, SchoolPdf pdf, QString failedMess
 {
     const QPointer<QWidget> screen(context);
     state::ProviderScope& scope = state::scopeFor(context);
-    const async::SharedResult<print::SchoolLetterhead> letterhead;
+    const async::Completion<print::SchoolLetterhead> letterhead;
     async::run(fillLetterhead(&scope, letterhead), QStringLiteral("letterhead"));
     const QString printedBy = printerName(scope).value_or(QString());
     const std::shared_ptr<const l10n::AppLocalizations> catalogue = co_await print::chooseDocumentL10n(context);
@@ -107,7 +107,7 @@ QCoro::Task<> printRowsWithPrompt(QWidget* context, bool hasRows,
         co_return;
     }
     state::ProviderScope& scope = state::scopeFor(context);
-    const async::SharedResult<print::SchoolLetterhead> letterhead;
+    const async::Completion<print::SchoolLetterhead> letterhead;
     async::run(fillLetterhead(&scope, letterhead), QStringLiteral("letterhead"));
     const std::optional<QString> printedBy = printerName(scope);
     const std::shared_ptr<const l10n::SchoolLanguageSource> source = scope.read(l10n::schoolLanguageSourceProvider);

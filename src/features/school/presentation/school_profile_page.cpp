@@ -174,7 +174,7 @@ void SchoolProfileView::buildBody()
     m_name->setWordWrap(true);
     m_edit = widgets::makeButton(texts().schoolProfileEditAction(), widgets::ButtonVariant::filled, header);
     m_edit->setObjectName(u"schoolProfileEdit"_s);
-    m_edit->setIcon(theme::Icon::icon(u"edit"_s));
+    widgets::setButtonIcon(m_edit, u"edit"_s);
     connect(m_edit, &QPushButton::clicked, this, [this] { edit(); });
     column->addWidget(header);
 

@@ -4,6 +4,7 @@
 #include "core/localization/language_providers.h"
 #include "core/localization/user_language_controller.h"
 #include "core/state/watch.h"
+#include "core/widgets/content_button.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
@@ -34,10 +35,10 @@ QVBoxLayout* bodyColumn(QWidget* body, int spacing = 8)
 }
 
 // A legal document's line: its title, when it was last changed, and a chevron; a click opens it.
-class LegalRow : public QPushButton {
+class LegalRow : public widgets::ContentButton {
 public:
     LegalRow(const legal::LegalDocument& document, QWidget* parent)
-        : QPushButton(parent)
+        : widgets::ContentButton(parent)
     {
         setObjectName(u"legalRow"_s);
         setFlat(true);
@@ -56,7 +57,6 @@ public:
         texts->addWidget(updated);
         row->addLayout(texts, 1);
         row->addWidget(new widgets::IconView(u"chevron_right"_s, 20, theme::ColorRole::onSurfaceVariant, this));
-        setMinimumHeight(row->sizeHint().height());
         const legal::LegalDocumentKind kind = document.kind;
         connect(this, &QPushButton::clicked, this,
             [this, kind] { async::run(legal::showLegalDocument(this, kind), u"legal document"_s); });

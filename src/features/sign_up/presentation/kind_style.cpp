@@ -1,5 +1,6 @@
 #include "features/sign_up/presentation/kind_style.h"
 
+#include "core/theme/quillora_theme.h"
 #include "l10n/app_localizations.h"
 
 using namespace Qt::StringLiterals;
@@ -27,19 +28,26 @@ QString kindIcon(AccountKind kind)
 
 QColor kindAccent(AccountKind kind)
 {
+    // Deep tones on the light theme's surfaces, light ones on the dark theme's: 3:1 at least either way.
+    const bool dark = theme::currentTheme().isDark();
     switch (kind) {
     case AccountKind::staff:
-        return QColor(0x3F, 0x51, 0xB5);
+        return dark ? QColor(0x9F, 0xA8, 0xDA) : QColor(0x3F, 0x51, 0xB5);
     case AccountKind::parent:
-        return QColor(0x00, 0x89, 0x7B);
+        return dark ? QColor(0x4D, 0xB6, 0xAC) : QColor(0x00, 0x79, 0x6B);
     case AccountKind::student:
-        return QColor(0xF5, 0x7C, 0x00);
+        return dark ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xC5, 0x4A, 0x00);
     case AccountKind::school:
-        return QColor(0x6A, 0x1B, 0x9A);
+        return dark ? QColor(0xCE, 0x93, 0xD8) : QColor(0x6A, 0x1B, 0x9A);
     case AccountKind::organization:
-        return QColor(0x00, 0x77, 0xC2);
+        return dark ? QColor(0x64, 0xB5, 0xF6) : QColor(0x00, 0x67, 0xA8);
     }
     return {};
+}
+
+QColor onKindAccent()
+{
+    return theme::currentTheme().isDark() ? theme::themeColor(theme::ColorRole::surface) : QColor(Qt::white);
 }
 
 QString kindTitle(AccountKind kind, const l10n::AppLocalizations& texts)

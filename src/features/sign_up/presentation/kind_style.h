@@ -15,6 +15,8 @@ namespace quillora::sign_up {
 // How an account kind presents itself: its icon, its accent colour, its title, its blurb and the guide's bullets.
 QString kindIcon(auth::AccountKind kind);
 QColor kindAccent(auth::AccountKind kind);
+// The colour of an icon or a text on a kind's accent.
+QColor onKindAccent();
 QString kindTitle(auth::AccountKind kind, const l10n::AppLocalizations& texts);
 QString kindBlurb(auth::AccountKind kind, const l10n::AppLocalizations& texts);
 QStringList kindBullets(auth::AccountKind kind, const l10n::AppLocalizations& texts);

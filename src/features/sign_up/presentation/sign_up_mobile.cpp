@@ -212,12 +212,12 @@ void SignUpMobile::refresh()
     if (kind) {
         const QColor accent = kindAccent(*kind);
         m_kindTitle->setText(kindTitle(*kind, texts));
-        m_kindIcon->setPixmap(theme::Icon::pixmap(kindIcon(*kind), 20, Qt::white, devicePixelRatioF()));
+        m_kindIcon->setPixmap(theme::Icon::pixmap(kindIcon(*kind), 20, onKindAccent(), devicePixelRatioF()));
         m_kindIcon->setFixedSize(30, 30);
         m_kindIcon->setAlignment(Qt::AlignCenter);
         m_kindIcon->setStyleSheet(u"background-color: %1; border-radius: 8px;"_s.arg(accent.name()));
-        m_submit->setStyleSheet(
-            u"QPushButton { background-color: %1; color: white; border-radius: 12px; }"_s.arg(accent.name()));
+        m_submit->setStyleSheet(u"QPushButton { background-color: %1; color: %2; border-radius: 12px; }"_s.arg(
+            accent.name(), onKindAccent().name()));
     }
     m_fields->refresh();
     m_consent->setValue(m_screen.consentAccepted());

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 namespace quillora::sign_up {
 
 KindCard::KindCard(auth::AccountKind kind, bool striped, QWidget* parent)
-    : QPushButton(parent)
+    : widgets::ContentButton(parent)
     , m_kind(kind)
     , m_title(widgets::makeLabel({}, theme::TextStyle::titleMedium))
     , m_blurb(widgets::makeLabel({}, theme::TextStyle::bodySmall))
@@ -40,8 +40,9 @@ KindCard::KindCard(auth::AccountKind kind, bool striped, QWidget* parent)
                         u"12px;"_s.arg(accent.name(), accent.darker(140).name()));
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(new widgets::IconView(kindIcon(kind), 24, QColor(Qt::white)), 0, Qt::AlignCenter);
+    tileLayout->addWidget(new widgets::IconView(kindIcon(kind), 24, onKindAccent()), 0, Qt::AlignCenter);
     widgets::setBold(m_title);
+    m_title->setWordWrap(true);
     m_title->setObjectName(u"kind_title"_s);
     m_blurb->setObjectName(u"kind_blurb"_s);
     m_blurb->setWordWrap(true);
@@ -67,11 +68,6 @@ void KindCard::refresh(const l10n::AppLocalizations& texts)
     m_blurb->setText(kindBlurb(m_kind, texts));
     setAccessibleName(m_title->text());
     updateGeometry();
-}
-
-QSize KindCard::sizeHint() const
-{
-    return layout() ? layout()->sizeHint() : QPushButton::sizeHint();
 }
 
 StepDots::StepDots(QWidget* parent)

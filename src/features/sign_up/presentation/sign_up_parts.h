@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/content_button.h"
 #include "features/auth/domain/account_kind.h"
 
 #include <QPushButton>
@@ -17,13 +18,12 @@ namespace quillora::sign_up {
 
 // A tappable card of an account kind: its icon on a tile of its accent colour, its title, its blurb and a chevron
 // (`striped` adds the accent stripe along the left edge, as the narrow rows show it).
-class KindCard : public QPushButton {
+class KindCard : public widgets::ContentButton {
     Q_OBJECT
 public:
     KindCard(auth::AccountKind kind, bool striped, QWidget* parent = nullptr);
     void refresh(const l10n::AppLocalizations& texts);
     auth::AccountKind kind() const { return m_kind; }
-    QSize sizeHint() const override;
 
 private:
     auth::AccountKind m_kind;

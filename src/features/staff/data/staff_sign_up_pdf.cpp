@@ -73,7 +73,8 @@ QCoro::Task<QByteArray> staffCredentialsPdf(StaffSignUpDetails details,
         print::spacer(10), print::text(l10n.staffCredentialsNoPassword(), {FontFace::regular, 9, labelGrey})};
     for (const Block& block : body)
         document.add(block);
-    co_return document.save();
+    auto made = document.build();
+    co_return co_await made;
 }
 
 } // namespace quillora::staff

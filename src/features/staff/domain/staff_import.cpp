@@ -3,9 +3,8 @@
 #include "data/spreadsheet/csv_reader.h"
 #include "data/spreadsheet/import_table.h"
 #include "l10n/catalogues.h"
+#include "quillora_domain/finance/written_amount.h"
 #include "quillora_domain/staff/staff_roles.h"
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +50,8 @@ StaffImportProblem problemOf(const StaffImportRow& row, const StaffImportContext
         return StaffImportProblem::subjectRequired;
     if (!row.subjects.isEmpty() && ids.size() != splitStaffSubjects(row.subjects).size())
         return StaffImportProblem::unknownSubject;
+    if (!row.salary.isEmpty() && !staffImportSalary(row.salary))
+        return StaffImportProblem::unreadableSalary;
     return StaffImportProblem::none;
 }
 
@@ -91,24 +92,21 @@ QSet<QString> staffSubjectIds(const QString& text, const QHash<QString, QString>
 
 std::optional<double> staffImportSalary(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return finance::readWrittenAmount(text);
 }
 
 StaffImportRead readStaffImport(const QList<QStringList>& table, const StaffImportContext& context)
 {
     StaffImportRead read;
-    if (table.size() < 2)
-        return read;
-    const Columns columns = columnsOf(table.front());
-    if (columns.name < 0) {
-        read.outcome = StaffImportRead::Outcome::noNameColumn;
+    const qsizetype headerAt
+        = spreadsheet::headerRowIndex(table, [](const QStringList& header) { return columnsOf(header).name >= 0; });
+    if (headerAt < 0) {
+        if (table.size() >= 2)
+            read.outcome = StaffImportRead::Outcome::noNameColumn;
         return read;
     }
-    for (const QStringList& cells : spreadsheet::dataRows(table)) {
+    const Columns columns = columnsOf(table.at(headerAt));
+    for (const QStringList& cells : spreadsheet::dataRows(table.mid(headerAt))) {
         StaffImportRow row {cellValue(cells, columns.name), cellValue(cells, columns.role).toLower(),
             cellValue(cells, columns.jobTitle), cellValue(cells, columns.phone), cellValue(cells, columns.email),
             cellValue(cells, columns.salary), cellValue(cells, columns.department), cellValue(cells, columns.subjects)};

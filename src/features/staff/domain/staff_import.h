@@ -19,7 +19,8 @@ enum class StaffImportProblem {
     roleNotAllowed,
     unknownDepartment,
     subjectRequired,
-    unknownSubject
+    unknownSubject,
+    unreadableSalary
 };
 
 // One data row of a staff file, its values trimmed (the role lower-cased).
@@ -62,12 +63,14 @@ const QStringList& importableStaffRoles();
 QStringList splitStaffSubjects(const QString& text);
 // The ids of the pieces that name a subject of the school; the others are left out.
 QSet<QString> staffSubjectIds(const QString& text, const QHash<QString, QString>& subjectIdByKey);
-// The salary as a number; none when empty, not a number or not finite.
+// The salary as a number, written as finance::readWrittenAmount reads it ("120 000", "95 000,50"); none when
+// empty or unreadable.
 std::optional<double> staffImportSalary(const QString& text);
 
-// The rows of a table whose first row is the header, checked in order: a name of at least two characters, an
-// importable role, one the user may give, a known department, a subject for a teaching role, only known
-// subjects. Columns are found by their English header keys and by the French labels the page shows.
+// The rows of a table under its header (the first row, or the first leading row with a name column, below a title
+// over merged cells), checked in order: a name of at least two characters, an importable role, one the user may
+// give, a known department, a subject for a teaching role, only known subjects, a salary that reads. Columns are found
+// by their English header keys and by the French labels the page shows.
 StaffImportRead readStaffImport(const QList<QStringList>& table, const StaffImportContext& context);
 
 // The template file: the eight English headers and one sample row, each line ending with a line feed.

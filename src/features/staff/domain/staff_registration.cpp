@@ -2,6 +2,7 @@
 
 #include "features/auth/domain/staff_permissions.h"
 #include "features/staff/domain/staff_import.h"
+#include "l10n/app_localizations.h"
 #include "quillora_domain/staff/staff_roles.h"
 
 #include <QJsonArray>
@@ -144,6 +145,26 @@ StaffCreateRefusal staffCreateRefusalOf(const QJsonObject& body, bool answeredJs
     }
     refusal.onEmail = body.value(QLatin1String("field")).toString() == u"email"_s;
     return refusal;
+}
+
+QString staffCreateRefusalText(const std::optional<QString>& code, const l10n::AppLocalizations& texts)
+{
+    const QString given = code.value_or(QString()).trimmed();
+    if (given == u"email_taken")
+        return texts.addStaffErrorEmailTaken();
+    if (given == u"forbidden" || given == u"invalid_role")
+        return texts.addStaffErrorRoleNotGiven();
+    if (given == u"invalid_email")
+        return texts.addStaffEmailInvalid();
+    if (given == u"missing_name")
+        return texts.addStaffFullNameError();
+    if (given == u"phone_required")
+        return texts.addStaffPhoneRequired();
+    if (given == u"invalid_salary")
+        return texts.addStaffErrorSalary();
+    if (given == u"unknown_department" || given == u"unknown_subject")
+        return texts.addStaffErrorGone();
+    return texts.addStaffCreateFailed();
 }
 
 } // namespace quillora::staff

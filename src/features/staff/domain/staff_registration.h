@@ -7,6 +7,10 @@
 
 #include <optional>
 
+namespace quillora::l10n {
+class AppLocalizations;
+}
+
 namespace quillora::staff {
 
 // What the registration form sends.
@@ -65,5 +69,9 @@ struct StaffCreateRefusal {
     bool onEmail = false;
 };
 [[nodiscard]] StaffCreateRefusal staffCreateRefusalOf(const QJsonObject& body, bool answeredJson);
+
+// The text a refusal of "/staff/create" shows for the code it carries: each code the service answers has its
+// catalogue text; any other code, or none, the form's "Could not create the staff account.".
+[[nodiscard]] QString staffCreateRefusalText(const std::optional<QString>& code, const l10n::AppLocalizations& texts);
 
 } // namespace quillora::staff

@@ -43,6 +43,8 @@ std::optional<QString> problemText(StaffImportProblem problem)
         return texts.staffImportErrorSubjectRequired();
     case StaffImportProblem::unknownSubject:
         return texts.staffImportErrorUnknownSubject();
+    case StaffImportProblem::unreadableSalary:
+        return texts.staffImportErrorSalary();
     }
     return std::nullopt;
 }

@@ -29,6 +29,7 @@
 #include "features/overview/presentation/overview_strips.h"
 #include "features/school/presentation/school_print.h"
 #include "features/staff/domain/staff_list.h"
+#include "features/staff/domain/staff_registration.h"
 #include "features/staff/presentation/staff_import_page.h"
 #include "features/staff/presentation/staff_list_sheets.h"
 #include "features/staff/presentation/staff_pages.h"
@@ -80,11 +81,9 @@ QWidget* initials(const StaffMember& member, int size)
     avatar->setObjectName(u"staffInitials"_s);
     avatar->setFixedSize(size, size);
     avatar->setAlignment(Qt::AlignCenter);
-    const QColor primary = theme::themeColor(theme::ColorRole::primary);
-    QColor tint = primary;
-    tint.setAlphaF(0.14);
     avatar->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: %3px; font-weight: 600; }"_s.arg(
-        tint.name(QColor::HexArgb), primary.name(), QString::number(size / 2)));
+        theme::themeColor(theme::ColorRole::primaryContainer).name(),
+        theme::themeColor(theme::ColorRole::onPrimaryContainer).name(), QString::number(size / 2)));
     return avatar;
 }
 
@@ -287,7 +286,9 @@ void StaffPage::renderHeader()
         add->setIcon(theme::Icon::icon(u"person_add"_s, theme::ColorRole::onPrimary));
         auto* menu = new QMenu(add);
         menu->setObjectName(u"staffAddMenu"_s);
-        if (staffRegistrationPageFactory()) {
+        // Registration and import give roles: offered only with a role the server lets this user give.
+        const bool givesRoles = !appointableRoles(m_roles).isEmpty();
+        if (staffRegistrationPageFactory() && givesRoles) {
             QAction* withLogin = menu->addAction(theme::Icon::icon(u"badge"_s), texts.staffAddTeachingWithLogin());
             withLogin->setObjectName(u"staffAddWithLogin"_s);
             connect(withLogin, &QAction::triggered, this, [this] { openRegistration(); });
@@ -295,9 +296,11 @@ void StaffPage::renderHeader()
         QAction* support = menu->addAction(theme::Icon::icon(u"engineering"_s), texts.staffAddNonTeachingNoLogin());
         support->setObjectName(u"staffAddSupport"_s);
         connect(support, &QAction::triggered, this, [this] { async::run(addSupportStaff(), kContext); });
-        QAction* import = menu->addAction(theme::Icon::icon(u"upload_file"_s), texts.staffImportFromFile());
-        import->setObjectName(u"staffAddImport"_s);
-        connect(import, &QAction::triggered, this, [this] { openImport(); });
+        if (givesRoles) {
+            QAction* import = menu->addAction(theme::Icon::icon(u"upload_file"_s), texts.staffImportFromFile());
+            import->setObjectName(u"staffAddImport"_s);
+            connect(import, &QAction::triggered, this, [this] { openImport(); });
+        }
         add->setMenu(menu);
         actions << add;
     }

@@ -404,7 +404,7 @@ QCoro::Task<> AddTeacherPage::submit()
     if (!self)
         co_return;
     if (refusal) {
-        const QString message = refusal->message.value_or(texts.addStaffCreateFailed());
+        const QString message = staffCreateRefusalText(refusal->message, texts);
         if (refusal->onEmail) {
             m_serviceEmailError = message;
             m_email->validate();

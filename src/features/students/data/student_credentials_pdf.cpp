@@ -105,7 +105,8 @@ QCoro::Task<QByteArray> studentCredentialsPdf(StudentSignUpDetails details, QStr
          << print::text(l10n.studentCredentialsNoPassword(), {FontFace::regular, 9, labelGrey});
     for (const Block& block : body)
         document.add(block);
-    co_return document.save();
+    auto made = document.build();
+    co_return co_await made;
 }
 
 } // namespace quillora::students

@@ -1,10 +1,10 @@
 #include "features/students/data/student_photo_repository.h"
 
 #include "core/async/run.h"
-#include "core/media/image_processing.h"
-#include "core/media/media_cache.h"
-#include "core/media/media_upload_queue.h"
 #include "data/local/power_sync_db.h"
+#include "data/media/image_processing.h"
+#include "data/media/media_cache.h"
+#include "data/media/media_upload_queue.h"
 
 using namespace Qt::StringLiterals;
 

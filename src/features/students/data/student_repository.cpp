@@ -4,6 +4,7 @@
 #include "core/state/signal_stream.h"
 #include "data/local/power_sync_db.h"
 #include "features/finance/data/fee_ledger_repository.h"
+#include "features/students/data/enrolment_rows.h"
 
 #include <QDate>
 
@@ -78,6 +79,8 @@ QCoro::Task<QString> StudentRepository::addStudent(QString schoolId, QString fir
         "gender, date_of_birth, guardian_name, guardian_phone, guardian_email, previous_class, place_of_birth, "
         "region_of_origin, division_of_origin, version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"_s,
         params);
+    auto enrolling = enrolment_rows::followClass(id);
+    co_await enrolling;
     co_return id;
 }
 
@@ -94,6 +97,8 @@ QCoro::Task<> StudentRepository::updateStudent(QString studentId, QString firstN
         "guardian_name = ?, guardian_phone = ?, guardian_email = ?, previous_class = ?, place_of_birth = ?, "
         "region_of_origin = ?, division_of_origin = ? WHERE id = ?"_s,
         params);
+    auto following = enrolment_rows::followClass(studentId);
+    co_await following;
 }
 
 QCoro::Task<std::optional<local::Row>> StudentRepository::details(QString studentId) const
@@ -153,6 +158,8 @@ QCoro::Task<> StudentRepository::removeFromSchool(QString studentId) const
     const local::Params params {studentId};
     co_await local::powerSyncDb->execute(
         u"UPDATE student SET status = 'withdrawn', current_sub_class_id = NULL WHERE id = ?"_s, params);
+    auto withdrawing = enrolment_rows::withdraw(studentId);
+    co_await withdrawing;
 }
 
 QCoro::Task<> StudentRepository::restore(QString studentId) const
@@ -165,6 +172,8 @@ QCoro::Task<> StudentRepository::restore(QString studentId) const
     const local::Params params {enrolment ? (*enrolment)[u"sub_class_id"] : QVariant(), studentId};
     co_await local::powerSyncDb->execute(
         u"UPDATE student SET status = 'enrolled', current_sub_class_id = ? WHERE id = ?"_s, params);
+    auto reinstating = enrolment_rows::reinstate(studentId);
+    co_await reinstating;
 }
 
 QCoro::Task<> StudentRepository::deletePermanently(QString studentId) const

@@ -3,6 +3,7 @@
 #include "data/spreadsheet/csv_reader.h"
 #include "data/spreadsheet/import_table.h"
 #include "l10n/catalogues.h"
+#include "quillora_domain/people/gender.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,35 +46,38 @@ QString studentClassKey(const QString& name)
     return name.trimmed().toLower();
 }
 
-QString studentImportGender(const QString& value)
-{
-    const QString lower = value.trimmed().toLower();
-    if (lower.isEmpty())
-        return {};
-    if (lower.startsWith(u'm') || lower == u"h" || lower == u"homme")
-        return u"male"_s;
-    return u"female"_s;
-}
-
-StudentImportRead readStudentImport(const QList<QStringList>& table, const QSet<QString>& classKeys)
+StudentImportRead readStudentImport(
+    const QList<QStringList>& table, const QSet<QString>& classKeys, domain::people::DateOrder dateOrder)
 {
     StudentImportRead read;
-    if (table.size() < 2)
-        return read;
-    const Columns columns = columnsOf(table.front());
-    if (columns.firstName < 0 && columns.lastName < 0) {
-        read.outcome = StudentImportRead::Outcome::noNameColumn;
+    const auto hasNames = [](const QStringList& header) {
+        const Columns found = columnsOf(header);
+        return found.firstName >= 0 || found.lastName >= 0;
+    };
+    const qsizetype headerAt = spreadsheet::headerRowIndex(table, hasNames);
+    if (headerAt < 0) {
+        if (table.size() >= 2)
+            read.outcome = StudentImportRead::Outcome::noNameColumn;
         return read;
     }
-    for (const QStringList& cells : spreadsheet::dataRows(table)) {
+    const Columns columns = columnsOf(table.at(headerAt));
+    for (const QStringList& cells : spreadsheet::dataRows(table.mid(headerAt))) {
+        const QString gender = cellValue(cells, columns.gender);
+        const QString born = cellValue(cells, columns.dateOfBirth);
+        const std::optional<QString> storedGender = domain::people::storedGenderOf(gender);
+        const std::optional<QDate> day = domain::people::readBirthDate(born, dateOrder);
         StudentImportRow row {cellValue(cells, columns.firstName), cellValue(cells, columns.lastName),
-            studentImportGender(cellValue(cells, columns.gender)), cellValue(cells, columns.dateOfBirth),
+            storedGender.value_or(QString()), day ? day->toString(Qt::ISODate) : QString(),
             cellValue(cells, columns.guardianName), cellValue(cells, columns.guardianPhone),
             cellValue(cells, columns.guardianEmail), cellValue(cells, columns.className)};
         if (row.firstName.isEmpty() && row.lastName.isEmpty())
             continue;
         if (row.firstName.isEmpty() || row.lastName.isEmpty())
             row.problem = StudentImportProblem::missingName;
+        else if (!gender.isEmpty() && !storedGender)
+            row.problem = StudentImportProblem::unknownGender;
+        else if (!born.isEmpty() && !day)
+            row.problem = StudentImportProblem::unreadableDate;
         else if (!row.className.isEmpty() && !classKeys.contains(studentClassKey(row.className)))
             row.problem = StudentImportProblem::unknownClass;
         read.rows << row;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillora_domain/people/birth_date.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -9,14 +11,14 @@
 namespace quillora::students {
 
 // Why a row of an import file cannot be written.
-enum class StudentImportProblem { none, missingName, unknownClass };
+enum class StudentImportProblem { none, missingName, unknownGender, unreadableDate, unknownClass };
 
 // One data row of a pupils' file, its values trimmed.
 struct StudentImportRow {
     QString firstName;
     QString lastName;
-    QString gender; // "male", "female", or empty for none
-    QString dateOfBirth;
+    QString gender; // "M", "F", or empty for none
+    QString dateOfBirth; // "YYYY-MM-DD", or empty for none
     QString guardianName;
     QString guardianPhone;
     QString guardianEmail;
@@ -38,14 +40,15 @@ struct StudentImportRead {
 // A class name as the import matches it: trimmed and lower-cased.
 QString studentClassKey(const QString& name);
 
-// "male" for M, Male, masculin, H, Homme (anything starting with m, any case), none for an empty value,
-// "female" for anything else.
-QString studentImportGender(const QString& value);
-
-// The rows of a table whose first row is the header. Columns are found by their English header keys and by the
-// French labels the page shows. A row with no name at all is left out; one with a single name is "missing
-// name"; a class that is not among `classKeys` is unknown. No name column at all, or no row left, says so.
-StudentImportRead readStudentImport(const QList<QStringList>& table, const QSet<QString>& classKeys);
+// The rows of a table under its header: the first row, or the first of the leading rows in which name columns are
+// found (a file may open with a title over merged cells). Columns are found by their English header keys and by
+// the French labels the page shows. A row with no name at all is left out; then, in this order, one with a single
+// name is "missing name", a gender that is none of the words of domain::people::genderOf is unknown, a date of
+// birth that cannot be read in `dateOrder` is unreadable, and a class that is not among `classKeys` is unknown.
+// Gender is kept as the school's rows keep it ("M", "F") and the date in ISO form. No name column at all, or no
+// row left, says so.
+StudentImportRead readStudentImport(const QList<QStringList>& table, const QSet<QString>& classKeys,
+    domain::people::DateOrder dateOrder = domain::people::DateOrder::dayFirst);
 
 // The template file: the eight English headers and one sample row, each line ending with a line feed.
 QByteArray studentImportTemplate();

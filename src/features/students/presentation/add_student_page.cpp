@@ -2,14 +2,8 @@
 
 #include "core/adaptive/adaptive_screen.h"
 #include "core/adaptive/window_size_watch.h"
-#include "core/async/clock.h"
 #include "core/async/run.h"
-#include "core/async/timeout.h"
 #include "core/errors/friendly_error.h"
-#include "core/product/product_service_client.h"
-#include "core/session/auth_client.h"
-#include "core/session/backend_client.h"
-#include "core/session/backend_client_provider.h"
 #include "core/state/provider_scope.h"
 #include "core/state/watch.h"
 #include "core/theme/icon.h"
@@ -33,6 +27,7 @@
 #include "features/students/presentation/student_import_page.h"
 #include "features/students/presentation/student_photo_field.h"
 #include "features/students/presentation/student_providers.h"
+#include "quillora_domain/people/gender.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -51,6 +46,7 @@ namespace quillora::students {
 namespace {
 
 using widgets::AdaptiveTextField;
+namespace people = domain::people;
 
 AdaptiveTextField* textField(QWidget* parent, const QString& name, QString label,
     AdaptiveTextField::Validator validator = {},
@@ -85,33 +81,6 @@ std::optional<QString> trimmedOrNone(const QString& text)
 {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
-
-// Whether a write of the pupil's row still waits in the upload queue.
-QCoro::Task<bool> rowAwaitsUpload(QString studentId)
-{
-    if (!local::powerSyncReady)
-        co_return false;
-    const local::Params params = local::makeParams(studentId);
-    const auto row = co_await local::powerSyncDb->getOptional(
-        u"SELECT 1 FROM ps_crud WHERE json_extract(data, '$.type') = 'student' AND json_extract(data, '$.id') = ? "
-        "LIMIT 1"_s,
-        params);
-    co_return row.has_value();
-}
-
-// Connects the pupil once the server holds their row (the service links only pupils it knows), giving up at
-// `deadline`. Touches nothing of the page, which may be gone.
-QCoro::Task<int> linkOnceUploaded(std::shared_ptr<product::ProductServiceClient> service, QString token,
-    QJsonObject body, QString studentId, QDateTime deadline)
-{
-    while (co_await rowAwaitsUpload(studentId)) {
-        if (async::clock().now() >= deadline)
-            co_return 0;
-        co_await async::sleepFor(200ms);
-    }
-    const QJsonValue answer = co_await service->post(u"/students/link-parents"_s, body, token);
-    co_return linkedParentsOf(answer);
 }
 
 } // namespace
@@ -166,7 +135,8 @@ AddStudentPage::AddStudentPage(Fields fields, QWidget* parent)
         student, u"lastName"_s, texts.addStudentLastName(), checked(required), AdaptiveTextField::KeyboardType::name);
     student->body()->addWidget(pair(student, m_firstName, m_lastName));
     const QList<widgets::PickerOption<QString>> genders {
-        {u"female"_s, texts.addStudentGenderFemale(), {}, {}}, {u"male"_s, texts.addStudentGenderMale(), {}, {}}};
+        {people::storedGender(people::Gender::female), texts.addStudentGenderFemale(), {}, {}},
+        {people::storedGender(people::Gender::male), texts.addStudentGenderMale(), {}, {}}};
     m_genderPicker = new widgets::PickerField<QString>(
         texts.addStudentGender(), [this](const QString& gender) { m_gender = gender; }, genders, m_gender, {}, student);
     m_genderPicker->setObjectName(u"genderPicker"_s);
@@ -443,8 +413,9 @@ QCoro::Task<> AddStudentPage::loadExisting()
         m_guardianEmail->setText(text("guardian_email"));
         m_previousClass->setText(text("previous_class"));
         m_placeOfBirth->setText(text("place_of_birth"));
-        if (const QString gender = text("gender"); !gender.isEmpty())
-            m_gender = gender;
+        // Older records may keep "male" or "female": the picker shows them as the stored letter.
+        if (const std::optional<QString> gender = people::storedGenderOf(text("gender")))
+            m_gender = *gender;
         m_genderPicker->setInitialValue(m_gender);
         if (const auto stored = textOf(row->value(u"current_sub_class_id"_s)))
             m_subClassId = stored;
@@ -505,39 +476,6 @@ void AddStudentPage::finish()
     deleteLater();
 }
 
-QCoro::Task<std::optional<QString>> AddStudentPage::codeOf(QString studentId)
-{
-    if (!local::powerSyncReady)
-        co_return std::nullopt;
-    const local::Params params = local::makeParams(studentId);
-    const auto row
-        = co_await local::powerSyncDb->getOptional(u"SELECT student_code FROM student WHERE id = ?"_s, params);
-    if (!row)
-        co_return std::nullopt;
-    co_return textOf(row->value(u"student_code"_s));
-}
-
-QCoro::Task<int> AddStudentPage::autoAttachParents(QString studentId, QString email, QString phone)
-{
-    state::ProviderScope& scope = state::scopeFor(this);
-    const std::shared_ptr<session::BackendClient> client = scope.read(session::backendClientProvider);
-    const std::optional<session::Session> session = client ? client->auth().currentSession() : std::nullopt;
-    if (!session || session->accessToken.isEmpty())
-        co_return 0;
-    const auto service = scope.read(product::productServiceClientProvider);
-    if (!service)
-        co_return 0;
-    const QJsonObject body = linkParentsBody(studentId, m_fields.schoolId, email, phone);
-    const QDateTime deadline = async::clock().now().addMSecs(kLinkLimit.count());
-    try {
-        co_return co_await async::withTimeout(
-            linkOnceUploaded(service, session->accessToken, body, studentId, deadline), kLinkLimit);
-    } catch (...) {
-        // Offline, refused or too slow: the pupil is saved and shows as not connected yet.
-    }
-    co_return 0;
-}
-
 QCoro::Task<> AddStudentPage::attachPhoto(QString studentId)
 {
     // Only a picture chosen here is stored; the photo store is not needed otherwise.
@@ -578,24 +516,21 @@ QCoro::Task<> AddStudentPage::save()
             finish();
             co_return;
         }
-        const StudentOrigin origin {
-            trimmedOrNone(m_previousClass->text()), m_placeOfBirth->text(), regionOfOrigin(), divisionOfOrigin()};
-        const QString id = co_await repository->addStudent(schoolId, form.firstName, form.lastName, m_gender,
-            form.dateOfBirth.trimmed(), m_subClassId, trimmedOrNone(form.guardianName),
-            trimmedOrNone(form.guardianPhone), trimmedOrNone(form.guardianEmail), origin);
-        if (self)
-            co_await attachPhoto(id);
+        const NewStudent student {schoolId, form.firstName, form.lastName, m_gender, form.dateOfBirth.trimmed(),
+            m_subClassId, trimmedOrNone(form.guardianName), trimmedOrNone(form.guardianPhone),
+            trimmedOrNone(form.guardianEmail),
+            {trimmedOrNone(m_previousClass->text()), m_placeOfBirth->text(), regionOfOrigin(), divisionOfOrigin()}};
+        const auto enrolment = studentEnrolmentIn(state::scopeFor(this));
+        // The photo chosen here is stored as soon as the row is, while the page is still there.
+        const StudentEnrolment::AfterSave storePhoto = [self](QString id) -> QCoro::Task<> {
+            if (self)
+                co_await self->attachPhoto(id);
+        };
+        QCoro::Task<Enrolment> enrolling = enrolment->enrol(student, storePhoto);
+        const Enrolment enrolled = co_await std::move(enrolling);
         if (!self)
             co_return;
-        int linked = 0;
-        if (!form.guardianEmail.trimmed().isEmpty() || !form.guardianPhone.trimmed().isEmpty())
-            linked = co_await autoAttachParents(id, form.guardianEmail, form.guardianPhone);
-        if (!self)
-            co_return;
-        const std::optional<QString> code = co_await codeOf(id);
-        if (!self)
-            co_return;
-        co_await showStudentEnrolledSheet(this, enrolledStudent(form, code, linked));
+        co_await showStudentEnrolledSheet(this, enrolledStudent(form, enrolled.studentCode, enrolled.linkedParents));
         if (!self)
             co_return;
         finish();

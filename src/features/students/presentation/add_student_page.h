@@ -45,9 +45,6 @@ public:
         std::optional<QString> studentId; // edit this pupil
     };
 
-    // How long a new pupil's connection to parent accounts may take in all.
-    static constexpr std::chrono::milliseconds kLinkLimit {15000};
-
     explicit AddStudentPage(Fields fields, QWidget* parent = nullptr);
     ~AddStudentPage() override;
 
@@ -83,14 +80,12 @@ private:
     void setSaving(bool saving);
     void openImport();
     QCoro::Task<> attachPhoto(QString studentId);
-    QCoro::Task<int> autoAttachParents(QString studentId, QString email, QString phone);
-    static QCoro::Task<std::optional<QString>> codeOf(QString studentId);
     std::optional<QString> regionOfOrigin() const;
     std::optional<QString> divisionOfOrigin() const;
     void finish();
 
     Fields m_fields;
-    QString m_gender = QStringLiteral("female");
+    QString m_gender = QStringLiteral("F"); // as the school's rows keep it
     std::optional<QString> m_subClassId;
     QList<std::pair<QString, QString>> m_classes;
     QList<domain::OriginRegion> m_regions;

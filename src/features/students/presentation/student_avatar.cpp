@@ -1,8 +1,8 @@
 #include "features/students/presentation/student_avatar.h"
 
-#include "core/media/media_providers.h"
 #include "core/state/watch.h"
 #include "core/theme/quillora_theme.h"
+#include "data/media/media_providers.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/media/media_ref.h"
+#include "data/media/media_ref.h"
 
 #include <QImage>
 #include <QString>

@@ -23,12 +23,13 @@
 #include "data/local/deletion_guard.h"
 #include "data/local/power_sync_db.h"
 #include "features/auth/presentation/current_person.h"
-#include "features/classes/presentation/subject_choice_sheet.h"
 #include "features/reset_code/presentation/start_password_reset.h"
+#include "features/students/data/student_record_reader.h"
 #include "features/students/domain/student_sign_up.h"
 #include "features/students/presentation/add_student_page.h"
 #include "features/students/presentation/student_cards.h"
 #include "features/students/presentation/student_credentials.h"
+#include "features/students/presentation/student_pages.h"
 #include "features/students/presentation/student_providers.h"
 
 #include <QGridLayout>
@@ -99,64 +100,6 @@ std::optional<QString> textOf(const QVariant& value)
     if (value.isNull() || !value.isValid())
         return std::nullopt;
     return value.toString();
-}
-
-std::optional<double> numberOf(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? std::optional(number) : std::nullopt;
-}
-
-// What the page reads in one go.
-struct Loaded {
-    std::optional<local::Row> student;
-    std::optional<local::Row> placement;
-    QList<SubjectGrade> grades;
-    AttendanceTally attendance;
-    QStringList electives;
-};
-
-QCoro::Task<Loaded> readPupil(QString studentId)
-{
-    Loaded loaded;
-    local::Database& db = *local::powerSyncDb;
-    const local::Params id = local::makeParams(studentId);
-    loaded.student = co_await db.getOptional(
-        u"SELECT first_name, last_name, gender, status, date_of_birth, student_code, guardian_name, guardian_phone, "
-        "guardian_email, previous_class FROM student WHERE id = ?"_s,
-        id);
-    const local::ResultSet marks = co_await db.getAll(
-        u"SELECT m.score AS score, a.max_score AS max_score, sub.name AS subject FROM mark m "
-        "JOIN assessment a ON a.id = m.assessment_id JOIN subject_offering o ON o.id = a.subject_offering_id "
-        "JOIN subject sub ON sub.id = o.subject_id WHERE m.student_id = ?"_s,
-        id);
-    QList<MarkEntry> entries;
-    for (const local::Row& mark : marks)
-        entries.append(
-            {numberOf(mark.value(u"score")), numberOf(mark.value(u"max_score")), textOf(mark.value(u"subject"))});
-    loaded.grades = gradesBySubject(entries);
-    loaded.placement = co_await db.getOptional(
-        u"SELECT st.current_sub_class_id AS class_id, sc.name AS class_name, l.name AS level_name, "
-        "l.allows_subject_choice AS choice, g.name AS group_name FROM student st "
-        "LEFT JOIN sub_class sc ON sc.id = st.current_sub_class_id LEFT JOIN level l ON l.id = sc.level_id "
-        "LEFT JOIN subject_group g ON g.id = st.subject_group_id WHERE st.id = ?"_s,
-        id);
-    const local::ResultSet electives = co_await db.getAll(
-        u"SELECT sub.name AS name FROM student_subject_selection sel JOIN subject sub ON sub.id = sel.subject_id "
-        "WHERE sel.student_id = ? AND sel.term_id IS NULL ORDER BY sub.name"_s,
-        id);
-    for (const local::Row& elective : electives)
-        loaded.electives.append(elective.value(u"name").toString());
-    const local::ResultSet register_
-        = co_await db.getAll(u"SELECT status FROM attendance_record WHERE student_id = ?"_s, id);
-    QList<std::optional<QString>> statuses;
-    for (const local::Row& entry : register_)
-        statuses.append(textOf(entry.value(u"status")));
-    loaded.attendance = tallyAttendance(statuses);
-    co_return loaded;
 }
 
 QToolButton* titleButton(QWidget* parent, const QString& name, const QString& icon, const QString& tip)
@@ -244,7 +187,8 @@ QCoro::Task<> StudentDetailPage::reload()
         co_return;
     }
     // A failing statement is not caught: the page keeps what it showed.
-    Loaded read = co_await readPupil(m_studentId);
+    QCoro::Task<StudentRecord> reading = readStudentRecord(m_studentId);
+    StudentRecord read = co_await std::move(reading);
     if (!self)
         co_return;
     m_studentRow = std::move(read.student);
@@ -539,19 +483,21 @@ StudentCard* StudentDetailPage::makeSubjectGroup(QWidget* parent)
         card->body()->addWidget(chips);
     }
     const std::optional<QString> classId = textOf(m_placementRow->value(u"class_id"));
-    if (m_permissions.changeGroup && m_schoolId && classId && local::powerSyncReady) {
+    const SubjectChoiceSheetOpener openChoice = subjectChoiceSheetOpener();
+    if (m_permissions.changeGroup && m_schoolId && classId && local::powerSyncReady && openChoice) {
         auto* change = widgets::makeButton(texts.studentDetailChangeGroup(), widgets::ButtonVariant::outlined, card);
         change->setObjectName(u"changeGroup"_s);
         const QString schoolId = *m_schoolId;
         const QString subClassId = *classId;
-        connect(change, &QPushButton::clicked, this, [this, schoolId, subClassId] {
+        connect(change, &QPushButton::clicked, this, [this, openChoice, schoolId, subClassId] {
             async::run(
-                [](QPointer<StudentDetailPage> self, QString school, QString student, QString name,
-                    QString subClass) -> QCoro::Task<> {
-                    co_await classes::showSubjectChoiceSheet(self, school, student, name, subClass);
+                [](QPointer<StudentDetailPage> self, SubjectChoiceSheetOpener open, QString school, QString student,
+                    QString name, QString subClass) -> QCoro::Task<> {
+                    auto choosing = open(self.data(), school, student, name, subClass);
+                    co_await choosing;
                     if (self)
                         co_await self->reload();
-                }(QPointer<StudentDetailPage>(this), schoolId, m_studentId, m_fullName, subClassId),
+                }(QPointer<StudentDetailPage>(this), openChoice, schoolId, m_studentId, m_fullName, subClassId),
                 u"student page"_s);
         });
         card->body()->addWidget(change, 0, Qt::AlignLeft);
@@ -614,8 +560,9 @@ QCoro::Task<> StudentDetailPage::resetPassword()
 {
     if (!m_permissions.reset || !m_schoolId)
         co_return;
-    co_await reset_code::startPasswordReset(
-        this, text("student_code"), m_fullName, *m_schoolId, reset_code::ResetTarget {std::nullopt, m_studentId});
+    const reset_code::ResetTarget target {std::nullopt, m_studentId};
+    auto resetting = reset_code::startPasswordReset(this, text("student_code"), m_fullName, *m_schoolId, target);
+    co_await resetting;
 }
 
 QCoro::Task<> StudentDetailPage::removeFromSchool()
@@ -658,7 +605,7 @@ QCoro::Task<> StudentDetailPage::deletePermanently()
     QPointer self(this);
     const QString id = m_studentId;
     const QString name = m_fullName;
-    const std::optional<local::DeleteBlocker> blocker = co_await local::deletionGuard.student(id);
+    const std::optional<errors::DeleteBlocker> blocker = co_await local::deletionGuard.student(id);
     if (!self)
         co_return;
     if (blocker) {
@@ -689,7 +636,7 @@ QCoro::Task<> StudentDetailPage::deletePermanently()
         co_return;
     const widgets::UiTexts& now = widgets::uiTexts();
     if (failure) {
-        if (const auto refused = local::deleteBlockerFromError(failure))
+        if (const auto refused = errors::deleteBlockerFromError(failure))
             widgets::showTransientMessage(window(), widgets::deleteBlockerText(now, *refused), kRefusalDuration);
         else
             widgets::showTransientMessage(

@@ -23,7 +23,7 @@ namespace {
 
 const QString kContext = u"student import"_s;
 
-std::optional<QString> problemText(StudentImportProblem problem)
+std::optional<QString> problemText(StudentImportProblem problem, domain::people::DateOrder order)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
     switch (problem) {
@@ -31,6 +31,11 @@ std::optional<QString> problemText(StudentImportProblem problem)
         return std::nullopt;
     case StudentImportProblem::missingName:
         return texts.studentImportErrorMissingName();
+    case StudentImportProblem::unknownGender:
+        return texts.studentImportErrorGender();
+    case StudentImportProblem::unreadableDate:
+        return order == domain::people::DateOrder::dayFirst ? texts.studentImportErrorDateDayFirst()
+                                                            : texts.studentImportErrorDateMonthFirst();
     case StudentImportProblem::unknownClass:
         return texts.studentImportErrorUnknownClass();
     }
@@ -42,12 +47,12 @@ std::optional<QString> orNone(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
-QList<widgets::TableColumn<StudentImportRow>> columns()
+QList<widgets::TableColumn<StudentImportRow>> columns(domain::people::DateOrder order)
 {
     using Row = StudentImportRow;
     const widgets::UiTexts& texts = widgets::uiTexts();
     const widgets::TableColumn<Row> statusColumn = widgets::importStatusColumn<Row>(
-        texts.studentImportColStatus(), 140, [](const Row& row) { return problemText(row.problem); },
+        texts.studentImportColStatus(), 140, [order](const Row& row) { return problemText(row.problem, order); },
         texts.studentImportStatusReady());
     return {
         widgets::textColumn<Row>(
@@ -91,6 +96,16 @@ QCoro::Task<> StudentImportPage::loadClasses()
     for (const auto& [id, name] : classes)
         ids.insert(studentClassKey(name), id);
     m_classIds = std::move(ids);
+    // Dates of birth are read in the order the school writes them.
+    const QString sql = u"SELECT default_language, country FROM school WHERE id = ?"_s;
+    const local::Params params {schoolId};
+    QCoro::Task<std::optional<local::Row>> reading = local::powerSyncDb->getOptional(sql, params);
+    const std::optional<local::Row> school = co_await std::move(reading);
+    if (!self)
+        co_return;
+    if (school)
+        m_dateOrder = domain::people::schoolDateOrder(
+            (*school)[u"default_language"_s].toString(), (*school)[u"country"_s].toString());
     m_classesLoaded = true;
 }
 
@@ -114,7 +129,7 @@ void StudentImportPage::showFile(const spreadsheet::ChosenTable& chosen)
     QSet<QString> classKeys;
     for (auto it = m_classIds.cbegin(); it != m_classIds.cend(); ++it)
         classKeys.insert(it.key());
-    StudentImportRead read = readStudentImport(chosen.table, classKeys);
+    StudentImportRead read = readStudentImport(chosen.table, classKeys, m_dateOrder);
     std::optional<QString> message;
     switch (read.outcome) {
     case StudentImportRead::Outcome::rows:
@@ -190,7 +205,7 @@ void StudentImportPage::render()
 {
     m_frame->setState(m_session.fileName(), m_session.isBusy(), m_session.message());
     widgets::showImportPreview<StudentImportRow>(
-        m_frame, m_table, m_session.rows(), columns(),
+        m_frame, m_table, m_session.rows(), columns(m_dateOrder),
         [](const StudentImportRow& row) { return row.problem != StudentImportProblem::none; },
         [](qlonglong ready, qlonglong problems) { return widgets::uiTexts().studentImportRowSummary(ready, problems); },
         bool(local::powerSyncReady));

@@ -54,6 +54,7 @@ private:
     QString m_schoolId;
     QHash<QString, QString> m_classIds; // class key -> id
     bool m_classesLoaded = false;
+    domain::people::DateOrder m_dateOrder = domain::people::DateOrder::dayFirst; // the school's, once read
     widgets::ImportSession<StudentImportRow> m_session;
 
     widgets::ImportPageFrame* m_frame;

@@ -16,6 +16,12 @@ AddStudentPageFactory& addFactory()
     return factory;
 }
 
+SubjectChoiceSheetOpener& choiceOpener()
+{
+    static SubjectChoiceSheetOpener opener;
+    return opener;
+}
+
 } // namespace
 
 void registerStudentDetailPage(StudentDetailPageFactory factory)
@@ -28,6 +34,11 @@ void registerAddStudentPage(AddStudentPageFactory factory)
     addFactory() = std::move(factory);
 }
 
+void registerSubjectChoiceSheet(SubjectChoiceSheetOpener opener)
+{
+    choiceOpener() = std::move(opener);
+}
+
 StudentDetailPageFactory studentDetailPageFactory()
 {
     return detailFactory();
@@ -36,6 +47,11 @@ StudentDetailPageFactory studentDetailPageFactory()
 AddStudentPageFactory addStudentPageFactory()
 {
     return addFactory();
+}
+
+SubjectChoiceSheetOpener subjectChoiceSheetOpener()
+{
+    return choiceOpener();
 }
 
 } // namespace quillora::students

@@ -1,11 +1,11 @@
 #include "features/students/presentation/student_photo_field.h"
 
 #include "core/async/run.h"
-#include "core/media/image_processing.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/snack_bar.h"
+#include "data/media/image_processing.h"
 #include "features/students/data/student_photo_repository.h"
 #include "features/students/presentation/student_avatar.h"
 

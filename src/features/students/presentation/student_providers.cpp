@@ -1,8 +1,13 @@
 #include "features/students/presentation/student_providers.h"
 
-#include "core/media/media_providers.h"
+#include "core/product/product_service_client.h"
+#include "core/session/auth_client.h"
+#include "core/session/backend_client.h"
+#include "core/session/backend_client_provider.h"
+#include "core/state/provider_scope.h"
 #include "core/state/ref.h"
 #include "data/local/power_sync_db.h"
+#include "data/media/media_providers.h"
 #include "features/auth/domain/role_predicates.h"
 #include "features/auth/presentation/current_person.h"
 
@@ -60,5 +65,23 @@ const state::Provider<std::shared_ptr<const StudentPhotoRepository>> studentPhot
           return std::make_shared<const StudentPhotoRepository>(ref.watch(media::mediaCacheProvider),
               ref.watch(media::mediaUploadQueueProvider), ref.watch(media::mediaStoreProvider));
       });
+
+std::shared_ptr<const StudentEnrolment> studentEnrolmentIn(state::ProviderScope& scope)
+{
+    std::shared_ptr<session::BackendClient> client;
+    std::shared_ptr<product::ProductServiceClient> service;
+    try {
+        client = scope.read(session::backendClientProvider);
+        service = scope.read(product::productServiceClientProvider);
+    } catch (...) {
+        // No backend in this scope: pupils are enrolled on the device, nobody is connected.
+    }
+    StudentEnrolment::TokenReader token = [client]() -> std::optional<QString> {
+        const std::optional<session::Session> session = client ? client->auth().currentSession() : std::nullopt;
+        return session ? std::optional(session->accessToken) : std::nullopt;
+    };
+    return std::make_shared<const StudentEnrolment>(
+        scope.read(studentRepositoryProvider), std::move(service), std::move(token));
+}
 
 } // namespace quillora::students

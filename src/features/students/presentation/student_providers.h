@@ -2,6 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
+#include "features/students/data/student_enrolment.h"
 #include "features/students/data/student_photo_repository.h"
 #include "features/students/data/student_repository.h"
 #include "features/students/domain/guardian_connection.h"
@@ -11,6 +12,10 @@
 #include <QString>
 
 #include <memory>
+
+namespace quillora::state {
+class ProviderScope;
+}
 
 namespace quillora::students {
 
@@ -24,6 +29,10 @@ extern const state::Family<state::AsyncValue<QList<StudentView>>, QString> stude
 
 // The guardians linked to a pupil (by pupil id), by name; an empty list while the local database is not open.
 extern const state::Family<state::AsyncValue<QList<GuardianConnection>>, QString> studentGuardiansProvider;
+
+// The enrolment of new pupils over the register, the product service and the signed-in user's token, as
+// `scope` provides them (no service and no token where it has no backend).
+[[nodiscard]] std::shared_ptr<const StudentEnrolment> studentEnrolmentIn(state::ProviderScope& scope);
 
 // The photo repository over the process's media cache, upload queue and store.
 extern const state::Provider<std::shared_ptr<const StudentPhotoRepository>> studentPhotoRepositoryProvider;

@@ -61,7 +61,7 @@ SchoolEditWide::SchoolEditWide(const SchoolEditProps& props, QWidget* parent)
     actions->addWidget(m_cancel);
     m_save = widgets::makeButton(widgets::uiTexts().commonSave(), widgets::ButtonVariant::filled, content);
     m_save->setObjectName(u"schoolEditSave"_s);
-    m_save->setIcon(theme::Icon::icon(u"check"_s));
+    widgets::setButtonIcon(m_save, u"check"_s);
     connect(m_save, &QPushButton::clicked, this, [save = props.save] {
         if (save)
             save();

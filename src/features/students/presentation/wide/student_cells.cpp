@@ -1,8 +1,11 @@
 #include "features/students/presentation/wide/student_cells.h"
 
 #include "core/theme/quillora_theme.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/one_line_label.h"
+#include "core/widgets/status_badge.h"
 #include "features/students/data/student_photo_repository.h"
+#include "features/students/domain/student_labels.h"
 #include "features/students/presentation/student_avatar.h"
 
 #include <QHBoxLayout>
@@ -51,23 +54,13 @@ QWidget* makeLeftAligned(QWidget* content)
 
 QWidget* makeStatusBadge(const QString& status)
 {
-    auto* badge = new QLabel(status);
+    const QString code = status.trimmed().toLower();
+    const theme::ColorRole role = code == u"enrolled" ? theme::ColorRole::success
+        : code == u"applicant"                        ? theme::ColorRole::primary
+                                                      : theme::ColorRole::onSurfaceVariant;
+    auto* badge = new widgets::StatusBadge(studentStatusLabel(widgets::uiTexts(), status), role, true);
     badge->setObjectName(u"studentStatusBadge"_s);
     badge->setProperty("status", status);
-    const QString code = status.trimmed().toLower();
-    QColor text = theme::themeColor(theme::ColorRole::onSurfaceVariant);
-    QColor tint = theme::themeColor(theme::ColorRole::surfaceContainerHigh);
-    if (code == u"enrolled") {
-        text = QColor(0x2E, 0x7D, 0x32); // green: the theme has no colour for "in good standing"
-        tint = text;
-        tint.setAlphaF(0.14);
-    } else if (code == u"applicant") {
-        text = theme::themeColor(theme::ColorRole::primary);
-        tint = text;
-        tint.setAlphaF(0.14);
-    }
-    badge->setStyleSheet(u"QLabel { color: %1; background: %2; border: none; border-radius: 8px; padding: 2px 8px; "
-                         "font-size: 11px; font-weight: 600; }"_s.arg(text.name(), tint.name(QColor::HexArgb)));
     return makeLeftAligned(badge);
 }
 

@@ -12,7 +12,8 @@ QWidget* makeStudentNameCell(const StudentView& row, const QString& schoolId);
 QWidget* makeOneLineCell(const QString& text);
 // `content` at its own width against the cell's left edge.
 QWidget* makeLeftAligned(QWidget* content);
-// The stored status unchanged on a rounded tint: one for "enrolled", one for "applicant", a neutral one else.
+// The stored status by its label on a rounded tint: the success colour for "enrolled", the primary colour for
+// "applicant", a neutral one else. The stored code stays in the badge's "status" property.
 QWidget* makeStatusBadge(const QString& status);
 
 } // namespace quillora::students

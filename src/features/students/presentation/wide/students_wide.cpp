@@ -18,6 +18,7 @@
 #include "features/overview/presentation/overview_strips.h"
 #include "features/school/presentation/school_print.h"
 #include "features/students/data/student_photo_repository.h"
+#include "features/students/domain/student_labels.h"
 #include "features/students/presentation/student_avatar.h"
 #include "features/students/presentation/student_pages.h"
 #include "features/students/presentation/student_print_columns.h"
@@ -61,8 +62,7 @@ QList<Column> tableColumns(const QString& schoolId)
     className.compare = utils::byText(&StudentView::className);
     Column& gender = columns[3];
     gender.cell = [](const StudentView& row) {
-        const QString shown = row.gender.value_or(QString());
-        return widgets::makeCellText(shown.isEmpty() ? u"-"_s : shown, false);
+        return widgets::makeCellText(studentGenderLabel(widgets::uiTexts(), row.gender.value_or(QString())), false);
     };
     gender.compare = utils::byText([](const StudentView& row) { return row.gender.value_or(QString()); });
     gender.minWidth = 110;

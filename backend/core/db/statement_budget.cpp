@@ -1,0 +1,52 @@
+#include "db/statement_budget.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace quillora::backend::statement_budget {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How many virtual machine steps pass between two looks at the clock.
+constexpr int stepsBetweenChecks = 2000;
+
+std::atomic<std::int64_t> limitMs {0};
+thread_local Clock::time_point deadline = Clock::time_point::max();
+
+int onProgress(void*)
+{
+    return spent() ? 1 : 0;
+}
+
+} // namespace
+
+void setLimit(std::chrono::milliseconds limit)
+{
+    limitMs.store(limit.count());
+}
+
+void install(sqlite3* db)
+{
+    sqlite3_progress_handler(db, stepsBetweenChecks, &onProgress, nullptr);
+}
+
+void start()
+{
+    const std::int64_t limit = limitMs.load();
+    deadline = limit > 0 ? Clock::now() + std::chrono::milliseconds(limit) : Clock::time_point::max();
+}
+
+void lift()
+{
+    deadline = Clock::time_point::max();
+}
+
+bool spent()
+{
+    return deadline != Clock::time_point::max() && Clock::now() > deadline;
+}
+
+} // namespace quillora::backend::statement_budget

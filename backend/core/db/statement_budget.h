@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+
+struct sqlite3;
+
+namespace quillora::backend {
+
+// The time one statement may work. Past it, SQLite's progress handler stops the statement and the pattern
+// function refuses its next row, both with SQLITE_INTERRUPT (answered as 57014), so that no caller's query holds
+// a connection or the write lock for long. The limit is the process's; the clock runs per thread, from the first
+// step of each statement. The server's own statements run through Connection::exec, which has no limit.
+namespace statement_budget {
+
+void setLimit(std::chrono::milliseconds limit); // zero or less: no limit
+// Hooks the progress handler onto a connection.
+void install(sqlite3* db);
+// The statement about to take its first step on this thread starts its time now.
+void start();
+// The statements that follow on this thread, until the next start(), run without a limit.
+void lift();
+// Whether the current statement has used up its time.
+bool spent();
+
+} // namespace statement_budget
+
+} // namespace quillora::backend

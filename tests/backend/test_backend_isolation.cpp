@@ -1,0 +1,131 @@
+// No caller slows the others: a school's costly filter is matched before the write lock is taken and stops at the
+// statement's budget with 57014, while another school's writes go on at their usual pace.
+#include "support/backend_fixture.h"
+
+#include "server.h"
+#include "settings.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace quillora::backend;
+using namespace quillora::backend::testing;
+
+namespace {
+
+constexpr int budgetMs = 300;
+constexpr int longRows = 40;
+// Costly on every long row: the automaton runs every state at each of the text's characters.
+const std::string costlyFilter = "first_name=match.(.*a){20}b";
+
+} // namespace
+
+class TestBackendIsolation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void aCostlyFilterStopsAtItsBudget_data();
+    void aCostlyFilterStopsAtItsBudget();
+    void aSlowSchoolLeavesOthersWriting();
+
+private:
+    // The time of `count` inserts of school B, one after the other.
+    qint64 insertsOfTheOtherSchool(int count);
+
+    std::unique_ptr<BackendFixture> m_server;
+    std::string m_slow; // principal of school A, whose pupils have long names
+    std::string m_other; // principal of school B
+    int m_inserted = 0;
+};
+
+void TestBackendIsolation::initTestCase()
+{
+    m_server = std::make_unique<BackendFixture>([](Settings& settings) { settings.statementBudgetMs = budgetMs; });
+    std::string sql = "INSERT INTO school (id, name, school_code) VALUES ('A', 'Slow', 'AAAAAA'), ('B', 'Other', "
+                      "'BBBBBB');";
+    for (const char* actor : {"slow", "other"}) {
+        const QJsonObject session = m_server->signUp(std::string(actor) + "@school.test");
+        (std::string(actor) == "slow" ? m_slow : m_other) = BackendFixture::token(session);
+        sql += "INSERT INTO person (id, auth_user_id, full_name) VALUES ('p-" + std::string(actor) + "', '"
+            + BackendFixture::uid(session) + "', '" + actor + "');";
+        sql += "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES ('r-"
+            + std::string(actor) + "', '" + (std::string(actor) == "slow" ? "A" : "B") + "', 'p-" + actor
+            + "', 'principal', 1);";
+    }
+    for (int i = 0; i < longRows; ++i)
+        sql += "INSERT INTO student (id, school_id, first_name, last_name) VALUES ('long" + std::to_string(i)
+            + "', 'A', '" + std::string(30000, 'a') + "', 'Long');";
+    m_server->sql(sql);
+}
+
+// Whatever the method, the costly filter is stopped with a clear 57014, and nothing was written.
+void TestBackendIsolation::aCostlyFilterStopsAtItsBudget_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("read") << "GET";
+    QTest::newRow("update") << "PATCH";
+    QTest::newRow("delete") << "DELETE";
+}
+
+void TestBackendIsolation::aCostlyFilterStopsAtItsBudget()
+{
+    QFETCH(QString, method);
+    QElapsedTimer timer;
+    timer.start();
+    const Reply reply = m_server->send(method.toStdString(), "/rest/v1/student?select=id&" + costlyFilter,
+        method == u"PATCH" ? R"({"last_name":"Changed"})" : "", m_slow);
+    QCOMPARE(reply.status, 400);
+    QCOMPARE(reply.object().value(QLatin1String("code")).toString(), QStringLiteral("57014"));
+    QVERIFY2(timer.elapsed() < 10 * budgetMs, qPrintable(QString::number(timer.elapsed())));
+    const Reply rows = m_server->send("GET", "/rest/v1/student?select=id&last_name=eq.Long", {}, m_slow);
+    QCOMPARE(rows.array().size(), longRows);
+}
+
+qint64 TestBackendIsolation::insertsOfTheOtherSchool(int count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i) {
+        const std::string body
+            = R"({"school_id":"B","first_name":"Pupil","last_name":")" + std::to_string(++m_inserted) + R"("})";
+        const Reply reply = m_server->send("POST", "/rest/v1/student", body, m_other);
+        [&] { QCOMPARE(reply.status, 201); }();
+    }
+    return timer.elapsed();
+}
+
+// School B's inserts while school A sends costly updates of its own rows without pause, as a ratio of their time
+// alone: before, each insert waited for A's whole update in the write transaction.
+void TestBackendIsolation::aSlowSchoolLeavesOthersWriting()
+{
+    constexpr int inserts = 20;
+    insertsOfTheOtherSchool(3); // connections and statements warmed up
+    const qint64 alone = std::max<qint64>(insertsOfTheOtherSchool(inserts), 1);
+    std::atomic<bool> stop {false};
+    std::atomic<int> slowCalls {0};
+    // The slow school on a connection of its own.
+    std::thread slow([&] {
+        httplib::Client client("127.0.0.1", m_server->backend().port());
+        const httplib::Headers headers {{"apikey", m_server->publicKey()}, {"Authorization", "Bearer " + m_slow}};
+        while (!stop) {
+            client.Patch("/rest/v1/student?" + costlyFilter, headers, R"({"last_name":"Changed"})", "application/json");
+            ++slowCalls;
+        }
+    });
+    // The slow school is at work before the inserts start.
+    QTRY_VERIFY_WITH_TIMEOUT(slowCalls > 0, 30000);
+    const qint64 during = insertsOfTheOtherSchool(inserts);
+    stop = true;
+    slow.join();
+    const double ratio = double(during) / double(alone);
+    qInfo("other school's inserts: %lld ms alone, %lld ms beside the slow school (ratio %.1f)", alone, during, ratio);
+    QVERIFY2(ratio < 20.0, qPrintable(QString::number(ratio)));
+}
+
+QTEST_GUILESS_MAIN(TestBackendIsolation)
+#include "test_backend_isolation.moc"
