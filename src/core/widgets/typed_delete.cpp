@@ -88,7 +88,7 @@ QString deleteBlockerText(const UiTexts& texts, errors::DeleteBlocker blocker)
         return texts.deleteBlockedRegisters();
     case errors::DeleteBlocker::hasPupils:
         return texts.deleteBlockedPupils();
-    case local::DeleteBlocker::hasTests:
+    case errors::DeleteBlocker::hasTests:
         return texts.deleteBlockedTests();
     }
     return {};
