@@ -211,11 +211,11 @@ std::string StorageService::store(
 
     // Nothing is made on disk for a caller who may not write here (checked again when the row is written).
     const bool allowed = m_database.read([&](Connection& connection) {
-        const AccessContext context = m_policy.context(connection, caller);
+        const AccessContext context = m_policy.context(connection, writer);
         return m_policy.storageAllowed(connection, context, where.bucket, where.path, insertAccess | updateAccess);
     });
     if (!allowed)
-        throw denied();
+        throw storage_error::denied();
     const std::filesystem::path file = fileOf(where.bucket, where.path);
     std::filesystem::create_directories(file.parent_path());
     const std::filesystem::path temporary = file.parent_path() / (".upload-" + randomUuid());
