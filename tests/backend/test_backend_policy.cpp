@@ -170,17 +170,25 @@ void TestBackendPolicy::storageFollowsTheSchool()
         return m_server->send("POST", "/storage/v1/object/report-cards/" + path, "%PDF-1.4", m_tokens.at(actor),
             {{"Content-Type", "application/pdf"}});
     };
-    QCOMPARE(upload(QStringLiteral("teacher"), "SA/a1/t1-term.pdf").status, 200);
-    const Reply refused = upload(QStringLiteral("teacher"), "SB/b1/t1-term.pdf");
-    QCOMPARE(refused.object().value(QLatin1String("statusCode")).toString(), QStringLiteral("403"));
-    QCOMPARE(
-        upload(QStringLiteral("parent"), "SA/a1/t2-term.pdf").object().value(QLatin1String("statusCode")).toString(),
-        QStringLiteral("403"));
-    QCOMPARE(m_server
-                 ->send("GET", "/storage/v1/object/report-cards/SA/a1/t1-term.pdf", {},
-                     m_tokens.at(QStringLiteral("parent")))
-                 .body,
-        std::string("%PDF-1.4"));
+    const auto statusOf
+        = [](const Reply& reply) { return reply.object().value(QLatin1String("statusCode")).toString(); };
+    const auto read = [&](const QString& actor, const std::string& path) {
+        return m_server->send("GET", "/storage/v1/object/report-cards/" + path, {}, m_tokens.at(actor));
+    };
+    // The school's leaders store the cards; a teacher, a parent and another school's leaders do not.
+    QCOMPARE(statusOf(upload(QStringLiteral("teacher"), "SA/a1/t1-term.pdf")), QStringLiteral("403"));
+    QCOMPARE(upload(QStringLiteral("principal"), "SA/a1/t1-term.pdf").status, 200);
+    QCOMPARE(upload(QStringLiteral("principal"), "SA/a2/t1-term.pdf").status, 200);
+    QCOMPARE(statusOf(upload(QStringLiteral("principal"), "SB/b1/t1-term.pdf")), QStringLiteral("403"));
+    QCOMPARE(statusOf(upload(QStringLiteral("parent"), "SA/a1/t2-term.pdf")), QStringLiteral("403"));
+    // Staff read them; a family reads its own child's card once it is released, never another family's.
+    QCOMPARE(read(QStringLiteral("teacher"), "SA/a1/t1-term.pdf").body, std::string("%PDF-1.4"));
+    QVERIFY(read(QStringLiteral("parent"), "SA/a1/t1-term.pdf").status != 200);
+    m_server->sql("INSERT INTO report_card (id, school_id, student_id, term_id, status, pdf_path) VALUES "
+                  "('rca1', 'SA', 'a1', 't1', 'released', 'SA/a1/t1-term.pdf'),"
+                  " ('rca2', 'SA', 'a2', 't1', 'released', 'SA/a2/t1-term.pdf');");
+    QCOMPARE(read(QStringLiteral("parent"), "SA/a1/t1-term.pdf").body, std::string("%PDF-1.4"));
+    QVERIFY(read(QStringLiteral("parent"), "SA/a2/t1-term.pdf").status != 200);
     QCOMPARE(m_server->send("GET", "/storage/v1/object/report-cards/SA/a1/t1-term.pdf", {}, {}).status, 400);
 }
 

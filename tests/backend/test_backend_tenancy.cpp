@@ -59,6 +59,7 @@ private Q_SLOTS:
     void marksFollowTeachingAndEntryWindows();
     void reportTemplatesAreTheLeadershipsToWrite();
     void timetablesAreTheManagersToWrite();
+    void reportCardsMoveForwardByTheirSigners();
 
 private:
     Reply rest(const std::string& method, const std::string& path, const std::string& body = {},
@@ -124,7 +125,7 @@ void TestBackendTenancy::initTestCase()
           "'{}');");
     QCOMPARE(m_server
                  ->send("POST", "/storage/v1/object/report-cards/school-demo/d1/card.pdf", "%PDF-1.4",
-                     m_demo.at("teacher"), {{"Content-Type", "application/pdf"}})
+                     m_demo.at("principal"), {{"Content-Type", "application/pdf"}})
                  .status,
         200);
 
@@ -437,7 +438,7 @@ void TestBackendTenancy::storageFoldersNameTheirOwner()
         // their own school's verification papers, which its managers alone file).
         const Reply other = m_server->send("POST", "/storage/v1/object/" + std::string(bucket) + "/" + name + "/y.pdf",
             "%PDF-1.4", m_demo.at("teacher"), {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}});
-        const bool teacherWrites = name == demoSchool && std::string(bucket) != "school-documents";
+        const bool teacherWrites = name == demoSchool && std::string(bucket) == "library";
         QVERIFY2((other.status == 200) == teacherWrites, other.body.c_str());
     }
 }
@@ -705,6 +706,37 @@ void TestBackendTenancy::timetablesAreTheManagersToWrite()
         std::string(R"([{"day_of_week":2}])"));
     QCOMPARE(rest("GET", "timetable_slot?select=period&id=eq.ts1", {}, m_demo.at("parent")).body,
         std::string(R"([{"period":1}])"));
+}
+
+void TestBackendTenancy::reportCardsMoveForwardByTheirSigners()
+{
+    const std::string principal = m_demo.at("principal");
+    const std::string teacher = m_demo.at("teacher");
+    const std::string card
+        = R"({"id":"rcd1","school_id":"school-demo","student_id":"d1","term_id":"dt1","status":"%1"})";
+    const auto withStatus
+        = [&](const char* status) { return QString::fromStdString(card).arg(QLatin1String(status)).toStdString(); };
+    m_server->sql("INSERT INTO term (id, school_id, name) VALUES ('dt1', 'school-demo', 'Term 1');");
+    // A teacher who is not the pupil's class master neither issues nor releases.
+    QVERIFY(refused(rest("POST", "report_card", withStatus("released"), teacher)));
+    QVERIFY(refused(rest("POST", "report_card", withStatus("issued"), teacher)));
+    // Another school's principal cannot write the demonstration school's cards, nor name its pupil in its own.
+    QVERIFY(rest("POST", "report_card", withStatus("issued")).status >= 400);
+    QVERIFY(rest("POST", "report_card",
+                withIds(R"({"id":"rca1","school_id":"{A}","student_id":"d1","term_id":"t1","status":"issued"})"))
+                .status
+        >= 400);
+    QCOMPARE(rest("POST", "report_card", withStatus("issued"), principal).status, 201);
+    QVERIFY(refused(rest("PATCH", "report_card?id=eq.rcd1", R"({"status":"released"})", teacher)));
+    QCOMPARE(rest("PATCH", "report_card?id=eq.rcd1", R"({"status":"signed"})", principal).status, 204);
+    const Reply backwards = rest("PATCH", "report_card?id=eq.rcd1", R"({"status":"issued"})", principal);
+    QCOMPARE(backwards.status, 400);
+    QCOMPARE(backwards.object().value(QLatin1String("code")).toString(), u"23514");
+    QCOMPARE(rest("GET", "report_card?select=status&id=eq.rcd1", {}, principal).body,
+        std::string(R"([{"status":"signed"}])"));
+    // A signature profile is its owner's own.
+    QVERIFY(refused(rest("POST", "signature_profile",
+        R"({"id":"sp1","school_id":"school-demo","person_id":"p-dprincipal","full_name":"Forged"})", teacher)));
 }
 
 QTEST_GUILESS_MAIN(TestBackendTenancy)

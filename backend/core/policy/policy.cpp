@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "db/database.h"
 #include "policy/access_rules.h"
+#include "policy/report_card_rules.h"
 #include "quillora_domain/staff/staff_roles.h"
 #include "rest/sql_params.h"
 
@@ -384,6 +385,8 @@ bool Policy::storageAllowed(Connection& connection, const AccessContext& context
     if (bucket == "school-documents")
         return access == readAccess ? context.leaderSchools.count(folder) > 0
                                     : context.managerSchools.count(folder) > 0;
+    if (bucket == "report-cards")
+        return reportCardObjectAllowed(connection, context, path, access);
     if (context.staffSchools.count(folder))
         return true;
     if (access != readAccess || !context.memberSchools.count(folder))

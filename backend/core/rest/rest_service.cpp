@@ -7,6 +7,7 @@
 #include "policy/fee_rules.h"
 #include "policy/marking_rules.h"
 #include "policy/policy.h"
+#include "policy/report_card_rules.h"
 #include "policy/report_template_rules.h"
 #include "rest/csv_answer.h"
 #include "rest/pg_error.h"
@@ -129,6 +130,9 @@ void requirePaymentStep(const Policy& policy, Connection& connection, const Tabl
     if (const auto refusal = policy.refusedPaymentWrite(connection, table, rowids, values, context, inserting))
         throw PgError(refusal->code, refusal->message,
             refusal->details.empty() ? std::nullopt : std::optional<std::string>(refusal->details));
+    // A report card moves along its workflow in the same way (policy/report_card_rules.h).
+    if (const auto refusal = refusedReportCardWrite(connection, table, rowids, values, context, inserting))
+        throw PgError(refusal->code, refusal->message);
 }
 
 // Marks, assessment columns and reopen grants are written by their school's markers and leaders only, and marks
