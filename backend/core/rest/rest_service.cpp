@@ -510,7 +510,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
         for (const auto& column : target)
             bodyColumn(table, column);
         if (!table.uniqueKeyOn(target))
-            throw PgError("42P10", "there is no unique or exclusion constraint matching the ON CONFLICT specification");
+            throw PgError("42P10", "there is no unique or exclusion constraint matching the ON CONFLICT clause");
     }
 
     answerWrite(

@@ -402,7 +402,7 @@ const writeCases = [
     run: async ({ client, id }) => {
       const { error } = await client.from('subject').upsert({ school_id: id, name: 'X' }, { onConflict: 'name' });
       assert.equal(error.code, '42P10');
-      assert.equal(error.message, 'there is no unique or exclusion constraint matching the ON CONFLICT specification');
+      assert.equal(error.message, 'there is no unique or exclusion constraint matching the ON CONFLICT clause');
     },
   },
   {
