@@ -308,14 +308,7 @@ void SubjectsPage::renderSubjects()
                     async::run(self->edit(row), u"subjects"_s);
             };
         }
-        try {
-            fields.printSpec = school::schoolPrintSpec(state::scopeFor(this), *m_schoolId, texts.printDocSubjectList());
-        } catch (...) {
-            // Without the school's record (no backend client) the list still prints, under its title alone.
-            print::TablePrintSpec spec;
-            spec.title = texts.printDocSubjectList();
-            fields.printSpec = spec;
-        }
+        fields.printSpec = school::schoolPrintSpec(state::scopeFor(this), *m_schoolId, texts.printDocSubjectList());
         if (auto* existing = dynamic_cast<Table*>(m_subjectsBody)) {
             existing->setFields(std::move(fields));
             return;

@@ -423,15 +423,7 @@ void StaffPage::renderList()
             fields.columns = columns;
             fields.onTap = open;
             fields.searchable = false;
-            try {
-                fields.printSpec
-                    = school::schoolPrintSpec(state::scopeFor(this), *m_schoolId, texts.printDocStaffList());
-            } catch (...) {
-                // Without the school's record (no backend client) the list still prints, under its title alone.
-                print::TablePrintSpec spec;
-                spec.title = texts.printDocStaffList();
-                fields.printSpec = spec;
-            }
+            fields.printSpec = school::schoolPrintSpec(state::scopeFor(this), *m_schoolId, texts.printDocStaffList());
             if (auto* existing = m_list ? m_list->findChild<Table*>(u"staffTable"_s) : nullptr) {
                 // The table keeps its page and sort while the rows change.
                 existing->setFields(std::move(fields));
