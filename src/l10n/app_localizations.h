@@ -211,9 +211,6 @@ public:
 
     // Values filled into each language's text; the bilingual catalogue joins the two texts.
     [[nodiscard]] QString attendanceMarkRestPresent(const MessageValue& pupilsLeft) const;
-    [[nodiscard]] QString attendanceSchoolDayTitle(const MessageValue& date) const;
-    [[nodiscard]] QString attendanceStatusNotSaved(const MessageValue& error) const;
-    [[nodiscard]] QString attendanceTotalCount(const MessageValue& pupils) const;
     [[nodiscard]] QString attendanceUnmarkedCount(const MessageValue& pupils) const;
     [[nodiscard]] QString financeOwedTotal(const MessageValue& amount) const;
     [[nodiscard]] QString platformTenantLine(const MessageValue& code, const MessageValue& secondDetail) const;

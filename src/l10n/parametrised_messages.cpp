@@ -360,22 +360,6 @@ QString AppLocalizations::attendanceMarkRestPresent(const MessageValue& pupilsLe
     return render(JoinedTemplates(u"Mark the other {0} present", u"Marquer les {0} autres présents", {pupilsLeft}));
 }
 
-QString AppLocalizations::attendanceSchoolDayTitle(const MessageValue& date) const
-{
-    return render(JoinedTemplates(u"School attendance  ·  {0}", u"Présence de l'établissement  ·  {0}", {date}));
-}
-
-QString AppLocalizations::attendanceStatusNotSaved(const MessageValue& error) const
-{
-    return render(
-        JoinedTemplates(u"The change was not saved: {0}", u"La modification n'a pas été enregistrée : {0}", {error}));
-}
-
-QString AppLocalizations::attendanceTotalCount(const MessageValue& pupils) const
-{
-    return render(JoinedTemplates(u"Total {0}", u"Total {0}", {pupils}));
-}
-
 QString AppLocalizations::attendanceUnmarkedCount(const MessageValue& pupils) const
 {
     return render(JoinedTemplates(u"{0} not marked yet", u"{0} non marqué(s)", {pupils}));

@@ -22,6 +22,7 @@
 #include "features/attendance/presentation/attendance_print.h"
 #include "features/attendance/presentation/attendance_providers.h"
 #include "features/attendance/presentation/attendance_sheets.h"
+#include "features/attendance/presentation/attendance_texts.h"
 #include "features/attendance/presentation/mobile/attendance_mobile.h"
 #include "features/attendance/presentation/register_card.h"
 #include "features/auth/domain/role_predicates.h"
@@ -434,7 +435,7 @@ void AttendancePage::set(const QString& studentId, const QString& status)
             }
             const widgets::UiTexts& texts = widgets::uiTexts();
             widgets::showErrorMessage(
-                this, texts.attendanceStatusNotSaved(errors::FriendlyError::from(failure, texts).oneLine()));
+                this, statusNotSavedText(texts, errors::FriendlyError::from(failure, texts).oneLine()));
         },
         u"attendance status"_s);
 }

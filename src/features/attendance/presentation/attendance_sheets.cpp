@@ -6,6 +6,7 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "features/attendance/domain/attendance_status.h"
+#include "features/attendance/presentation/attendance_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,7 +50,7 @@ int classesNotFullyMarked(const QList<ClassDaySummary>& classes)
 QCoro::Task<> showSchoolDaySheet(QWidget* context, QString date, QList<ClassDaySummary> classes)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    const QString title = texts.attendanceSchoolDayTitle(date);
+    const QString title = schoolDayTitle(texts, date);
     auto content = [classes](widgets::AppSheet&) -> QWidget* {
         const widgets::UiTexts& texts = widgets::uiTexts();
         auto* body = new QWidget;

@@ -6,6 +6,7 @@
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/attendance/domain/attendance_status.h"
+#include "features/attendance/presentation/attendance_texts.h"
 #include "features/attendance/presentation/status_segments.h"
 
 #include <QFrame>
@@ -48,7 +49,7 @@ RegisterCard::RegisterCard(QList<DayAttendance> rows, QMap<QString, QString> sta
     auto* chips = new QWidget(this);
     auto* chipRow = new widgets::WrapLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->addWidget(makeChip(texts.attendanceTotalCount(int(m_rows.size())), u"attendanceChipTotal"_s, chips));
+    chipRow->addWidget(makeChip(totalCountText(texts, int(m_rows.size())), u"attendanceChipTotal"_s, chips));
     for (const QString& status : kStatuses) {
         QLabel* count = makeChip({}, u"attendanceChip_"_s + status, chips);
         chipRow->addWidget(count);

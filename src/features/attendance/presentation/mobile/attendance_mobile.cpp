@@ -5,6 +5,7 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/one_line_label.h"
+#include "features/attendance/presentation/attendance_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,8 +110,8 @@ AttendanceMobile::AttendanceMobile(Fields fields, QWidget* parent)
         m_tally.append(count);
     }
     tallyRow->addStretch(1);
-    auto* total = widgets::makeLabel(
-        texts.attendanceTotalCount(int(m_fields.pupils.size())), theme::TextStyle::labelLarge, tally);
+    auto* total
+        = widgets::makeLabel(totalCountText(texts, int(m_fields.pupils.size())), theme::TextStyle::labelLarge, tally);
     total->setObjectName(u"attendanceTallyTotal"_s);
     tallyRow->addWidget(total);
     column->addWidget(tally);
