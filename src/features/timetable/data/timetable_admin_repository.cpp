@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <QCoro/QCoroTimer>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +18,8 @@ namespace {
 
 using repositories::optionalInteger;
 using repositories::optionalText;
+
+constexpr qsizetype kRowsBetweenPauses = 100;
 
 QVariant orNull(const std::optional<int>& number)
 {
@@ -195,12 +199,29 @@ QCoro::Task<> TimetableAdminRepository::writePlan(
 {
     auto write = local::powerSyncDb->writeTransaction([&](local::WriteContext& tx) -> QCoro::Task<> {
         if (clearFirst && !classIds.isEmpty()) {
-            auto clear = tx.execute(
-                u"DELETE FROM timetable_slot WHERE sub_class_id IN ("_s + placeholders(classIds.size()) + u")"_s,
+            auto read = tx.getAll(
+                u"SELECT id FROM timetable_slot WHERE sub_class_id IN ("_s + placeholders(classIds.size()) + u")"_s,
                 textParams(classIds));
-            co_await clear;
+            const local::ResultSet old = co_await read;
+            for (qsizetype first = 0; first < old.size(); first += kRowsBetweenPauses) {
+                QStringList ids;
+                for (qsizetype i = first; i < std::min(old.size(), first + kRowsBetweenPauses); ++i)
+                    ids.append(old[i][u"id"].toString());
+                auto clear = tx.execute(
+                    u"DELETE FROM timetable_slot WHERE id IN ("_s + placeholders(ids.size()) + u")"_s, textParams(ids));
+                co_await clear;
+                auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+                co_await pause;
+            }
         }
+        qsizetype written = 0;
         for (const domain::timetable::SchoolSlot& slot : slots) {
+            // A whole school's week is a thousand rows and more: the window goes on answering between batches
+            // while the transaction stays open.
+            if (++written % kRowsBetweenPauses == 0) {
+                auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+                co_await pause;
+            }
             const local::Params row {schoolId, slot.classId, slot.subjectId,
                 slot.teacherPersonId ? QVariant(*slot.teacherPersonId) : QVariant(), slot.day, slot.period};
             auto insert = tx.execute(u"INSERT INTO timetable_slot (id, school_id, sub_class_id, subject_id, "
