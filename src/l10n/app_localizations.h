@@ -236,6 +236,10 @@ public:
     [[nodiscard]] QString timetableAdminPlacedSummary(int classes, int periods) const;
     [[nodiscard]] QString timetableAdminUnplaced(int count) const;
     [[nodiscard]] QString timetableClashCount(int count) const;
+    // "…and <n> more" under the clash banner's first lines.
+    [[nodiscard]] QString timetableClashMore(int count) const;
+    // "Failed: <error>" in the result card of a generation.
+    [[nodiscard]] QString timetableAdminFailed(const MessageValue& error) const;
     [[nodiscard]] QString ttGridMoreCount(int count) const;
 
 protected:

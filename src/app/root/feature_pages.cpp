@@ -22,6 +22,7 @@
 #include "features/staff/presentation/staff_record_pages.h"
 #include "features/students/presentation/student_editor_pages.h"
 #include "features/students/presentation/students_page.h"
+#include "features/timetable/presentation/timetable_pages.h"
 
 #include <QVBoxLayout>
 
@@ -66,6 +67,7 @@ void registerFeaturePages()
     staff::registerStaffPages();
     students::registerStudentEditorPages();
     staff::registerStaffRecordPages();
+    timetable::registerTimetablePages();
 }
 
 } // namespace quillora::app
