@@ -183,6 +183,10 @@ public:
     [[nodiscard]] QString deptDetailStaffCode(const MessageValue& code) const;
     [[nodiscard]] QString deptDetailNoteByAuthor(const MessageValue& name) const;
 
+    // The dashboard's missing-marks card (results_messages.cpp).
+    [[nodiscard]] QString missingMarksCardCount(const MessageValue& rows) const;
+    [[nodiscard]] QString missingMarksCardLocked(const MessageValue& locked) const;
+
     // The staff list, staff registration and the staff sign-up details (staff_list_messages.cpp).
     [[nodiscard]] QString staffCredentialsHandOver(const MessageValue& name) const;
     [[nodiscard]] QString staffOnStaffCount(int count) const;
