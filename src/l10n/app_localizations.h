@@ -220,6 +220,15 @@ public:
     [[nodiscard]] QString platformTenantLine(const MessageValue& code, const MessageValue& secondDetail) const;
     [[nodiscard]] QString subjectsLevelsKept(const MessageValue& levels) const;
 
+    // The printed report card's titles, year line, signing date, group totals and average heading
+    // (report_card_messages.cpp); the bilingual catalogue joins the two texts.
+    [[nodiscard]] QString tplTitleTerm(const MessageValue& period) const;
+    [[nodiscard]] QString tplTitleSequence(const MessageValue& period) const;
+    [[nodiscard]] QString tplSchoolYear(const MessageValue& year) const;
+    [[nodiscard]] QString tplSignedOn(const MessageValue& date) const;
+    [[nodiscard]] QString tplGroupTotal(const MessageValue& group) const;
+    [[nodiscard]] QString tplColAverageOutOf(const MessageValue& scale) const;
+
     // Counted messages: each language chooses its form for the count; the bilingual catalogue joins the two.
     [[nodiscard]] QString analyticsFlaggedCount(int count) const;
     [[nodiscard]] QString classesSubClassCountTapToOpen(int count) const;
