@@ -3,6 +3,7 @@
 #include "features/academics/presentation/academics_pages.h"
 #include "features/academics/presentation/school_calendar_card.h"
 #include "features/admissions/presentation/admissions_pages.h"
+#include "features/assessment/presentation/assessment_pages.h"
 #include "features/classes/presentation/classes_pages.h"
 #include "features/departments/presentation/departments_pages.h"
 #include "features/home/presentation/section_pages.h"
@@ -64,6 +65,7 @@ void registerFeaturePages()
     staff::registerStaffPages();
     students::registerStudentEditorPages();
     staff::registerStaffRecordPages();
+    assessment::registerAssessmentPages();
 }
 
 } // namespace quillora::app
