@@ -3,6 +3,7 @@
 // (xwd) and its debug log. Each screen is compared with the same screen drawn off screen by this process at the
 // same size. The pictures of every step are kept in test-artifacts/real-display.
 #include "programs.h"
+#include "screen_match.h"
 #include "x_display.h"
 
 #include "app/root/quillora_app.h"
@@ -31,9 +32,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -54,47 +55,14 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace quillora;
+using quillora::testing::sameness;
+using quillora::testing::within;
 using quillora::testing::XDisplay;
 
 namespace {
 
 constexpr QSize windowSize(1280, 720);
 const QString area = u"real-display"_s;
-
-// The share of pixels that look the same in both pictures (no channel apart by more than `tolerance`), allowing
-// for anti-aliasing and a text cursor; 0 for pictures of different sizes.
-double sameness(const QImage& a, const QImage& b, int tolerance = 40)
-{
-    if (a.isNull() || a.size() != b.size())
-        return 0;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    qint64 same = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column) {
-            const bool close = std::abs(qRed(p[column]) - qRed(q[column])) <= tolerance
-                && std::abs(qGreen(p[column]) - qGreen(q[column])) <= tolerance
-                && std::abs(qBlue(p[column]) - qBlue(q[column])) <= tolerance;
-            same += close;
-        }
-    }
-    return double(same) / (double(x.width()) * x.height());
-}
-
-// Whether `condition` holds within `timeout`, tried every 100 ms. Unlike QTRY_*, which counts its steps rather
-// than the time, so that a condition taking a screenshot (about half a second) would be tried for minutes.
-bool within(std::chrono::milliseconds timeout, const std::function<bool()>& condition)
-{
-    const QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
-}
 
 // Whether the reference's local store holds rows of `table`.
 bool referenceHolds(const QString& table)

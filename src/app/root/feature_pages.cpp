@@ -3,6 +3,7 @@
 #include "features/academics/presentation/academics_pages.h"
 #include "features/academics/presentation/school_calendar_card.h"
 #include "features/admissions/presentation/admissions_pages.h"
+#include "features/assessment/presentation/assessment_pages.h"
 #include "features/attendance/presentation/attendance_pages.h"
 #include "features/class_results/presentation/class_results_pages.h"
 #include "features/classes/presentation/classes_pages.h"
@@ -72,6 +73,7 @@ void registerFeaturePages()
     timetable::registerTimetablePages();
     class_results::registerClassResultsPages();
     missing_marks::registerMissingMarksPages();
+    assessment::registerAssessmentPages();
 }
 
 } // namespace quillora::app
