@@ -30,8 +30,8 @@ std::optional<Policy::Refusal> refusedPay(const Policy& policy, Connection& conn
 std::optional<Policy::Refusal> refusedWorkflowStep(const Policy& policy, Connection& connection, const TableDef& table,
     const std::vector<std::int64_t>& rowids, const ColumnValues& values, const AccessContext& context, bool inserting);
 
-// Marks, assessment columns and reopen grants are written by their school's markers and leaders only, and marks
-// only while entry is open (checked on the written rows).
+// Marks, assessment columns and reopen grants are written and deleted by their school's markers and leaders only,
+// and marks only while entry is open (checked on the written rows, before a delete).
 std::optional<Policy::Refusal> refusedMarking(Connection& connection, const TableDef& table,
     const std::vector<std::int64_t>& rowids, const AccessContext& context);
 

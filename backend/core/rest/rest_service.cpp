@@ -590,6 +590,8 @@ void RestService::remove(const Request& request, httplib::Response& response)
             if (const auto blocker = m_policy.deleteBlocker(connection, table, result.rowids))
                 throw PgError("23503", "delete_blocked:" + *blocker,
                     "Rows of other tables still depend on this " + table.name + ".");
+            // A mark, a column or a reopen grant is removed by those who may write it, while they may.
+            requireMarkingRules(connection, table, result.rowids, context);
             if (representation)
                 rows = rowsById(connection, request, context, result.rowids);
             if (table.synced)
