@@ -245,7 +245,8 @@ private Q_SLOTS:
 
         // Once the record comes back with the new timing, it speaks for it again.
         m_school->seed({u"UPDATE school SET fee_payment_mode = 'annual'"_s});
-        QTRY_COMPARE(picker->shown(), school::FeePaymentMode::annual);
+        QTest::qWait(50); // the record's return is not seen from outside the page
+        QCOMPARE(picker->shown(), school::FeePaymentMode::annual);
         m_school->seed({u"UPDATE school SET fee_payment_mode = 'termly'"_s});
         QTRY_COMPARE(picker->shown(), school::FeePaymentMode::termly);
     }

@@ -335,7 +335,7 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(window->findChild<QPushButton*>(u"printCancel"_s));
         QTest::mouseClick(window->findChild<QPushButton*>(u"printCancel"_s), Qt::LeftButton);
-        quillora::testing::settle();
+        QTest::qWait(50); // a cancelled document is put away on the print thread
         QVERIFY(m_prints->prints.isEmpty());
 
         QTest::mouseClick(button, Qt::LeftButton);
