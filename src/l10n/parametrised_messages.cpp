@@ -102,7 +102,8 @@ QString AppLocalizations::binRestorePartial(const MessageValue& restored, const 
 
 QString AppLocalizations::calendarDaysLeft(const MessageValue& name, const MessageValue& days) const
 {
-    return render(MergedTemplates(u"{0}: {1} days left", u"{0} : {1} jours restants", {name, days}));
+    return render(PluralTemplates(days.toInt(), {.one = u"{1}: 1 day left", .other = u"{1}: {0} days left"},
+        {.one = u"{1} : {0} jour restant", .other = u"{1} : {0} jours restants"}, {name}));
 }
 
 QString AppLocalizations::calendarFeeModeSaved(const MessageValue& updated) const
@@ -251,7 +252,9 @@ QString AppLocalizations::seqDatesOf(const MessageValue& name) const
 
 QString AppLocalizations::seqDatesSetFor(const MessageValue& levels) const
 {
-    return render(MergedTemplates(u"Dates set for {0} levels", u"Dates définies pour {0} niveaux", {levels}));
+    return render(
+        PluralTemplates(levels.toInt(), {.one = u"Dates set for 1 level", .other = u"Dates set for {0} levels"},
+            {.one = u"Dates définies pour {0} niveau", .other = u"Dates définies pour {0} niveaux"}));
 }
 
 QString AppLocalizations::seqDeleteConfirm(const MessageValue& name) const

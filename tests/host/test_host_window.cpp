@@ -3,6 +3,7 @@
 #include "plugins/secure_storage_plugin.h"
 #include "plugins/url_launcher_plugin.h"
 #include "quillora/engine/channels.h"
+#include "support/event_loop.h"
 #include "window/command_line.h"
 #include "window/engine_host_window.h"
 #include "window/window_geometry.h"
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(window.findChild<QWidget*>(QStringLiteral("test_app_label")));
 
         window.viewController()->forceRedraw();
-        QTest::qWait(50);
+        quillora::testing::settle();
         QCOMPARE(window.timesShown(), 1);
         QCOMPARE(counter.shows, 1);
     }

@@ -5,10 +5,9 @@
 #include "http/gateway.h"
 #include "http/http_util.h"
 #include "policy/fee_rules.h"
-#include "policy/marking_rules.h"
 #include "policy/policy.h"
-#include "policy/report_card_rules.h"
 #include "policy/report_template_rules.h"
+#include "policy/write_checks.h"
 #include "rest/csv_answer.h"
 #include "rest/pg_error.h"
 #include "rest/query_compiler.h"
@@ -63,110 +62,47 @@ std::string joinRows(const std::vector<std::string>& rows)
     return out + "]";
 }
 
-std::optional<std::string> valueText(const SqlValue& value)
+using write_checks::valueText;
+
+// A refusal of the write rules, as the database error it stands for.
+void raise(const std::optional<Policy::Refusal>& refusal)
 {
-    if (const auto* text = std::get_if<std::string>(&value))
-        return *text;
-    if (const auto* integer = std::get_if<std::int64_t>(&value))
-        return std::to_string(*integer);
-    if (const auto* real = std::get_if<double>(&value))
-        return std::to_string(*real);
-    return std::nullopt;
+    if (refusal)
+        throw PgError(refusal->code, refusal->message,
+            refusal->details.empty() ? std::nullopt : std::optional<std::string>(refusal->details));
 }
 
-// Columns that hold the platform's decisions, and the codes the server assigns, are refused to everybody else,
-// as a missing column privilege.
 void requireWritableColumns(const Policy& policy, const TableDef& table,
     const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context, bool inserting)
 {
-    for (const auto& [column, value] : values) {
-        if (!policy.mayWriteColumn(table, column->name, valueText(value), context, inserting))
-            throw PgError("42501", "permission denied for table " + table.name);
-        if (!policy.acceptsValue(table, column->name, value))
-            throw PgError("23514",
-                "new row for relation \"" + table.name + "\" violates check constraint \"" + table.name + "_"
-                    + column->name + "_check\"");
-    }
+    raise(write_checks::refusedColumns(policy, table, values, context, inserting));
 }
 
-// Salaries are written only where the caller sees pay: a new row's salary in its school, any change of a
-// salary (a NULL included) in the school of every row it touches and of the school the row moves to.
 void requirePayWriter(const Policy& policy, Connection& connection, const TableDef& table,
     const std::vector<std::int64_t>& rowids, const std::vector<std::pair<const ColumnDef*, SqlValue>>& values,
     const AccessContext& context, bool inserting)
 {
-    const auto& pay = Policy::payColumns(table.name);
-    std::optional<std::string> payColumn;
-    std::optional<std::string> newSchool;
-    bool movesSchool = false;
-    for (const auto& [column, value] : values) {
-        const bool isPay = std::find(pay.begin(), pay.end(), column->name) != pay.end();
-        if (isPay && !(inserting && std::holds_alternative<std::monostate>(value)))
-            payColumn = column->name;
-        if (column->name == "school_id") {
-            movesSchool = true;
-            newSchool = valueText(value);
-        }
-    }
-    if (!payColumn)
-        return;
-    const auto refuse
-        = [&] { throw PgError("42501", "permission denied for column " + *payColumn + " of table " + table.name); };
-    if ((inserting || movesSchool) && !policy.mayWritePay(newSchool, context))
-        refuse();
-    for (const auto rowid : rowids) {
-        const auto school = connection.scalar(
-            "SELECT \"school_id\" FROM " + quoted(table.name) + " WHERE rowid = ?1", {SqlValue(rowid)});
-        if (!policy.mayWritePay(school ? valueText(*school) : std::nullopt, context))
-            refuse();
-    }
+    raise(write_checks::refusedPay(policy, connection, table, rowids, values, context, inserting));
 }
 
-// A staff payment moves by its workflow's steps only, each from its own starting status.
 void requirePaymentStep(const Policy& policy, Connection& connection, const TableDef& table,
     const std::vector<std::int64_t>& rowids, const std::vector<std::pair<const ColumnDef*, SqlValue>>& values,
     const AccessContext& context, bool inserting)
 {
-    if (const auto refusal = policy.refusedPaymentWrite(connection, table, rowids, values, context, inserting))
-        throw PgError(refusal->code, refusal->message,
-            refusal->details.empty() ? std::nullopt : std::optional<std::string>(refusal->details));
-    // A report card moves along its workflow in the same way (policy/report_card_rules.h).
-    if (const auto refusal = refusedReportCardWrite(connection, table, rowids, values, context, inserting))
-        throw PgError(refusal->code, refusal->message);
+    raise(write_checks::refusedWorkflowStep(policy, connection, table, rowids, values, context, inserting));
 }
 
-// Marks, assessment columns and reopen grants are written and deleted by their school's markers and leaders only,
-// and marks only while entry is open (checked on the written rows, before a delete).
 void requireMarkingRules(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
     const AccessContext& context)
 {
-    if (const auto refusal = refusedMarkingWrite(connection, table.name, rowids, context))
-        throw PgError("42501", *refusal);
+    raise(write_checks::refusedMarking(connection, table, rowids, context));
 }
 
-// A few columns are changed only by the school's leaders (a principal or proprietor), such as the language the
-// school issues its documents in; writing the value a row already holds changes nothing and passes.
 void requireLeaderColumns(const Policy& policy, Connection& connection, const TableDef& table,
     const std::vector<std::int64_t>& rowids, const std::vector<std::pair<const ColumnDef*, SqlValue>>& values,
     const AccessContext& context)
 {
-    const std::string schoolColumn = table.name == "school" ? "id" : "school_id";
-    for (const auto& [column, value] : values) {
-        if (!Policy::leaderColumn(table.name, column->name))
-            continue;
-        for (const auto rowid : rowids) {
-            const auto present = connection.scalar(
-                "SELECT " + quoted(column->name) + " FROM " + quoted(table.name) + " WHERE rowid = ?1",
-                {SqlValue(rowid)});
-            if (present ? *present == value : std::holds_alternative<std::monostate>(value))
-                continue;
-            const auto school = connection.scalar(
-                "SELECT " + quoted(schoolColumn) + " FROM " + quoted(table.name) + " WHERE rowid = ?1",
-                {SqlValue(rowid)});
-            if (!policy.leads(school ? valueText(*school) : std::nullopt, context))
-                throw PgError("42501", "permission denied for column " + column->name + " of table " + table.name);
-        }
-    }
+    raise(write_checks::refusedLeaderColumns(policy, connection, table, rowids, values, context));
 }
 
 std::vector<std::string> columnNames(const std::vector<std::pair<const ColumnDef*, SqlValue>>& values)

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "enrolment/current_enrolment.h"
 #include "policy/policy.h"
+#include "policy/service_rights.h"
 #include "quillora_domain/people/gender.h"
 #include "rest/pg_error.h"
 #include "rpc/rpc_registry.h"
@@ -13,9 +14,6 @@
 namespace quillora::backend {
 
 namespace {
-
-// The roles that admit applications, as the devices offer it.
-constexpr const char* admittingRoles = "('principal', 'secretary', 'school_it')";
 
 // The columns the application hands on to the pupil's record, in the order of both tables' lists.
 constexpr const char* carried = "first_name, last_name, gender, date_of_birth, guardian_name, guardian_phone, "
@@ -37,13 +35,7 @@ RpcResult admitApplication(RpcCall& call)
     Connection& connection = call.connection;
     const auto school = textOf(connection.scalar("SELECT school_id FROM admission_application WHERE id = ?1", {id}));
     const bool admits = school && call.caller.signedIn()
-        && connection
-               .scalar(
-                   std::string("SELECT 1 FROM role_assignment ra JOIN person p ON p.id = ra.person_id "
-                               "WHERE p.auth_user_id = ?1 AND ra.school_id = ?2 AND ra.is_active = 1 AND ra.role IN ")
-                       + admittingRoles,
-                   {call.caller.uid, *school})
-               .has_value();
+        && rights::admitsApplications(rights::rolesIn(connection, call.caller.uid, *school));
     if (!admits)
         throw PgError("42501", "permission denied for function admit_application");
 

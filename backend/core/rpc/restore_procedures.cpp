@@ -2,6 +2,8 @@
 #include "catalog/catalog.h"
 #include "db/database.h"
 #include "policy/policy.h"
+#include "policy/service_rights.h"
+#include "policy/write_checks.h"
 #include "rest/pg_error.h"
 #include "rest/sql_params.h"
 #include "rest/values.h"
@@ -41,16 +43,7 @@ struct KeptCopy {
     QJsonObject row;
 };
 
-std::optional<std::string> valueText(const SqlValue& value)
-{
-    if (const auto* text = std::get_if<std::string>(&value))
-        return *text;
-    if (const auto* integer = std::get_if<std::int64_t>(&value))
-        return std::to_string(*integer);
-    if (const auto* real = std::get_if<double>(&value))
-        return std::to_string(*real);
-    return std::nullopt;
-}
+using write_checks::valueText;
 
 // The copy of `recordId` when the caller leads its school, it is not back yet and its table may come back.
 std::optional<KeptCopy> keptCopy(RpcCall& call, const std::string& recordId)
@@ -146,7 +139,7 @@ bool restore(RpcCall& call, const KeptCopy& copy)
 // back in the same call is tried again after it.
 RpcResult restoreDeleted(RpcCall& call)
 {
-    if (!call.caller.signedIn() || call.access.leaderSchools.empty())
+    if (!call.caller.signedIn() || !rights::restoresDeleted(call.access))
         throw PgError("42501", "permission denied for function restore_deleted");
     const QJsonValue given = call.arguments.value(QLatin1String("p_ids"));
     if (!given.isArray())

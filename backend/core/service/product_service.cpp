@@ -6,6 +6,7 @@
 #include "http/gateway.h"
 #include "http/http_util.h"
 #include "policy/policy.h"
+#include "policy/service_rights.h"
 #include "service/account_ownership.h"
 #include "service/login_lookup.h"
 #include "service/parent_links.h"
@@ -30,27 +31,7 @@ QJsonValue textOrNull(const std::string& value)
     return value.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(value));
 }
 
-// The active roles a user holds in a school.
-std::set<std::string> rolesIn(Connection& connection, const std::string& userId, const std::string& schoolId)
-{
-    Statement roles = connection.prepare("SELECT ra.role FROM role_assignment ra JOIN person p ON p.id = ra.person_id "
-                                         "WHERE p.auth_user_id = ?1 AND ra.school_id = ?2 AND ra.is_active = 1");
-    roles.bindAll({userId, schoolId});
-    std::set<std::string> out;
-    while (roles.step())
-        out.insert(roles.text(0));
-    return out;
-}
-
-bool holdsAny(const std::set<std::string>& roles, std::initializer_list<const char*> wanted)
-{
-    return std::any_of(wanted.begin(), wanted.end(), [&](const char* role) { return roles.count(role) > 0; });
-}
-
-bool holdsAny(const std::set<std::string>& roles, const std::vector<std::string>& wanted)
-{
-    return std::any_of(wanted.begin(), wanted.end(), [&](const std::string& role) { return roles.count(role) > 0; });
-}
+using rights::rolesIn;
 
 std::optional<std::string> textValue(const std::optional<SqlValue>& value)
 {
@@ -181,7 +162,7 @@ void ProductService::resetRequest(const httplib::Request& request, httplib::Resp
         throw ServiceError(400, "bad_request");
     const ResetCodes::Issued issued = m_database.write([&](Connection& connection) {
         const std::set<std::string> callerRoles = rolesIn(connection, caller.id, schoolId);
-        if (!holdsAny(callerRoles, {"principal", "proprietor", "school_it"}))
+        if (!rights::issuesResetCodes(callerRoles))
             throw ServiceError(403, "forbidden");
         std::optional<SqlValue> target;
         if (!personId.empty()) {
@@ -209,9 +190,7 @@ void ProductService::resetRequest(const httplib::Request& request, httplib::Resp
             throw ServiceError(409, "self");
         // The school's leadership answers for its own accounts and for those that see pay: its IT officer cannot
         // take them over.
-        if (!holdsAny(callerRoles, {"principal", "proprietor"})
-            && holdsAny(
-                rolesIn(connection, *userId, schoolId), {"principal", "proprietor", "vice_principal", "accountant"}))
+        if (!rights::resetsAccountOf(callerRoles, rolesIn(connection, *userId, schoolId)))
             throw ServiceError(403, "forbidden");
         if (!schoolAnswersFor(connection, *userId, schoolId))
             throw ServiceError(403, "forbidden");
@@ -347,7 +326,7 @@ void ProductService::linkParents(const httplib::Request& request, httplib::Respo
         throw ServiceError(429, "rate_limited", wait);
     const int linked = m_database.write([&](Connection& connection) {
         // The office that keeps the school's register links its pupils, and only its own.
-        if (!holdsAny(rolesIn(connection, caller.id, schoolId), Policy::officeRoles()))
+        if (!rights::linksPupils(rolesIn(connection, caller.id, schoolId)))
             throw ServiceError(403, "forbidden");
         // Counted only for the school's own office, so that no outsider spends the school's allowance.
         if (const int wait = m_linksBySchool.acquire(schoolId); wait > 0)

@@ -3,6 +3,7 @@
 #include "auth/accounts.h"
 #include "crypto/encoding.h"
 #include "db/database.h"
+#include "policy/service_rights.h"
 #include "quillora_domain/staff/staff_roles.h"
 #include "service/codes.h"
 #include "service/school_mail.h"
@@ -21,9 +22,6 @@ namespace {
 
 const QStringList employmentTypes {
     QStringLiteral("full_time"), QStringLiteral("part_time"), QStringLiteral("contract")};
-// Who registers staff at all, as the staff screens offer it.
-const QStringList administeringRoles {QStringLiteral("principal"), QStringLiteral("proprietor"),
-    QStringLiteral("vice_principal"), QStringLiteral("accountant"), QStringLiteral("school_it")};
 
 QString trimmedText(const QJsonObject& body, const char* name)
 {
@@ -49,18 +47,6 @@ QStringList textList(const QJsonObject& body, const char* name)
         if (!text.isEmpty() && !out.contains(text))
             out << text;
     }
-    return out;
-}
-
-QStringList rolesIn(Connection& connection, const std::string& userId, const std::string& schoolId)
-{
-    Statement roles = connection.prepare("SELECT DISTINCT ra.role FROM role_assignment ra JOIN person p ON p.id = "
-                                         "ra.person_id WHERE p.auth_user_id = ?1 AND ra.school_id = ?2 "
-                                         "AND ra.is_active = 1");
-    roles.bindAll({userId, schoolId});
-    QStringList out;
-    while (roles.step())
-        out << QString::fromStdString(roles.text(0));
     return out;
 }
 
@@ -132,15 +118,10 @@ QJsonObject createStaffMember(Connection& connection, const Accounts& accounts, 
     }
 
     // Rights: those of the caller's own active roles in the school, whatever the body says.
-    const QStringList callerRoles = rolesIn(connection, callerUserId, schoolId);
-    if (!staff::holdsAny(callerRoles, administeringRoles))
-        throw ServiceError(403, "forbidden");
-    const QStringList writable = staff::roleRowsWritableBy(callerRoles);
-    for (const QString& code : roles) {
-        if (!writable.contains(code))
-            throw ServiceError(403, "forbidden");
-    }
-    if (salary && !staff::canSeeStaffPay(callerRoles))
+    std::set<std::string> given;
+    for (const QString& code : roles)
+        given.insert(code.toStdString());
+    if (!rights::registersStaff(rights::rolesIn(connection, callerUserId, schoolId), given, salary.has_value()))
         throw ServiceError(403, "forbidden");
 
     QString department;

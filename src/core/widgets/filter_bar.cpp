@@ -13,8 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace quillora::widgets {
 
-FilterBar::FilterBar(
-    QList<FilterSpec> filters, QList<int> chosen, ChangeHandler onChange, QMargins inset, QWidget* parent)
+FilterBar::FilterBar(ChangeHandler onChange, QMargins inset, QWidget* parent)
     : QWidget(parent)
     , m_onChange(std::move(onChange))
 {
@@ -25,10 +24,10 @@ FilterBar::FilterBar(
     auto* wrap = new WrapLayout(m_chips, 8, 4);
     wrap->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_chips);
-    setChoices(std::move(filters), std::move(chosen));
+    rebuild();
 }
 
-void FilterBar::setChoices(QList<FilterSpec> filters, QList<int> chosen)
+void FilterBar::setShown(QList<utils::ListFilter<int>> filters, QList<int> chosen)
 {
     m_filters = std::move(filters);
     m_chosen = std::move(chosen);
@@ -59,8 +58,8 @@ void FilterBar::rebuild()
             anyUnset = true;
             continue;
         }
-        auto* chip = new Chip({m_filters[f].label + u": "_s + m_filters[f].options[chosen], {}, [this, f] { pick(f); },
-                                  [this, f] { m_onChange(f, 0); }},
+        auto* chip = new Chip({m_filters[f].label + u": "_s + m_filters[f].options[chosen].label, {},
+                                  [this, f] { pick(f); }, [this, f] { m_onChange(f, 0); }},
             m_chips);
         chip->setObjectName(u"filterChip"_s);
         chip->setProperty("filter", f);
@@ -101,7 +100,7 @@ void FilterBar::add()
 void FilterBar::pick(int filter)
 {
     QList<PickerOption<int>> options;
-    const QStringList& labels = m_filters[filter].options;
+    const QStringList labels = m_filters[filter].optionLabels();
     for (int o = 0; o < labels.size(); ++o)
         options.append({o, labels[o], {}, {}});
     async::run(

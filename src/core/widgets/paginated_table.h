@@ -10,18 +10,6 @@
 
 namespace quillora::widgets {
 
-// One option of a table filter; without a test it stands for all rows. The first option of every filter is
-// the one for all rows.
-template <class T> struct TableFilterOption {
-    QString label;
-    std::function<bool(const T&)> test;
-};
-
-template <class T> struct TableFilter {
-    QString label;
-    QList<TableFilterOption<T>> options;
-};
-
 // The paginated table over rows of type T: the screen hands it all its rows and columns.
 template <class T> class PaginatedTable : public PaginatedTableView {
 public:
@@ -34,7 +22,7 @@ public:
         std::function<QWidget*()> emptyPlaceholder;
         bool searchable = true;
         QString searchHint;
-        QList<TableFilter<T>> filters;
+        QList<utils::ListFilter<T>> filters;
         std::optional<print::TablePrintSpec> printSpec; // set: the table offers printing
     };
 
@@ -72,14 +60,13 @@ public:
         config.emptyPlaceholder = data->emptyPlaceholder;
         config.searchable = data->searchable;
         config.searchHint = data->searchHint;
-        for (const TableFilter<T>& filter : data->filters) {
-            TableViewFilter erased {filter.label, {}, {}};
-            for (const TableFilterOption<T>& option : filter.options) {
-                erased.optionLabels.append(option.label);
-                table::FilterOptionRules rules;
+        for (const utils::ListFilter<T>& filter : data->filters) {
+            utils::ListFilter<int> erased {filter.label, {}};
+            for (const utils::ListFilterOption<T>& option : filter.options) {
+                utils::ListFilterOption<int> byIndex {option.label, {}};
                 if (option.test)
-                    rules.test = [data, test = option.test](int row) { return test(data->rows[row]); };
-                erased.rules.append(std::move(rules));
+                    byIndex.test = [data, test = option.test](int row) { return test(data->rows[row]); };
+                erased.options.append(std::move(byIndex));
             }
             config.filters.append(std::move(erased));
         }

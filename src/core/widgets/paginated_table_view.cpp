@@ -154,7 +154,6 @@ PaginatedTableView::PaginatedTableView(QWidget* parent)
     });
     controls->addWidget(m_search);
     m_filterBar = new FilterBar(
-        {}, {},
         [this](int filter, int option) {
             QList<int> chosen = this->chosen();
             if (filter >= 0 && filter < chosen.size())
@@ -235,12 +234,7 @@ void PaginatedTableView::print()
         showTransientMessage(this, uiTexts().printNothingToPrint());
         return;
     }
-    QStringList labels;
-    const QList<int> choices = chosen();
-    for (qsizetype f = 0; f < m_config.filters.size() && f < choices.size(); ++f) {
-        if (choices[f] > 0 && choices[f] < m_config.filters[f].optionLabels.size())
-            labels.append(m_config.filters[f].optionLabels[choices[f]]);
-    }
+    const QStringList labels = utils::chosenOptionLabels(m_config.filters, chosen());
     m_config.print(*this, m_sorted, table::composedTitle(m_config.printTitle, labels, m_searchText));
 }
 
@@ -353,20 +347,15 @@ void PaginatedTableView::refresh()
     m_controls->setVisible(showControls);
     m_search->setVisible(m_config.searchable);
     m_search->setPlaceholderText(m_config.searchHint.isEmpty() ? uiTexts().commonSearch() : m_config.searchHint);
-    QList<FilterSpec> specs;
-    for (const TableViewFilter& filter : m_config.filters)
-        specs.append({filter.label, filter.optionLabels});
-    m_filterBar->setChoices(specs, chosen());
+    m_filterBar->setChoices(m_config.filters, chosen());
     updateSortControl();
 
     QList<table::ColumnRules> rules;
     for (const TableViewColumn& column : m_config.columns)
         rules.append(column.rules);
-    QList<table::FilterRules> filters;
-    for (const TableViewFilter& filter : m_config.filters)
-        filters.append(filter.rules);
-    const QList<int> matching
-        = empty ? QList<int>() : table::matchingRows(m_config.rowCount, rules, filters, chosen(), m_searchText);
+    const QList<int> matching = empty
+        ? QList<int>()
+        : table::matchingRows(m_config.rowCount, rules, m_config.filters, chosen(), m_searchText);
     m_sorted = matching;
     if (m_sortColumn && *m_sortColumn >= 0 && *m_sortColumn < m_config.columns.size())
         m_sorted = table::sortedRows(matching, rules[*m_sortColumn], m_ascending);

@@ -33,12 +33,6 @@ struct TableViewColumn {
     table::ColumnRules rules;
 };
 
-struct TableViewFilter {
-    QString label;
-    QStringList optionLabels;
-    table::FilterRules rules;
-};
-
 // What a screen hands the table; PaginatedTable<T> builds it from its rows and columns.
 struct TableViewConfig {
     int rowCount = 0;
@@ -49,7 +43,7 @@ struct TableViewConfig {
     std::function<QWidget*()> emptyPlaceholder; // empty: "Nothing to show."
     bool searchable = true;
     QString searchHint; // empty: "Search"
-    QList<TableViewFilter> filters;
+    QList<utils::ListFilter<int>> filters; // on rows known by index
     // Set when the table offers printing: called with every matching row in the order shown and the suggested
     // title (printTitle, then the chosen filter options and the search).
     std::function<void(PaginatedTableView& table, QList<int> rows, QString suggestedTitle)> print;

@@ -11,16 +11,16 @@ using namespace Qt::StringLiterals;
 
 namespace quillora::widgets::table {
 
-QList<int> matchingRows(int rowCount, const QList<ColumnRules>& columns, const QList<FilterRules>& filters,
+QList<int> matchingRows(int rowCount, const QList<ColumnRules>& columns, const QList<utils::ListFilter<int>>& filters,
     const QList<int>& chosen, const QString& search)
 {
     const QString query = search.trimmed().toLower();
     // The tests of the filters that are set, in filter order.
-    QList<const std::function<bool(int)>*> tests;
+    QList<const std::function<bool(const int&)>*> tests;
     for (qsizetype f = 0; f < filters.size(); ++f) {
         const int c = chosen.value(f, 0);
-        if (c >= 0 && c < filters[f].size() && filters[f][c].test)
-            tests.append(&filters[f][c].test);
+        if (c >= 0 && c < filters[f].options.size() && filters[f].options[c].test)
+            tests.append(&filters[f].options[c].test);
     }
     QList<const std::function<QString(int)>*> texts;
     for (const ColumnRules& column : columns) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/list_filter.h"
+
 #include <QList>
 #include <QString>
 
@@ -19,16 +21,10 @@ struct ColumnRules {
     enum class TextOrder { none, text, numeric } textOrder = TextOrder::none;
 };
 
-// One option of a filter: without a test it lets every row through.
-struct FilterOptionRules {
-    std::function<bool(int row)> test;
-};
-using FilterRules = QList<FilterOptionRules>;
-
 // The rows, in their given order, that every filter lets through and whose searched text holds the query
 // (the search text trimmed and lower-cased; the texts of the columns that have one, joined by a space, then
 // lower-cased). A chosen index at or beyond a filter's options counts as no choice.
-QList<int> matchingRows(int rowCount, const QList<ColumnRules>& columns, const QList<FilterRules>& filters,
+QList<int> matchingRows(int rowCount, const QList<ColumnRules>& columns, const QList<utils::ListFilter<int>>& filters,
     const QList<int>& chosen, const QString& search);
 
 // The rows in the order of a column (reversed when descending); unchanged without a comparator.

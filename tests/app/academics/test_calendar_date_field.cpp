@@ -4,6 +4,7 @@
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/app_sheet.h"
 #include "features/academics/presentation/calendar_date_field.h"
+#include "support/event_loop.h"
 #include "support/fake_clock.h"
 
 #include <QApplication>
@@ -107,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(field->property("error").toBool());
         QTest::mouseClick(field, Qt::LeftButton);
-        QTest::qWait(50);
+        quillora::testing::settle();
         QVERIFY(!openSheet());
         QCOMPARE(calls, 0);
         field->setHasError(false);

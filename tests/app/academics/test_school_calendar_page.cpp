@@ -18,6 +18,7 @@
 #include "features/auth/presentation/current_person.h"
 #include "features/school/data/school_repository.h"
 #include "l10n/catalogues.h"
+#include "support/event_loop.h"
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
 #include "support/legibility/legibility.h"
@@ -221,7 +222,7 @@ private Q_SLOTS:
 
         // The timing in force sends nothing.
         QTest::mouseClick(picker->findChild<QPushButton*>(u"feeTiming_termly"_s), Qt::LeftButton);
-        QTest::qWait(50);
+        quillora::testing::settle();
         QVERIFY(backend.requestsTo("/rest/v1/school").isEmpty());
 
         QTest::mouseClick(picker->findChild<QPushButton*>(u"feeTiming_annual"_s), Qt::LeftButton);
@@ -244,7 +245,7 @@ private Q_SLOTS:
 
         // Once the record comes back with the new timing, it speaks for it again.
         m_school->seed({u"UPDATE school SET fee_payment_mode = 'annual'"_s});
-        QTest::qWait(50);
+        QTest::qWait(50); // the record's return is not seen from outside the page
         QCOMPARE(picker->shown(), school::FeePaymentMode::annual);
         m_school->seed({u"UPDATE school SET fee_payment_mode = 'termly'"_s});
         QTRY_COMPARE(picker->shown(), school::FeePaymentMode::termly);
@@ -306,7 +307,7 @@ private Q_SLOTS:
             QStringList {
                 french ? u"Définissez le début et la fin de ce trimestre."_s : u"Set this term's start and end."_s});
         QTRY_COMPARE(screen.editor()->findChildren<QWidget*>(u"sequenceCard"_s).size(), 2);
-        QTest::qWait(50);
+        quillora::testing::settle();
         const QImage image = testing::grabWidget(&screen.window);
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"school_calendar"_s, QString::fromLatin1(QTest::currentDataTag()))

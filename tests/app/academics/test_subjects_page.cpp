@@ -16,6 +16,7 @@
 #include "core/widgets/snack_bar.h"
 #include "engine/engine_messenger.h"
 #include "features/academics/presentation/subjects_page.h"
+#include "support/event_loop.h"
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
@@ -178,7 +179,7 @@ private Q_SLOTS:
             QCOMPARE(field(m_window.get(), u"subjectCoefficient"_s)->text(), u"4.0"_s);
             sheet->dismiss();
         } else {
-            QTest::qWait(50);
+            quillora::testing::settle();
             QVERIFY(!m_window->findChild<widgets::AppSheet*>());
         }
     }
@@ -496,7 +497,7 @@ private Q_SLOTS:
             QCOMPARE(labels(m_page, u"groupCardLevels"_s),
                 QStringList {french ? u"Ouvert à : Form 5"_s : u"Open to: Form 5"_s});
         }
-        QTest::qWait(50);
+        quillora::testing::settle();
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"subjects"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());

@@ -12,6 +12,7 @@
 #include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/snack_bar.h"
 #include "features/academics/presentation/term_sequences.h"
+#include "support/event_loop.h"
 #include "support/fake_clock.h"
 
 #include <QLineEdit>
@@ -151,7 +152,7 @@ private Q_SLOTS:
         typeInto(sheet, u"seqName"_s, u"   "_s);
         QTest::mouseClick(sheet->findChild<QPushButton*>(u"seqSave"_s), Qt::LeftButton);
         QTRY_VERIFY(!sheetTitled(u"Add sequence"_s));
-        QTest::qWait(50);
+        quillora::testing::settle();
         QCOMPARE(m_school->value(u"SELECT COUNT(*) FROM sequence"_s), u"1"_s);
     }
 
@@ -161,7 +162,7 @@ private Q_SLOTS:
                         "VALUES ('s1', 'S', 'y', 't1', 'Sequence 1', 1, 1)"_s});
         SequencesWindow screen(true);
         QTRY_VERIFY(screen.card(u"Sequence 1"_s));
-        QTest::qWait(20); // the level list is read once the editor is shown
+        quillora::testing::settle();
         QTest::mouseClick(screen.card(u"Sequence 1"_s)->findChild<QPushButton*>(u"sequenceDates"_s), Qt::LeftButton);
         widgets::AppSheet* dates = nullptr;
         QTRY_VERIFY((dates = sheetTitled(u"Dates of Sequence 1"_s)));
@@ -182,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(error->text(), u"The end must be on or after the start, and the lock date on or after the end."_s);
         academics_test::pickDay(window->findChild<CalendarDateField*>(u"seqStarts"_s), QDate(2025, 10, 11));
         QTest::mouseClick(save, Qt::LeftButton); // ends before it starts
-        QTest::qWait(50);
+        quillora::testing::settle();
         QVERIFY(sheetTitled(u"Sequence 1: Form 1"_s));
         QCOMPARE(m_school->value(u"SELECT COUNT(*) FROM sequence_window"_s), u"0"_s);
         academics_test::pickDay(window->findChild<CalendarDateField*>(u"seqStarts"_s), QDate(2025, 10, 10));
@@ -190,7 +191,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheetTitled(u"Sequence 1: Form 1"_s));
         QTRY_COMPARE(dates->findChild<widgets::MobileListTile*>(u"seqLevel_L1"_s)->subtitle(),
             u"Oct 10, 2025 to Oct 10, 2025, locks after Oct 17, 2025"_s);
-        QTRY_COMPARE(screen.datesLine(u"Sequence 1"_s), u"Dates set for 1 levels"_s);
+        QTRY_COMPARE(screen.datesLine(u"Sequence 1"_s), u"Dates set for 1 level"_s);
 
         // Form 1 has dates now: its classes may depart from them.
         auto* exceptions = dates->findChild<QToolButton*>(u"seqClassExceptions_L1"_s);

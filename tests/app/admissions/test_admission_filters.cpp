@@ -60,24 +60,36 @@ private Q_SLOTS:
         QVERIFY(statusChoices({}).isEmpty());
     }
 
+    // The chosen values, and the same choices as indexes into the list filters' options, keep the same rows.
     void filtersKeepTheListOrder_data()
     {
         QTest::addColumn<AdmissionFilters>("filters");
+        QTest::addColumn<QList<int>>("chosen");
         QTest::addColumn<QStringList>("kept");
-        QTest::newRow("none") << AdmissionFilters {} << QStringList {u"a1"_s, u"a2"_s, u"a3"_s, u"a4"_s, u"a5"_s};
-        QTest::newRow("year") << AdmissionFilters {u"y9"_s, {}, {}} << QStringList {u"a1"_s, u"a4"_s};
-        QTest::newRow("level") << AdmissionFilters {{}, u"L-a"_s, {}} << QStringList {u"a2"_s, u"a5"_s};
-        QTest::newRow("status") << AdmissionFilters {{}, {}, AdmissionStatus::submitted}
+        QTest::newRow("none") << AdmissionFilters {} << QList<int> {0, 0, 0}
+                              << QStringList {u"a1"_s, u"a2"_s, u"a3"_s, u"a4"_s, u"a5"_s};
+        QTest::newRow("year") << AdmissionFilters {u"y9"_s, {}, {}} << QList<int> {1, 0, 0}
+                              << QStringList {u"a1"_s, u"a4"_s};
+        QTest::newRow("level") << AdmissionFilters {{}, u"L-a"_s, {}} << QList<int> {0, 1, 0}
+                               << QStringList {u"a2"_s, u"a5"_s};
+        QTest::newRow("status") << AdmissionFilters {{}, {}, AdmissionStatus::submitted} << QList<int> {0, 0, 2}
                                 << QStringList {u"a2"_s, u"a5"_s};
         QTest::newRow("all three") << AdmissionFilters {u"y5"_s, u"L-a"_s, AdmissionStatus::submitted}
-                                   << QStringList {u"a5"_s};
-        QTest::newRow("nothing left") << AdmissionFilters {u"y1"_s, u"L-a"_s, {}} << QStringList {};
+                                   << QList<int> {3, 1, 2} << QStringList {u"a5"_s};
+        QTest::newRow("nothing left") << AdmissionFilters {u"y1"_s, u"L-a"_s, {}} << QList<int> {2, 1, 0}
+                                      << QStringList {};
     }
     void filtersKeepTheListOrder()
     {
         QFETCH(AdmissionFilters, filters);
+        QFETCH(QList<int>, chosen);
         QFETCH(QStringList, kept);
         QCOMPARE(idsOf(filterAdmissions(kList, filters)), kept);
+        const auto listed = listFilters(kList, {u"Year"_s, u"Level"_s, u"Status"_s}, u"All"_s,
+            [](AdmissionStatus status) { return QString::number(int(status)); });
+        QCOMPARE(listed.size(), 3);
+        QCOMPARE(listed[1].optionLabels(), (QStringList {u"All"_s, u"Form 3"_s, u"L-b"_s, u"Form 1"_s}));
+        QCOMPARE(idsOf(quillora::utils::applyListFilters(kList, listed, chosen)), kept);
     }
 
     void bulkAdmissionTakesOpenSelectedOnesInListOrder()

@@ -28,6 +28,7 @@
 #include "features/auth/presentation/auth_providers.h"
 #include "features/auth/presentation/current_person.h"
 #include "l10n/catalogues.h"
+#include "support/event_loop.h"
 #include "support/fake_backend.h"
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
@@ -208,7 +209,10 @@ private Q_SLOTS:
     {
         show({u"principal"_s}, 1280);
         QTRY_COMPARE(m_page->filtered().size(), 5);
-        QCOMPARE(m_page->filterOptions(),
+        QList<QStringList> options;
+        for (const auto& filter : m_page->listFilters())
+            options.append(filter.optionLabels());
+        QCOMPARE(options,
             (QList<QStringList> {{u"All"_s, u"2025/2026"_s, u"2024/2025"_s}, {u"All"_s, u"Form 2"_s, u"Form 1"_s},
                 {u"All"_s, u"Draft"_s, u"Submitted"_s, u"Offered"_s, u"Admitted"_s, u"Not offered"_s}}));
 
@@ -275,7 +279,7 @@ private Q_SLOTS:
         m_page->toggle(u"a3"_s);
         m_page->toggle(u"a4"_s);
         click(m_page->findChild<QPushButton*>(u"admissionsAdmitSelected"_s));
-        QTest::qWait(100);
+        quillora::testing::settle();
         QVERIFY(!m_window->findChild<widgets::AppSheet*>());
         QVERIFY(m_backend->requestsTo("/rest/v1/rpc/admit_application").isEmpty());
         QVERIFY(m_page->selectionMode());
@@ -294,7 +298,7 @@ private Q_SLOTS:
         click(form->findChild<QPushButton*>(u"admissionFormSave"_s));
         QCOMPARE(field(form, u"first"_s)->errorText(), u"First name and surname are required."_s);
         QCOMPARE(field(form, u"last"_s)->errorText(), QString());
-        QTest::qWait(50);
+        quillora::testing::settle();
         QCOMPARE(value(u"SELECT COUNT(*) FROM admission_application"_s), u"5"_s);
 
         field(form, u"first"_s)->lineEdit()->clear();
@@ -408,7 +412,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_window->findChild<QPushButton*>(u"printCancel"_s));
         click(m_window->findChild<QPushButton*>(u"printCancel"_s));
         QTRY_VERIFY(!m_window->findChild<QPushButton*>(u"printCancel"_s));
-        QTest::qWait(100);
+        quillora::testing::settle();
         QVERIFY(m_prints->prints.isEmpty());
         // The sheet stays open, and printing for real hands one document to the dialog.
         QVERIFY(m_window->findChild<QPushButton*>(u"admissionPrintForm"_s));
@@ -455,7 +459,7 @@ private Q_SLOTS:
         click(tileOf(u"Ada Abena"_s));
         QTRY_COMPARE(m_page->selectedIds(), QSet<QString> {u"a1"_s});
         click(tileOf(u"Cy Chi"_s));
-        QTest::qWait(50);
+        quillora::testing::settle();
         QCOMPARE(m_page->selectedIds(), QSet<QString> {u"a1"_s});
         QVERIFY(!m_window->findChild<widgets::AppSheet*>());
         QTRY_VERIFY(m_page->findChild<QPushButton*>(u"admissionsAdmitSelected"_s)->isVisible());
@@ -473,12 +477,12 @@ private Q_SLOTS:
         QTRY_COMPARE(m_page->filtered().size(), 5);
         QCOMPARE(m_page->findChild<QLabel*>(u"pageHeaderSubtitle"_s)->text(),
             french ? u"5 demandes"_s : u"5 applications"_s);
-        QTest::qWait(80);
+        quillora::testing::settle();
         keep(u"page-"_s + tag);
 
         click(width < 600 ? static_cast<QWidget*>(tileOf(u"Cy Chi"_s)) : rowCell(u"Cy Chi"_s));
         QTRY_VERIFY(m_window->findChild<QPushButton*>(u"admissionPrintLetter"_s));
-        QTest::qWait(80);
+        quillora::testing::settle();
         // On a wide window the sheet is a dialog of its own.
         keep(u"detail-"_s + tag, m_window->findChild<widgets::AppSheet*>()->window());
         m_window->findChild<widgets::AppSheet*>()->dismiss();
@@ -488,7 +492,7 @@ private Q_SLOTS:
         AdmissionFormPage* form = openedForm();
         QVERIFY(form);
         QTRY_VERIFY(!form->regions().isEmpty());
-        QTest::qWait(80);
+        quillora::testing::settle();
         keep(u"form-"_s + tag);
     }
 

@@ -17,6 +17,7 @@
 #include "server.h"
 #include "settings.h"
 #include "support/backend_fixture.h"
+#include "support/event_loop.h"
 
 #include <QTest>
 
@@ -248,7 +249,7 @@ void TestAuthBackend::newSchoolAccountIsCompletedOnce()
 
     // A token refresh resolves again; the memberships are there now, so nothing more is completed or created.
     async::runTask(client->auth().refreshSession());
-    QTest::qWait(200);
+    quillora::testing::settle();
     QCOMPARE(m_product->paths.size(), 1);
     QCOMPARE(count("SELECT COUNT(*) FROM school WHERE name = 'Hill School'"), 1);
     QVERIFY(scope->read(authControllerProvider).is<Authenticated>());

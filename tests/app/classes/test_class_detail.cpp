@@ -13,6 +13,7 @@
 #include "features/classes/presentation/class_tabs.h"
 #include "features/classes/presentation/sub_class_detail_page.h"
 #include "features/students/presentation/student_pages.h"
+#include "support/event_loop.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QAction>
@@ -427,7 +428,7 @@ private Q_SLOTS:
         show({u"principal"_s}, u"c5a"_s, u"5A"_s, u"Form 5"_s, width);
         m_page->tabs()->setCurrentIndex(tab);
         QTRY_VERIFY(m_page->findChild<QWidget*>(u"classStudentsTable"_s));
-        QTest::qWait(50);
+        quillora::testing::settle();
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"classes"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());

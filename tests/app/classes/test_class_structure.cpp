@@ -6,6 +6,7 @@
 #include "data/local/database.h"
 #include "data/local/power_sync_db.h"
 #include "features/classes/presentation/class_providers.h"
+#include "support/event_loop.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,7 +182,7 @@ private Q_SLOTS:
         state::watch(scope, &owner, classes::teacherClassStructureProvider({u"P-maths"_s, u"S"_s}),
             [&](const Structure& v) { teacher << v; });
         async::runTask(m_db->execute(u"UPDATE level SET name = 'Changed'"_s));
-        QTest::qWait(30);
+        quillora::testing::settle();
         QCOMPARE(all.size(), 1);
         QCOMPARE(teacher.size(), 1);
         QVERIFY(all.first().hasValue() && all.first().value().isEmpty());

@@ -14,6 +14,7 @@
 #include "features/classes/presentation/classes_page.h"
 #include "features/classes/presentation/level_card.h"
 #include "features/classes/presentation/sub_class_detail_page.h"
+#include "support/event_loop.h"
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
@@ -255,7 +256,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_page->findChildren<QFrame*>(u"levelCard"_s).size(), 4);
         QCOMPARE(m_page->findChild<QLabel*>(u"levelCardCount"_s)->text(),
             french ? u"2 sous-classes  ·  appuyer pour ouvrir"_s : u"2 sub-classes  ·  tap to open"_s);
-        QTest::qWait(50);
+        quillora::testing::settle();
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"classes"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());

@@ -11,6 +11,7 @@
 #include "engine/engine_messenger.h"
 #include "features/departments/presentation/department_detail_page.h"
 #include "features/departments/presentation/departments_page.h"
+#include "support/event_loop.h"
 #include "support/fake_printing.h"
 #include "support/screenshots/screenshot.h"
 
@@ -329,7 +330,7 @@ private Q_SLOTS:
             QCOMPARE(
                 labels(m_page, u"departmentCardHead"_s).value(1), french ? u"Chef : Ann Abena"_s : u"HOD: Ann Abena"_s);
         }
-        QTest::qWait(50);
+        quillora::testing::settle();
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(

@@ -19,6 +19,7 @@
 #include "core/localization/user_language_controller.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/home/domain/role_sections.h"
+#include "support/event_loop.h"
 
 #include <QDir>
 #include <QLabel>
@@ -461,7 +462,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shell->findChild<QWidget*>(u"school_brand_name"_s));
         QCOMPARE(shell->findChild<home::SchoolBrand*>()->shownName(), u"Lycée Bilingue de Bonabéri"_s);
         QVERIFY(!shell->findChild<home::SchoolBrand*>()->showsBadgeImage()); // no badge: the mark stands in
-        QTest::qWait(50);
+        quillora::testing::settle();
         const QString folder = QStringLiteral(QUILLORA_TEST_ARTIFACTS);
         QVERIFY(QDir().mkpath(folder));
         const QString file = folder + u"/home_shell_"_s + (wide ? u"wide_"_s : u"narrow_"_s) + language + u".png"_s;

@@ -159,6 +159,19 @@ private Q_SLOTS:
             "a group's three subjects", [](auto& l) { return l.subjectChoiceSummary(u"Sciences"_s, 3); },
             u"Sciences: 3 subjects"_s, u"Sciences : 3 matières"_s, u"Sciences: 3 subjects / Sciences : 3 matières"_s);
         row(
+            "a sequence's dates for 1 level", [](auto& l) { return l.seqDatesSetFor(1); }, u"Dates set for 1 level"_s,
+            u"Dates définies pour 1 niveau"_s, u"Dates set for 1 level / Dates définies pour 1 niveau"_s);
+        row(
+            "a sequence's dates for 0 levels", [](auto& l) { return l.seqDatesSetFor(0); }, u"Dates set for 0 levels"_s,
+            u"Dates définies pour 0 niveau"_s, u"Dates set for 0 levels / Dates définies pour 0 niveau"_s);
+        row(
+            "a term's last day", [](auto& l) { return l.calendarDaysLeft(u"Term 1"_s, 1); }, u"Term 1: 1 day left"_s,
+            u"Term 1 : 1 jour restant"_s, u"Term 1: 1 day left / Term 1 : 1 jour restant"_s);
+        row(
+            "a term's days left", [](auto& l) { return l.calendarDaysLeft(u"Term 1"_s, 10); },
+            u"Term 1: 10 days left"_s, u"Term 1 : 10 jours restants"_s,
+            u"Term 1: 10 days left / Term 1 : 10 jours restants"_s);
+        row(
             "clashes 0: French one form shows the count", [](auto& l) { return l.timetableClashCount(0); },
             u"0 timetable clashes"_s, u"0 conflit d'emploi du temps"_s,
             u"0 timetable clashes / 0 conflit d'emploi du temps"_s);

@@ -12,6 +12,7 @@
 #include "features/legal/presentation/consent_gate.h"
 #include "features/legal/presentation/legal_document_body.h"
 #include "features/legal/presentation/legal_document_screen.h"
+#include "support/event_loop.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -236,7 +237,7 @@ private Q_SLOTS:
         });
         show(gate);
         QTRY_VERIFY(gate->home() && gate->home()->isVisible());
-        QTest::qWait(50);
+        quillora::testing::settle();
         QVERIFY(!gate->consentScreen());
     }
 

@@ -17,14 +17,6 @@ void TempDatabase::reopen(const Schema& schema)
     run(db->waitForReady());
 }
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QTest::qWait(5);
-    }
-}
-
 QList<std::pair<qint64, QString>> queueRows(Database& db)
 {
     QList<std::pair<qint64, QString>> rows;

@@ -2,6 +2,7 @@
 
 #include "core/async/run_task.h"
 #include "data/local/database.h"
+#include "support/event_loop.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -30,8 +31,8 @@ template <typename T> T run(QCoro::Task<T>&& task)
     return quillora::async::runTask(std::move(task));
 }
 
-// Lets queued work (live-query runs, applier completions) finish.
-void settle();
+// Lets queued work (live-query runs) finish.
+using quillora::testing::settle;
 
 // The upload queue as (tx_id, data) rows in id order.
 QList<std::pair<qint64, QString>> queueRows(Database& db);

@@ -28,6 +28,7 @@
 #include "server.h"
 #include "settings.h"
 #include "support/backend_fixture.h"
+#include "support/event_loop.h"
 #include "support/fake_backend.h"
 
 #include <QApplication>
@@ -211,7 +212,7 @@ private Q_SLOTS:
         // A name of one visible letter is refused.
         field(u"profile_full_name"_s)->setText(u"  A  "_s);
         click(window->findChild<QPushButton*>(u"profile_save"_s));
-        QTest::qWait(200);
+        quillora::testing::settle();
         QCOMPARE(harness.column(u"full_name"_s).toString(), u"Ada Mbarga"_s);
 
         // Offline work: the row changes, trimmed, the emptied fields as NULL.

@@ -45,12 +45,4 @@ std::vector<local::CrudEntry> RepositoryFixture::queued() const
     return entries;
 }
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QTest::qWait(5);
-    }
-}
-
 } // namespace quillora::repositories::testing

@@ -3,11 +3,13 @@
 #include "core/async/run_task.h"
 #include "data/local/crud.h"
 #include "data/local/row.h"
+#include "support/event_loop.h"
 
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
+#include "support/event_loop.h"
 #include <vector>
 
 namespace quillora::repositories::testing {
@@ -31,8 +33,8 @@ template <typename T> T run(QCoro::Task<T>&& task)
     return quillora::async::runTask(std::move(task));
 }
 
-// Lets live queries run.
-void settle();
+// Lets queued work (live-query runs) finish.
+using quillora::testing::settle;
 
 } // namespace quillora::repositories::testing
 

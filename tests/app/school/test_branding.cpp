@@ -25,6 +25,7 @@
 #include "features/school/presentation/branding_providers.h"
 #include "features/school/presentation/letterhead_provider.h"
 #include "features/school/presentation/school_print.h"
+#include "support/event_loop.h"
 #include "support/fake_clock.h"
 #include "support/fake_printing.h"
 
@@ -334,7 +335,7 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(window->findChild<QPushButton*>(u"printCancel"_s));
         QTest::mouseClick(window->findChild<QPushButton*>(u"printCancel"_s), Qt::LeftButton);
-        QTest::qWait(50);
+        QTest::qWait(50); // a cancelled document is put away on the print thread
         QVERIFY(m_prints->prints.isEmpty());
 
         QTest::mouseClick(button, Qt::LeftButton);

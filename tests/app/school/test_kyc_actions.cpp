@@ -22,6 +22,7 @@
 #include "features/school/presentation/branding_image.h"
 #include "features/school/presentation/kyc_page.h"
 #include "l10n/catalogues.h"
+#include "support/event_loop.h"
 #include "support/fake_file_selector.h"
 #include "support/screenshots/screenshot.h"
 
@@ -304,7 +305,7 @@ private Q_SLOTS:
         type("city", u"Limbe"_s);
         QTRY_COMPARE_WITH_TIMEOUT(
             sync::testing::valueOf(*m_database, u"SELECT city FROM school WHERE id = 'SA'"_s), u"Buea"_s, 10000);
-        QTest::qWait(100);
+        quillora::testing::settle();
         QCOMPARE(field("city")->text(), u"Limbe"_s);
         QCOMPARE(field("region")->text(), u"  South West "_s);
     }
@@ -338,7 +339,7 @@ private Q_SLOTS:
             QJsonDocument::fromJson(QByteArray::fromStdString(server("SELECT categories FROM school WHERE id = 'SE'")))
                 .array(),
             (QJsonArray {u"general"_s, u"evening"_s}));
-        QTest::qWait(100);
+        quillora::testing::settle();
         QCOMPARE(shownView(), u"form"_s);
         QVERIFY(submit()->isEnabled());
 
@@ -361,7 +362,7 @@ private Q_SLOTS:
         QCOMPARE(m_files.lastArguments.value(u"extensions"_s).toStringList(),
             (QStringList {u"pdf"_s, u"png"_s, u"jpg"_s, u"jpeg"_s}));
         QVERIFY(saveDraft()->isEnabled());
-        QTest::qWait(100);
+        quillora::testing::settle();
         QCOMPARE(message(), QString());
         QCOMPARE(server("SELECT COUNT(*) FROM school_document"), std::string("0"));
 
@@ -460,7 +461,7 @@ private Q_SLOTS:
             qPrintable(u"%1 of %2"_s.arg(fieldWidth).arg(gridWidth)));
         // The setup card's odd last field keeps half the row.
         QCOMPARE(field("vicePrincipals")->width(), fieldWidth);
-        QTest::qWait(50);
+        quillora::testing::settle();
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(!testing::keepScreenshot(image, u"kyc"_s, u"form_"_s + QString::fromLatin1(QTest::currentDataTag()))
                      .isEmpty());
@@ -481,7 +482,7 @@ private Q_SLOTS:
         show(u"SC"_s, 1000, 1800);
         QCOMPARE(saveDraft()->text(), french ? u"Enregistrer le brouillon"_s : u"Save draft"_s);
         QVERIFY(missing().startsWith(french ? u"Encore requis : Pays"_s : u"Still required: Country"_s));
-        QTest::qWait(50);
+        quillora::testing::settle();
         QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"kyc"_s, u"empty_"_s + tag).isEmpty());
@@ -493,7 +494,7 @@ private Q_SLOTS:
         QCOMPARE(missing(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(
             m_page->findChild<school::BrandingImage*>()->shown() == school::BrandingImage::Shown::picture, 10000);
-        QTest::qWait(50);
+        quillora::testing::settle();
         image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"kyc"_s, u"filled_"_s + tag).isEmpty());

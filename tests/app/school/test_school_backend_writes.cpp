@@ -9,6 +9,7 @@
 #include "data/local/power_sync_db.h"
 #include "data/sync/supabase_connector.h"
 #include "features/school/data/school_repository.h"
+#include "support/event_loop.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -132,7 +133,7 @@ private Q_SLOTS:
         async::runTask(connection.disconnect());
         async::runTask(repository.setFeePaymentMode(school::FeePaymentMode::annual, u"SA"_s));
         QCOMPARE(m_server->scalar("SELECT fee_payment_mode FROM school WHERE id = 'SA'"), std::string("annual"));
-        QTest::qWait(50);
+        quillora::testing::settle();
         QCOMPARE(latest->feePaymentMode, u"termly"_s);
         QCOMPARE(valueOf(*database, u"SELECT COUNT(*) FROM ps_crud"_s), u"0"_s);
 

@@ -18,6 +18,7 @@
 #include "features/school/presentation/school_profile_edit_page.h"
 #include "features/school/presentation/school_profile_page.h"
 #include "l10n/catalogues.h"
+#include "support/event_loop.h"
 #include "support/fake_backend.h"
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
@@ -239,7 +240,7 @@ private Q_SLOTS:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTRY_VERIFY(page.orgProgramsToggle());
-        QTest::qWait(300);
+        quillora::testing::settle();
         QVERIFY(!page.orgProgramsToggle()->control()->isEnabled());
         QVERIFY(!page.orgProgramsToggle()->control()->isChecked());
         QCOMPARE(valueOf(&page, widgets::uiTexts().schoolProfileSchoolCode()), u"LYB01"_s);
@@ -305,7 +306,7 @@ private Q_SLOTS:
         QTest::mouseClick(save, Qt::LeftButton);
         QTest::mouseClick(save, Qt::LeftButton);
         if (!problem.isEmpty()) {
-            QTest::qWait(100);
+            quillora::testing::settle();
             QVERIFY(patches().isEmpty());
             bool shown = false;
             for (int f = 0; f < F::count; ++f)

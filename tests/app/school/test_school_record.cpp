@@ -6,6 +6,7 @@
 #include "data/local/database.h"
 #include "data/local/power_sync_db.h"
 #include "features/school/data/school_repository.h"
+#include "support/event_loop.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -154,7 +155,7 @@ private Q_SLOTS:
         QObject owner;
         QList<SchoolValue> seen;
         state::watch(scope, &owner, school::schoolProvider(u"s1"_s), [&](const SchoolValue& v) { seen.append(v); });
-        QTest::qWait(20);
+        quillora::testing::settle();
         QCOMPARE(seen.size(), 1);
         QVERIFY(seen.first().hasValue());
         QCOMPARE(seen.first().value(), std::nullopt);

@@ -220,8 +220,8 @@ private Q_SLOTS:
         AuthClient& auth = startClient([](Settings& settings) { settings.tokenLifetime = 1; });
         signUp(auth, u"ada@school.cm"_s);
         const QString expired = auth.currentSession()->accessToken;
-        QTest::qWait(2100);
-        QCOMPARE(m_server->send("GET", "/auth/v1/user", {}, expired.toStdString()).status, 403);
+        // The token lives a second: the server refuses it once it has expired.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->send("GET", "/auth/v1/user", {}, expired.toStdString()).status, 403, 5000);
 
         const User user = quillora::async::runTask(auth.getUser());
         QCOMPARE(user.email, u"ada@school.cm"_s);

@@ -16,6 +16,7 @@
 #include "features/settings/presentation/school_external_results_card.h"
 #include "features/settings/presentation/school_language_card.h"
 #include "features/settings/presentation/school_subjects_card.h"
+#include "support/event_loop.h"
 #include "support/local_database_fixture.h"
 
 #include <QAbstractButton>
@@ -128,7 +129,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!openSheet());
         if (stored.isEmpty()) {
-            QTest::qWait(50);
+            quillora::testing::settle();
             QCOMPARE(database.value(u"SELECT COUNT(*) FROM subject"_s), u"0"_s);
             QCOMPARE(card->chips(), QStringList {});
             return;
@@ -180,7 +181,7 @@ private Q_SLOTS:
         QTRY_VERIFY(card->findChild<QLabel*>(u"schoolExternalResultsEmpty"_s));
         // A school without pupils: nothing opens.
         QTest::mouseClick(card->addButton(), Qt::LeftButton);
-        QTest::qWait(100);
+        quillora::testing::settle();
         QVERIFY(!openSheet());
         database.execute(u"INSERT INTO student (id, school_id, first_name, last_name, status) VALUES "
                          "('s1', 'S', 'Ada', 'Zeh', 'enrolled'), ('s2', 'S', 'Ben', 'Abe', 'withdrawn')"_s);

@@ -14,6 +14,7 @@
 #include "features/settings/presentation/recycle_bin_entry.h"
 #include "features/settings/presentation/settings_card.h"
 #include "features/settings/presentation/settings_page.h"
+#include "support/event_loop.h"
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
@@ -137,7 +138,7 @@ private Q_SLOTS:
         Page page({home_test::membership({u"principal"_s})}, width, french ? QLocale::French : QLocale::English);
         QVERIFY(page.signedIn());
         QTRY_COMPARE(page.page->findChildren<QPushButton*>(u"legalRow"_s).size(), 3);
-        QTest::qWait(50);
+        quillora::testing::settle();
         testing::keepScreenshot(
             testing::grabWidget(&page.window), u"settings"_s, QString::fromLatin1(QTest::currentDataTag()));
         QUILLORA_VERIFY_LEGIBLE(&page.window, u"settings page"_s);

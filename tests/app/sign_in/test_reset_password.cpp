@@ -3,6 +3,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/sign_in/presentation/reset_password_screen.h"
 #include "features/sign_in/presentation/sign_in_kit.h"
+#include "support/event_loop.h"
 
 #include <QAction>
 #include <QJsonDocument>
@@ -142,7 +143,7 @@ private Q_SLOTS:
         submit();
         QCOMPARE(fieldError(layout(), field), message);
         QCOMPARE(fieldError(layout(), u"reset_code_field"_s).isEmpty(), field != u"reset_code_field"_s);
-        QTest::qWait(50);
+        quillora::testing::settle();
         QVERIFY(m_service->requests.isEmpty());
     }
 

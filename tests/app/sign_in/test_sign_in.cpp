@@ -16,6 +16,8 @@
 #include "features/sign_in/presentation/sign_in_mobile.h"
 #include "features/sign_in/presentation/sign_in_screen.h"
 #include "features/sign_in/presentation/sign_in_wide.h"
+#include "support/event_loop.h"
+#include "support/motion_rest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -175,7 +177,7 @@ private Q_SLOTS:
         submit();
         QCOMPARE(fieldError(layout(), u"email_field"_s), identifierError);
         QCOMPARE(fieldError(layout(), u"password_field"_s), passwordError);
-        QTest::qWait(50);
+        quillora::testing::settle();
         QVERIFY(m_signIn->calls.isEmpty());
         QVERIFY(m_service->requests.isEmpty());
     }
@@ -259,7 +261,7 @@ private Q_SLOTS:
             m_storage.values.insert(passwordKey, stored[1]);
         m_storage.failing = failing;
         open();
-        QTest::qWait(20);
+        quillora::testing::settle();
         QCOMPARE(fieldOf(layout(), u"email_field"_s)->text(), filled ? stored[0] : QString());
         QCOMPARE(fieldOf(layout(), u"password_field"_s)->text(), filled ? stored[1] : QString());
         QCOMPARE(layout()->findChild<QCheckBox*>(u"remember_password"_s)->isChecked(), filled);
@@ -324,7 +326,7 @@ private Q_SLOTS:
             headingShown = headingShown || (label->text() == heading && label->isVisibleTo(m_window.get()));
         QVERIFY(headingShown);
         if (width == 1280 || width == 599) {
-            QTest::qWait(700); // the entrances come to rest
+            QTRY_VERIFY(quillora::testing::entrancesAtRest(m_window.get()));
             const QString name = u"sign_in_%1_%2%3.png"_s.arg(width).arg(
                 QLocale(language).name().left(2), dark ? u"_dark"_s : QString());
             QVERIFY(m_window->grab().save(artifactPath(name)));
@@ -352,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(header->mapTo(m_window.get(), QPoint(0, 0)), QPoint(0, 0));
         const auto* mobile = static_cast<quillora::sign_in::SignInMobile*>(layout());
         QCOMPARE(mobile->formCard()->mapTo(m_window.get(), QPoint(0, 0)).y(), expected - 26);
-        QTest::qWait(700); // the card's entrance comes to rest
+        QTRY_VERIFY(quillora::testing::entrancesAtRest(m_window.get()));
         // Where the card lies over the header's last visible row, the window shows the card.
         const QImage window = m_window->grab().toImage();
         const QImage alone = header->grab().toImage();
@@ -368,7 +370,7 @@ private Q_SLOTS:
         open(599, 900);
         BrandHeader* header = narrowHeader(330);
         QVERIFY(header);
-        QTest::qWait(700); // the entrances come to rest
+        QTRY_VERIFY(quillora::testing::entrancesAtRest(m_window.get()));
         // Drawn without the window's background behind it.
         QImage image(header->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -416,7 +418,7 @@ private Q_SLOTS:
         QTest::keyClicks(identifier, u"STF"_s);
         QCOMPARE(header->collapsed(), collapses);
         if (!collapses) {
-            QTest::qWait(400);
+            quillora::testing::settle();
             QCOMPARE(header->height(), expanded);
             QVERIFY(header->child()->isVisible());
             return;
@@ -427,7 +429,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!header->child()->isVisible());
         QVERIFY(header->languageMenu()->isVisible());
         if (animated) {
-            QTest::qWait(500); // the card's entrance comes to rest
+            QTRY_VERIFY(quillora::testing::entrancesAtRest(m_window.get()));
             QVERIFY(m_window->grab().save(artifactPath(u"sign_in_599_typing.png"_s)));
         }
         // From one field to the other it stays collapsed.

@@ -11,6 +11,7 @@
 #include "features/sign_up/presentation/sign_up_screen.h"
 #include "l10n/app_localizations.h"
 #include "l10n/catalogues.h"
+#include "support/event_loop.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -261,13 +262,13 @@ private Q_SLOTS:
         QFETCH(bool, french);
         const quillora::testing::RowTheme theme;
         open(width, 900, french ? QLocale::French : QLocale::English);
-        QTest::qWait(50);
+        quillora::testing::settle();
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         quillora::testing::keepScreenshot(
             quillora::testing::grabWidget(m_window.get()), u"sign_up"_s, u"kinds-"_s + tag);
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"sign-up kinds"_s);
         click(u"kind_card_staff"_s);
-        QTest::qWait(50);
+        quillora::testing::settle();
         quillora::testing::keepScreenshot(
             quillora::testing::grabWidget(m_window.get()), u"sign_up"_s, u"staff-"_s + tag);
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"sign-up staff form"_s);

@@ -18,6 +18,7 @@
 #include "features/staff/presentation/staff_list_pages.h"
 #include "features/staff/presentation/staff_pages.h"
 #include "features/staff/presentation/teachers_section.h"
+#include "support/event_loop.h"
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
@@ -218,7 +219,7 @@ private Q_SLOTS:
         QTRY_VERIFY((cell = findNameCell(u"Tom Teacher"_s)) != nullptr);
         m_opened.clear();
         QTest::mouseClick(cell, Qt::LeftButton);
-        QTest::qWait(100);
+        quillora::testing::settle();
         QVERIFY(m_opened.isEmpty());
     }
 
@@ -347,7 +348,7 @@ private Q_SLOTS:
         const testing::RowTheme theme;
         QVERIFY(showPage({u"principal"_s}, width));
         QTRY_COMPARE(m_page->shownEntries().size(), 8);
-        QTest::qWait(100);
+        quillora::testing::settle();
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"staff"_s, u"list-"_s + QString::fromLatin1(QTest::currentDataTag()))

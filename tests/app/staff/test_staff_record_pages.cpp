@@ -20,6 +20,7 @@
 #include "features/staff/presentation/staff_payments_page.h"
 #include "features/staff/presentation/subject_selector.h"
 #include "l10n/catalogues.h"
+#include "support/event_loop.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -367,7 +368,7 @@ private Q_SLOTS:
             requests ? u"Tap a staff member to issue a payment (it goes to the principal for approval)."_s
                      : u"Staff and their monthly salary."_s);
         tapStaffRow(page, u"Sam Support"_s);
-        QTest::qWait(100);
+        quillora::testing::settle();
         QCOMPARE(m_window->findChild<widgets::AppSheet*>() != nullptr, requests);
     }
 

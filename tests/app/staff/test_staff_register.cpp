@@ -7,6 +7,7 @@
 #include "data/local/database.h"
 #include "data/local/power_sync_db.h"
 #include "features/staff/presentation/staff_providers.h"
+#include "support/event_loop.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -307,7 +308,7 @@ private Q_SLOTS:
         state::watch(
             scope, &owner, staff::staffDetailProvider({u"ann"_s, u"S"_s}), [&](const Detail& v) { details << v; });
         async::runTask(m_db->execute(u"UPDATE person SET full_name = 'Changed'"_s));
-        QTest::qWait(30);
+        quillora::testing::settle();
         QCOMPARE(members.size(), 1);
         QVERIFY(members.first().hasValue() && members.first().value().isEmpty());
         QCOMPARE(details.size(), 1);

@@ -22,6 +22,7 @@
 
 #include "db/database.h"
 #include "server.h"
+#include "support/event_loop.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(crash);
         QCOMPARE(crash->details(), u"no such column: grade"_s);
         QTRY_COMPARE_WITH_TIMEOUT(reportedErrors(), QStringList {u"app_error no such column: grade"_s}, 5000);
-        QTest::qWait(100);
+        quillora::testing::settle();
         QCOMPARE(reportedErrors().size(), 1);
     }
 

@@ -14,6 +14,7 @@
 #include "core/widgets/snack_bar.h"
 #include "domain/geo/origin_regions.h"
 #include "features/students/presentation/add_student_page.h"
+#include "support/event_loop.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLineEdit>
@@ -169,7 +170,7 @@ private Q_SLOTS:
         QTRY_COMPARE(field(page, u"dateOfBirth"_s)->errorText(), dateError);
         QCOMPARE(field(page, u"guardianEmail"_s)->errorText(), emailError);
         QCOMPARE(field(page, u"firstName"_s)->errorText(), QString());
-        QTest::qWait(100);
+        quillora::testing::settle();
         QCOMPARE(m_database->value(u"SELECT count(*) FROM student"_s), u"0"_s);
         QVERIFY(!m_window->findChild<widgets::AppSheet*>());
         QVERIFY(m_service->paths.isEmpty());

@@ -8,6 +8,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/students/data/student_credentials_pdf.h"
 #include "features/students/presentation/student_credentials.h"
+#include "support/event_loop.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QPushButton>
@@ -225,7 +226,7 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->findChild<QPushButton*>(u"credentialsPrint"_s), Qt::LeftButton);
         QTRY_VERIFY(m_window->findChild<QPushButton*>(u"printCancel"_s));
         QTest::mouseClick(m_window->findChild<QPushButton*>(u"printCancel"_s), Qt::LeftButton);
-        QTest::qWait(100);
+        quillora::testing::settle();
         QCOMPARE(m_prints->prints.size(), 0);
         QVERIFY(widgets::transientMessageIn(sheet).isEmpty());
 
@@ -254,7 +255,7 @@ private Q_SLOTS:
         widgets::AppSheet* sheet = openSheet(u"waiting"_s, width);
         QVERIFY(sheet);
         QTRY_COMPARE(labels(sheet, u"credentialsValue"_s).value(0), u"LYB001"_s);
-        QTest::qWait(50);
+        quillora::testing::settle();
         QWidget* shown
             = sheet->presentation() == widgets::AppSheet::Presentation::dialog ? sheet->window() : m_window.get();
         const QImage image = testing::grabWidget(shown);

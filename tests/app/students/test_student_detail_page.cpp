@@ -9,6 +9,7 @@
 #include "core/widgets/manage_record_card.h"
 #include "core/widgets/snack_bar.h"
 #include "features/students/presentation/student_detail_page.h"
+#include "support/event_loop.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QPushButton>
@@ -86,7 +87,7 @@ class TestStudentDetailPage : public QObject {
             return nullptr;
         if (!QTest::qWaitFor([this] { return m_page && !m_page->isLoading(); }, 10000))
             return nullptr;
-        QTest::qWait(50);
+        quillora::testing::settle();
         return m_page;
     }
 

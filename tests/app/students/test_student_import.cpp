@@ -27,6 +27,7 @@
 #include "support/xlsx_fixture.h"
 
 #include "student_import_status.h"
+#include "support/event_loop.h"
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -276,7 +277,7 @@ private Q_SLOTS:
 
         m_files.path.clear();
         QTest::mouseClick(frame->fileButton(), Qt::LeftButton);
-        QTest::qWait(50);
+        quillora::testing::settle();
         QCOMPARE(frame->fileButton()->text(), u"names.csv"_s);
     }
 

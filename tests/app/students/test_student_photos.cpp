@@ -15,6 +15,7 @@
 #include "features/students/data/student_photo_repository.h"
 #include "features/students/presentation/student_avatar.h"
 #include "features/students/presentation/student_photo_field.h"
+#include "support/event_loop.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -216,7 +217,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(avatar->showsPicture(), picture);
-        QTest::qWait(50);
+        quillora::testing::settle();
         QCOMPARE(avatar->showsPicture(), picture);
         QCOMPARE(avatar->initials(), u"AO"_s);
 

@@ -73,23 +73,22 @@ private Q_SLOTS:
         const QList<StudentFilter> filters = StudentsController::filtersFor(kRows, english());
         QCOMPARE(filters.size(), 4);
         QCOMPARE(filters[0].label, u"Class"_s);
-        QCOMPARE(filters[0].options,
+        QCOMPARE(filters[0].optionLabels(),
             (QStringList {u"All"_s, u"Form 1"_s, u"Form 10"_s, u"Form 2"_s, u"form 1a"_s, u"Élite"_s}));
         QCOMPARE(filters[1].label, u"Gender"_s);
-        QCOMPARE(filters[1].options, (QStringList {u"All"_s, u"Female"_s, u"Male"_s}));
+        QCOMPARE(filters[1].optionLabels(), (QStringList {u"All"_s, u"Female"_s, u"Male"_s}));
         QCOMPARE(filters[2].label, u"Fees"_s);
-        QCOMPARE(filters[2].options, (QStringList {u"All"_s, u"Unknown"_s, u"Not paid"_s, u"Part paid"_s, u"Paid"_s}));
+        QCOMPARE(filters[2].optionLabels(),
+            (QStringList {u"All"_s, u"Unknown"_s, u"Not paid"_s, u"Part paid"_s, u"Paid"_s}));
         QCOMPARE(filters[3].label, u"Status"_s);
-        QCOMPARE(filters[3].options, (QStringList {u"All"_s, u"enrolled"_s, u"graduated"_s, u"withdrawn"_s}));
-        for (const StudentFilter& filter : filters) {
-            QCOMPARE(filter.tests.size(), filter.options.size());
-            QVERIFY(!filter.tests.first());
-        }
+        QCOMPARE(filters[3].optionLabels(), (QStringList {u"All"_s, u"enrolled"_s, u"graduated"_s, u"withdrawn"_s}));
+        for (const StudentFilter& filter : filters)
+            QVERIFY(!filter.options.first().test);
         // Without rows only the fixed options are left.
         const QList<StudentFilter> none = StudentsController::filtersFor({}, english());
-        QCOMPARE(none[0].options, QStringList {u"All"_s});
+        QCOMPARE(none[0].optionLabels(), QStringList {u"All"_s});
         QCOMPARE(none[1].options.size(), 3);
-        QCOMPARE(none[3].options, QStringList {u"All"_s});
+        QCOMPARE(none[3].optionLabels(), QStringList {u"All"_s});
     }
 
     void theChosenOptionsNarrowTheRows_data()
@@ -116,7 +115,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, selections);
         QFETCH(QStringList, ids);
         const QList<StudentFilter> filters = StudentsController::filtersFor(kRows, english());
-        QCOMPARE(idsOf(StudentsController::applyFilters(kRows, filters, selections)), ids);
+        QCOMPARE(idsOf(quillora::utils::applyListFilters(kRows, filters, selections)), ids);
     }
 
     void theSearchLooksAtNameClassAndCode_data()

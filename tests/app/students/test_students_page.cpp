@@ -18,6 +18,7 @@
 #include "features/students/presentation/student_pages.h"
 #include "features/students/presentation/students_page.h"
 #include "features/students/presentation/wide/students_wide.h"
+#include "support/event_loop.h"
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
 #include "support/pdf_text.h"
@@ -339,7 +340,7 @@ private Q_SLOTS:
             QTRY_VERIFY(wide() && wide()->table() && wide()->table()->shownRows().size() == 25);
         else
             QTRY_VERIFY(m_page->findChildren<QWidget*>(u"studentTile"_s).size() == 25);
-        QTest::qWait(100);
+        quillora::testing::settle();
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"students"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());

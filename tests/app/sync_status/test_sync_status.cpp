@@ -15,6 +15,7 @@
 #include "features/sync_status/presentation/sync_refresh.h"
 #include "features/sync_status/presentation/sync_status_panel.h"
 #include "l10n/catalogues.h"
+#include "support/event_loop.h"
 #include "support/fake_clock.h"
 
 #include <QApplication>
@@ -426,7 +427,7 @@ void TestSyncStatus::closedBannerStaysClosed()
     QVERIFY(banner.isHidden());
     addFailures(5, u"g"_s);
     execute(u"INSERT INTO school (id, name) VALUES ('q', 'Q')"_s);
-    QTest::qWait(50);
+    quillora::testing::settle();
     QVERIFY(banner.isHidden());
     SyncFailureBanner another;
     QTRY_COMPARE(another.text(), u"6 things could not be saved to the server."_s);

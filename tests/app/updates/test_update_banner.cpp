@@ -3,6 +3,7 @@
 #include "features/updates/data/update_manifest.h"
 #include "features/updates/presentation/update_banner.h"
 #include "features/updates/presentation/update_providers.h"
+#include "support/event_loop.h"
 #include "support/fake_clock.h"
 
 #include <QPushButton>
@@ -150,7 +151,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!scope.read(updates::updateManifestProvider).isLoading());
         QVERIFY(!scope.read(updates::updateManifestProvider).value().fetched);
         pending.resolve(manifest(u"9.0.0"_s, u"9.0.0"_s, {}));
-        QTest::qWait(10);
+        quillora::testing::settle();
         QVERIFY(banner.isHidden());
     }
 

@@ -5,6 +5,7 @@
 #include "core/widgets/kit.h"
 #include "core/widgets/snack_bar.h"
 #include "kit_fixture.h"
+#include "support/event_loop.h"
 #include "support/legibility/legibility.h"
 
 #include <QCheckBox>
@@ -89,7 +90,7 @@ private Q_SLOTS:
         auto window = kit_test::shownWindow(320, 120);
         window->setObjectName(u"window"_s);
         fixture(window.get());
-        QTest::qWait(20);
+        quillora::testing::settle();
         const QStringList faults = testing::legibilityFaults(window.get());
         if (fault.isEmpty()) {
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
@@ -122,7 +123,7 @@ private Q_SLOTS:
         column->addWidget(new QCheckBox(u"Elective"_s));
         column->addStretch();
         showTransientMessage(window.get(), u"The school was saved"_s);
-        QTest::qWait(50);
+        quillora::testing::settle();
         const QStringList faults = testing::legibilityFaults(window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(testing::legibilityReport(dark ? u"dark"_s : u"light"_s, faults)));
     }

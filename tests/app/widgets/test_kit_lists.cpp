@@ -312,14 +312,11 @@ private Q_SLOTS:
         auto host = kit_test::shownWindow(800, 600);
         QList<std::pair<int, int>> changes;
         QList<int> chosen {0, 0};
-        const QList<FilterSpec> specs {
-            {u"Form"_s, {u"All"_s, u"Form 1"_s, u"Form 2"_s}}, {u"Sex"_s, {u"All"_s, u"Girls"_s, u"Boys"_s}}};
-        auto* bar = new FilterBar(
-            specs, chosen,
-            [&](int f, int o) {
-                changes.append({f, o});
-            },
-            {}, host.get());
+        const QList<quillora::utils::ListFilter<QString>> specs {
+            {u"Form"_s, {{u"All"_s, {}}, {u"Form 1"_s, {}}, {u"Form 2"_s, {}}}},
+            {u"Sex"_s, {{u"All"_s, {}}, {u"Girls"_s, {}}, {u"Boys"_s, {}}}}};
+        auto* bar = new FilterBar([&](int f, int o) { changes.append({f, o}); }, {}, host.get());
+        bar->setChoices(specs, chosen);
         bar->setGeometry(0, 0, 800, 100);
         bar->show();
         const auto chips = [bar] {

@@ -109,9 +109,9 @@ private Q_SLOTS:
         QPointer<Entrance> entrance = new Entrance(new QLabel(u"Hello"_s), {std::chrono::milliseconds(50)});
         QVERIFY(!entrance->atRest());
         delete entrance;
-        QTest::qWait(80); // a timer that outlived it would fire here
+        // This one starts after the removed one's timer would have fired: waiting for its start outlasts it.
         auto* kept
-            = new Entrance(new QLabel(u"Hello"_s), {std::chrono::milliseconds(10), std::chrono::milliseconds(30)});
+            = new Entrance(new QLabel(u"Hello"_s), {std::chrono::milliseconds(80), std::chrono::milliseconds(30)});
         QTRY_VERIFY(kept->started());
         QTRY_VERIFY(kept->atRest());
         delete kept;

@@ -47,6 +47,17 @@ QVariant textOrNull(const std::optional<QString>& text)
     return text ? QVariant(*text) : QVariant();
 }
 
+QList<NamedId> namedIds(const local::ResultSet& rows)
+{
+    QList<NamedId> list;
+    list.reserve(rows.size());
+    for (const local::Row& row : rows)
+        list.append({row[u"id"].toString(), row[u"name"].toString()});
+    return list;
+}
+
+const QString kSubjectNamesQuery = u"SELECT id, name FROM subject WHERE school_id = ? ORDER BY name"_s;
+
 } // namespace
 
 const QString kSubjectsQuery = subjectColumns
@@ -180,6 +191,33 @@ QCoro::Task<QSet<QString>> AcademicsRepository::classesOfSubject(QString subject
     for (const local::Row& row : rows)
         classes.insert(row[u"sub_class_id"].toString());
     co_return classes;
+}
+
+QCoro::Task<std::optional<QString>> AcademicsRepository::schoolOfSubject(QString subjectId) const
+{
+    const local::Params params {subjectId};
+    const std::optional<local::Row> row
+        = co_await m_database->getOptional(u"SELECT school_id FROM subject WHERE id = ?"_s, params);
+    co_return row ? optionalText((*row)[u"school_id"]) : std::nullopt;
+}
+
+QCoro::Task<QList<NamedId>> AcademicsRepository::subjectNames(QString schoolId) const
+{
+    const local::Params params {schoolId};
+    const local::ResultSet rows = co_await m_database->getAll(kSubjectNamesQuery, params);
+    co_return namedIds(rows);
+}
+
+state::Stream<QList<NamedId>> AcademicsRepository::watchSubjectNames(QString schoolId) const
+{
+    return state::liveStream(m_database->watch(kSubjectNamesQuery, {std::move(schoolId)})).map(namedIds);
+}
+
+state::Stream<QList<NamedId>> AcademicsRepository::watchLevelNames(QString schoolId) const
+{
+    return state::liveStream(m_database->watch(u"SELECT id, name FROM level WHERE school_id = ? ORDER BY order_index"_s,
+                                 {std::move(schoolId)}))
+        .map(namedIds);
 }
 
 QCoro::Task<QList<ClassRecord>> AcademicsRepository::classesWithLevel(QString schoolId) const

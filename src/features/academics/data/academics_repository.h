@@ -48,6 +48,13 @@ public:
     // class's name is returned (in the order the classes are read).
     QCoro::Task<QStringList> setSubjectClasses(QString schoolId, QSet<QString> chosen, QString subjectId) const;
     QCoro::Task<QSet<QString>> classesOfSubject(QString subjectId) const;
+    // The subject's school; none for a subject that is not there or has no school.
+    QCoro::Task<std::optional<QString>> schoolOfSubject(QString subjectId) const;
+    // The school's subjects by name, as (id, name); once, and live.
+    QCoro::Task<QList<NamedId>> subjectNames(QString schoolId) const;
+    state::Stream<QList<NamedId>> watchSubjectNames(QString schoolId) const;
+    // The school's levels by order, as (id, name), live.
+    state::Stream<QList<NamedId>> watchLevelNames(QString schoolId) const;
     // Every class of the school with its level: by level order, level name, class name; classes without a
     // level or order first.
     QCoro::Task<QList<ClassRecord>> classesWithLevel(QString schoolId) const;

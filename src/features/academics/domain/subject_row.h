@@ -6,6 +6,14 @@
 
 namespace quillora::academics {
 
+// An (id, name) pair of the lists of subjects and levels the editors choose from.
+struct NamedId {
+    QString id;
+    QString name;
+
+    friend bool operator==(const NamedId&, const NamedId&) = default;
+};
+
 // One subject as the subject lists show it.
 struct SubjectRow {
     QString id;

@@ -14,8 +14,8 @@
 #include "core/widgets/retire_widget.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/wrap_layout.h"
-#include "data/local/power_sync_db.h"
 #include "data/repositories/live_list.h"
+#include "features/academics/data/academics_repository.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -36,27 +36,18 @@ namespace {
 
 using repositories::SubjectGroupRow;
 
-state::Stream<QList<NamedId>> namedRows(QString sql, QString schoolId)
-{
-    return repositories::liveListOrEmpty<NamedId>([&] {
-        return state::liveStream(local::powerSyncDb->watch(sql, {schoolId})).map([](const local::ResultSet& rows) {
-            QList<NamedId> list;
-            for (const local::Row& row : rows)
-                list.append({row[u"id"].toString(), row[u"name"].toString()});
-            return list;
-        });
-    });
-}
-
 const state::Family<state::AsyncValue<QList<NamedId>>, QString> groupSubjectNamesProvider
     = state::family<QString>([](state::Ref& ref, const QString& schoolId) {
-          return ref.stream(namedRows(u"SELECT id, name FROM subject WHERE school_id = ? ORDER BY name"_s, schoolId));
+          const auto repository = ref.watch(academicsRepositoryProvider);
+          return ref.stream(
+              repositories::liveListOrEmpty<NamedId>([&] { return repository->watchSubjectNames(schoolId); }));
       });
 
 const state::Family<state::AsyncValue<QList<NamedId>>, QString> groupLevelsProvider
     = state::family<QString>([](state::Ref& ref, const QString& schoolId) {
+          const auto repository = ref.watch(academicsRepositoryProvider);
           return ref.stream(
-              namedRows(u"SELECT id, name FROM level WHERE school_id = ? ORDER BY order_index"_s, schoolId));
+              repositories::liveListOrEmpty<NamedId>([&] { return repository->watchLevelNames(schoolId); }));
       });
 
 QString nameOf(const QList<NamedId>& list, const QString& id)

@@ -2,6 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "data/repositories/subject_group_repository.h"
+#include "features/academics/domain/subject_row.h"
 
 #include <QWidget>
 
@@ -11,14 +12,6 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace quillora::academics {
-
-// An (id, name) pair of the groups editor's lists of subjects and levels.
-struct NamedId {
-    QString id;
-    QString name;
-
-    friend bool operator==(const NamedId&, const NamedId&) = default;
-};
 
 // The subject groups of a school as cards, live: each with its compulsory and elective subjects, the levels whose
 // students may choose it and its maximum of electives. With `mayEdit` the editor adds, renames and deletes groups

@@ -110,7 +110,7 @@ QList<Column> subjectColumns(bool withClasses)
     return columns;
 }
 
-QList<widgets::TableFilter<SubjectRow>> subjectFilters(const QList<SubjectRow>& rows)
+QList<utils::ListFilter<SubjectRow>> subjectFilters(const QList<SubjectRow>& rows)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
     std::set<QString> departments;
@@ -120,16 +120,16 @@ QList<widgets::TableFilter<SubjectRow>> subjectFilters(const QList<SubjectRow>& 
             departments.insert(*row.departmentName);
         languages.insert(row.language);
     }
-    QList<widgets::TableFilter<SubjectRow>> filters;
+    QList<utils::ListFilter<SubjectRow>> filters;
     const bool anyDepartment
         = std::any_of(rows.begin(), rows.end(), [](const SubjectRow& row) { return row.departmentId.has_value(); });
     if (anyDepartment) {
-        widgets::TableFilter<SubjectRow> department {texts.subjectsColDepartment(), {{texts.commonAll(), {}}}};
+        utils::ListFilter<SubjectRow> department {texts.subjectsColDepartment(), {{texts.commonAll(), {}}}};
         for (const QString& name : departments)
             department.options.append({name, [name](const SubjectRow& row) { return row.departmentName == name; }});
         filters.append(department);
     }
-    widgets::TableFilter<SubjectRow> language {texts.subjectsColLanguage(), {{texts.commonAll(), {}}}};
+    utils::ListFilter<SubjectRow> language {texts.subjectsColLanguage(), {{texts.commonAll(), {}}}};
     for (const QString& code : languages)
         language.options.append({code, [code](const SubjectRow& row) { return row.language == code; }});
     filters.append(language);
@@ -364,11 +364,7 @@ QCoro::Task<> SubjectsPage::edit(SubjectRow row)
 {
     const QPointer<SubjectsPage> self(this);
     const auto repository = state::scopeFor(this).read(academicsRepositoryProvider);
-    const local::Params subject {row.id};
-    const std::optional<local::Row> owner
-        = co_await local::powerSyncDb->getOptional(u"SELECT school_id FROM subject WHERE id = ?"_s, subject);
-    const std::optional<QString> schoolId
-        = owner && !(*owner)[u"school_id"].isNull() ? std::optional((*owner)[u"school_id"].toString()) : std::nullopt;
+    const std::optional<QString> schoolId = co_await repository->schoolOfSubject(row.id);
     SubjectSheetInput input;
     input.adding = false;
     input.name = row.name;

@@ -13,6 +13,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/wrap_layout.h"
 #include "data/local/power_sync_db.h"
+#include "features/academics/data/academics_repository.h"
 #include "features/auth/presentation/current_person.h"
 
 #include <QEvent>
@@ -101,16 +102,15 @@ QCoro::Task<> TeachingAssignmentPage::load()
         co_return;
     }
     const auto repository = scope.read(teachingAssignmentRepositoryProvider);
-    const local::Params school {*schoolId};
-    const local::ResultSet rows = co_await local::powerSyncDb->getAll(
-        u"SELECT id, name FROM subject WHERE school_id = ? ORDER BY name"_s, school);
+    const auto academics = scope.read(academicsRepositoryProvider);
+    const QList<NamedId> subjects = co_await academics->subjectNames(*schoolId);
     const TeachingCoverage coverage = co_await repository->coverage(*schoolId);
     if (!self)
         co_return;
     m_schoolId = schoolId;
     m_subjects.clear();
-    for (const local::Row& row : rows)
-        m_subjects.append({row[u"id"].toString(), row[u"name"].toString()});
+    for (const NamedId& subject : subjects)
+        m_subjects.append({subject.id, subject.name});
     m_coverage = coverage;
     m_loading = false;
     QList<widgets::PickerOption<QString>> options;

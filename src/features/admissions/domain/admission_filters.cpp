@@ -4,19 +4,39 @@
 
 namespace quillora::admissions {
 
+bool admits(const AdmissionFilters& filters, const Admission& application)
+{
+    return (!filters.year || application.academicYearId == filters.year)
+        && (!filters.level || application.levelId == filters.level)
+        && (!filters.status || application.status == *filters.status);
+}
+
 QList<Admission> filterAdmissions(const QList<Admission>& applications, const AdmissionFilters& filters)
 {
     QList<Admission> kept;
     for (const Admission& application : applications) {
-        if (filters.year && application.academicYearId != filters.year)
-            continue;
-        if (filters.level && application.levelId != filters.level)
-            continue;
-        if (filters.status && application.status != *filters.status)
-            continue;
-        kept.append(application);
+        if (admits(filters, application))
+            kept.append(application);
     }
     return kept;
+}
+
+QList<utils::ListFilter<Admission>> listFilters(const QList<Admission>& applications, const QStringList& filterLabels,
+    const QString& allLabel, const std::function<QString(AdmissionStatus)>& statusName)
+{
+    const auto passing = [](AdmissionFilters filters) {
+        return [filters](const Admission& application) { return admits(filters, application); };
+    };
+    utils::ListFilter<Admission> years {filterLabels.value(0), {{allLabel, {}}}};
+    for (const FilterChoice<QString>& choice : yearChoices(applications))
+        years.options.append({choice.label, passing({.year = choice.value})});
+    utils::ListFilter<Admission> levels {filterLabels.value(1), {{allLabel, {}}}};
+    for (const FilterChoice<QString>& choice : levelChoices(applications))
+        levels.options.append({choice.label, passing({.level = choice.value})});
+    utils::ListFilter<Admission> statuses {filterLabels.value(2), {{allLabel, {}}}};
+    for (const AdmissionStatus status : statusChoices(applications))
+        statuses.options.append({statusName(status), passing({.status = status})});
+    return {years, levels, statuses};
 }
 
 QList<FilterChoice<QString>> yearChoices(const QList<Admission>& applications)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/list_filter.h"
 #include "features/admissions/domain/admission.h"
 
 #include <QList>
@@ -28,6 +29,8 @@ template <class T> struct FilterChoice {
     bool operator==(const FilterChoice&) const = default;
 };
 
+// Whether an application passes every filter that is set.
+[[nodiscard]] bool admits(const AdmissionFilters& filters, const Admission& application);
 // The applications that pass every filter, in the given order.
 [[nodiscard]] QList<Admission> filterAdmissions(const QList<Admission>& applications, const AdmissionFilters& filters);
 
@@ -38,6 +41,12 @@ template <class T> struct FilterChoice {
 [[nodiscard]] QList<FilterChoice<QString>> levelChoices(const QList<Admission>& applications);
 // The statuses that occur, in the order of AdmissionStatus.
 [[nodiscard]] QList<AdmissionStatus> statusChoices(const QList<Admission>& applications);
+
+// The year, level and status filters in the shape every list takes, with the choices the applications offer
+// after "all" (`allLabel`); `statusName` labels a status.
+[[nodiscard]] QList<utils::ListFilter<Admission>> listFilters(const QList<Admission>& applications,
+    const QStringList& filterLabels, const QString& allLabel,
+    const std::function<QString(AdmissionStatus)>& statusName);
 
 // The ids a bulk admission takes: in list order, the selected applications that are still open, whether or not
 // the filters show them.

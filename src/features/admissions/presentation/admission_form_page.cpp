@@ -16,7 +16,7 @@
 #include "core/widgets/retire_widget.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/sticky_form_actions.h"
-#include "data/local/power_sync_db.h"
+#include "features/admissions/data/admission_records.h"
 #include "features/admissions/data/admissions_repository.h"
 #include "features/admissions/presentation/admission_providers.h"
 
@@ -394,17 +394,8 @@ QCoro::Task<> AdmissionFormPage::loadRegions()
     const QPointer<AdmissionFormPage> self(this);
     std::optional<QString> country;
     try {
-        if (!local::powerSyncReady)
-            co_return;
-        const QString sql = u"SELECT country FROM school WHERE id = ?"_s;
-        const local::Params params {m_fields.schoolId};
-        QCoro::Task<std::optional<local::Row>> reading = local::powerSyncDb->getOptional(sql, params);
-        const std::optional<local::Row> school = co_await std::move(reading);
-        if (!school)
-            co_return;
-        const QVariant stored = (*school)[QStringLiteral("country")];
-        if (!stored.isNull())
-            country = stored.toString();
+        QCoro::Task<std::optional<QString>> reading = schoolCountry(m_fields.schoolId);
+        country = co_await std::move(reading);
     } catch (...) {
         co_return; // the school cannot be read: the origin fields stay free text
     }
@@ -477,22 +468,6 @@ void AdmissionFormPage::close()
 {
     Q_EMIT closed();
     deleteLater();
-}
-
-QCoro::Task<QList<std::pair<QString, QString>>> admissionClasses(QString schoolId)
-{
-    QList<std::pair<QString, QString>> classes;
-    if (!local::powerSyncReady)
-        co_return classes;
-    const QString sql = u"SELECT id, name FROM sub_class WHERE school_id = ? ORDER BY name"_s;
-    const local::Params params {schoolId};
-    QCoro::Task<local::ResultSet> reading = local::powerSyncDb->getAll(sql, params);
-    const local::ResultSet rows = co_await std::move(reading);
-    for (const local::Row& row : rows) {
-        const QVariant name = row[QStringLiteral("name")];
-        classes.append({row[QStringLiteral("id")].toString(), name.isNull() ? QString() : name.toString()});
-    }
-    co_return classes;
 }
 
 QCoro::Task<> showAdmissionForm(QWidget* context, std::function<void(std::unique_ptr<QWidget>)> push, QString schoolId,

@@ -100,7 +100,4 @@ private:
 QCoro::Task<> showAdmissionForm(QWidget* context, std::function<void(std::unique_ptr<QWidget>)> push, QString schoolId,
     std::optional<Admission> existing = std::nullopt);
 
-// The school's classes by name for "Class applied for": none while the local database is not open.
-QCoro::Task<QList<std::pair<QString, QString>>> admissionClasses(QString schoolId);
-
 } // namespace quillora::admissions

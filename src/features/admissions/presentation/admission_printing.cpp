@@ -4,7 +4,7 @@
 #include "core/print/print_service.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/snack_bar.h"
-#include "data/local/power_sync_db.h"
+#include "features/admissions/data/admission_records.h"
 #include "features/admissions/domain/admission.h"
 
 #include <QPointer>
@@ -29,20 +29,6 @@ QCoro::Task<> printAdmissionDocument(QWidget* context, std::function<QCoro::Task
         widgets::showTransientMessage(
             screen, texts.printPrepareFailed(errors::FriendlyError::from(failure, texts).oneLine()));
     }
-}
-
-QCoro::Task<std::optional<QString>> readStudentCode(QString studentId)
-{
-    if (!local::powerSyncReady)
-        co_return std::nullopt;
-    const QString sql = u"SELECT student_code FROM student WHERE id = ?"_s;
-    const local::Params params {studentId};
-    QCoro::Task<std::optional<local::Row>> reading = local::powerSyncDb->getOptional(sql, params);
-    const std::optional<local::Row> row = co_await std::move(reading);
-    const QVariant code = row ? (*row)[QStringLiteral("student_code")] : QVariant();
-    if (code.isNull())
-        co_return std::nullopt;
-    co_return code.toString();
 }
 
 QCoro::Task<QHash<QString, QString>> readStudentCodes(QList<Admission> applications)

@@ -19,9 +19,6 @@ struct Admission;
 // is shown at the bottom of `context`'s window ("Could not prepare the document: …"), while it is still there.
 QCoro::Task<> printAdmissionDocument(QWidget* context, std::function<QCoro::Task<QByteArray>()> producer);
 
-// The student code of a pupil in the local database, or none (no such pupil, a NULL code, the database closed).
-QCoro::Task<std::optional<QString>> readStudentCode(QString studentId);
-
 // Student id to student code for the admitted applications that have a pupil with a code.
 QCoro::Task<QHash<QString, QString>> readStudentCodes(QList<Admission> applications);
 

@@ -23,6 +23,7 @@
 #include "core/widgets/snack_bar.h"
 #include "data/local/local_school_language_source.h"
 #include "data/local/power_sync_db.h"
+#include "features/admissions/data/admission_records.h"
 #include "features/admissions/data/admissions_repository.h"
 #include "features/admissions/presentation/admission_detail_sheet.h"
 #include "features/admissions/presentation/admission_documents.h"
@@ -245,20 +246,12 @@ QList<Admission> AdmissionsPage::filtered() const
     return filterAdmissions(loaded(), m_filters);
 }
 
-QList<QStringList> AdmissionsPage::filterOptions() const
+QList<utils::ListFilter<Admission>> AdmissionsPage::listFilters() const
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    const QList<Admission> rows = loaded();
-    QStringList years {texts.admissionsFilterAll()};
-    for (const auto& choice : yearChoices(rows))
-        years << choice.label;
-    QStringList levels {texts.admissionsFilterAll()};
-    for (const auto& choice : levelChoices(rows))
-        levels << choice.label;
-    QStringList statuses {texts.admissionsFilterAll()};
-    for (const AdmissionStatus status : statusChoices(rows))
-        statuses << statusLabel(texts, status);
-    return {years, levels, statuses};
+    return admissions::listFilters(loaded(),
+        {texts.admissionsFilterYear(), texts.admissionsFilterLevel(), texts.admissionsSetStatus()},
+        texts.admissionsFilterAll(), [&texts](AdmissionStatus status) { return statusLabel(texts, status); });
 }
 
 QList<int> AdmissionsPage::chosenFilters() const
@@ -481,18 +474,12 @@ void AdmissionsPage::buildData()
     }
 
     // The filters, then what they keep.
-    const QList<QStringList> options = filterOptions();
-    const QStringList labels {texts.admissionsFilterYear(), texts.admissionsFilterLevel(), texts.admissionsSetStatus()};
-    QList<widgets::FilterSpec> specs;
-    for (int index = 0; index < 3; ++index)
-        specs.append({labels[index], options[index]});
-    if (m_filterBar) {
-        m_filterBar->setChoices(specs, chosenFilters());
-    } else {
-        m_filterBar = new widgets::FilterBar(
-            specs, chosenFilters(), [this](int filter, int option) { chooseFilter(filter, option); }, {}, m_data);
+    if (!m_filterBar) {
+        m_filterBar
+            = new widgets::FilterBar([this](int filter, int option) { chooseFilter(filter, option); }, {}, m_data);
         m_dataLayout->addWidget(m_filterBar);
     }
+    m_filterBar->setChoices(listFilters(), chosenFilters());
     if (kind == kNoneMatch) {
         if (m_table || m_listHolder) {
             auto* old = static_cast<QWidget*>(m_table);

@@ -61,8 +61,8 @@ public:
     // The loaded applications (empty while loading or after an error) and those the filters keep.
     QList<Admission> loaded() const;
     QList<Admission> filtered() const;
-    // The filters as the bar shows them: labels and options, "All" first.
-    QList<QStringList> filterOptions() const;
+    // The year, level and status filters as the bar shows them, "All" first in each.
+    QList<utils::ListFilter<Admission>> listFilters() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

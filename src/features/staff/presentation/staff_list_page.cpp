@@ -359,13 +359,18 @@ void StaffPage::renderList()
     } else {
         const QList<StaffMember> visible = visibleStaff(m_staff.value(), m_roles);
         const QStringList options = staffRoleOptions(visible);
-        QStringList labels;
-        for (const QString& option : options)
-            labels << (option == kAllRoles ? texts.staffFilterAll() : rawRoleText(option));
+        utils::ListFilter<StaffMember> roles {texts.staffColRoles(), {}};
+        for (const QString& option : options) {
+            if (option == kAllRoles)
+                roles.options.append({texts.staffFilterAll(), {}});
+            else
+                roles.options.append({rawRoleText(option),
+                    [option](const StaffMember& member) { return member.roles.contains(option); }});
+        }
         const int chosen = std::max<qsizetype>(0, options.indexOf(m_roleFilter));
         auto* filters = new widgets::FilterBar(
-            {{texts.staffColRoles(), labels}}, {chosen},
             [this, options](int, int option) { setRoleFilter(options.value(option, kAllRoles)); }, {}, list);
+        filters->setChoices(QList {roles}, {chosen});
         filters->setObjectName(u"staffFilters"_s);
         column->addWidget(filters);
         const QPointer<StaffPage> self(this);

@@ -124,6 +124,34 @@ QCoro::Task<QList<std::pair<QString, QString>>> StudentRepository::subClasses(QS
     co_return classes;
 }
 
+QCoro::Task<domain::people::DateOrder> StudentRepository::dateOrder(QString schoolId) const
+{
+    const local::Params params {schoolId};
+    const std::optional<local::Row> school = co_await local::powerSyncDb->getOptional(
+        u"SELECT default_language, country FROM school WHERE id = ?"_s, params);
+    if (!school)
+        co_return domain::people::DateOrder::dayFirst;
+    co_return domain::people::schoolDateOrder(
+        (*school)[u"default_language"_s].toString(), (*school)[u"country"_s].toString());
+}
+
+QCoro::Task<QList<GuardianConnection>> StudentRepository::guardians(QString studentId) const
+{
+    const local::Params params {studentId};
+    const local::ResultSet rows = co_await local::powerSyncDb->getAll(
+        u"SELECT p.full_name, p.email, p.parent_code FROM guardian_link gl JOIN person p ON p.id = "
+        "gl.guardian_person_id WHERE gl.student_id = ? ORDER BY p.full_name"_s,
+        params);
+    QList<GuardianConnection> guardians;
+    for (const local::Row& row : rows) {
+        const QVariant email = row[u"email"];
+        const QVariant code = row[u"parent_code"];
+        guardians.append({row[u"full_name"].toString(), email.isNull() ? std::nullopt : std::optional(email.toString()),
+            code.isNull() ? std::nullopt : std::optional(code.toString())});
+    }
+    co_return guardians;
+}
+
 state::Stream<QList<StudentView>> StudentRepository::watchStudents(QString schoolId) const
 {
     return state::asyncMap(state::liveStream(local::powerSyncDb->watch(kStudentsQuery, {schoolId})),

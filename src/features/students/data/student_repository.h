@@ -2,7 +2,9 @@
 
 #include "core/state/stream.h"
 #include "data/local/row.h"
+#include "features/students/domain/guardian_connection.h"
 #include "features/students/domain/student_view.h"
+#include "quillora_domain/people/birth_date.h"
 
 #include <QList>
 #include <QString>
@@ -42,6 +44,11 @@ public:
     QCoro::Task<std::optional<local::Row>> details(QString studentId) const;
     // The school's classes as (id, name) by name; a NULL name is "".
     QCoro::Task<QList<std::pair<QString, QString>>> subClasses(QString schoolId) const;
+    // The order the school writes dates in (from its document language and country); day first when the
+    // school cannot be read.
+    QCoro::Task<domain::people::DateOrder> dateOrder(QString schoolId) const;
+    // The pupil's guardians by name.
+    QCoro::Task<QList<GuardianConnection>> guardians(QString studentId) const;
 
     // Every pupil of the school, of any status, with or without a class, by last then first name, live.
     state::Stream<QList<StudentView>> watchStudents(QString schoolId) const;

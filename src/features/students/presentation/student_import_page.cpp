@@ -97,15 +97,11 @@ QCoro::Task<> StudentImportPage::loadClasses()
         ids.insert(studentClassKey(name), id);
     m_classIds = std::move(ids);
     // Dates of birth are read in the order the school writes them.
-    const QString sql = u"SELECT default_language, country FROM school WHERE id = ?"_s;
-    const local::Params params {schoolId};
-    QCoro::Task<std::optional<local::Row>> reading = local::powerSyncDb->getOptional(sql, params);
-    const std::optional<local::Row> school = co_await std::move(reading);
+    QCoro::Task<domain::people::DateOrder> reading = repository->dateOrder(schoolId);
+    const domain::people::DateOrder order = co_await std::move(reading);
     if (!self)
         co_return;
-    if (school)
-        m_dateOrder = domain::people::schoolDateOrder(
-            (*school)[u"default_language"_s].toString(), (*school)[u"country"_s].toString());
+    m_dateOrder = order;
     m_classesLoaded = true;
 }
 

@@ -15,27 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace quillora::students {
 
-namespace {
-
-QCoro::Task<QList<GuardianConnection>> guardiansOf(QString studentId)
-{
-    const local::Params params {studentId};
-    const local::ResultSet rows = co_await local::powerSyncDb->getAll(
-        u"SELECT p.full_name, p.email, p.parent_code FROM guardian_link gl JOIN person p ON p.id = "
-        "gl.guardian_person_id WHERE gl.student_id = ? ORDER BY p.full_name"_s,
-        params);
-    QList<GuardianConnection> guardians;
-    for (const local::Row& row : rows) {
-        const QVariant email = row[u"email"];
-        const QVariant code = row[u"parent_code"];
-        guardians.append({row[u"full_name"].toString(), email.isNull() ? std::nullopt : std::optional(email.toString()),
-            code.isNull() ? std::nullopt : std::optional(code.toString())});
-    }
-    co_return guardians;
-}
-
-} // namespace
-
 const state::Provider<std::shared_ptr<const StudentRepository>> studentRepositoryProvider
     = state::provider([](state::Ref&) { return std::make_shared<const StudentRepository>(); }, state::keepAlive);
 
@@ -57,7 +36,8 @@ const state::Family<state::AsyncValue<QList<GuardianConnection>>, QString> stude
     = state::family<QString>([](state::Ref& ref, const QString& studentId) {
           if (!local::powerSyncReady)
               return state::AsyncValue<QList<GuardianConnection>>::data({});
-          return ref.task(guardiansOf(studentId));
+          const auto repository = ref.watch(studentRepositoryProvider);
+          return ref.task(repository->guardians(studentId));
       });
 
 const state::Provider<std::shared_ptr<const StudentPhotoRepository>> studentPhotoRepositoryProvider

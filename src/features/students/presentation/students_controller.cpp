@@ -45,49 +45,23 @@ StudentFilterTexts StudentFilterTexts::of(const l10n::AppLocalizations& texts)
 
 QList<StudentFilter> StudentsController::filtersFor(const QList<StudentView>& rows, const StudentFilterTexts& texts)
 {
-    StudentFilter classes {texts.className, {texts.all}, {StudentTest()}};
-    for (const QString& name : distinct(rows, [](const StudentView& row) { return row.className; })) {
-        classes.options.append(name);
-        classes.tests.append([name](const StudentView& row) { return row.className.trimmed() == name; });
-    }
-    const StudentFilter gender {texts.gender, {texts.all, texts.female, texts.male},
-        {StudentTest(), [](const StudentView& row) { return genderIs(row, u"f", u"female"); },
-            [](const StudentView& row) { return genderIs(row, u"m", u"male"); }}};
-    StudentFilter fees {texts.fees, {texts.all}, {StudentTest()}};
+    StudentFilter classes {texts.className, {{texts.all, {}}}};
+    for (const QString& name : distinct(rows, [](const StudentView& row) { return row.className; }))
+        classes.options.append({name, [name](const StudentView& row) { return row.className.trimmed() == name; }});
+    const StudentFilter gender {texts.gender,
+        {{texts.all, {}}, {texts.female, [](const StudentView& row) { return genderIs(row, u"f", u"female"); }},
+            {texts.male, [](const StudentView& row) { return genderIs(row, u"m", u"male"); }}}};
+    StudentFilter fees {texts.fees, {{texts.all, {}}}};
     for (const finance::FeePaymentStatus status :
         {finance::FeePaymentStatus::unknown, finance::FeePaymentStatus::notPaid, finance::FeePaymentStatus::partPaid,
             finance::FeePaymentStatus::fullyPaid}) {
-        fees.options.append(texts.feeName ? texts.feeName(status) : QString());
-        fees.tests.append([status](const StudentView& row) { return row.feeStatus == status; });
+        fees.options.append({texts.feeName ? texts.feeName(status) : QString(),
+            [status](const StudentView& row) { return row.feeStatus == status; }});
     }
-    StudentFilter statuses {texts.status, {texts.all}, {StudentTest()}};
-    for (const QString& status : distinct(rows, [](const StudentView& row) { return row.status; })) {
-        statuses.options.append(status);
-        statuses.tests.append([status](const StudentView& row) { return row.status.trimmed() == status; });
-    }
+    StudentFilter statuses {texts.status, {{texts.all, {}}}};
+    for (const QString& status : distinct(rows, [](const StudentView& row) { return row.status; }))
+        statuses.options.append({status, [status](const StudentView& row) { return row.status.trimmed() == status; }});
     return {classes, gender, fees, statuses};
-}
-
-QList<StudentView> StudentsController::applyFilters(
-    const QList<StudentView>& rows, const QList<StudentFilter>& filters, const QList<int>& selections)
-{
-    QList<StudentView> kept = rows;
-    const qsizetype count = std::min(filters.size(), selections.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        const int chosen = selections[i];
-        if (chosen < 0 || chosen >= filters[i].tests.size())
-            continue;
-        const StudentTest& test = filters[i].tests[chosen];
-        if (!test)
-            continue;
-        QList<StudentView> passing;
-        for (const StudentView& row : kept) {
-            if (test(row))
-                passing.append(row);
-        }
-        kept = std::move(passing);
-    }
-    return kept;
 }
 
 QList<StudentView> StudentsController::filter(const QList<StudentView>& rows, const QString& query)

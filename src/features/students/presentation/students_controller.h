@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/list_filter.h"
 #include "features/students/domain/student_view.h"
 
 #include <QList>
@@ -14,15 +15,8 @@ class AppLocalizations;
 
 namespace quillora::students {
 
-using StudentTest = std::function<bool(const StudentView&)>;
-
-// One filter of the students list: its name, its option labels (the first the "all" one) and a test for each
-// option (the first empty: no filtering). A selection is an index into the options.
-struct StudentFilter {
-    QString label;
-    QStringList options;
-    QList<StudentTest> tests;
-};
+// One filter of the students list, in the shape every list filter has.
+using StudentFilter = utils::ListFilter<StudentView>;
 
 // The texts filtersFor builds the filters with.
 struct StudentFilterTexts {
@@ -54,9 +48,6 @@ public:
     // four fee positions in their declared order) and status (the rows' distinct stored statuses, trimmed, in
     // character-code order), each after the "all" option.
     static QList<StudentFilter> filtersFor(const QList<StudentView>& rows, const StudentFilterTexts& texts);
-    // The rows passing the chosen option of every filter that has a selection; the filters narrow one another.
-    static QList<StudentView> applyFilters(
-        const QList<StudentView>& rows, const QList<StudentFilter>& filters, const QList<int>& selections);
     // The rows whose "first last" name, class name or student code contains the trimmed query, without regard
     // to case; all of them for a blank query. The order is kept.
     static QList<StudentView> filter(const QList<StudentView>& rows, const QString& query);

@@ -5,6 +5,7 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "data/local/power_sync_db.h"
+#include "features/sync_status/data/local_row_counts.h"
 #include "features/sync_status/data/sync_status_source.h"
 #include "features/sync_status/presentation/sync_texts.h"
 
@@ -27,7 +28,6 @@ struct CountedTable {
     QString (*label)(const widgets::UiTexts&);
 };
 
-// The tables are fixed here: no outside text reaches the statement.
 const CountedTable countedTables[] = {
     {u"school"_s, [](const widgets::UiTexts& t) { return t.syncPanelTableSchools(); }},
     {u"role_assignment"_s, [](const widgets::UiTexts& t) { return t.syncPanelTableRoleAssignments(); }},
@@ -42,12 +42,12 @@ public:
     CountRow(const CountedTable& table, QWidget* parent)
         : QLabel(parent)
         , m_table(table)
-        , m_query(local::powerSyncDb->watch(u"SELECT count(*) AS c FROM "_s + table.table))
+        , m_query(watchRowCount(table.table))
     {
         setObjectName(u"sync_panel_count_"_s + table.table);
         theme::setTextStyle(this, theme::TextStyle::bodyMedium);
         connect(m_query.get(), &local::LiveQuery::resultReady, this, [this](const local::ResultSet& rows) {
-            m_count = rows.isEmpty() ? 0 : rows.first()[u"c"].toLongLong();
+            m_count = rowCountOf(rows);
             retranslate();
         });
         retranslate();

@@ -1,5 +1,7 @@
 #include "features/students/presentation/mobile/student_pager.h"
 
+#include "core/widgets/table_logic.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -32,16 +34,7 @@ StudentPage studentPageOf(int rowCount, int storedPage, int pageSize)
 QString composedStudentListTitle(
     const QString& title, const QList<StudentFilter>& filters, const QList<int>& selections, const QString& search)
 {
-    QStringList chosen;
-    for (qsizetype i = 0; i < filters.size() && i < selections.size(); ++i) {
-        const int option = selections[i];
-        if (option > 0 && option < filters[i].options.size())
-            chosen.append(filters[i].options[option]);
-    }
-    const QString query = search.trimmed();
-    if (!query.isEmpty())
-        chosen.append(query);
-    return chosen.isEmpty() ? title : title + u" - "_s + chosen.join(u", "_s);
+    return widgets::table::composedTitle(title, utils::chosenOptionLabels(filters, selections), search);
 }
 
 } // namespace quillora::students

@@ -62,14 +62,6 @@ QList<widgets::MobileSortOption<StudentView>> sortOptions()
     };
 }
 
-QList<widgets::FilterSpec> specsOf(const QList<StudentFilter>& filters)
-{
-    QList<widgets::FilterSpec> specs;
-    for (const StudentFilter& filter : filters)
-        specs.append({filter.label, filter.options});
-    return specs;
-}
-
 QToolButton* arrow(const QString& icon, const QString& name, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
@@ -132,7 +124,7 @@ StudentsMobile::StudentsMobile(QString schoolId, bool mayCreate, QStringList rol
     stripLine->addWidget(strip);
     column->addWidget(stripHolder);
     m_filterBar = new widgets::FilterBar(
-        {}, {}, [this](int filter, int option) { setSelection(filter, option); }, QMargins(12, 0, 12, 0), content);
+        [this](int filter, int option) { setSelection(filter, option); }, QMargins(12, 0, 12, 0), content);
     m_filterBar->setObjectName(u"studentsFilterBar"_s);
     column->addWidget(m_filterBar);
     m_sortBar = new widgets::MobileSortBar(
@@ -276,11 +268,11 @@ void StudentsMobile::rebuild()
     for (qsizetype i = 0; i < m_filters.size(); ++i)
         m_selections[i] = std::clamp(m_selections[i], 0, int(m_filters[i].options.size()) - 1);
     m_matching = widgets::applyMobileSort(
-        StudentsController::applyFilters(StudentsController::filter(rows, m_search), m_filters, m_selections),
-        sortOptions(), m_sort);
+        utils::applyListFilters(StudentsController::filter(rows, m_search), m_filters, m_selections), sortOptions(),
+        m_sort);
     m_shown = studentPageOf(int(m_matching.size()), m_page, m_pageSize);
     m_page = m_shown.page;
-    m_filterBar->setChoices(specsOf(m_filters), m_selections);
+    m_filterBar->setChoices(m_filters, m_selections);
     m_filterBar->setVisible(listed);
     m_sortBar->setVisible(listed);
     m_pageBar->setVisible(listed);

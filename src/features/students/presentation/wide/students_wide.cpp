@@ -78,17 +78,9 @@ QList<Column> tableColumns(const QString& schoolId)
     return columns;
 }
 
-QList<widgets::TableFilter<StudentView>> tableFilters(const QList<StudentView>& rows)
+QList<StudentFilter> tableFilters(const QList<StudentView>& rows)
 {
-    QList<widgets::TableFilter<StudentView>> filters;
-    for (const StudentFilter& filter :
-        StudentsController::filtersFor(rows, StudentFilterTexts::of(widgets::uiTexts()))) {
-        widgets::TableFilter<StudentView> table {filter.label, {}};
-        for (qsizetype i = 0; i < filter.options.size(); ++i)
-            table.options.append({filter.options[i], filter.tests.value(i)});
-        filters.append(std::move(table));
-    }
-    return filters;
+    return StudentsController::filtersFor(rows, StudentFilterTexts::of(widgets::uiTexts()));
 }
 
 } // namespace
