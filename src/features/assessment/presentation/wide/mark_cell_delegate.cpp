@@ -225,7 +225,9 @@ void MarkCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     // The open field already holds what was typed: setting it again would move the cursor.
     if (line->text() != text)
         line->setText(text);
-    line->setStyleSheet(editorStyle(fieldLook(index, true)));
+    // A style sheet is parsed again whenever it is set: only a change of look sets it.
+    if (const QString style = editorStyle(fieldLook(index, true)); line->styleSheet() != style)
+        line->setStyleSheet(style);
 }
 
 void MarkCellDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const
