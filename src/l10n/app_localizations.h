@@ -183,6 +183,10 @@ public:
     [[nodiscard]] QString deptDetailStaffCode(const MessageValue& code) const;
     [[nodiscard]] QString deptDetailNoteByAuthor(const MessageValue& name) const;
 
+    // The dashboard's missing-marks card (results_messages.cpp).
+    [[nodiscard]] QString missingMarksCardCount(const MessageValue& rows) const;
+    [[nodiscard]] QString missingMarksCardLocked(const MessageValue& locked) const;
+
     // The staff list, staff registration and the staff sign-up details (staff_list_messages.cpp).
     [[nodiscard]] QString staffCredentialsHandOver(const MessageValue& name) const;
     [[nodiscard]] QString staffOnStaffCount(int count) const;
@@ -245,6 +249,10 @@ public:
     [[nodiscard]] QString timetableAdminPlacedSummary(int classes, int periods) const;
     [[nodiscard]] QString timetableAdminUnplaced(int count) const;
     [[nodiscard]] QString timetableClashCount(int count) const;
+    // "…and <n> more" under the clash banner's first lines.
+    [[nodiscard]] QString timetableClashMore(int count) const;
+    // "Failed: <error>" in the result card of a generation.
+    [[nodiscard]] QString timetableAdminFailed(const MessageValue& error) const;
     [[nodiscard]] QString ttGridMoreCount(int count) const;
 
 protected:
