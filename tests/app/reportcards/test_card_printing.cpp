@@ -127,6 +127,31 @@ private Q_SLOTS:
         QVERIFY(none.contains("/Count 0"));
     }
 
+    // A block taller than a page: plain text continues on the next pages, a framed one is cut at the page end.
+    void blocksTallerThanAPage_data()
+    {
+        QTest::addColumn<bool>("framed");
+        QTest::newRow("text") << false;
+        QTest::newRow("framed") << true;
+    }
+    void blocksTallerThanAPage()
+    {
+        QFETCH(bool, framed);
+        domain::templates::FreeTextSettings settings;
+        settings.text = {u"word "_s.repeated(4000), {}};
+        domain::templates::BlockStyle style;
+        if (framed)
+            style.border = domain::templates::FrameWeight::thin;
+        domain::templates::ReportTemplate layout;
+        layout.blocks = {std::make_shared<const domain::templates::FreeTextBlock>(settings, style)};
+        const l10n::AppLocalizationsEn english;
+        const QByteArray pdf = async::runTask(renderReportCards({ReportCardDocument::sample(1)}, english, layout));
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(pages[0].contains(u"word"_s));
+        QCOMPARE(pages[1].contains(u"word"_s), !framed);
+    }
+
     void theCacheKeepsAClassForTwoMinutes()
     {
         m_db = std::make_unique<quillora::testing::LocalDatabaseFixture>();

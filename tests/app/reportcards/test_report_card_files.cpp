@@ -1,5 +1,6 @@
 #include "core/async/run_task.h"
 #include "core/print/pdf_theme.h"
+#include "features/reportcards/data/class_cards.h"
 #include "features/reportcards/data/report_card_files.h"
 #include "features/reportcards/data/report_image_source.h"
 #include "features/reportcards/data/report_repository.h"
@@ -79,6 +80,17 @@ private Q_SLOTS:
         async::runTask(files.store(l10n::DocumentLanguage::fr, u"s1"_s, u"p01"_s, u"t1"_s));
         QCOMPARE(m_storage.objects.size(), 1);
         QCOMPARE(async::runTask(files.download(path)), m_storage.objects.value(path));
+    }
+
+    // The stored card is built afresh, not taken from the documents the viewer drew a moment ago.
+    void storingBuildsTheCardAfresh()
+    {
+        clearClassCardsCache();
+        async::runTask(classCards({&m_images}, ReportPeriod::term, u"s1"_s, std::nullopt, u"c1"_s, u"t1"_s));
+        const int before = classCardsBuilds();
+        const ReportCardFiles files(m_storage, m_images);
+        async::runTask(files.store(l10n::DocumentLanguage::en, u"s1"_s, u"p01"_s, u"t1"_s));
+        QCOMPARE(classCardsBuilds(), before + 1);
     }
 
     void aFailedStepLeavesTheCardSignedWithItsPath_data()
