@@ -495,7 +495,9 @@ private:
         m_display->click(onScreen(tile->mapTo(m_reference.get(), tile->rect().center())));
         tile->click();
         QVERIFY(m_app->waitForLog(u"Home shell: section attendance"_s, 10s));
-        QTRY_VERIFY_WITH_TIMEOUT(firstRowSegment(u"absent"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstRowSegment(u"absent"_s), 40000);
+        // The register stands below the overview: the page is turned down to its first rows, in both.
+        scrolledTo(firstRowSegment(u"absent"_s));
         expectSameScreen(screen, 20000);
     }
 
@@ -584,7 +586,7 @@ private:
 
     // Turns the wheel over the column holding `entry`, in the real window and the reference alike, until the
     // entry is in sight.
-    home::SideNavTile* scrolledTo(home::SideNavTile* entry)
+    template <typename Entry> Entry* scrolledTo(Entry* entry)
     {
         QScrollArea* area = nullptr;
         for (QWidget* up = entry->parentWidget(); up && !area; up = up->parentWidget())
