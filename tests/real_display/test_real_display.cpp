@@ -473,8 +473,13 @@ private Q_SLOTS:
     void thePrincipalReadsTheRegister()
     {
         signOut();
+        const QString home = u"Home shell: wide frame"_s;
+        const qsizetype homes = m_app->log().filter(home).size();
         signIn(m_principal.code, m_principal.password);
+        QVERIFY2(within(30s, [&] { return m_app->log().filter(home).size() > homes; }),
+            qPrintable(m_app->log().join(u'\n')));
         QVERIFY(within(60s, [this] { return referenceTile(home::AppSection::attendance) != nullptr; }));
+        QTest::qWait(1500); // the home shell comes to rest in both
         openAttendance(u"23-attendance-principal"_s);
         QPushButton* absent = firstRowSegment(u"absent"_s);
         QVERIFY(absent && !absent->isEnabled());
