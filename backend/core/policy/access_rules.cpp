@@ -119,7 +119,10 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
     static const std::map<std::string, std::function<std::vector<AccessTerm>()>> rules = {
         {"school",
             [] {
-                return std::vector {staff("id", readAccess), leader("id", updateAccess), member("id")};
+                // The IT officer and the vice-principal change the school's timetable settings too, and nothing
+                // else of the row (Policy::leaderColumn).
+                return std::vector {
+                    staff("id", readAccess), leader("id", updateAccess), manager("id", updateAccess), member("id")};
             }},
         // Every member of staff reads the school's pupils; the office keeps the register, and only the school's
         // leadership deletes a record.
