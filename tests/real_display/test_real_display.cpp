@@ -470,6 +470,12 @@ private Q_SLOTS:
         school->click();
         QTRY_VERIFY(visibleChild<QLabel>(u"attendanceSchoolDayTotals"_s));
         expectSameScreen(u"24-school-day"_s, 15000);
+        // The sheet closes before the window is signed out for the next step.
+        auto* close = visibleChild<QPushButton>(u"attendanceSheetClose"_s);
+        QVERIFY(close);
+        m_display->click(onScreen(close->mapTo(m_reference.get(), close->rect().center())));
+        close->click();
+        QTRY_VERIFY(!visibleChild<QLabel>(u"attendanceSchoolDayTotals"_s));
         signOut();
     }
 
