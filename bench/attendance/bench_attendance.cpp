@@ -43,7 +43,9 @@ struct Register {
 
     Register()
     {
-        classId = runTask(demo.db->get(u"SELECT id FROM sub_class ORDER BY name LIMIT 1"_s)).value(0).toString();
+        classId = u"bench-class-80"_s;
+        runTask(demo.db->execute(
+            u"INSERT INTO sub_class (id, school_id, name) VALUES (?, ?, 'Bench 80')"_s, {classId, demo.schoolId}));
         runTask(demo.db->execute(
             u"UPDATE student SET current_sub_class_id = ? WHERE id IN (SELECT id FROM student ORDER BY id LIMIT 80)"_s,
             {classId}));
@@ -96,11 +98,12 @@ double bareMarkDay(const QString& date, bool inserts)
     });
 }
 
-double timed(QCoro::Task<> task)
+// The milliseconds `start()` takes to its end (tasks start when they are made, so they are made inside).
+template <typename Start> double timed(Start start)
 {
     QElapsedTimer timer;
     timer.start();
-    runTask(std::move(task));
+    runTask(start());
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -114,9 +117,10 @@ void MarkClassOf80(benchmark::State& state)
     double bareAgain = 0;
     for (auto _ : state) {
         const QString date = s.nextDate();
-        const double ms = timed(repository.markDay(date, s.exceptions, s.pupils, s.demo.schoolId, s.classId));
+        const auto mark = [&] { return repository.markDay(date, s.exceptions, s.pupils, s.demo.schoolId, s.classId); };
+        const double ms = timed(mark);
         first += ms;
-        again += timed(repository.markDay(date, s.exceptions, s.pupils, s.demo.schoolId, s.classId));
+        again += timed(mark);
         const QString bareDate = s.nextDate();
         bareFirst += bareMarkDay(bareDate, true);
         bareAgain += bareMarkDay(bareDate, false);

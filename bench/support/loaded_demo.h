@@ -43,19 +43,21 @@ struct LoadedDemo {
         local::powerSyncReady.set();
     }
 
-    // Runs `work` with a plain SQLite connection of its own on the same file; the milliseconds it took.
-    template <typename Work> double bare(Work work) const
+    // Runs `work` on a plain SQLite connection of its own on the same file, opened once and kept (warm, as the
+    // store's own connection is); the milliseconds it took.
+    template <typename Work> double bare(Work work)
     {
-        sqlite3* connection = nullptr;
-        sqlite3_open_v2(db->path().toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(connection, 5000);
+        if (!connection) {
+            sqlite3_open_v2(db->path().toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_busy_timeout(connection, 5000);
+        }
         QElapsedTimer timer;
         timer.start();
         work(connection);
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        sqlite3_close(connection);
-        return ms;
+        return double(timer.nsecsElapsed()) / 1e6;
     }
+
+    sqlite3* connection = nullptr;
 };
 
 // Every row of `sql` with text parameters bound, stepped through and each column read, as a bare reader would.

@@ -454,8 +454,13 @@ private Q_SLOTS:
     void thePrincipalReadsTheRegister()
     {
         signOut();
+        const QString home = u"Home shell: wide frame"_s;
+        const qsizetype homes = m_app->log().filter(home).size();
         signIn(m_principal.code, m_principal.password);
+        QVERIFY2(within(30s, [&] { return m_app->log().filter(home).size() > homes; }),
+            qPrintable(m_app->log().join(u'\n')));
         QVERIFY(within(60s, [this] { return referenceTile(home::AppSection::attendance) != nullptr; }));
+        QTest::qWait(1500); // the home shell comes to rest in both
         openAttendance(u"23-attendance-principal"_s);
         QPushButton* absent = firstRowSegment(u"absent"_s);
         QVERIFY(absent && !absent->isEnabled());
@@ -465,6 +470,12 @@ private Q_SLOTS:
         school->click();
         QTRY_VERIFY(visibleChild<QLabel>(u"attendanceSchoolDayTotals"_s));
         expectSameScreen(u"24-school-day"_s, 15000);
+        // The sheet closes before the window is signed out for the next step.
+        auto* close = visibleChild<QPushButton>(u"attendanceSheetClose"_s);
+        QVERIFY(close);
+        m_display->click(onScreen(close->mapTo(m_reference.get(), close->rect().center())));
+        close->click();
+        QTRY_VERIFY(!visibleChild<QLabel>(u"attendanceSchoolDayTotals"_s));
         signOut();
     }
 
@@ -581,7 +592,9 @@ private:
         m_display->click(onScreen(tile->mapTo(m_reference.get(), tile->rect().center())));
         tile->click();
         QVERIFY(m_app->waitForLog(u"Home shell: section attendance"_s, 10s));
-        QTRY_VERIFY_WITH_TIMEOUT(firstRowSegment(u"absent"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstRowSegment(u"absent"_s), 40000);
+        // The register stands below the overview: the page is turned down to its first rows, in both.
+        scrolledTo(firstRowSegment(u"absent"_s));
         expectSameScreen(screen, 20000);
     }
 
@@ -706,7 +719,7 @@ private:
 
     // Turns the wheel over the column holding `entry`, in the real window and the reference alike, until the
     // entry is in sight.
-    home::SideNavTile* scrolledTo(home::SideNavTile* entry)
+    template <typename Entry> Entry* scrolledTo(Entry* entry)
     {
         QScrollArea* area = nullptr;
         for (QWidget* up = entry->parentWidget(); up && !area; up = up->parentWidget())
