@@ -3,6 +3,7 @@
 // (xwd) and its debug log. Each screen is compared with the same screen drawn off screen by this process at the
 // same size. The pictures of every step are kept in test-artifacts/real-display.
 #include "programs.h"
+#include "screen_match.h"
 #include "x_display.h"
 
 #include "app/root/quillora_app.h"
@@ -30,8 +31,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -52,47 +55,14 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace quillora;
+using quillora::testing::sameness;
+using quillora::testing::within;
 using quillora::testing::XDisplay;
 
 namespace {
 
 constexpr QSize windowSize(1280, 720);
 const QString area = u"real-display"_s;
-
-// The share of pixels that look the same in both pictures (no channel apart by more than `tolerance`), allowing
-// for anti-aliasing and a text cursor; 0 for pictures of different sizes.
-double sameness(const QImage& a, const QImage& b, int tolerance = 40)
-{
-    if (a.isNull() || a.size() != b.size())
-        return 0;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    qint64 same = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column) {
-            const bool close = std::abs(qRed(p[column]) - qRed(q[column])) <= tolerance
-                && std::abs(qGreen(p[column]) - qGreen(q[column])) <= tolerance
-                && std::abs(qBlue(p[column]) - qBlue(q[column])) <= tolerance;
-            same += close;
-        }
-    }
-    return double(same) / (double(x.width()) * x.height());
-}
-
-// Whether `condition` holds within `timeout`, tried every 100 ms. Unlike QTRY_*, which counts its steps rather
-// than the time, so that a condition taking a screenshot (about half a second) would be tried for minutes.
-bool within(std::chrono::milliseconds timeout, const std::function<bool()>& condition)
-{
-    const QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
-}
 
 // Whether the reference's local store holds rows of `table`.
 bool referenceHolds(const QString& table)
@@ -128,6 +98,8 @@ private Q_SLOTS:
             const QStringList roles = account.roles.split(u',');
             if (roles.contains(u"principal"_s))
                 m_principal = account;
+            else if (roles.contains(u"discipline_master"_s))
+                m_disciplineMaster = account;
             if (roles == QStringList {u"school_it"_s})
                 m_itOfficer = account;
             if (roles == QStringList {u"teacher"_s} && m_teacher.code.isEmpty())
@@ -443,6 +415,59 @@ private Q_SLOTS:
         expectSameScreen(u"10-signed-out"_s, 5000, [this] { return m_signInScreen; });
     }
 
+    // The discipline master signs in, opens the attendance section and marks the first pupil of the first class
+    // absent with the mouse in the real window alone: the reference, signed in as the same person on its own
+    // device, receives that row from the server.
+    void theDisciplineMasterMarksAPupilAbsent()
+    {
+        QVERIFY2(!m_disciplineMaster.code.isEmpty(), "the demonstration school printed no discipline master");
+        const QString synced = u"[sync] the device holds the server's rows"_s;
+        const qsizetype syncs = m_app->log().filter(synced).size();
+        signOutReference();
+        signIn(m_disciplineMaster.code, m_disciplineMaster.password);
+        // A first sign-in of this person asks for the legal documents' consent.
+        QPushButton* accept = nullptr;
+        if (within(15s, [&] { return (accept = visibleChild<QPushButton>(u"consent_accept"_s)) != nullptr; })) {
+            expectSameScreen(u"20-consent"_s, 10000);
+            m_display->click(onScreen(accept->mapTo(m_reference.get(), accept->rect().center())));
+            accept->click();
+        }
+        QVERIFY2(within(60s, [&] { return m_app->log().filter(synced).size() > syncs; }),
+            qPrintable(m_app->log().join(u'\n')));
+        QVERIFY(within(60s, [] { return referenceHolds(u"student"_s); }));
+        openAttendance(u"21-attendance"_s);
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString absentToday
+            = u"SELECT COUNT(*) AS n FROM attendance_record WHERE status = 'absent' AND on_date = '"_s + today + u"'"_s;
+        QCOMPARE(async::runTask(local::powerSyncDb->get(absentToday)).value(0).toInt(), 0);
+        QPushButton* absent = firstRowSegment(u"absent"_s);
+        QVERIFY(absent && absent->isEnabled());
+        m_display->click(onScreen(absent->mapTo(m_reference.get(), absent->rect().center())));
+        QVERIFY2(
+            within(60s, [&] { return async::runTask(local::powerSyncDb->get(absentToday)).value(0).toInt() == 1; }),
+            "the mark did not reach the server");
+        absent->click(); // the reference shows the same register again
+        expectSameScreen(u"22-attendance-marked"_s, 15000);
+    }
+
+    // The principal sees the register read-only, with the school's day.
+    void thePrincipalReadsTheRegister()
+    {
+        signOut();
+        signIn(m_principal.code, m_principal.password);
+        QVERIFY(within(60s, [this] { return referenceTile(home::AppSection::attendance) != nullptr; }));
+        openAttendance(u"23-attendance-principal"_s);
+        QPushButton* absent = firstRowSegment(u"absent"_s);
+        QVERIFY(absent && !absent->isEnabled());
+        auto* school = visibleChild<QPushButton>(u"attendanceSchoolWide"_s);
+        QVERIFY(school);
+        m_display->click(onScreen(school->mapTo(m_reference.get(), school->rect().center())));
+        school->click();
+        QTRY_VERIFY(visibleChild<QLabel>(u"attendanceSchoolDayTotals"_s));
+        expectSameScreen(u"24-school-day"_s, 15000);
+        signOut();
+    }
+
     // The demonstration school's IT officer generates the whole school's week on the timetable engine page (in the
     // real window alone, so that one device writes it), sees the first class's week, and adds a lesson to one of
     // its empty cells with the mouse and the keyboard; the lesson reaches the server.
@@ -560,6 +585,50 @@ private Q_SLOTS:
     }
 
 private:
+    // Opens the attendance section from the side navigation in both and waits for the first class's register.
+    void openAttendance(const QString& screen)
+    {
+        home::SideNavTile* tile = referenceTile(home::AppSection::attendance);
+        QVERIFY(tile);
+        m_display->click(onScreen(tile->mapTo(m_reference.get(), tile->rect().center())));
+        tile->click();
+        QVERIFY(m_app->waitForLog(u"Home shell: section attendance"_s, 10s));
+        QTRY_VERIFY_WITH_TIMEOUT(firstRowSegment(u"absent"_s), 20000);
+        expectSameScreen(screen, 20000);
+    }
+
+    QPushButton* firstRowSegment(const QString& status) const
+    {
+        auto* row = visibleChild<QFrame>(u"attendanceRow"_s);
+        return row ? row->findChild<QPushButton*>(u"attendanceSegment_"_s + status) : nullptr;
+    }
+
+    void signOut()
+    {
+        auto* menu = m_reference->findChild<QMenuBar*>();
+        QVERIFY(menu && !menu->actions().isEmpty());
+        const QRect file = menu->actionGeometry(menu->actions().first());
+        const qsizetype shown = m_app->log().filter(u"Showing /sign-in"_s).size();
+        m_display->click(onScreen(menu->mapTo(m_reference.get(), file.center())));
+        QTest::qWait(300);
+        m_display->key(u"Down"_s);
+        m_display->key(u"Return"_s);
+        QVERIFY(within(10s, [&] { return m_app->log().filter(u"Showing /sign-in"_s).size() > shown; }));
+        signOutReference();
+    }
+
+    // The reference's File menu, "Sign out".
+    void signOutReference()
+    {
+        if (referencePage<sign_in::SignInScreen>())
+            return;
+        auto* menu = m_reference->findChild<QMenuBar*>();
+        QVERIFY(menu && !menu->actions().isEmpty() && menu->actions().first()->menu());
+        menu->actions().first()->menu()->actions().first()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(referencePage<sign_in::SignInScreen>(), 10000);
+        QTest::qWait(1500); // the entrances come to rest
+    }
+
     // The same program drawn off screen by this process, in a window of the same size, against the same server.
     void startReference()
     {
@@ -614,34 +683,6 @@ private:
     {
         m_display->click(onScreen(button->mapTo(m_reference.get(), button->rect().center())));
         button->click();
-    }
-
-    // File, then "Sign out", in both.
-    void signOut()
-    {
-        auto* menu = m_reference->findChild<QMenuBar*>();
-        QVERIFY(menu && !menu->actions().isEmpty());
-        const QRect file = menu->actionGeometry(menu->actions().first());
-        const qsizetype before = m_app->log().filter(u"Showing /sign-in"_s).size();
-        m_display->click(onScreen(menu->mapTo(m_reference.get(), file.center())));
-        QTest::qWait(300);
-        m_display->key(u"Down"_s);
-        m_display->key(u"Return"_s);
-        QVERIFY(within(10s, [&] { return m_app->log().filter(u"Showing /sign-in"_s).size() > before; }));
-        signOutReference();
-    }
-
-    void signOutReference()
-    {
-        if (referencePage<sign_in::SignInScreen>())
-            return;
-        auto* menu = m_reference->findChild<QMenuBar*>();
-        QVERIFY(menu && !menu->actions().isEmpty());
-        QMenu* file = menu->actions().first()->menu();
-        QVERIFY(file && !file->actions().isEmpty());
-        file->actions().first()->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(referencePage<sign_in::SignInScreen>(), 10000);
-        QTest::qWait(1500);
     }
 
     template <typename Page> Page* referencePage() const
@@ -783,6 +824,7 @@ private:
     std::unique_ptr<testing::ApplicationProcess> m_app;
     std::unique_ptr<QWidget> m_reference;
     testing::DemoAccount m_principal;
+    testing::DemoAccount m_disciplineMaster;
     testing::DemoAccount m_itOfficer;
     testing::DemoAccount m_teacher;
     QImage m_signInScreen;

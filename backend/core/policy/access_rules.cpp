@@ -1,6 +1,7 @@
 #include "policy/access_rules.h"
 
 #include "catalog/catalog.h"
+#include "policy/attendance_rules.h"
 #include "policy/fee_rules.h"
 #include "policy/report_template_rules.h"
 #include "policy/timetable_rules.h"
@@ -173,8 +174,6 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
             [] {
                 return std::vector {make(Kind::paySchool, "school_id", fullAccess), ownPerson("person_id", readAccess)};
             }},
-        {"fee_target",
-            [] { return std::vector {via("fee_structure_id", "fee_structure", staff("school_id"), fullAccess)}; }},
         {"conversation_member",
             [] {
                 return std::vector {via("conversation_id", "conversation", staff("school_id"), fullAccess),
@@ -294,6 +293,8 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
         return std::move(*templates);
     if (auto fees = feeRules(table.name))
         return std::move(*fees);
+    if (auto attendance = attendanceRules(table.name))
+        return std::move(*attendance);
     if (auto timetable = timetableRules(table.name))
         return std::move(*timetable);
     std::vector<AccessTerm> terms;
