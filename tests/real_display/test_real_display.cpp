@@ -499,6 +499,9 @@ private Q_SLOTS:
         expectSameScreen(u"22-engine"_s, 15000);
         auto* generate = visibleChild<QPushButton>(u"timetableGenerate"_s);
         QVERIFY(generate);
+        // The button is under the teachers' rows: the page is scrolled down to it, in both.
+        scrolledIntoSight(generate);
+        QTest::qWait(500);
         m_display->click(onScreen(generate->mapTo(m_reference.get(), generate->rect().center())));
         QVERIFY2(m_app->waitForLog(u"Timetable engine: placed "_s, 60s), qPrintable(m_app->log().join(u'\n')));
         qInfo().noquote() << m_app->logLine(u"Timetable engine: placed "_s);
@@ -513,25 +516,36 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(visibleChild<widgets::TimetableGrid>(u"timetableGrid"_s), 15000);
         expectSameScreen(u"24-week"_s, 15000);
 
-        // An empty cell of the class shown, found in the reference's copy of the week.
+        // The first class's week is full: its Monday first period is freed on the server, and both devices,
+        // once they hold the change, show the week again (by teacher, then by class).
         auto* page = visibleChild<timetable::TimetablePage>(u"timetablePage"_s);
         QVERIFY(page && page->state().classId());
         const QString classId = *page->state().classId();
-        std::optional<std::pair<int, int>> empty;
-        for (int day = 1; day <= 5 && !empty; ++day) {
-            for (int period = 1; period <= 6 && !empty; ++period) {
-                const QString taken = u"SELECT COUNT(*) FROM timetable_slot WHERE sub_class_id = '%1' AND "
-                                      "day_of_week = %2 AND period = %3"_s.arg(classId)
-                                          .arg(day)
-                                          .arg(period);
-                if (period != page->state().breakPeriod().value_or(0)
-                    && async::runTask(local::powerSyncDb->get(taken)).value(0).toInt() == 0)
-                    empty = std::pair(day, period);
-            }
+        const std::optional<std::pair<int, int>> empty = std::pair(1, 1);
+        const auto client = async::runTask(clientFor(m_backend->url(), m_backend->publicKey()));
+        async::runTask(client->auth().signInWithPassword(m_itOfficer.email, m_itOfficer.password));
+        const session::TableQuery freeing = client->from(u"timetable_slot"_s)
+                                                .remove()
+                                                .eq(u"sub_class_id"_s, classId)
+                                                .eq(u"day_of_week"_s, 1)
+                                                .eq(u"period"_s, 1);
+        async::runTask(freeing.execute());
+        const QString atMonday = u"SELECT COUNT(*) FROM timetable_slot WHERE sub_class_id = '%1' AND day_of_week = 1 "
+                                 "AND period = 1"_s.arg(classId);
+        QVERIFY(within(30s, [&] { return async::runTask(local::powerSyncDb->get(atMonday)).value(0).toInt() == 0; }));
+        QTest::qWait(2000);
+        for (const QString& scope : {u"timetableScopeByTeacher"_s, u"timetableScopeByClass"_s}) {
+            auto* segment = visibleChild<QPushButton>(scope);
+            QVERIFY(segment);
+            clickBoth(segment);
+            QTest::qWait(1500);
         }
-        QVERIFY2(empty, "the generated class has no empty cell");
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<widgets::TimetableGrid>(u"timetableGrid"_s), 15000);
+        expectSameScreen(u"24-week-freed"_s, 15000);
         QWidget* cell = visibleChild<widgets::TimetableGrid>(u"timetableGrid"_s)->cellAt(empty->first, empty->second);
         QVERIFY(cell);
+        scrolledIntoSight(cell);
+        QTest::qWait(500);
         // The sheet opens in both; the reference's shows where the real one's fields are, and is cancelled.
         m_display->click(onScreen(cell->mapTo(m_reference.get(), cell->rect().center())));
         QTest::mouseClick(cell, Qt::LeftButton);
@@ -547,8 +561,6 @@ private Q_SLOTS:
         cancel->click();
 
         // The server holds it, written by the IT officer's device.
-        const auto client = async::runTask(clientFor(m_backend->url(), m_backend->publicKey()));
-        async::runTask(client->auth().signInWithPassword(m_itOfficer.email, m_itOfficer.password));
         QJsonArray rows;
         QVERIFY(within(30s, [&] {
             const session::TableQuery query = client->from(u"timetable_slot"_s)
@@ -721,14 +733,20 @@ private:
     // entry is in sight.
     template <typename Entry> Entry* scrolledTo(Entry* entry)
     {
+        scrolledIntoSight(entry);
+        return entry;
+    }
+
+    void scrolledIntoSight(QWidget* entry)
+    {
         QScrollArea* area = nullptr;
         for (QWidget* up = entry->parentWidget(); up && !area; up = up->parentWidget())
             area = qobject_cast<QScrollArea*>(up);
         if (!area)
-            return entry;
+            return;
         QWidget* port = area->viewport();
         const auto inSight = [&] { return port->rect().contains(QRect(entry->mapTo(port, QPoint()), entry->size())); };
-        for (int notch = 0; notch < 40 && !inSight(); ++notch) {
+        for (int notch = 0; notch < 120 && !inSight(); ++notch) {
             const QPoint at = port->rect().center();
             m_display->wheelDown(onScreen(port->mapTo(m_reference.get(), at)));
             QWheelEvent turn(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -736,7 +754,6 @@ private:
             QApplication::sendEvent(port, &turn);
             QTest::qWait(150);
         }
-        return entry;
     }
 
     template <typename Widget> Widget* visibleChild(const QString& name) const
