@@ -135,8 +135,8 @@ void requirePaymentStep(const Policy& policy, Connection& connection, const Tabl
         throw PgError(refusal->code, refusal->message);
 }
 
-// Marks, assessment columns and reopen grants are written by their school's markers and leaders only, and marks
-// only while entry is open (checked on the written rows).
+// Marks, assessment columns and reopen grants are written and deleted by their school's markers and leaders only,
+// and marks only while entry is open (checked on the written rows, before a delete).
 void requireMarkingRules(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
     const AccessContext& context)
 {
@@ -654,6 +654,8 @@ void RestService::remove(const Request& request, httplib::Response& response)
             if (const auto blocker = m_policy.deleteBlocker(connection, table, result.rowids))
                 throw PgError("23503", "delete_blocked:" + *blocker,
                     "Rows of other tables still depend on this " + table.name + ".");
+            // A mark, a column or a reopen grant is removed by those who may write it, while they may.
+            requireMarkingRules(connection, table, result.rowids, context);
             if (representation)
                 rows = rowsById(connection, request, context, result.rowids);
             if (table.synced)
