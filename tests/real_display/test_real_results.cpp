@@ -11,6 +11,7 @@
 #include "data/local/power_sync_db.h"
 #include "features/missing_marks/data/missing_marks_repository.h"
 #include "features/missing_marks/domain/missing_marks_row.h"
+#include "support/legibility/legibility.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -109,6 +109,9 @@ private Q_SLOTS:
             {u"attendance_record"_s, {u"attendance_school_class_status(school_id,sub_class_id,status)"_s}},
             {u"payment_allocation"_s, {u"payment_allocation_charge(charge_id,amount)"_s}},
             {u"student_fee_charge"_s, {u"fee_charge_school(school_id)"_s}},
+            {u"student"_s, {u"student_current_class(current_sub_class_id)"_s}},
+            {u"assessment"_s, {u"assessment_offering_sequence(subject_offering_id,sequence_id)"_s}},
+            {u"mark"_s, {u"mark_assessment(assessment_id)"_s}},
         };
         for (const auto& table : appSchema().tables)
             QCOMPARE(declaredIndexes(**m_db, table.name), expected.value(table.name));

@@ -197,6 +197,11 @@ Schema buildSchema()
     indexOn("attendance_record", "attendance_student_date", {"student_id", "on_date", "status"});
     indexOn("payment_allocation", "payment_allocation_charge", {"charge_id", "amount"});
     indexOn("student_fee_charge", "fee_charge_school", {"school_id"});
+    // The report cards, the class results summary and the missing marks read a class's pupils, their offerings'
+    // assessments and those assessments' marks: these find them without a scan of the whole school.
+    indexOn("student", "student_current_class", {"current_sub_class_id"});
+    indexOn("assessment", "assessment_offering_sequence", {"subject_offering_id", "sequence_id"});
+    indexOn("mark", "mark_assessment", {"assessment_id"});
     return schema;
 }
 

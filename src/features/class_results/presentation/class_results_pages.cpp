@@ -33,7 +33,7 @@ public:
             {texts.reportCardsPageEyebrow(), texts.navReportCards(), u"school"_s, texts.academicsTab()}, {}, this));
         m_column->addStretch(1);
         if (!schoolId) {
-            show(texts.reportCardsPageNoActiveSchoolTitle(), {});
+            present(texts.reportCardsPageNoActiveSchoolTitle(), {});
             return;
         }
         state::watch(this, academics::currentTermProvider(*schoolId),
@@ -46,12 +46,12 @@ public:
                 if (hasTerm)
                     place(new AcademicsPanel(id, this));
                 else
-                    show(texts.reportCardsPageNoTermTitle(), texts.reportCardsPageNoTermSubtitle());
+                    present(texts.reportCardsPageNoTermTitle(), texts.reportCardsPageNoTermSubtitle());
             });
     }
 
 private:
-    void show(const QString& title, const QString& subtitle)
+    void present(const QString& title, const QString& subtitle)
     {
         auto* box = new QWidget(this);
         box->setObjectName(u"resultsNoTerm"_s);

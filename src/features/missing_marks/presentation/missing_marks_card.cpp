@@ -73,10 +73,10 @@ void MissingMarksCard::follow()
     setVisible(false);
     if (m_scope)
         m_watch = state::watch(this, missingMarksProvider(*m_scope),
-            [this](const state::AsyncValue<std::optional<QList<MissingMarksRow>>>& rows) { show(rows); });
+            [this](const state::AsyncValue<std::optional<QList<MissingMarksRow>>>& rows) { present(rows); });
 }
 
-void MissingMarksCard::show(const state::AsyncValue<std::optional<QList<MissingMarksRow>>>& rows)
+void MissingMarksCard::present(const state::AsyncValue<std::optional<QList<MissingMarksRow>>>& rows)
 {
     const QList<MissingMarksRow>* list = rows.hasValue() && rows.value() ? &*rows.value() : nullptr;
     if (!list || list->isEmpty()) {

@@ -35,7 +35,7 @@ protected:
 
 private:
     void follow();
-    void show(const state::AsyncValue<std::optional<QList<MissingMarksRow>>>& rows);
+    void present(const state::AsyncValue<std::optional<QList<MissingMarksRow>>>& rows);
 
     QString m_schoolId;
     Open m_open;

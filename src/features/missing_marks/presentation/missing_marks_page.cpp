@@ -120,7 +120,7 @@ MissingMarksPage::MissingMarksPage(MissingMarksScope scope, QWidget* parent)
     m_column->addSpacing(16);
     m_column->addStretch(1);
     state::watch(this, missingMarksProvider(std::move(scope)),
-        [this](const state::AsyncValue<std::optional<QList<Row>>>& rows) { show(rows); });
+        [this](const state::AsyncValue<std::optional<QList<Row>>>& rows) { present(rows); });
 }
 
 void MissingMarksPage::resizeEvent(QResizeEvent* event)
@@ -130,7 +130,7 @@ void MissingMarksPage::resizeEvent(QResizeEvent* event)
     m_column->setContentsMargins(margin, margin, margin, margin);
 }
 
-void MissingMarksPage::show(const state::AsyncValue<std::optional<QList<Row>>>& rows)
+void MissingMarksPage::present(const state::AsyncValue<std::optional<QList<Row>>>& rows)
 {
     widgets::retireWidget(m_body);
     const widgets::UiTexts& texts = widgets::uiTexts();

@@ -21,7 +21,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void show(const state::AsyncValue<std::optional<QList<MissingMarksRow>>>& rows);
+    void present(const state::AsyncValue<std::optional<QList<MissingMarksRow>>>& rows);
 
     QVBoxLayout* m_column = nullptr;
     QWidget* m_body = nullptr;
