@@ -275,6 +275,9 @@ void SchoolProfileView::fitTabs()
     if (!m_tabs)
         return;
     QTabBar* bar = m_tabs->tabBar();
+    // Measured while the titles show, so with the style and fonts the bar has now.
+    if (!bar->tabText(0).isEmpty())
+        m_tabTitlesWidth = bar->sizeHint().width();
     const bool titled = m_tabTitlesWidth <= width();
     if (titled == !bar->tabText(0).isEmpty())
         return;
