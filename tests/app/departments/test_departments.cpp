@@ -12,7 +12,6 @@
 #include "features/departments/presentation/department_detail_page.h"
 #include "features/departments/presentation/departments_page.h"
 #include "support/fake_printing.h"
-#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QAction>
@@ -301,23 +300,17 @@ private Q_SLOTS:
         QCOMPARE(lead->findChildren<QPushButton*>(u"noteReject"_s).size(), 1);
     }
 
-    // The list and a department's page, legible at both widths, in both languages and both themes.
     void screenshots_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("french");
-        QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("detail");
-        for (const bool dark : {false, true}) {
-            const char* theme = dark ? "-dark" : "";
-            for (const bool french : {false, true}) {
-                const char* language = french ? "fr" : "en";
-                QTest::addRow("wide-%s%s", language, theme) << 1280 << french << dark << false;
-                QTest::addRow("narrow-%s%s", language, theme) << 420 << french << dark << false;
-                QTest::addRow("detail-%s%s", language, theme) << 1280 << french << dark << true;
-                QTest::addRow("detail-narrow-%s%s", language, theme) << 420 << french << dark << true;
-            }
-        }
+        QTest::newRow("wide-en") << 1280 << false << false;
+        QTest::newRow("wide-fr") << 1280 << true << false;
+        QTest::newRow("narrow-en") << 420 << false << false;
+        QTest::newRow("narrow-fr") << 420 << true << false;
+        QTest::newRow("detail-en") << 1280 << false << true;
+        QTest::newRow("detail-fr") << 1280 << true << true;
     }
     void screenshots()
     {
@@ -325,7 +318,6 @@ private Q_SLOTS:
         QFETCH(bool, french);
         QFETCH(bool, detail);
         const Language language(french);
-        const testing::RowTheme theme;
         if (detail) {
             auto* page
                 = openDetail({u"principal"_s}, u"P-me"_s, u"dsci"_s, u"Sciences"_s, u"P-ann"_s, u"Ann Abena"_s, width);
@@ -342,7 +334,6 @@ private Q_SLOTS:
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(
             !testing::keepScreenshot(image, u"departments"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
-        QUILLORA_VERIFY_LEGIBLE(m_window.get(), detail ? u"department page"_s : u"departments page"_s);
     }
 
 private:

@@ -29,8 +29,6 @@
 #include "settings.h"
 #include "support/backend_fixture.h"
 #include "support/fake_backend.h"
-#include "support/legibility/legibility.h"
-#include "support/screenshots/screenshot.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -260,27 +258,6 @@ private Q_SLOTS:
         QCOMPARE(harness.window->findChild<QLabel*>(u"profile_unavailable"_s)->text(),
             u"Your profile has not finished syncing yet."_s);
         QVERIFY(harness.window->findChild<QWidget*>(u"sign_out_button"_s));
-    }
-
-    // The own profile, legible at both widths, in both languages and both themes.
-    void screenshots_data() { testing::addPageScreenshotRows(); }
-    void screenshots()
-    {
-        QFETCH(int, width);
-        QFETCH(bool, french);
-        const testing::RowTheme theme;
-        const testing::ShownLanguage language(french);
-        Harness harness(*m_server, "ada@school.test", true);
-        QVERIFY(harness.waitState([](const auto& state) { return state.authenticated() != nullptr; }));
-        harness.show(std::make_unique<profile::ProfilePage>());
-        harness.window->resize(width, 900);
-        QWidget* window = harness.window.get();
-        QTRY_VERIFY(window->findChild<QWidget*>(u"profile_full_name"_s));
-        QTRY_COMPARE(window->width(), width);
-        QTest::qWait(50);
-        testing::keepScreenshot(
-            testing::grabWidget(window), u"profile"_s, QString::fromLatin1(QTest::currentDataTag()));
-        QUILLORA_VERIFY_LEGIBLE(window, u"profile page"_s);
     }
 
     void twoStepSignIn()

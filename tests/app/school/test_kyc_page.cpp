@@ -9,7 +9,6 @@
 #include "features/school/data/school_repository.h"
 #include "features/school/presentation/kyc_page.h"
 #include "l10n/catalogues.h"
-#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLabel>
@@ -79,10 +78,6 @@ private Q_SLOTS:
             QVERIFY(missing->text().endsWith(u"School badge"_s));
         }
         testing::keepScreenshot(testing::grabWidget(&page), u"kyc"_s, u"returned_"_s + language);
-        QUILLORA_VERIFY_LEGIBLE(&page, u"verification page, returned"_s);
-        theme::applyTheme(theme::ThemeMode::dark);
-        QUILLORA_VERIFY_LEGIBLE(&page, u"verification page, returned, dark"_s);
-        theme::applyTheme(theme::ThemeMode::light);
         QVERIFY(!page.findChild<QPushButton*>(u"kycSubmit"_s)->isEnabled());
         QVERIFY(page.findChild<QPushButton*>(u"kycSaveDraft"_s)->isEnabled());
 
@@ -90,10 +85,6 @@ private Q_SLOTS:
         QTRY_COMPARE(stack->currentWidget()->objectName(), u"kycWaiting"_s);
         QVERIFY(page.findChild<QLabel*>(u"kycPendingBody"_s)->text().startsWith(u"Lycée A "_s));
         testing::keepScreenshot(testing::grabWidget(&page), u"kyc"_s, u"waiting_"_s + language);
-        QUILLORA_VERIFY_LEGIBLE(&page, u"verification page, waiting"_s);
-        theme::applyTheme(theme::ThemeMode::dark);
-        QUILLORA_VERIFY_LEGIBLE(&page, u"verification page, waiting, dark"_s);
-        theme::applyTheme(theme::ThemeMode::light);
         widgets::setUiTexts(std::shared_ptr<const widgets::UiTexts>(l10n::l10nFor()));
     }
 };

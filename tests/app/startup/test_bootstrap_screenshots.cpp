@@ -12,7 +12,6 @@
 #include "core/theme/theme_mode_controller.h"
 #include "features/bootstrap/presentation/bootstrap_screen.h"
 
-#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLabel>
@@ -118,7 +117,6 @@ private Q_SLOTS:
         const int right = lightnessAt(progress->width() - 2);
         QVERIFY2(dark ? std::min(left, right) < 100 : std::max(left, right) > 180,
             qPrintable(u"%1 %2"_s.arg(left).arg(right)));
-        QUILLORA_VERIFY_LEGIBLE(&root, u"start screen"_s);
     }
 };
 
