@@ -322,7 +322,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!(rows = pickerRows()).isEmpty());
         // Zed holds Maths; the others by name; Old's only role is inactive.
         QCOMPARE(rows,
-            (QStringList {u"Zed Zama|Teaches this subject - "_s, u"Amy Ayuk|accountant"_s, u"Bob Bam|teacher"_s}));
+            (QStringList {u"Zed Zama|Teaches this subject - "_s, u"Amy Ayuk|Accountant"_s, u"Bob Bam|Teacher"_s}));
         QVERIFY(pickerTile(0)->subtitle() == u"Teaches this subject - Teacher, Class master"_s
             || pickerTile(0)->subtitle() == u"Teaches this subject - Class master, Teacher"_s);
         QTest::mouseClick(pickerTile(0), Qt::LeftButton);
