@@ -395,8 +395,9 @@ private Q_SLOTS:
         const bool banner = within(10s, [&] { return sameness(shown = windowPicture(), before, strict) < 0.97; });
         testing::keepScreenshot(shown, area, u"08-server-stopped"_s);
         QVERIFY(banner);
+        // Once the server answers again the band goes within a retry, not after a grown back-off.
         QVERIFY(m_backend->start());
-        const bool cleared = within(40s, [&] { return sameness(shown = windowPicture(), before, strict) > 0.995; });
+        const bool cleared = within(3s, [&] { return sameness(shown = windowPicture(), before, strict) > 0.995; });
         testing::keepScreenshot(shown, area, u"09-server-back"_s);
         QVERIFY(cleared);
     }

@@ -135,6 +135,8 @@ Device::Device(Server& server, const QString& token, const DeviceOptions& option
     SyncOptions sync = quickSyncOptions(dir.path());
     sync.waitSeconds = 2;
     sync.limit = options.limit;
+    sync.minBackoff = options.minBackoff;
+    sync.maxBackoff = options.maxBackoff;
     async::runTask(connection->connect(connector, sync));
 }
 

@@ -86,6 +86,8 @@ struct DeviceOptions {
     QUrl via; // the service's address when not the server's own (a proxy)
     QString file; // the database file when not a new one
     int limit = 1000; // changes per pull
+    std::chrono::milliseconds minBackoff {50};
+    std::chrono::milliseconds maxBackoff {200};
 };
 
 struct Device {

@@ -183,6 +183,8 @@ std::optional<std::vector<DemoAccount>> initDemo(Backend& backend)
     size.classes = 12;
     size.subjects = 12;
     size.attendanceDays = 10;
+    // The demonstration is set in the school year under way, so its calendar is current whenever it is made.
+    size.today = QDate::currentDate();
     const demo::DemoSchool school = demo::generateSchool(size);
 
     const Catalog& catalog = backend.catalog();

@@ -36,6 +36,9 @@ public:
 
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
+        // Nothing to draw on at no size (a button whose icon size is still 0): a painter would refuse it.
+        if (size.isEmpty() || scale <= 0)
+            return {};
         QPixmap pixmap(size * scale);
         pixmap.setDevicePixelRatio(scale);
         pixmap.fill(Qt::transparent);

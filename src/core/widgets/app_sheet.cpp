@@ -2,6 +2,7 @@
 
 #include "core/adaptive/screen_shape.h"
 #include "core/theme/typography.h"
+#include "core/widgets/elevation_shadow.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/wrap_layout.h"
 
@@ -13,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -26,6 +29,8 @@ constexpr int dialogContentWidth = 460;
 constexpr int sideMargin = 24;
 // A bottom sheet that is not full height never takes more than this share of the window.
 constexpr double bottomSheetHeightLimit = 9.0 / 16.0;
+// The bottom sheet's top corners, as the style sheet rounds them.
+constexpr int sheetCornerRadius = 28;
 
 // The dialog form: Escape and the close button count as dismissal.
 class SheetDialog final : public QDialog {
@@ -57,17 +62,19 @@ private:
     QPointer<AppSheet> m_sheet;
 };
 
-// The veil over the window while a dialog of it is open, so that the window's cards do not merge with the
-// dialog's; it goes with the dialog.
+// The veil over the window while a dialog of it is open, with the dialog's shadow cast on it where the dialog
+// lies over the window, so that the window's cards do not merge with the dialog's; it goes with the dialog.
 class DialogScrim final : public QWidget {
 public:
     DialogScrim(QWidget* window, QWidget* dialog)
         : QWidget(window)
+        , m_dialog(dialog)
     {
         setObjectName(u"appSheetScrim"_s);
         setAttribute(Qt::WA_StyledBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         window->installEventFilter(this);
+        dialog->installEventFilter(this);
         setGeometry(window->rect());
         connect(dialog, &QObject::destroyed, this, &QObject::deleteLater);
         raise();
@@ -79,8 +86,23 @@ protected:
     {
         if (watched == parentWidget() && event->type() == QEvent::Resize)
             setGeometry(parentWidget()->rect());
+        if (watched == m_dialog
+            && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            update();
         return false;
     }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_dialog || !m_dialog->isVisible())
+            return;
+        const QRect frame = m_dialog->frameGeometry();
+        QPainter painter(this);
+        paintElevationShadow(painter, QRect(mapFromGlobal(frame.topLeft()), frame.size()), 0);
+    }
+
+private:
+    QPointer<QWidget> m_dialog;
 };
 
 // The bottom-sheet form: a veil over the whole window with the sheet along its bottom edge.
@@ -145,6 +167,14 @@ protected:
 
     void resizeEvent(QResizeEvent*) override { placeSheet(); }
 
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_sheet)
+            return;
+        QPainter painter(this);
+        paintElevationShadow(painter, m_sheet->geometry(), sheetCornerRadius);
+    }
+
 private:
     void placeSheet()
     {
@@ -152,6 +182,7 @@ private:
             return;
         const int sheetHeight = qMin(m_sheet->preferredHeight(width()), heightLimit());
         m_sheet->setGeometry(0, height() - sheetHeight + m_drag, width(), sheetHeight);
+        update();
     }
 
     QPointer<AppSheet> m_sheet;

@@ -36,6 +36,9 @@ public:
     // Draws `child` as it looks now, in its place, at the opacity.
     void fade(QWidget* child, double opacity)
     {
+        // A child not laid out yet has nothing to picture (and a painter refuses an empty picture).
+        if (child->size().isEmpty())
+            return;
         const qreal ratio = child->devicePixelRatioF();
         m_picture = QPixmap(child->size() * ratio);
         m_picture.setDevicePixelRatio(ratio);

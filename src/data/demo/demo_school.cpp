@@ -90,10 +90,10 @@ QString isoDate(const QDate& date)
 }
 
 // The school days from the start of the first term, Monday to Friday.
-std::vector<QDate> schoolDays(int count)
+std::vector<QDate> schoolDays(int startYear, int count)
 {
     std::vector<QDate> days;
-    for (QDate day(2025, 9, 8); int(days.size()) < count; day = day.addDays(1)) {
+    for (QDate day(startYear, 9, 8); int(days.size()) < count; day = day.addDays(1)) {
         if (day.dayOfWeek() <= 5)
             days.push_back(day);
     }
@@ -137,16 +137,25 @@ DemoSchool generateSchool(const SchoolSize& size, quint64 seed)
     const QString yearId = b.id(u"academic_year", 0);
     auto& years
         = b.table(u"academic_year"_s, {u"school_id"_s, u"label"_s, u"starts_on"_s, u"ends_on"_s, u"is_current"_s});
-    Builder::add(years, {yearId, schoolId, u"2025/2026"_s, u"2025-09-01"_s, u"2026-07-31"_s, 1});
+    const int startYear = size.today.month() >= 9 ? size.today.year() : size.today.year() - 1;
+    const QDate yearStart(startYear, 9, 1);
+    Builder::add(years,
+        {yearId, schoolId, u"%1/%2"_s.arg(startYear).arg(startYear + 1), isoDate(yearStart),
+            isoDate(QDate(startYear + 1, 7, 31)), 1});
 
     auto& terms = b.table(u"term"_s,
         {u"school_id"_s, u"academic_year_id"_s, u"name"_s, u"sequence"_s, u"starts_on"_s, u"ends_on"_s,
             u"is_current"_s});
+    int currentTerm = 0;
+    for (int t = 1; t < termCount; ++t) {
+        if (yearStart.addMonths(t * 4) <= size.today)
+            currentTerm = t;
+    }
     for (int t = 0; t < termCount; ++t) {
-        const QDate start = QDate(2025, 9, 1).addMonths(t * 4);
+        const QDate start = yearStart.addMonths(t * 4);
         Builder::add(terms,
             {b.id(u"term", t), schoolId, yearId, u"Term %1"_s.arg(t + 1), t + 1, isoDate(start),
-                isoDate(start.addMonths(3)), t == 0 ? 1 : 0});
+                isoDate(start.addMonths(3)), t == currentTerm ? 1 : 0});
     }
     auto& sequences = b.table(
         u"sequence"_s, {u"school_id"_s, u"academic_year_id"_s, u"term_id"_s, u"name"_s, u"sort_order"_s, u"weight"_s});
@@ -264,7 +273,7 @@ DemoSchool generateSchool(const SchoolSize& size, quint64 seed)
         {u"school_id"_s, u"student_id"_s, u"sub_class_id"_s, u"subject_id"_s, u"teacher_person_id"_s, u"on_date"_s,
             u"day_of_week"_s, u"period"_s, u"is_extra"_s, u"status"_s, u"marking_mode"_s, u"taken_at"_s,
             u"recorded_by"_s});
-    const auto days = schoolDays(size.attendanceDays);
+    const auto days = schoolDays(startYear, size.attendanceDays);
     qint64 markNo = 0;
     qint64 registerNo = 0;
     qint64 lessonNo = 0;
@@ -280,8 +289,8 @@ DemoSchool generateSchool(const SchoolSize& size, quint64 seed)
         const QString last = lastNames[b.pick(int(lastNames.size()))];
         Builder::add(students,
             {studentId, schoolId, first, last, b.pick(2) ? u"F"_s : u"M"_s,
-                isoDate(QDate(2008 + classLevel[std::size_t(c)], 1, 1).addDays(b.pick(365))), u"enrolled"_s, 2025,
-                classId, u"S25%1"_s.arg(p + 1, 5, 10, QChar(u'0')), u"Parent of %1"_s.arg(first),
+                isoDate(QDate(startYear - 17 + classLevel[std::size_t(c)], 1, 1).addDays(b.pick(365))), u"enrolled"_s,
+                startYear, classId, u"S25%1"_s.arg(p + 1, 5, 10, QChar(u'0')), u"Parent of %1"_s.arg(first),
                 u"+2377%1"_s.arg(10000000 + p), QVariant()});
         Builder::add(enrolments,
             {b.id(u"enrolment", p), schoolId, studentId, yearId, b.id(u"level", classLevel[std::size_t(c)]), classId,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QStringList>
 #include <QVariantList>
 
@@ -17,6 +18,9 @@ struct SchoolSize {
     int sequences = 6; // two per term
     int attendanceDays = 30; // school days with registers
     int lessonsPerDay = 5; // per-lesson registers on each of those days
+    // The day the school is shown on: its school year is the one that holds it (from 1 September) and its
+    // current term the last one started by then.
+    QDate today {2025, 9, 1};
 };
 
 // The rows of one table: `columns` starts with `id`; each row holds one value per column (null for none).

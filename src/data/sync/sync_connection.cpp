@@ -147,12 +147,16 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
     std::optional<QHash<QString, qint64>> cursors;
     // The store of the previous answer, running while the next is fetched.
     std::optional<QCoro::Task<std::optional<bool>>> storing;
+    // The last pull had no answer: no server took it.
+    bool unanswered = false;
     while (self && alive(generation)) {
         const auto connector = m_connector;
         const auto credentials = co_await connector->fetchCredentials();
         if (!self || !alive(generation))
             co_return;
         bool failed = !credentials;
+        if (!credentials)
+            unanswered = false; // credentials the device could not get back off as the server's failures do
         if (credentials && !cursors) {
             const auto held = co_await m_download->cursors();
             if (!self || !alive(generation))
@@ -169,7 +173,10 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
             request.method = "POST";
             request.setHeader("Content-Type", "application/json");
             request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-            const std::optional<session::HttpResponse> response = co_await send(std::move(request), "pull");
+            // A run of unanswered pulls is logged at its first.
+            QCoro::Task<std::optional<session::HttpResponse>> sending
+                = send(std::move(request), unanswered ? nullptr : "pull");
+            const std::optional<session::HttpResponse> response = co_await std::move(sending);
             if (!self || !alive(generation))
                 co_return;
             if (storing) {
@@ -181,6 +188,7 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
                 failed = !stored;
             }
             std::optional<PulledAnswer> answer;
+            unanswered = !response;
             if (failed) {
             } else if (response && response->status == 401) {
                 connector->invalidateCredentials();
@@ -230,7 +238,11 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
             });
             cursors.reset();
             co_await m_download->abandon();
-            if (!self || !co_await backOff(delay, generation))
+            if (!self)
+                co_return;
+            // Unanswered pulls keep the delay the server's own failures reached.
+            QCoro::Task<bool> waiting = unanswered ? retrySoon(generation) : backOff(delay, generation);
+            if (!co_await std::move(waiting) || !self)
                 co_return;
             more = true;
         }
@@ -281,6 +293,13 @@ QCoro::Task<bool> SyncConnection::backOff(std::chrono::milliseconds& delay, int 
         co_return false;
     delay = doubled(delay, m_options);
     co_return true;
+}
+
+QCoro::Task<bool> SyncConnection::retrySoon(int generation)
+{
+    QPointer self(this);
+    co_await QCoro::sleepFor(m_options.unansweredRetry);
+    co_return self&& alive(generation);
 }
 
 // Stores one answer beside the app's tables (or, for a first sync, in them); true when another pull should

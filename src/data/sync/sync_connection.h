@@ -34,6 +34,10 @@ struct SyncOptions {
     int limit = 5000; // changes per answer
     std::chrono::milliseconds minBackoff {1000};
     std::chrono::milliseconds maxBackoff {30000};
+    // How soon a pull is tried again after one that no server answered (refused, cut off, timed out): such a
+    // try costs the service nothing, and the connection is back as soon as the server answers again. Failures
+    // the server answered back off from minBackoff to maxBackoff.
+    std::chrono::milliseconds unansweredRetry {400};
 };
 
 // The device's sync connection: pulls the op log by bucket cursors, keeps what arrives beside the app's
@@ -70,6 +74,8 @@ private:
     QCoro::Task<std::optional<bool>> store(PulledAnswer answer);
     // Waits `delay` and doubles it (up to the maximum); false when the connection ended meanwhile.
     QCoro::Task<bool> backOff(std::chrono::milliseconds& delay, int generation);
+    // Waits the short retry after a pull no server answered; false when the connection ended meanwhile.
+    QCoro::Task<bool> retrySoon(int generation);
     QCoro::Task<bool> applyAnswer(PulledAnswer answer);
     QCoro::Task<bool> publish();
     // Asks for the write checkpoint after uploads; false when it could not (to be tried again).

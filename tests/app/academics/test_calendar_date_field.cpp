@@ -43,8 +43,8 @@ private Q_SLOTS:
     void showsDatesInTheMediumForm()
     {
         QCOMPARE(academics::calendarDateText(std::nullopt), u"Not set"_s);
-        QCOMPARE(academics::calendarDateText(QDate(2025, 9, 1), QLocale(QLocale::English)), u"Mon, Sep 1"_s);
-        QCOMPARE(academics::calendarDateText(QDate(2025, 9, 1), QLocale(QLocale::French)), u"lun. 1 sept."_s);
+        QCOMPARE(academics::calendarDateText(QDate(2025, 9, 1), QLocale(QLocale::English)), u"Mon, Sep 1, 2025"_s);
+        QCOMPARE(academics::calendarDateText(QDate(2025, 9, 1), QLocale(QLocale::French)), u"lun. 1 sept. 2025"_s);
     }
 
     void pickingHandsTheDateToTheScreen_data()
@@ -87,7 +87,7 @@ private Q_SLOTS:
             calendar->setSelectedDate(QDate(2025, 9, 1));
             QTest::mouseClick(sheet->findChild<QPushButton*>(u"datePickerOk"_s), Qt::LeftButton);
             QTRY_COMPARE(picked, QList<QDate> {QDate(2025, 9, 1)});
-            QCOMPARE(field->shownText(), u"Mon, Sep 1"_s);
+            QCOMPARE(field->shownText(), u"Mon, Sep 1, 2025"_s);
         } else {
             QTest::mouseClick(sheet->findChild<QPushButton*>(u"datePickerCancel"_s), Qt::LeftButton);
             QTRY_VERIFY(!openSheet());

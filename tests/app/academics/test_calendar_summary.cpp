@@ -37,8 +37,8 @@ private Q_SLOTS:
                               "('t2', 'S', 'y', 'Term 2', 2, '2026-01-05', '2026-03-27', 0)"_s;
         const QString missing = u"Some dates are missing. Fees cannot fall due and results cannot open until every "
                                 "date is set."_s;
-        const QString dates = u"2025/2026: Mon, Sep 1 - Tue, Jun 30"_s;
-        const QString ends = u"The year ends on Tue, Jun 30: plan promotion before then."_s;
+        const QString dates = u"2025/2026: Mon, Sep 1, 2025 - Tue, Jun 30, 2026"_s;
+        const QString ends = u"The year ends on Tue, Jun 30, 2026: plan promotion before then."_s;
 
         QTest::newRow("no years") << QStringList {} << QDate(2025, 12, 9)
                                   << QStringList {u"No academic year yet. Add one to set its dates."_s, missing}
@@ -55,8 +55,8 @@ private Q_SLOTS:
             << QDate(2025, 12, 9) << QStringList {dates, u"No current term is set."_s, ends} << u"Open calendar"_s;
         QTest::newRow("no end date") << QStringList {year, terms, u"UPDATE academic_year SET ends_on = NULL"_s}
                                      << QDate(2025, 12, 9)
-                                     << QStringList {u"2025/2026: Mon, Sep 1 - Not set"_s, u"Term 1: 10 days left"_s,
-                                            missing}
+                                     << QStringList {u"2025/2026: Mon, Sep 1, 2025 - Not set"_s,
+                                            u"Term 1: 10 days left"_s, missing}
                                      << u"Set up the calendar"_s;
     }
     void lines()

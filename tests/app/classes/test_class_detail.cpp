@@ -323,9 +323,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!(rows = pickerRows()).isEmpty());
         // Zed holds Maths; the others by name; Old's only role is inactive.
         QCOMPARE(rows,
-            (QStringList {u"Zed Zama|Teaches this subject - "_s, u"Amy Ayuk|accountant"_s, u"Bob Bam|teacher"_s}));
-        QVERIFY(pickerTile(0)->subtitle() == u"Teaches this subject - teacher,class master"_s
-            || pickerTile(0)->subtitle() == u"Teaches this subject - class master,teacher"_s);
+            (QStringList {u"Zed Zama|Teaches this subject - "_s, u"Amy Ayuk|Accountant"_s, u"Bob Bam|Teacher"_s}));
+        QVERIFY(pickerTile(0)->subtitle() == u"Teaches this subject - Teacher, Class master"_s
+            || pickerTile(0)->subtitle() == u"Teaches this subject - Class master, Teacher"_s);
         QTest::mouseClick(pickerTile(0), Qt::LeftButton);
         QTRY_COMPARE(value(u"SELECT teacher_person_id FROM subject_offering WHERE id = 'o-maths'"_s), u"P-zed"_s);
         QCOMPARE(value(u"SELECT COUNT(*) FROM teacher_subject"_s), u"1"_s);

@@ -83,29 +83,30 @@ private Q_SLOTS:
         m_printing.prints->prints.clear();
     }
 
+    // Managers and the roles that oversee every class (a vice-principal, a proprietor: their pupils page lists
+    // every pupil) see every level; only managers get the level actions; a teacher sees the classes they lead.
     void eachRoleSeesItsView_data()
     {
         QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("seesAll");
         QTest::addColumn<bool>("manages");
-        QTest::newRow("principal") << u"principal"_s << true;
-        QTest::newRow("IT officer") << u"school_it"_s << true;
-        QTest::newRow("vice-principal") << u"vice_principal"_s << false;
-        QTest::newRow("proprietor") << u"proprietor"_s << false;
-        QTest::newRow("teacher") << u"teacher"_s << false;
+        QTest::newRow("principal") << u"principal"_s << true << true;
+        QTest::newRow("IT officer") << u"school_it"_s << true << true;
+        QTest::newRow("vice-principal") << u"vice_principal"_s << true << false;
+        QTest::newRow("proprietor") << u"proprietor"_s << true << false;
+        QTest::newRow("teacher") << u"teacher"_s << false << false;
     }
     void eachRoleSeesItsView()
     {
         QFETCH(QString, role);
+        QFETCH(bool, seesAll);
         QFETCH(bool, manages);
         show({role}, 1280);
         QTRY_VERIFY(!m_page->findChildren<widgets::Chip*>(u"classChip"_s).isEmpty());
         const auto cards = m_page->findChildren<QFrame*>(u"levelCard"_s);
-        if (manages) {
+        if (seesAll) {
             QCOMPARE(cards.size(), 4);
             QCOMPARE(chipNames(m_page), (QStringList {u"1A"_s, u"1C"_s, u"2A"_s, u"4A"_s}));
-            QCOMPARE(m_page->findChildren<QToolButton*>(u"levelMenu"_s).size(), 4);
-            QCOMPARE(m_page->findChildren<widgets::Chip*>(u"levelAddChip"_s).size(), 4);
-            QTRY_VERIFY(m_page->findChild<QPushButton*>(u"classesAddLevel"_s)->isVisible());
             QCOMPARE(
                 m_page->findChildren<QLabel*>(u"levelCardCount"_s).at(2)->text(), u"0 sub-classes  ·  tap to open"_s);
         } else {
@@ -113,6 +114,12 @@ private Q_SLOTS:
             QCOMPARE(cards.size(), 1);
             QCOMPARE(chipNames(m_page), QStringList {u"1C"_s});
             QCOMPARE(m_page->findChild<QLabel*>(u"levelCardCount"_s)->text(), u"1 sub-class  ·  tap to open"_s);
+        }
+        if (manages) {
+            QCOMPARE(m_page->findChildren<QToolButton*>(u"levelMenu"_s).size(), 4);
+            QCOMPARE(m_page->findChildren<widgets::Chip*>(u"levelAddChip"_s).size(), 4);
+            QTRY_VERIFY(m_page->findChild<QPushButton*>(u"classesAddLevel"_s)->isVisible());
+        } else {
             QVERIFY(!m_page->findChild<QToolButton*>(u"levelMenu"_s));
             QVERIFY(!m_page->findChild<widgets::Chip*>(u"levelAddChip"_s));
             QVERIFY(!m_page->findChild<QPushButton*>(u"classesAddLevel"_s));

@@ -13,9 +13,9 @@ private Q_SLOTS:
     void mapFollowsTheMessageTable()
     {
         const AppLocalizationLabelMap& labels = appLocalizationLabels();
-        QCOMPARE(labels.size(), 2632);
+        QCOMPARE(labels.size(), 2643);
         QCOMPARE(labels.begin()->key(), u"aboutOwnerBody"_s);
-        QCOMPARE(std::prev(labels.end())->key(), u"addStaffErrorGone"_s);
+        QCOMPARE(std::prev(labels.end())->key(), u"settingsPermissionSignReportCards"_s);
 
         // Runs that stand outside the alphabetical order of their block.
         const auto position = [&](const QString& key) {

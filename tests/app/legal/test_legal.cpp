@@ -162,30 +162,38 @@ private Q_SLOTS:
         QCOMPARE(int(legalDocumentKindForRoute(code)), kind);
     }
 
-    // What the backend holds decides what is still to accept, always in the order of the documents.
+    // What the backend holds decides what is still to accept, always in the order of the documents, each with
+    // the version accepted before (none when never).
     void outstanding_data()
     {
         QTest::addColumn<QByteArray>("rows");
         QTest::addColumn<QStringList>("outstanding");
-        QTest::newRow("privacy and terms accepted")
-            << rowsOf({{u"privacy"_s, u"1.0"_s}, {u"terms"_s, u"1.0"_s}}) << QStringList {u"data_collection"_s};
+        QTest::addColumn<QStringList>("before");
+        QTest::newRow("privacy and terms accepted") << rowsOf({{u"privacy"_s, u"1.0"_s}, {u"terms"_s, u"1.0"_s}})
+                                                    << QStringList {u"data_collection"_s} << QStringList {QString()};
         QTest::newRow("older privacy") << rowsOf(
             {{u"privacy"_s, u"0.9"_s}, {u"terms"_s, u"1.0"_s}, {u"data_collection"_s, u"1.0"_s}})
-                                       << QStringList {u"privacy"_s};
+                                       << QStringList {u"privacy"_s} << QStringList {u"0.9"_s};
         QTest::newRow("rows in any order, last wins") << rowsOf({{u"data_collection"_s, u"1.0"_s},
             {u"terms"_s, u"1.0"_s}, {u"privacy"_s, u"1.0"_s}, {u"terms"_s, u"0.1"_s}})
-                                                      << QStringList {u"terms"_s};
+                                                      << QStringList {u"terms"_s} << QStringList {u"0.1"_s};
         QTest::newRow("nothing accepted")
-            << QByteArray("[]") << QStringList {u"privacy"_s, u"terms"_s, u"data_collection"_s};
+            << QByteArray("[]") << QStringList {u"privacy"_s, u"terms"_s, u"data_collection"_s}
+            << QStringList {QString(), QString(), QString()};
     }
     void outstanding()
     {
         QFETCH(QByteArray, rows);
         QFETCH(QStringList, outstanding);
+        QFETCH(QStringList, before);
         signIn();
         m_rows = rows;
         const auto found = quillora::async::runTask(repositoryOf(m_client)->outstanding());
         QCOMPARE(codesOf(found), outstanding);
+        QStringList accepted;
+        for (const LegalDocument& document : found)
+            accepted << document.acceptedVersion;
+        QCOMPARE(accepted, before);
         const auto read = m_backend->requestsTo("/rest/v1/legal_consent").constLast();
         const QUrlQuery query(QUrl(QString::fromLatin1(read.target)));
         QCOMPARE(query.queryItemValue(u"auth_user_id"_s), u"eq.u1"_s);
@@ -244,7 +252,7 @@ private Q_SLOTS:
     void gateAsksThenOpens()
     {
         signIn();
-        m_rows = rowsOf({{u"privacy"_s, u"1.0"_s}, {u"terms"_s, u"1.0"_s}});
+        m_rows = rowsOf({{u"privacy"_s, u"1.0"_s}, {u"terms"_s, u"1.0"_s}, {u"data_collection"_s, u"0.9"_s}});
         makeScope();
         int homesBuilt = 0;
         auto* gate = new ConsentGate([&homesBuilt] {
@@ -274,7 +282,8 @@ private Q_SLOTS:
         QCOMPARE(homesBuilt, 1);
     }
 
-    void pluralBodyAndFrenchCards()
+    // An account that never accepted anything is asked to accept, not told that the documents changed.
+    void firstSignInBodyAndFrenchCards()
     {
         signIn();
         makeScope(QLocale::French);
@@ -282,7 +291,8 @@ private Q_SLOTS:
         QTRY_VERIFY(static_cast<ConsentGate*>(gate)->consentScreen());
         ConsentScreen* consent = static_cast<ConsentGate*>(gate)->consentScreen();
         QCOMPARE(consent->documents().size(), 3);
-        QVERIFY(consent->findChild<QLabel*>(u"consent_body"_s)->text().startsWith(u"Ces documents ont changé"_s));
+        QCOMPARE(consent->findChild<QLabel*>(u"consent_body"_s)->text(),
+            u"Veuillez lire ces documents et les accepter pour commencer à utiliser Quillora."_s);
         QStringList titles;
         for (const QLabel* label : consent->findChildren<QLabel*>())
             titles.append(label->text());

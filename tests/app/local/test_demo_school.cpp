@@ -52,6 +52,41 @@ private Q_SLOTS:
         QCOMPARE(rows(school, u"guardian_link"), 3);
     }
 
+    // The school year is the one under way on the given day (it starts on 1 September), its current term the
+    // last one started by then.
+    void theSchoolYearIsTheOneUnderWay_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("startsOn");
+        QTest::addColumn<QString>("currentTerm");
+        QTest::newRow("December") << QDate(2026, 12, 16) << u"2026/2027"_s << u"2026-09-01"_s << u"Term 1"_s;
+        QTest::newRow("March") << QDate(2027, 3, 2) << u"2026/2027"_s << u"2026-09-01"_s << u"Term 2"_s;
+        QTest::newRow("the day before") << QDate(2026, 8, 31) << u"2025/2026"_s << u"2025-09-01"_s << u"Term 3"_s;
+    }
+    void theSchoolYearIsTheOneUnderWay()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, year);
+        QFETCH(QString, startsOn);
+        QFETCH(QString, currentTerm);
+        SchoolSize size = small;
+        size.sequences = 6;
+        size.today = today;
+        const auto school = generateSchool(size);
+        const GeneratedTable* years = school.table(u"academic_year");
+        QCOMPARE(years->rows.size(), std::size_t(1));
+        QCOMPARE(years->rows.front()[years->columns.indexOf(u"label"_s)].toString(), year);
+        QCOMPARE(years->rows.front()[years->columns.indexOf(u"starts_on"_s)].toString(), startsOn);
+        const GeneratedTable* terms = school.table(u"term");
+        QStringList current;
+        for (const auto& row : terms->rows) {
+            if (row[terms->columns.indexOf(u"is_current"_s)].toInt() == 1)
+                current << row[terms->columns.indexOf(u"name"_s)].toString();
+        }
+        QCOMPARE(current, QStringList {currentTerm});
+    }
+
     // Every generated row fits its table, and every id it refers to exists.
     void rowsFitTheSchemaAndReferToExistingRows()
     {

@@ -139,6 +139,12 @@ private Q_SLOTS:
         QVERIFY(page.signedIn());
         QTRY_COMPARE(page.page->findChildren<QPushButton*>(u"legalRow"_s).size(), 3);
         quillora::testing::settle();
+        // The permission lines in the language shown, role names included.
+        const auto actions = page.page->findChildren<QLabel*>(u"permissionAction"_s);
+        const auto roles = page.page->findChildren<QLabel*>(u"permissionRoles"_s);
+        QCOMPARE(
+            actions.first()->text(), french ? u"Saisir les notes (classes attribuées)"_s : u"Enter marks (assigned)"_s);
+        QCOMPARE(roles.first()->text(), french ? u"Enseignant, Professeur principal"_s : u"Teacher, Class master"_s);
         testing::keepScreenshot(
             testing::grabWidget(&page.window), u"settings"_s, QString::fromLatin1(QTest::currentDataTag()));
         QUILLORA_VERIFY_LEGIBLE(&page.window, u"settings page"_s);

@@ -6,6 +6,7 @@
 
 #include "core/async/run.h"
 #include "core/widgets/app_sheet.h"
+#include "core/widgets/chip.h"
 #include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/page_header.h"
@@ -349,6 +350,16 @@ private Q_SLOTS:
         QVERIFY(showPage({u"principal"_s}, width));
         QTRY_COMPARE(m_page->shownEntries().size(), 8);
         quillora::testing::settle();
+        if (width > 600) {
+            // Role chips name the role in the language shown; a code the catalogue does not know stays a code.
+            QStringList chips;
+            for (const auto* chip : m_page->findChildren<widgets::Chip*>(u"staffRoleChip"_s))
+                chips << chip->label();
+            QVERIFY2(
+                chips.contains(french ? u"Professeur principal"_s : u"Class master"_s), qPrintable(chips.join(u'|')));
+            QVERIFY(chips.contains(u"librarian"_s));
+            QVERIFY(!chips.contains(u"class master"_s) && !chips.contains(u"class_master"_s));
+        }
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"staff"_s, u"list-"_s + QString::fromLatin1(QTest::currentDataTag()))

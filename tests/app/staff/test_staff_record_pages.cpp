@@ -389,7 +389,7 @@ private Q_SLOTS:
         }());
         QVERIFY(!names.contains(u"Paula Parent"_s));
         QVERIFY(names.contains(u"Cook"_s));
-        QVERIFY(names.contains(u"teacher"_s)); // Tom's role, as stored, for want of a job title
+        QVERIFY(names.contains(u"Teacher"_s)); // Tom's role by its name, for want of a job title
         QVERIFY(names.contains(u"150,000"_s));
     }
 

@@ -1,6 +1,7 @@
 // A pupil's page in a window: marks of one subject name in one bar, assessments without a maximum, the
 // attendance rate's colour, a delete refused while the pupil has a mark, the actions each role sees, and the
 // switch to two columns at 900 wide.
+#include "../widgets/kit_fixture.h"
 #include "students_fixture.h"
 
 #include "core/theme/quillora_theme.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/students/presentation/student_detail_page.h"
 #include "support/event_loop.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QPushButton>
@@ -94,7 +96,7 @@ class TestStudentDetailPage : public QObject {
     QStringList shownTexts(const QString& name) const { return labels(m_page, name); }
 
 private Q_SLOTS:
-    void initTestCase() { theme::applyTheme(theme::ThemeMode::light); }
+    void initTestCase() { kit_test::setUpTheme(); }
 
     void init()
     {
@@ -236,6 +238,23 @@ private Q_SLOTS:
         QVERIFY(!testing::keepScreenshot(
             testing::grabWidget(m_window.get()), u"students"_s, u"student_detail_"_s + QString::number(width))
                      .isEmpty());
+    }
+
+    // The page of a pupil with marks, legible at both widths, in both languages and both themes.
+    void screenshots_data() { testing::addPageScreenshotRows(); }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const Language language(french);
+        const testing::RowTheme theme;
+        QVERIFY(open(u"ada"_s, u"Ada Ngono"_s, {u"principal"_s}, width));
+        const QImage image = testing::grabWidget(m_window.get());
+        QVERIFY(testing::distinctColours(image) > 8);
+        QVERIFY(!testing::keepScreenshot(
+            image, u"students"_s, u"student_detail-"_s + QString::fromLatin1(QTest::currentDataTag()))
+                     .isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"pupil page"_s);
     }
 };
 

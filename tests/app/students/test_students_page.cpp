@@ -26,6 +26,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -245,8 +247,9 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<QLabel*>(m_pushed.front().get())->text(), u"detail P060 Pupil NP060"_s);
     }
 
-    // The narrow pager: nothing gives 0-0 of 0 on page 1 of 1 with both arrows off; 26 pupils give row 26 alone
-    // on page 2, its group counting the one pupil shown there.
+    // The narrow pager: nothing gives 0-0 of 0 on page 1 of 1 with both arrows off; 30 pupils give rows 26-30 on
+    // page 2, each class heading counting the class's matching pupils on every page; scrolled to its end, the
+    // pager lies clear of the floating Add button.
     void theNarrowPagerCountsTheRows()
     {
         show({u"principal"_s}, 420);
@@ -257,16 +260,25 @@ private Q_SLOTS:
         QVERIFY(!button(u"studentsNext"_s)->isEnabled());
         QTRY_COMPARE(labels(m_page, u"placeholderTitle"_s), QStringList {u"No students yet"_s});
 
-        seed(pupils(26));
-        QTRY_COMPARE(text(u"studentsRange"_s), u"1-25 / 26"_s);
+        seed(pupils(30));
+        QTRY_COMPARE(text(u"studentsRange"_s), u"1-25 / 30"_s);
         QCOMPARE(text(u"studentsPageText"_s), u"1 / 2"_s);
-        QCOMPARE(headers(), (QStringList {u"Form 1A  (14)"_s, u"Form 1B  (11)"_s}));
+        QCOMPARE(headers(), (QStringList {u"Form 1A  (14)"_s, u"Form 1B  (15)"_s}));
         QTest::mouseClick(button(u"studentsNext"_s), Qt::LeftButton);
-        QCOMPARE(text(u"studentsRange"_s), u"26-26 / 26"_s);
+        QCOMPARE(text(u"studentsRange"_s), u"26-30 / 30"_s);
         QCOMPARE(text(u"studentsPageText"_s), u"2 / 2"_s);
         QVERIFY(button(u"studentsPrevious"_s)->isEnabled());
         QVERIFY(!button(u"studentsNext"_s)->isEnabled());
-        QCOMPARE(headers(), QStringList {u"Unassigned  (1)"_s});
+        QCOMPARE(headers(), (QStringList {u"Form 1B  (15)"_s, u"Unassigned  (1)"_s}));
+
+        auto* scroll = mobile()->findChild<QScrollArea*>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        auto* add = mobile()->findChild<QPushButton*>(u"studentsAdd"_s);
+        auto* pager = mobile()->findChild<QWidget*>(u"studentsPageBar"_s);
+        QVERIFY(add && add->isVisible() && pager->isVisible());
+        QTRY_VERIFY2(!add->geometry().intersects(QRect(pager->mapTo(mobile(), QPoint()), pager->size())),
+            qPrintable(u"Add %1,%2 over the pager at %3"_s.arg(add->x()).arg(add->y()).arg(
+                pager->mapTo(mobile(), QPoint()).y())));
 
         // A search that finds nothing says so; the stored page is held within the new count.
         QTest::keyClicks(mobile()->findChild<QLineEdit*>(u"studentsSearch"_s), u"zz"_s);

@@ -6,6 +6,7 @@
 #include "core/async/error_sink.h"
 #include "core/async/run_task.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -35,6 +36,7 @@ public:
                 if (m_online) {
                     pipe(client);
                 } else {
+                    ++m_refused;
                     client->abort();
                     client->deleteLater();
                 }
@@ -45,6 +47,8 @@ public:
     QUrl url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(m_listener.serverPort())); }
     void cutNextAnswer(qint64 keptBytes) { m_keep = keptBytes; }
     int cuts() const { return m_cuts; }
+    // The connections refused while offline.
+    int refused() const { return m_refused; }
     // The bytes of the server's answers passed on so far.
     qint64 passed() const { return m_passed; }
     void setOnline(bool online)
@@ -96,6 +100,7 @@ private:
     quint16 m_target;
     qint64 m_keep = -1;
     int m_cuts = 0;
+    int m_refused = 0;
     qint64 m_passed = 0;
     bool m_online = true;
 };
@@ -128,6 +133,7 @@ private Q_SLOTS:
     void serverDiesInTheMiddleOfAnUploadTransaction();
     void deviceDiesWhileApplyingABatch();
     void networkLostHalfWayThroughAFirstSync();
+    void backSoonAfterTheServerAnswersAgain();
 
 private:
     // The device holds exactly the server's marks of the school, each once, published.
@@ -269,6 +275,26 @@ void TestSyncFaults::networkLostHalfWayThroughAFirstSync()
     verifyConverged(device);
     watch.stop();
     QCOMPARE(seen, QStringList());
+}
+
+// While no server answers, the device tries again every few hundred milliseconds, whatever the back-off of
+// answered failures has reached: the connection (and the "Reconnecting" band's end) follows within one try.
+void TestSyncFaults::backSoonAfterTheServerAnswersAgain()
+{
+    using namespace std::chrono_literals;
+    CuttingProxy proxy(m_server->port());
+    Device device(*m_server, m_token, DeviceOptions {.via = proxy.url(), .minBackoff = 1000ms, .maxBackoff = 30000ms});
+    QVERIFY(QTest::qWaitFor([&] { return device.synced() && device.connection->status().connected; }, 20000));
+    proxy.setOnline(false);
+    // A doubling back-off from one second would take seven seconds for these.
+    QVERIFY(QTest::qWaitFor([&] { return proxy.refused() >= 4; }, 4000));
+    QVERIFY(!device.connection->status().connected);
+    QVERIFY(device.connection->status().connecting);
+    QElapsedTimer since;
+    since.start();
+    proxy.setOnline(true);
+    QVERIFY(QTest::qWaitFor([&] { return device.connection->status().connected; }, 5000));
+    QVERIFY2(since.elapsed() < 1500, qPrintable(u"connected again after %1 ms"_s.arg(since.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestSyncFaults)

@@ -87,6 +87,55 @@ private Q_SLOTS:
         QTRY_VERIFY(!openSheet(host.get()));
     }
 
+    // A raised sheet casts a shadow on the scrim beside its edge: the scrim there is darker than far from the
+    // sheet (on the dark theme's near-black scrim, the bottom sheet stands out by its lighter surface instead).
+    void aSheetCastsAShadowOnTheScrim_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dialog, light") << QSize(900, 700) << false;
+        QTest::newRow("dialog, dark") << QSize(900, 700) << true;
+        QTest::newRow("bottom sheet, light") << QSize(420, 800) << false;
+        QTest::newRow("bottom sheet, dark") << QSize(420, 800) << true;
+    }
+    void aSheetCastsAShadowOnTheScrim()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, dark);
+        using quillora::theme::ThemeMode;
+        quillora::theme::applyTheme(dark ? ThemeMode::dark : ThemeMode::light);
+        auto host = kit_test::shownWindow(window.width(), window.height());
+        const auto result = kit_test::start(showAppSheet(host.get(), u"Classes"_s, manyLines));
+        AppSheet* sheet = openSheet(host.get());
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible() && sheet->window()->isVisible());
+        QWidget* raised = sheet->presentation() == AppSheet::Presentation::dialog ? sheet->window() : sheet;
+        const QRect box(host->mapFromGlobal(raised->mapToGlobal(QPoint())), raised->size());
+        // Just below a dialog, just above a bottom sheet; and the scrim's own colour near the window's top.
+        const QPoint near
+            = raised == sheet ? QPoint(box.center().x(), box.top() - 3) : QPoint(box.center().x(), box.bottom() + 5);
+        const QPoint far(box.center().x(), 2);
+        QVERIFY2(host->rect().contains(near) && !box.contains(far), "the sheet leaves no scrim to look at");
+        if (dark && raised == sheet) {
+            // On the dark scrim (near black) a shadow cannot show: the sheet stands out by its lighter surface.
+            const QPoint inside(box.center().x(), box.top() + 40);
+            QTRY_VERIFY(host->grab().toImage().pixelColor(inside).lightness()
+                > host->grab().toImage().pixelColor(far).lightness() + 10);
+            sheet->finish(u"done"_s);
+            QTRY_VERIFY(result->done);
+            quillora::theme::applyTheme(ThemeMode::light);
+            return;
+        }
+        int nearLightness = 0;
+        int farLightness = 0;
+        QTRY_VERIFY2((nearLightness = host->grab().toImage().pixelColor(near).lightness())
+                < (farLightness = host->grab().toImage().pixelColor(far).lightness()) - 2,
+            qPrintable(u"lightness %1 beside the sheet, %2 away from it"_s.arg(nearLightness).arg(farLightness)));
+        sheet->finish(u"done"_s);
+        QTRY_VERIFY(result->done);
+        quillora::theme::applyTheme(ThemeMode::light);
+    }
+
     void confirmationAnswersOnlyAnExplicitYes_data()
     {
         QTest::addColumn<int>("width");

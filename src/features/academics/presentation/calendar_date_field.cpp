@@ -25,7 +25,8 @@ QString calendarDateText(const std::optional<QDate>& date, const QLocale& locale
 {
     if (!date || !date->isValid())
         return widgets::uiTexts().calendarNotSet();
-    const QString format = locale.language() == QLocale::French ? u"ddd d MMM"_s : u"ddd, MMM d"_s;
+    // With the year: a school year spans two, and a past or next year's dates must not read as this one's.
+    const QString format = locale.language() == QLocale::French ? u"ddd d MMM yyyy"_s : u"ddd, MMM d, yyyy"_s;
     return locale.toString(*date, format);
 }
 

@@ -16,8 +16,8 @@ class OneLineLabel;
 
 namespace quillora::academics {
 
-// A date as the calendar screens show it, in the locale's medium form without the year ("Mon, Sep 2",
-// "lun. 2 sept."); "Not set" for none.
+// A date as the calendar screens show it, in the locale's medium form with the year ("Mon, Sep 2, 2025",
+// "lun. 2 sept. 2025"); "Not set" for none.
 QString calendarDateText(const std::optional<QDate>& date, const QLocale& locale = QLocale());
 
 // The read-only date box of the calendar screens: its label, its date ("Not set", muted, while it has none) and a

@@ -151,7 +151,8 @@ QCoro::Task<QList<StaffCandidate>> ClassDetailRepository::loadStaff(
     const local::ResultSet rows = co_await local::powerSyncDb->getAll(sql, params);
     QList<StaffCandidate> staff;
     for (const local::Row& row : rows)
-        staff.append({row[u"id"].toString(), row[u"full_name"].toString(), row[u"roles"].toString().replace(u'_', u' '),
+        staff.append({row[u"id"].toString(), row[u"full_name"].toString(),
+            row[u"roles"].toString().split(u',', Qt::SkipEmptyParts),
             optionalInteger(row, u"teaches").value_or(0) != 0});
     co_return staff;
 }

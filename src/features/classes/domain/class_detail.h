@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -53,7 +54,7 @@ struct ClassOffering {
 struct StaffCandidate {
     QString id;
     QString name;
-    QString roles; // the role codes, comma-separated, underscores read as blanks
+    QStringList roles; // the active role codes
     bool teaches = false; // holds the subject asked about
 };
 

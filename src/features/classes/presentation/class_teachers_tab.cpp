@@ -9,6 +9,7 @@
 #include "core/widgets/retire_widget.h"
 #include "core/widgets/snack_bar.h"
 #include "data/local/power_sync_db.h"
+#include "features/auth/domain/role_names.h"
 #include "features/classes/presentation/class_providers.h"
 #include "features/classes/presentation/class_tabs.h"
 
@@ -67,9 +68,14 @@ QCoro::Task<std::optional<QString>> pickStaff(
         co_return std::nullopt;
     }
     QList<widgets::PickerOption<QString>> options;
-    for (const StaffCandidate& person : staff)
+    for (const StaffCandidate& person : staff) {
+        QStringList roles;
+        for (const QString& role : person.roles)
+            roles << auth::listedRoleText(texts, role);
+        const QString shown = roles.join(u", "_s);
         options.append({person.id, person.name,
-            person.teaches ? texts.subClassTeachesThisSubject() + u" - "_s + person.roles : person.roles, {}});
+            person.teaches ? texts.subClassTeachesThisSubject() + u" - "_s + shown : shown, {}});
+    }
     QCoro::Task<std::optional<QString>> picking
         = widgets::pickOne<QString>(context, std::move(options), texts.subClassChooseStaff());
     co_return co_await std::move(picking);

@@ -15,6 +15,7 @@
 #include "core/widgets/typed_delete.h"
 #include "data/local/deletion_guard.h"
 #include "data/local/power_sync_db.h"
+#include "features/auth/domain/role_predicates.h"
 #include "features/auth/presentation/current_person.h"
 #include "features/classes/domain/class_permissions.h"
 #include "features/classes/presentation/class_print.h"
@@ -115,12 +116,15 @@ void ClassesPage::follow()
     delete m_levelWatch;
     m_levelWatch = nullptr;
     m_mayManage = mayManageLevels(m_roles);
+    // A vice-principal or a proprietor oversees every class (their pupils page lists every pupil): they see
+    // the school's whole structure, without the manager's actions.
+    m_seesEveryClass = m_mayManage || auth::canViewAllAcademics(m_roles);
     m_levels = state::AsyncValue<QList<LevelView>>();
     const auto onLevels = [this](const state::AsyncValue<QList<LevelView>>& levels) {
         m_levels = levels;
         render();
     };
-    if (m_schoolId && m_mayManage)
+    if (m_schoolId && m_seesEveryClass)
         m_levelWatch = state::watch(this, classStructureProvider(*m_schoolId), onLevels);
     else if (m_schoolId && m_personKnown && m_personId)
         m_levelWatch = state::watch(this, teacherClassStructureProvider({*m_personId, *m_schoolId}), onLevels);
@@ -178,8 +182,8 @@ void ClassesPage::render()
         actions << add;
     }
     column->addWidget(new widgets::PageHeader(
-        {m_mayManage ? texts.classesEyebrowAcademicStructure() : texts.classesEyebrowMyClasses(), texts.navClasses(),
-            u"class"_s, {}},
+        {m_seesEveryClass ? texts.classesEyebrowAcademicStructure() : texts.classesEyebrowMyClasses(),
+            texts.navClasses(), u"class"_s, {}},
         actions, body));
 
     if (m_levels.hasError()) {
@@ -193,7 +197,7 @@ void ClassesPage::render()
         if (!ready)
             column->addWidget(notice(u"sync"_s, texts.classesWaitingForSyncTitle(), texts.classesWaitingForSyncBody(),
                 u"classesEmpty"_s, body));
-        else if (m_mayManage)
+        else if (m_seesEveryClass)
             column->addWidget(
                 notice(u"class"_s, texts.classesEmptyTitle(), texts.classesEmptyBody(), u"classesEmpty"_s, body));
         else

@@ -53,6 +53,7 @@ private:
     std::optional<QString> m_schoolId;
     QStringList m_roles;
     bool m_mayManage = false;
+    bool m_seesEveryClass = false; // a manager, or a role that oversees every class without managing levels
     std::optional<QString> m_personId;
     bool m_personKnown = false;
     state::AsyncValue<QList<LevelView>> m_levels;

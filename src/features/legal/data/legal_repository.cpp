@@ -46,8 +46,10 @@ QList<LegalDocument> LegalRepository::outstandingAmong(
     QList<LegalDocument> result;
     for (const LegalDocument& document : current) {
         const auto found = accepted.constFind(legalDocumentCode(document.kind));
-        if (found == accepted.cend() || *found != document.version)
-            result.append(document);
+        if (found != accepted.cend() && *found == document.version)
+            continue;
+        result.append(document);
+        result.last().acceptedVersion = found == accepted.cend() ? QString() : *found;
     }
     return result;
 }

@@ -38,7 +38,8 @@ public:
 
     // The rows `accept` sends for a user.
     static QJsonArray consentRows(const QString& userId, const QList<LegalDocument>& documents);
-    // The documents among `current` whose version differs from the accepted one (or that were never accepted).
+    // The documents among `current` whose version differs from the accepted one (or that were never accepted),
+    // each carrying the version accepted before (none for a first acceptance).
     static QList<LegalDocument> outstandingAmong(
         const QList<LegalDocument>& current, const QHash<QString, QString>& accepted);
 

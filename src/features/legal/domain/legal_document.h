@@ -31,6 +31,8 @@ struct LegalDocument {
     QString title;
     QString updated; // the date of the last change, written out in the document's language
     QList<LegalSection> sections;
+    // On a document still to accept: the older version the user accepted, empty when they never accepted it.
+    QString acceptedVersion;
 };
 
 // The documents in English and in French, each in kind order.

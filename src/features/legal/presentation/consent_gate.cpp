@@ -17,6 +17,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace quillora::legal {
@@ -189,7 +191,13 @@ void ConsentScreen::retranslate(l10n::AppLanguage language)
 {
     const auto texts = l10n::lookupAppLocalizations(language.locale());
     m_title->setText(texts->legalGateTitle());
-    m_body->setText(m_documents.size() == 1 ? texts->legalGateSingleBody() : texts->legalGateBody());
+    // "Changed since you last accepted" only where there is an earlier acceptance: a first sign-in is asked to
+    // accept, not told of a change.
+    const bool first = std::all_of(m_documents.cbegin(), m_documents.cend(),
+        [](const LegalDocument& document) { return document.acceptedVersion.isEmpty(); });
+    const bool single = m_documents.size() == 1;
+    m_body->setText(first ? (single ? texts->legalGateFirstSingleBody() : texts->legalGateFirstBody())
+                          : (single ? texts->legalGateSingleBody() : texts->legalGateBody()));
     const QString read = texts->legalRead();
     int index = 0;
     for (const LegalDocument& document : m_documents) {

@@ -185,6 +185,7 @@ void SchoolProfileView::buildBody()
 
     QVBoxLayout* overview = nullptr;
     m_tabs->addTab(makeTabPage(0, overview, m_tabs), theme::Icon::icon(u"dashboard"_s), texts().schoolTabOverview());
+    m_tabs->tabBar()->setUsesScrollButtons(true);
     m_bannerBox = new QVBoxLayout;
     m_bannerBox->setContentsMargins(0, 0, 0, 0);
     overview->addLayout(m_bannerBox);
@@ -207,6 +208,9 @@ void SchoolProfileView::buildBody()
         tab->addStretch(1);
         m_tabs->addTab(page, theme::Icon::icon(others[i].second), titles[i]);
     }
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabTitles << m_tabs->tabText(i);
+    m_tabTitlesWidth = m_tabs->tabBar()->sizeHint().width();
     m_stack->addWidget(m_body);
     renderRoles();
 }
@@ -263,6 +267,37 @@ void SchoolProfileView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     arrange();
+    fitTabs();
+}
+
+void SchoolProfileView::fitTabs()
+{
+    if (!m_tabs)
+        return;
+    QTabBar* bar = m_tabs->tabBar();
+    // Measured while the titles show, so with the style and fonts the bar has now.
+    if (!bar->tabText(0).isEmpty())
+        m_tabTitlesWidth = bar->sizeHint().width();
+    const bool titled = m_tabTitlesWidth <= width();
+    if (titled == !bar->tabText(0).isEmpty())
+        return;
+    for (int i = 0; i < bar->count(); ++i) {
+        bar->setTabText(i, titled ? m_tabTitles.value(i) : QString());
+        bar->setTabToolTip(i, titled ? QString() : m_tabTitles.value(i));
+        bar->setAccessibleTabName(i, m_tabTitles.value(i));
+    }
+    // Icons alone share the whole width.
+    bar->setExpanding(!titled);
+}
+
+bool SchoolProfileView::headerFitsOneLine() const
+{
+    const QMargins margins = m_header->contentsMargins();
+    const int spacing = m_header->horizontalSpacing();
+    const int name = m_name->fontMetrics().horizontalAdvance(m_name->text()) + 1;
+    const int needed = margins.left() + 64 + spacing + name + spacing + m_chip->sizeHint().width() + spacing
+        + (m_edit->isVisibleTo(this) ? m_edit->sizeHint().width() : 0) + margins.right();
+    return needed <= width();
 }
 
 void SchoolProfileView::arrange()
@@ -272,11 +307,14 @@ void SchoolProfileView::arrange()
     const int width = window()->width();
     const bool narrow = width < narrowBelow;
     const bool twoColumns = width >= twoColumnsFrom;
-    if (m_arranged && narrow == m_narrow && twoColumns == m_twoColumns)
+    // The header keeps the name on one line beside the status and Edit while they fit, else stacks them.
+    const bool inLine = !narrow && headerFitsOneLine();
+    if (m_arranged && narrow == m_narrow && twoColumns == m_twoColumns && inLine == m_headerInLine)
         return;
     m_arranged = true;
     m_narrow = narrow;
     m_twoColumns = twoColumns;
+    m_headerInLine = inLine;
     for (QWidget* widget : {m_identityCard, m_profileCard, static_cast<QWidget*>(m_toggle)})
         m_overview->removeWidget(widget);
     if (twoColumns) {
@@ -299,17 +337,20 @@ void SchoolProfileView::arrange()
         m_header->addWidget(m_name, 0, 1);
         m_header->addWidget(m_chip, 1, 1, Qt::AlignLeft);
         m_header->addWidget(m_edit, 2, 0, 1, 2);
+    } else if (!inLine) {
+        // The name takes the line beside the badge; the status and Edit the line under it.
+        m_header->addWidget(m_badge, 0, 0, 2, 1, Qt::AlignTop);
+        m_header->addWidget(m_name, 0, 1, 1, 2);
+        m_header->addWidget(m_chip, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        m_header->addWidget(m_edit, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
     } else {
         m_header->addWidget(m_badge, 0, 0, Qt::AlignVCenter);
         m_header->addWidget(m_name, 0, 1);
         m_header->addWidget(m_chip, 0, 2, Qt::AlignVCenter);
         m_header->addWidget(m_edit, 0, 3, Qt::AlignVCenter);
     }
-    m_header->setColumnStretch(1, 1);
-    if (m_tabs->tabBar()->expanding() == narrow) {
-        m_tabs->tabBar()->setExpanding(!narrow);
-        m_tabs->tabBar()->setUsesScrollButtons(narrow);
-    }
+    for (int column = 0; column < 4; ++column)
+        m_header->setColumnStretch(column, column == 1 ? 1 : 0);
 }
 
 void SchoolProfileView::renderRoles()
@@ -319,6 +360,9 @@ void SchoolProfileView::renderRoles()
     const bool leader = leads(m_roles);
     m_edit->setVisible(leader);
     m_toggle->setVisible(leader);
+    // Edit takes room in the header's line.
+    m_arranged = false;
+    arrange();
 }
 
 void SchoolProfileView::edit()

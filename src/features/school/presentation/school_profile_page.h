@@ -48,6 +48,10 @@ private:
     void buildBody();
     void fillBody();
     void arrange();
+    // Shows the tabs' titles when they all fit the bar, else their icons alone (the titles as tooltips).
+    void fitTabs();
+    // Whether the name, the badge, the status and Edit fit one line of the header.
+    bool headerFitsOneLine() const;
     void renderRoles();
 
     QString m_schoolId;
@@ -57,6 +61,9 @@ private:
     bool m_twoColumns = false;
     bool m_narrow = false;
     bool m_arranged = false;
+    bool m_headerInLine = false;
+    QStringList m_tabTitles;
+    int m_tabTitlesWidth = 0; // what the tab bar needs with its titles
 
     QStackedWidget* m_stack = nullptr;
     QLabel* m_message = nullptr;

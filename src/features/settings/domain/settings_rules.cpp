@@ -15,17 +15,26 @@ bool leadsSchool(const QStringList& roles)
 
 const QList<PermissionLine>& rolePermissionLines()
 {
+    using K = l10n::MessageKey;
     static const QList<PermissionLine> lines {
-        {u"Enter marks (assigned)"_s, u"Teacher, Class master"_s},
-        {u"Request corrections"_s, u"Class master, HOD"_s},
-        {u"Issue report cards"_s, u"Class master"_s},
-        {u"Sign report cards"_s, u"Vice-principal, Principal"_s},
-        {u"Register exam candidates"_s, u"School IT"_s},
-        {u"Record fee payment"_s, u"Accountant, Parent"_s},
-        {u"Configure school"_s, u"Principal"_s},
-        {u"Manage everything (all schools)"_s, u"Super Admin"_s},
+        {K::settingsPermissionEnterMarks, {K::roleNameTeacher, K::roleNameClassMaster}},
+        {K::settingsPermissionRequestCorrections, {K::roleNameClassMaster, K::roleNameHod}},
+        {K::settingsPermissionIssueReportCards, {K::roleNameClassMaster}},
+        {K::settingsPermissionSignReportCards, {K::roleNameVicePrincipal, K::roleNamePrincipal}},
+        {K::settingsPermissionRegisterCandidates, {K::roleNameSchoolIt}},
+        {K::settingsPermissionRecordFeePayment, {K::roleNameAccountant, K::roleNameParent}},
+        {K::settingsPermissionConfigureSchool, {K::roleNamePrincipal}},
+        {K::settingsPermissionManageEverything, {K::roleNameSuperAdmin}},
     };
     return lines;
+}
+
+QString permissionRolesText(const l10n::AppLocalizations& texts, const PermissionLine& line)
+{
+    QStringList names;
+    for (const l10n::MessageKey role : line.roles)
+        names << texts.text(role);
+    return names.join(u", "_s);
 }
 
 bool showsRecycleBin(const QStringList& roles)

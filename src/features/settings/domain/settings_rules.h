@@ -1,5 +1,7 @@
 #pragma once
 
+#include "l10n/app_localizations.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,12 +10,15 @@ namespace quillora::settings {
 
 // One line of the role permissions reference: what is done, and by whom. The table only informs.
 struct PermissionLine {
-    QString action;
-    QString roles;
+    l10n::MessageKey action;
+    QList<l10n::MessageKey> roles;
 };
 
-// The eight lines, in English whatever the interface language.
+// The eight lines.
 const QList<PermissionLine>& rolePermissionLines();
+
+// A line's roles in the language of `texts`, joined by commas.
+QString permissionRolesText(const l10n::AppLocalizations& texts, const PermissionLine& line);
 
 // The school's principal and proprietor open its recycle bin.
 bool showsRecycleBin(const QStringList& roles);

@@ -97,6 +97,7 @@ PermissionsCard::PermissionsCard(QWidget* parent)
     : SettingsCard(widgets::uiTexts().settingsPermissionsTitle(), u"shield"_s, parent)
 {
     setObjectName(u"permissionsCard"_s);
+    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* body = new QWidget;
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -104,10 +105,10 @@ PermissionsCard::PermissionsCard(QWidget* parent)
     grid->setVerticalSpacing(8);
     int row = 0;
     for (const PermissionLine& line : rolePermissionLines()) {
-        auto* action = widgets::makeLabel(line.action, theme::TextStyle::bodyMedium, body);
+        auto* action = widgets::makeLabel(texts.text(line.action), theme::TextStyle::bodyMedium, body);
         action->setObjectName(u"permissionAction"_s);
         action->setWordWrap(true);
-        auto* roles = widgets::makeLabel(line.roles, theme::TextStyle::bodySmall, body);
+        auto* roles = widgets::makeLabel(permissionRolesText(texts, line), theme::TextStyle::bodySmall, body);
         roles->setObjectName(u"permissionRoles"_s);
         roles->setWordWrap(true);
         grid->addWidget(action, row, 0);

@@ -62,11 +62,9 @@ QList<PayStaffMember> toStaff(const local::ResultSet& rows)
 {
     QList<PayStaffMember> staff;
     for (const local::Row& row : rows) {
-        std::optional<QString> title = presentText(row[u"job_title"]);
-        if (!title)
-            title = presentText(row[u"roles"]);
         staff.append(PayStaffMember {row[u"id"].toString(), row[u"full_name"].toString(),
-            nullableText(row[u"staff_code"]), row[u"salary"].toDouble(), title});
+            nullableText(row[u"staff_code"]), row[u"salary"].toDouble(), presentText(row[u"job_title"]),
+            row[u"roles"].toString().split(u',', Qt::SkipEmptyParts)});
     }
     return staff;
 }

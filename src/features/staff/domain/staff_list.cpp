@@ -34,11 +34,6 @@ QStringList staffRoleOptions(const QList<StaffMember>& entries)
     return QStringList {kAllRoles} + roles;
 }
 
-QString rawRoleText(const QString& role)
-{
-    return QString(role).replace(u'_', u' ');
-}
-
 QList<StaffMember> matchingStaff(const QList<StaffMember>& entries, const QString& search, const QString& roleFilter)
 {
     const QString key = search.trimmed().toLower();

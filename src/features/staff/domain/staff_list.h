@@ -17,9 +17,6 @@ inline const QString kAllRoles = QStringLiteral("all");
 // "all", then every role code held by an entry, once each, in plain text order.
 [[nodiscard]] QStringList staffRoleOptions(const QList<StaffMember>& entries);
 
-// A role code as the list shows it: every "_" a blank.
-[[nodiscard]] QString rawRoleText(const QString& role);
-
 // The entries, in their order, whose name, e-mail, staff code or school e-mail holds the trimmed, lower-cased
 // search, and which hold `roleFilter` itself (any role for "all").
 [[nodiscard]] QList<StaffMember> matchingStaff(

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -26,7 +27,8 @@ struct PayStaffMember {
     QString name; // empty when missing
     std::optional<QString> code;
     double salary = 0; // 0 when none is stored
-    std::optional<QString> title; // the job title, else the active role codes joined by commas, else none
+    std::optional<QString> title; // the job title, else none
+    QStringList roles; // the active staff role codes, shown where there is no job title
     friend bool operator==(const PayStaffMember&, const PayStaffMember&) = default;
 };
 

@@ -22,6 +22,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/wrap_layout.h"
 #include "data/local/power_sync_db.h"
+#include "features/auth/domain/role_names.h"
 #include "features/auth/domain/staff_permissions.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/auth/presentation/current_person.h"
@@ -136,7 +137,7 @@ QList<Column> staffColumns()
     Column roles {texts.staffColRoles(), {}, [](const StaffMember& row) {
                       QStringList shown;
                       for (const QString& role : row.roles)
-                          shown << rawRoleText(role);
+                          shown << auth::listedRoleText(widgets::uiTexts(), role);
                       return shown.join(u", "_s);
                   }};
     roles.flex = 3;
@@ -146,7 +147,7 @@ QList<Column> staffColumns()
         cell->setObjectName(u"staffRolesCell"_s);
         new widgets::WrapLayout(cell, 4, 4);
         for (const QString& role : row.roles) {
-            auto* chip = new widgets::Chip({rawRoleText(role), {}, {}, {}}, cell);
+            auto* chip = new widgets::Chip({auth::listedRoleText(widgets::uiTexts(), role), {}, {}, {}}, cell);
             chip->setObjectName(u"staffRoleChip"_s);
             chip->setProperty("compact", true);
             cell->layout()->addWidget(chip);
@@ -364,7 +365,7 @@ void StaffPage::renderList()
             if (option == kAllRoles)
                 roles.options.append({texts.staffFilterAll(), {}});
             else
-                roles.options.append({rawRoleText(option),
+                roles.options.append({auth::listedRoleText(texts, option),
                     [option](const StaffMember& member) { return member.roles.contains(option); }});
         }
         const int chosen = std::max<qsizetype>(0, options.indexOf(m_roleFilter));

@@ -11,6 +11,7 @@
 #include "core/widgets/paginated_table.h"
 #include "core/widgets/retire_widget.h"
 #include "core/widgets/snack_bar.h"
+#include "features/auth/domain/role_names.h"
 #include "features/auth/presentation/current_person.h"
 #include "features/school/presentation/school_print.h"
 #include "features/staff/presentation/staff_payment_providers.h"
@@ -95,8 +96,17 @@ QList<widgets::TableColumn<PayStaffMember>> staffColumns()
         [](const Row& row) { return row.code ? shortCode(*row.code) : QString(); }};
     code.hideOnCompact = true;
     code.minWidth = 100;
-    auto title = widgets::textColumn<Row>(
-        texts.staffPayColRoleTitle(), [](const Row& row) { return row.title.value_or(u"-"_s); }, {.flex = 2});
+    // The job title, else the roles by their names in the language shown.
+    auto title = widgets::textColumn<Row>(texts.staffPayColRoleTitle(),
+        [](const Row& row) {
+            if (row.title)
+                return *row.title;
+            QStringList names;
+            for (const QString& role : row.roles)
+                names << auth::listedRoleText(widgets::uiTexts(), role);
+            return names.isEmpty() ? u"-"_s : names.join(u", "_s);
+        },
+        {.flex = 2});
     auto salary
         = widgets::textColumn<Row>(texts.staffPayColSalary(), [](const Row& row) { return moneyText(row.salary); },
             {.minWidth = 120, .numeric = true, .sortKey = [](const Row& row) { return QVariant(row.salary); }});

@@ -29,6 +29,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -137,7 +138,6 @@ StudentsMobile::StudentsMobile(QString schoolId, bool mayCreate, QStringList rol
     m_contentColumn->setContentsMargins(0, 0, 0, 0);
     m_contentColumn->setSpacing(0);
     column->addWidget(holder, 1);
-    column->addSpacing(kButtonBand);
 
     m_pageBar = new QWidget(content);
     m_pageBar->setObjectName(u"studentsPageBar"_s);
@@ -163,6 +163,8 @@ StudentsMobile::StudentsMobile(QString schoolId, bool mayCreate, QStringList rol
     connect(m_next, &QToolButton::clicked, this, [this] { setPage(m_shown.page + 1); });
     pageLine->addWidget(m_next);
     column->addWidget(m_pageBar);
+    // Room under the pager for the floating Add button, so that it never covers the pager.
+    column->addSpacing(kButtonBand);
     scroll->setWidget(content);
 
     const QString id = m_schoolId;
@@ -311,9 +313,14 @@ void StudentsMobile::renderContent(const QList<StudentView>& pageRows)
         auto* column = new QVBoxLayout(groups);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
+        // A class's heading counts its matching pupils on every page, not only the ones shown here.
+        QHash<QString, int> totals;
+        for (const StudentGroup& group :
+            StudentsController::groupByClass(m_matching, texts.studentsPageUnassignedClass()))
+            totals.insert(group.label, int(group.rows.size()));
         for (const StudentGroup& group :
             StudentsController::groupByClass(pageRows, texts.studentsPageUnassignedClass())) {
-            auto* header = new widgets::MobileSectionHeader(group.label, int(group.rows.size()), groups);
+            auto* header = new widgets::MobileSectionHeader(group.label, totals.value(group.label), groups);
             header->setObjectName(u"studentsGroupHeader"_s);
             header->setFixedHeight(kHeaderHeight);
             column->addWidget(header);
