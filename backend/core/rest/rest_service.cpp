@@ -9,6 +9,8 @@
 #include "policy/policy.h"
 #include "policy/report_card_rules.h"
 #include "policy/report_template_rules.h"
+#include "policy/school_identity_rules.h"
+#include "policy/sign_in_phone_rules.h"
 #include "rest/csv_answer.h"
 #include "rest/pg_error.h"
 #include "rest/query_compiler.h"
@@ -133,6 +135,19 @@ void requirePaymentStep(const Policy& policy, Connection& connection, const Tabl
     // A report card moves along its workflow in the same way (policy/report_card_rules.h).
     if (const auto refusal = refusedReportCardWrite(connection, table, rowids, values, context, inserting))
         throw PgError(refusal->code, refusal->message);
+}
+
+// What names one school or one account alone: a school's code and short name, where its papers lie
+// (policy/school_identity_rules.h), and a sign-in phone (policy/sign_in_phone_rules.h).
+void requireSchoolIdentity(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
+    const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context, bool inserting)
+{
+    auto refusal = refusedSchoolIdentityWrite(connection, table, rowids, values, context, inserting);
+    if (!refusal)
+        refusal = refusedSignInPhoneWrite(connection, table, rowids, values, inserting);
+    if (refusal)
+        throw PgError(refusal->code, refusal->message,
+            refusal->details.empty() ? std::nullopt : std::optional<std::string>(refusal->details));
 }
 
 // Marks, assessment columns and reopen grants are written by their school's markers and leaders only, and marks
@@ -520,6 +535,11 @@ void RestService::insert(const Request& request, httplib::Response& response)
             std::vector<std::int64_t> updated;
             for (const BodyRow& row : rows) {
                 std::optional<std::int64_t> existing;
+                // The proposed row meets the insert rules before its key is looked up, as the hosted database
+                // checks an upsert's new row first: a row the caller could never insert learns nothing of the
+                // rows that hold its key.
+                if (resolution != Preferences::Resolution::none)
+                    requireInsertable(connection, table, row.values, context);
                 if (resolution != Preferences::Resolution::none) {
                     std::string sql = "SELECT rowid FROM " + quoted(table.name) + " WHERE ";
                     std::vector<SqlValue> key;
@@ -549,6 +569,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                         requireAllowed(connection, table, {*existing}, updateAccess, context);
                         requireLeaderColumns(m_policy, connection, table, {*existing}, row.values, context);
                         requirePaymentStep(m_policy, connection, table, {*existing}, row.values, context, false);
+                        requireSchoolIdentity(connection, table, {*existing}, row.values, context, false);
                         requireReferences(connection, table, {*existing}, row.values, context);
                         if (!row.values.empty()) {
                             std::string sql = "UPDATE " + quoted(table.name) + " SET ";
@@ -565,8 +586,10 @@ void RestService::insert(const Request& request, httplib::Response& response)
                         updated.push_back(*existing);
                         continue;
                     }
-                    requireInsertable(connection, table, row.values, context);
+                    if (resolution == Preferences::Resolution::none)
+                        requireInsertable(connection, table, row.values, context);
                     requirePaymentStep(m_policy, connection, table, {}, row.values, context, true);
+                    requireSchoolIdentity(connection, table, {}, row.values, context, true);
                     std::string columns;
                     std::string placeholders;
                     std::vector<SqlValue> values;
@@ -622,6 +645,7 @@ void RestService::update(const Request& request, httplib::Response& response)
             requirePayWriter(m_policy, connection, table, result.rowids, values, context, false);
             requireLeaderColumns(m_policy, connection, table, result.rowids, values, context);
             requirePaymentStep(m_policy, connection, table, result.rowids, values, context, false);
+            requireSchoolIdentity(connection, table, result.rowids, values, context, false);
             requireReferences(connection, table, result.rowids, values, context);
             SqlParams params;
             std::string sql = "UPDATE " + quoted(table.name) + " SET ";
