@@ -183,6 +183,10 @@ public:
     [[nodiscard]] QString deptDetailStaffCode(const MessageValue& code) const;
     [[nodiscard]] QString deptDetailNoteByAuthor(const MessageValue& name) const;
 
+    // The dashboard's missing-marks card (results_messages.cpp).
+    [[nodiscard]] QString missingMarksCardCount(const MessageValue& rows) const;
+    [[nodiscard]] QString missingMarksCardLocked(const MessageValue& locked) const;
+
     // The staff list, staff registration and the staff sign-up details (staff_list_messages.cpp).
     [[nodiscard]] QString staffCredentialsHandOver(const MessageValue& name) const;
     [[nodiscard]] QString staffOnStaffCount(int count) const;
@@ -216,6 +220,15 @@ public:
     [[nodiscard]] QString platformTenantLine(const MessageValue& code, const MessageValue& secondDetail) const;
     [[nodiscard]] QString subjectsLevelsKept(const MessageValue& levels) const;
 
+    // The printed report card's titles, year line, signing date, group totals and average heading
+    // (report_card_messages.cpp); the bilingual catalogue joins the two texts.
+    [[nodiscard]] QString tplTitleTerm(const MessageValue& period) const;
+    [[nodiscard]] QString tplTitleSequence(const MessageValue& period) const;
+    [[nodiscard]] QString tplSchoolYear(const MessageValue& year) const;
+    [[nodiscard]] QString tplSignedOn(const MessageValue& date) const;
+    [[nodiscard]] QString tplGroupTotal(const MessageValue& group) const;
+    [[nodiscard]] QString tplColAverageOutOf(const MessageValue& scale) const;
+
     // Counted messages: each language chooses its form for the count; the bilingual catalogue joins the two.
     [[nodiscard]] QString analyticsFlaggedCount(int count) const;
     [[nodiscard]] QString classesSubClassCountTapToOpen(int count) const;
@@ -236,6 +249,10 @@ public:
     [[nodiscard]] QString timetableAdminPlacedSummary(int classes, int periods) const;
     [[nodiscard]] QString timetableAdminUnplaced(int count) const;
     [[nodiscard]] QString timetableClashCount(int count) const;
+    // "…and <n> more" under the clash banner's first lines.
+    [[nodiscard]] QString timetableClashMore(int count) const;
+    // "Failed: <error>" in the result card of a generation.
+    [[nodiscard]] QString timetableAdminFailed(const MessageValue& error) const;
     [[nodiscard]] QString ttGridMoreCount(int count) const;
 
 protected:

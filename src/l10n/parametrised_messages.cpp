@@ -534,6 +534,16 @@ QString AppLocalizations::timetableClashCount(int count) const
         {.one = u"{0} conflit d'emploi du temps", .other = u"{0} conflits d'emploi du temps"}));
 }
 
+QString AppLocalizations::timetableClashMore(int count) const
+{
+    return render(MergedTemplates(u"…and {0} more", u"…et {0} autres", {count}));
+}
+
+QString AppLocalizations::timetableAdminFailed(const MessageValue& error) const
+{
+    return render(MergedTemplates(u"Failed: {0}", u"Échec : {0}", {error}));
+}
+
 QString AppLocalizations::ttGridMoreCount(int count) const
 {
     return render(PluralTemplates(

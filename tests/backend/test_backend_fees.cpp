@@ -65,6 +65,7 @@ void TestBackendFees::initTestCase()
           "INSERT INTO guardian_link (id, school_id, guardian_person_id, student_id) VALUES"
           " ('g1', 'S', 'p-parent', 'own');"
           "INSERT INTO academic_year (id, school_id, label) VALUES ('y1', 'S', '2024/25');"
+          "INSERT INTO sub_class (id, school_id, name) VALUES ('c1', 'S', 'Form 1');"
           "INSERT INTO fee_structure (id, school_id, name, amount, is_published) VALUES ('f1', 'S', 'Tuition', 500, 1);"
           "INSERT INTO student_fee_charge (id, school_id, student_id, fee_structure_id, amount) VALUES"
           " ('c-own', 'S', 'own', 'f1', 500), ('c-other', 'S', 'other', 'f1', 500);");
@@ -90,6 +91,12 @@ void TestBackendFees::onlyFinanceRolesWriteFees_data()
     QTest::newRow("accountant: exemption")
         << u"accountant"_s << u"student_fee_exemption"_s << exemption.arg(u"acc"_s) << true;
     QTest::newRow("principal: fee") << u"principal"_s << u"fee_structure"_s << fee.arg(u"pr"_s) << true;
+    // A fee's target classes: its finance roles only.
+    const QString target = QStringLiteral(R"({"id":"ft-%1","fee_structure_id":"f1","sub_class_id":"c1"})");
+    QTest::newRow("teacher: fee target") << u"teacher"_s << u"fee_target"_s << target.arg(u"t"_s) << false;
+    QTest::newRow("parent: fee target") << u"parent"_s << u"fee_target"_s << target.arg(u"p"_s) << false;
+    QTest::newRow("rival: fee target") << u"rival"_s << u"fee_target"_s << target.arg(u"r"_s) << false;
+    QTest::newRow("accountant: fee target") << u"accountant"_s << u"fee_target"_s << target.arg(u"a"_s) << true;
 }
 
 void TestBackendFees::onlyFinanceRolesWriteFees()
@@ -146,6 +153,7 @@ void TestBackendFees::familiesReadTheirOwnChargesOnly()
     QCOMPARE(
         rest("GET", "student_fee_charge?select=id&order=id", {}, "parent").body, std::string(R"([{"id":"c-own"}])"));
     QCOMPARE(rest("GET", "student_fee_charge?select=id&school_id=eq.S", {}, "teacher").body, std::string("[]"));
+    QCOMPARE(rest("GET", "fee_target?select=id", {}, "teacher").body, std::string("[]"));
     const Reply pull
         = m_server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":10000})", m_tokens.at("parent"));
     QCOMPARE(pull.status, 200);

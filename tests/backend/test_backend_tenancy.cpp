@@ -622,12 +622,25 @@ void TestBackendTenancy::marksFollowTeachingAndEntryWindows()
     QVERIFY(closed.body.find("entry_closed") != std::string::npos);
     // Moving an own mark into the other teacher's offering is refused too.
     QCOMPARE(rest("PATCH", "mark?assessment_id=eq.ad-open", R"({"assessment_id":"ad-other"})", teacher).status, 403);
+    // Deleting is writing: not another teacher's mark, not a mark of a closed sequence, not another school's.
+    m_server->sql(
+        "INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES"
+        " ('md-other', 'school-demo', 'ad-other', 'd1', 9), ('md-closed', 'school-demo', 'ad-closed', 'd1', 8);");
+    QVERIFY(refused(rest("DELETE", "mark?id=eq.md-other", {}, teacher)));
+    const Reply closedDelete = rest("DELETE", "mark?id=eq.md-closed", {}, teacher);
+    QVERIFY2(refused(closedDelete), closedDelete.body.c_str());
+    QVERIFY(closedDelete.body.find("entry_closed") != std::string::npos);
+    QVERIFY(refused(rest("DELETE", "assessment?id=eq.ad-other", {}, teacher)));
+    rest("DELETE", "mark?id=eq.md-other");
+    QCOMPARE(rest("GET", "mark?select=id&id=in.(md-other,md-closed)&order=id", {}, m_demo.at("principal")).body,
+        std::string(R"([{"id":"md-closed"},{"id":"md-other"}])"));
 
     const std::string grant = R"({"school_id":"school-demo","sequence_id":"sqd","sub_class_id":"dc1",)"
                               R"("open_until":"2999-01-01T00:00:00.000Z"})";
     QVERIFY(refused(rest("POST", "sequence_reopen", grant, teacher)));
     QCOMPARE(rest("POST", "sequence_reopen", grant, m_demo.at("principal")).status, 201);
     QCOMPARE(mark("ad-closed").status, 201);
+    QCOMPARE(rest("DELETE", "mark?id=eq.md-closed", {}, teacher).status, 204);
     // An attacker's school cannot reopen the demonstration school's sequence.
     QVERIFY(refused(rest("POST", "sequence_reopen", grant)));
 }

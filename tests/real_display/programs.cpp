@@ -137,6 +137,11 @@ ApplicationProcess::ApplicationProcess(const QString& display, const BackendProc
 
 ApplicationProcess::~ApplicationProcess()
 {
+    stop();
+}
+
+void ApplicationProcess::stop()
+{
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->terminate();
         if (!m_process->waitForFinished(5000))

@@ -49,7 +49,11 @@ public:
     ~ApplicationProcess();
 
     bool start();
+    // Ends the program as closing its window would (its home folder, and so its local database, stays).
+    void stop();
     bool isRunning() const;
+    // The program's home folder.
+    QString homePath() const { return m_home.path(); }
     // Waits until the debug log holds a line containing `text`.
     bool waitForLog(const QString& text, std::chrono::milliseconds timeout);
     bool logged(const QString& text) const;

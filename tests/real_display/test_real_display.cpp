@@ -3,6 +3,7 @@
 // (xwd) and its debug log. Each screen is compared with the same screen drawn off screen by this process at the
 // same size. The pictures of every step are kept in test-artifacts/real-display.
 #include "programs.h"
+#include "screen_match.h"
 #include "x_display.h"
 
 #include "app/root/quillora_app.h"
@@ -13,20 +14,29 @@
 #include "core/router/router_view.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
+#include "core/session/table_query.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/timetable_grid.h"
 #include "data/local/power_sync_db.h"
 #include "features/home/domain/app_section.h"
 #include "features/home/domain/role_sections.h"
 #include "features/home/presentation/side_nav_tile.h"
 #include "features/sign_in/presentation/sign_in_screen.h"
+#include "features/timetable/presentation/timetable_page.h"
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -36,6 +46,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <functional>
@@ -44,47 +55,14 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace quillora;
+using quillora::testing::sameness;
+using quillora::testing::within;
 using quillora::testing::XDisplay;
 
 namespace {
 
 constexpr QSize windowSize(1280, 720);
 const QString area = u"real-display"_s;
-
-// The share of pixels that look the same in both pictures (no channel apart by more than `tolerance`), allowing
-// for anti-aliasing and a text cursor; 0 for pictures of different sizes.
-double sameness(const QImage& a, const QImage& b, int tolerance = 40)
-{
-    if (a.isNull() || a.size() != b.size())
-        return 0;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    qint64 same = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column) {
-            const bool close = std::abs(qRed(p[column]) - qRed(q[column])) <= tolerance
-                && std::abs(qGreen(p[column]) - qGreen(q[column])) <= tolerance
-                && std::abs(qBlue(p[column]) - qBlue(q[column])) <= tolerance;
-            same += close;
-        }
-    }
-    return double(same) / (double(x.width()) * x.height());
-}
-
-// Whether `condition` holds within `timeout`, tried every 100 ms. Unlike QTRY_*, which counts its steps rather
-// than the time, so that a condition taking a screenshot (about half a second) would be tried for minutes.
-bool within(std::chrono::milliseconds timeout, const std::function<bool()>& condition)
-{
-    const QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
-}
 
 // Whether the reference's local store holds rows of `table`.
 bool referenceHolds(const QString& table)
@@ -116,9 +94,17 @@ private Q_SLOTS:
         QVERIFY2(m_display->isRunning(), "Xvfb did not start");
         m_backend = std::make_unique<testing::BackendProcess>();
         const QList<testing::DemoAccount> accounts = m_backend->initDemo();
-        for (const auto& account : accounts)
-            if (account.roles.split(u',').contains(u"principal"_s))
+        for (const auto& account : accounts) {
+            const QStringList roles = account.roles.split(u',');
+            if (roles.contains(u"principal"_s))
                 m_principal = account;
+            else if (roles.contains(u"discipline_master"_s))
+                m_disciplineMaster = account;
+            if (roles == QStringList {u"school_it"_s})
+                m_itOfficer = account;
+            if (roles == QStringList {u"teacher"_s} && m_teacher.code.isEmpty())
+                m_teacher = account;
+        }
         QVERIFY2(!m_principal.code.isEmpty(), "the demonstration school printed no principal with a code");
         QVERIFY(m_backend->start());
         startReference();
@@ -429,7 +415,208 @@ private Q_SLOTS:
         expectSameScreen(u"10-signed-out"_s, 5000, [this] { return m_signInScreen; });
     }
 
+    // The discipline master signs in, opens the attendance section and marks the first pupil of the first class
+    // absent with the mouse in the real window alone: the reference, signed in as the same person on its own
+    // device, receives that row from the server.
+    void theDisciplineMasterMarksAPupilAbsent()
+    {
+        QVERIFY2(!m_disciplineMaster.code.isEmpty(), "the demonstration school printed no discipline master");
+        const QString synced = u"[sync] the device holds the server's rows"_s;
+        const qsizetype syncs = m_app->log().filter(synced).size();
+        signOutReference();
+        signIn(m_disciplineMaster.code, m_disciplineMaster.password);
+        // A first sign-in of this person asks for the legal documents' consent.
+        QPushButton* accept = nullptr;
+        if (within(15s, [&] { return (accept = visibleChild<QPushButton>(u"consent_accept"_s)) != nullptr; })) {
+            expectSameScreen(u"20-consent"_s, 10000);
+            m_display->click(onScreen(accept->mapTo(m_reference.get(), accept->rect().center())));
+            accept->click();
+        }
+        QVERIFY2(within(60s, [&] { return m_app->log().filter(synced).size() > syncs; }),
+            qPrintable(m_app->log().join(u'\n')));
+        QVERIFY(within(60s, [] { return referenceHolds(u"student"_s); }));
+        openAttendance(u"21-attendance"_s);
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString absentToday
+            = u"SELECT COUNT(*) AS n FROM attendance_record WHERE status = 'absent' AND on_date = '"_s + today + u"'"_s;
+        QCOMPARE(async::runTask(local::powerSyncDb->get(absentToday)).value(0).toInt(), 0);
+        QPushButton* absent = firstRowSegment(u"absent"_s);
+        QVERIFY(absent && absent->isEnabled());
+        m_display->click(onScreen(absent->mapTo(m_reference.get(), absent->rect().center())));
+        QVERIFY2(
+            within(60s, [&] { return async::runTask(local::powerSyncDb->get(absentToday)).value(0).toInt() == 1; }),
+            "the mark did not reach the server");
+        absent->click(); // the reference shows the same register again
+        expectSameScreen(u"22-attendance-marked"_s, 15000);
+    }
+
+    // The principal sees the register read-only, with the school's day.
+    void thePrincipalReadsTheRegister()
+    {
+        signOut();
+        signIn(m_principal.code, m_principal.password);
+        QVERIFY(within(60s, [this] { return referenceTile(home::AppSection::attendance) != nullptr; }));
+        openAttendance(u"23-attendance-principal"_s);
+        QPushButton* absent = firstRowSegment(u"absent"_s);
+        QVERIFY(absent && !absent->isEnabled());
+        auto* school = visibleChild<QPushButton>(u"attendanceSchoolWide"_s);
+        QVERIFY(school);
+        m_display->click(onScreen(school->mapTo(m_reference.get(), school->rect().center())));
+        school->click();
+        QTRY_VERIFY(visibleChild<QLabel>(u"attendanceSchoolDayTotals"_s));
+        expectSameScreen(u"24-school-day"_s, 15000);
+        signOut();
+    }
+
+    // The demonstration school's IT officer generates the whole school's week on the timetable engine page (in the
+    // real window alone, so that one device writes it), sees the first class's week, and adds a lesson to one of
+    // its empty cells with the mouse and the keyboard; the lesson reaches the server.
+    void theItOfficerGeneratesTheWeekAndAddsALesson()
+    {
+        QVERIFY2(!m_itOfficer.code.isEmpty(), "the demonstration school printed no IT officer with a code");
+        // The window was signed out by the step before; the reference follows.
+        signOutReference();
+        signIn(m_itOfficer.code, m_itOfficer.password);
+        QVERIFY(m_app->waitForLog(u"Showing /home"_s, 15s));
+        acceptConsent(u"20-it-consent"_s);
+        QVERIFY(within(60s, [] { return referenceHolds(u"sub_class"_s); }));
+        openSection(home::AppSection::timetable, u"21-timetable-it"_s);
+        auto* adjust = visibleChild<QPushButton>(u"timetableAdjust"_s);
+        QVERIFY(adjust);
+        QTRY_VERIFY_WITH_TIMEOUT(adjust->isEnabled(), 10000);
+        clickBoth(adjust);
+        expectSameScreen(u"22-engine"_s, 15000);
+        auto* generate = visibleChild<QPushButton>(u"timetableGenerate"_s);
+        QVERIFY(generate);
+        m_display->click(onScreen(generate->mapTo(m_reference.get(), generate->rect().center())));
+        QVERIFY2(m_app->waitForLog(u"Timetable engine: placed "_s, 60s), qPrintable(m_app->log().join(u'\n')));
+        qInfo().noquote() << m_app->logLine(u"Timetable engine: placed "_s);
+        testing::keepScreenshot(windowPicture(), area, u"23-generated"_s);
+        // The reference receives the week from the server before both go back to the timetable.
+        QVERIFY(within(60s, [] { return referenceHolds(u"timetable_slot"_s); }));
+        QTest::qWait(1500);
+        auto* back = visibleChild<QToolButton>(u"timetableAdminBack"_s);
+        QVERIFY(back);
+        m_display->click(onScreen(back->mapTo(m_reference.get(), back->rect().center())));
+        back->click();
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<widgets::TimetableGrid>(u"timetableGrid"_s), 15000);
+        expectSameScreen(u"24-week"_s, 15000);
+
+        // An empty cell of the class shown, found in the reference's copy of the week.
+        auto* page = visibleChild<timetable::TimetablePage>(u"timetablePage"_s);
+        QVERIFY(page && page->state().classId());
+        const QString classId = *page->state().classId();
+        std::optional<std::pair<int, int>> empty;
+        for (int day = 1; day <= 5 && !empty; ++day) {
+            for (int period = 1; period <= 6 && !empty; ++period) {
+                const QString taken = u"SELECT COUNT(*) FROM timetable_slot WHERE sub_class_id = '%1' AND "
+                                      "day_of_week = %2 AND period = %3"_s.arg(classId)
+                                          .arg(day)
+                                          .arg(period);
+                if (period != page->state().breakPeriod().value_or(0)
+                    && async::runTask(local::powerSyncDb->get(taken)).value(0).toInt() == 0)
+                    empty = std::pair(day, period);
+            }
+        }
+        QVERIFY2(empty, "the generated class has no empty cell");
+        QWidget* cell = visibleChild<widgets::TimetableGrid>(u"timetableGrid"_s)->cellAt(empty->first, empty->second);
+        QVERIFY(cell);
+        // The sheet opens in both; the reference's shows where the real one's fields are, and is cancelled.
+        m_display->click(onScreen(cell->mapTo(m_reference.get(), cell->rect().center())));
+        QTest::mouseClick(cell, Qt::LeftButton);
+        QLineEdit* room = nullptr;
+        QVERIFY(within(10s, [&] { return (room = visibleChild<QLineEdit>(u"lessonRoom"_s)) != nullptr; }));
+        expectSameScreen(u"25-cell-dialog"_s, 15000);
+        m_display->click(onScreen(room->mapTo(m_reference.get(), room->rect().center())));
+        m_display->type(u"Lab 7"_s);
+        auto* save = visibleChild<QPushButton>(u"sheetConfirm"_s);
+        auto* cancel = visibleChild<QPushButton>(u"sheetCancel"_s);
+        QVERIFY(save && cancel);
+        m_display->click(onScreen(save->mapTo(m_reference.get(), save->rect().center())));
+        cancel->click();
+
+        // The server holds it, written by the IT officer's device.
+        const auto client = async::runTask(clientFor(m_backend->url(), m_backend->publicKey()));
+        async::runTask(client->auth().signInWithPassword(m_itOfficer.email, m_itOfficer.password));
+        QJsonArray rows;
+        QVERIFY(within(30s, [&] {
+            const session::TableQuery query = client->from(u"timetable_slot"_s)
+                                                  .select(u"day_of_week, period"_s)
+                                                  .eq(u"sub_class_id"_s, classId)
+                                                  .eq(u"room"_s, u"Lab 7"_s);
+            rows = async::runTask(query.rows());
+            return !rows.isEmpty();
+        }));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().toObject().value(u"day_of_week"_s).toInt(), empty->first);
+        QCOMPARE(rows.first().toObject().value(u"period"_s).toInt(), empty->second);
+        testing::keepScreenshot(windowPicture(), area, u"26-lesson-added"_s);
+        signOut();
+    }
+
+    // A teacher of the demonstration school opens the timetable section and sees their own week.
+    void aTeacherSeesTheirWeek()
+    {
+        QVERIFY2(!m_teacher.code.isEmpty(), "the demonstration school printed no teacher with a code");
+        signIn(m_teacher.code, m_teacher.password);
+        QVERIFY(m_app->waitForLog(u"Showing /home"_s, 15s));
+        acceptConsent(u"27-teacher-consent"_s);
+        QVERIFY(within(60s, [] { return referenceHolds(u"timetable_slot"_s); }));
+        openSection(home::AppSection::timetable, u"28-teacher-week"_s);
+        auto* page = visibleChild<timetable::TimetablePage>(u"timetablePage"_s);
+        QVERIFY(page);
+        QCOMPARE(page->state().scope(), timetable::Scope::mySchedule);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->state().cells().isEmpty(), 15000);
+        QVERIFY(visibleChild<widgets::TimetableGrid>(u"timetableGrid"_s));
+        expectSameScreen(u"28-teacher-week"_s, 15000);
+        signOut();
+    }
+
 private:
+    // Opens the attendance section from the side navigation in both and waits for the first class's register.
+    void openAttendance(const QString& screen)
+    {
+        home::SideNavTile* tile = referenceTile(home::AppSection::attendance);
+        QVERIFY(tile);
+        m_display->click(onScreen(tile->mapTo(m_reference.get(), tile->rect().center())));
+        tile->click();
+        QVERIFY(m_app->waitForLog(u"Home shell: section attendance"_s, 10s));
+        QTRY_VERIFY_WITH_TIMEOUT(firstRowSegment(u"absent"_s), 20000);
+        expectSameScreen(screen, 20000);
+    }
+
+    QPushButton* firstRowSegment(const QString& status) const
+    {
+        auto* row = visibleChild<QFrame>(u"attendanceRow"_s);
+        return row ? row->findChild<QPushButton*>(u"attendanceSegment_"_s + status) : nullptr;
+    }
+
+    void signOut()
+    {
+        auto* menu = m_reference->findChild<QMenuBar*>();
+        QVERIFY(menu && !menu->actions().isEmpty());
+        const QRect file = menu->actionGeometry(menu->actions().first());
+        const qsizetype shown = m_app->log().filter(u"Showing /sign-in"_s).size();
+        m_display->click(onScreen(menu->mapTo(m_reference.get(), file.center())));
+        QTest::qWait(300);
+        m_display->key(u"Down"_s);
+        m_display->key(u"Return"_s);
+        QVERIFY(within(10s, [&] { return m_app->log().filter(u"Showing /sign-in"_s).size() > shown; }));
+        signOutReference();
+    }
+
+    // The reference's File menu, "Sign out".
+    void signOutReference()
+    {
+        if (referencePage<sign_in::SignInScreen>())
+            return;
+        auto* menu = m_reference->findChild<QMenuBar*>();
+        QVERIFY(menu && !menu->actions().isEmpty() && menu->actions().first()->menu());
+        menu->actions().first()->menu()->actions().first()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(referencePage<sign_in::SignInScreen>(), 10000);
+        QTest::qWait(1500); // the entrances come to rest
+    }
+
     // The same program drawn off screen by this process, in a window of the same size, against the same server.
     void startReference()
     {
@@ -448,6 +635,42 @@ private:
         QTRY_VERIFY(referencePage<sign_in::SignInScreen>());
         QTest::qWait(1500); // the entrances come to rest
         m_signInScreen = reference();
+    }
+
+    // The legal documents' consent of a first sign-in, accepted in both.
+    void acceptConsent(const QString& name)
+    {
+        QPushButton* accept = nullptr;
+        if (!within(15s, [&] {
+                return (accept = m_reference->findChild<QPushButton*>(u"consent_accept"_s)) && accept->isVisible();
+            }))
+            return;
+        expectSameScreen(name, 10000);
+        const QImage consent = windowPicture();
+        m_display->click(onScreen(accept->mapTo(m_reference.get(), accept->rect().center())));
+        accept->click();
+        QVERIFY(within(10s, [&] { return sameness(windowPicture(), consent) < 0.97; }));
+    }
+
+    // The section opened from the side navigation in both, and the same screen shown.
+    void openSection(home::AppSection section, const QString& name)
+    {
+        home::SideNavTile* tile = nullptr;
+        QVERIFY(within(15s, [&] { return (tile = referenceTile(section)) != nullptr; }));
+        const QString shown = u"Home shell: section "_s + home::identifier(section);
+        const qsizetype before = m_app->log().filter(shown).size();
+        m_display->click(onScreen(tile->mapTo(m_reference.get(), tile->rect().center())));
+        tile->click();
+        QVERIFY2(within(10s, [&] { return m_app->log().filter(shown).size() > before; }),
+            qPrintable(m_app->log().join(u'\n')));
+        QTest::qWait(1000);
+        expectSameScreen(name, 15000);
+    }
+
+    void clickBoth(QAbstractButton* button)
+    {
+        m_display->click(onScreen(button->mapTo(m_reference.get(), button->rect().center())));
+        button->click();
     }
 
     template <typename Page> Page* referencePage() const
@@ -584,6 +807,9 @@ private:
     std::unique_ptr<testing::ApplicationProcess> m_app;
     std::unique_ptr<QWidget> m_reference;
     testing::DemoAccount m_principal;
+    testing::DemoAccount m_disciplineMaster;
+    testing::DemoAccount m_itOfficer;
+    testing::DemoAccount m_teacher;
     QImage m_signInScreen;
     QImage m_home;
 };

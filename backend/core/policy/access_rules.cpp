@@ -1,6 +1,7 @@
 #include "policy/access_rules.h"
 
 #include "catalog/catalog.h"
+#include "policy/attendance_rules.h"
 #include "policy/fee_rules.h"
 #include "policy/report_template_rules.h"
 #include "policy/staff_record_rules.h"
@@ -119,7 +120,10 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
     static const std::map<std::string, std::function<std::vector<AccessTerm>()>> rules = {
         {"school",
             [] {
-                return std::vector {staff("id", readAccess), leader("id", updateAccess), member("id")};
+                // The IT officer and the vice-principal change the school's timetable settings too, and nothing
+                // else of the row (Policy::leaderColumn).
+                return std::vector {
+                    staff("id", readAccess), leader("id", updateAccess), manager("id", updateAccess), member("id")};
             }},
         // Every member of staff reads the school's pupils; the office keeps the register, and only the school's
         // leadership deletes a record.
@@ -152,8 +156,6 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
             [] {
                 return std::vector {make(Kind::paySchool, "school_id", fullAccess), ownPerson("person_id", readAccess)};
             }},
-        {"fee_target",
-            [] { return std::vector {via("fee_structure_id", "fee_structure", staff("school_id"), fullAccess)}; }},
         {"conversation_member",
             [] {
                 return std::vector {via("conversation_id", "conversation", staff("school_id"), fullAccess),
@@ -273,6 +275,8 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
         return std::move(*templates);
     if (auto fees = feeRules(table.name))
         return std::move(*fees);
+    if (auto attendance = attendanceRules(table.name))
+        return std::move(*attendance);
     if (auto timetable = timetableRules(table.name))
         return std::move(*timetable);
     if (auto staffRecords = staffRecordRules(table.name))

@@ -35,6 +35,18 @@ AccessTerm family(const std::string& column)
     return term;
 }
 
+// A fee's target classes follow the fee: its school's finance roles read them, its collectors write them.
+AccessTerm ofFee(const AccessTerm& inner)
+{
+    AccessTerm term;
+    term.kind = Kind::via;
+    term.column = "fee_structure_id";
+    term.table = "fee_structure";
+    term.access = inner.access;
+    term.inner = std::make_shared<AccessTerm>(inner);
+    return term;
+}
+
 // An allocation reaches a family through the charge it pays.
 AccessTerm familyOfCharge()
 {
@@ -53,6 +65,8 @@ std::optional<std::vector<AccessTerm>> feeRules(const std::string& table)
 {
     if (table == "fee_structure")
         return std::vector {financeReaders(), collectors(writeAccess)};
+    if (table == "fee_target")
+        return std::vector {ofFee(financeReaders()), ofFee(collectors(writeAccess))};
     if (table == "student_fee_charge" || table == "payment")
         return std::vector {financeReaders(), collectors(writeAccess), family("student_id")};
     if (table == "payment_allocation")

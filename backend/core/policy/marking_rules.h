@@ -9,8 +9,9 @@
 
 namespace quillora::backend {
 
-// Who writes a school's marks, assessment columns and reopen grants, and when. Checked on the written rows
-// (inside the writing transaction, so a refusal undoes the write):
+// Who writes a school's marks, assessment columns and reopen grants, and when; a delete is a write of the rows it
+// removes. Checked on the written rows (inside the writing transaction, so a refusal undoes the write; before
+// a delete, while the rows are there):
 // - a mark of an assessment: school IT, the teacher of its offering (qualified for the subject by a
 //   `teacher_subject` row and assigned the offering or nobody is), or the class master of its class; and not in
 //   a sequence whose mark entry has closed for the class and subject without a live reopen grant;

@@ -330,7 +330,10 @@ bool Policy::mayWritePay(const std::optional<std::string>& schoolId, const Acces
 
 bool Policy::leaderColumn(const std::string& table, const std::string& column)
 {
-    return table == "school" && column == "default_language";
+    // The shape of the teaching week, which those who manage the school's set-up keep.
+    static const std::set<std::string> timetableColumns
+        = {"tt_periods_per_day", "tt_days", "tt_break_period", "tt_closing_time", "tt_period_minutes"};
+    return table == "school" && !timetableColumns.count(column);
 }
 
 bool Policy::leads(const std::optional<std::string>& schoolId, const AccessContext& context) const

@@ -128,8 +128,8 @@ public:
     std::optional<Refusal> refusedPaymentWrite(Connection& connection, const TableDef& table,
         const std::vector<std::int64_t>& rowids, const std::vector<std::pair<const ColumnDef*, SqlValue>>& values,
         const AccessContext& context, bool inserting) const;
-    // Columns that only a school's leaders change: a school's `default_language`, the language its documents
-    // are issued in.
+    // Columns that only a school's leaders change: every column of the school row (its name, contacts and the
+    // language its documents are issued in) but the timetable settings, which its other managers change too.
     static bool leaderColumn(const std::string& table, const std::string& column);
     // Does the caller lead `schoolId` (principal or proprietor), or is a platform writer?
     bool leads(const std::optional<std::string>& schoolId, const AccessContext& context) const;

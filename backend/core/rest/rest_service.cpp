@@ -150,8 +150,8 @@ void requireSchoolIdentity(Connection& connection, const TableDef& table, const 
             refusal->details.empty() ? std::nullopt : std::optional<std::string>(refusal->details));
 }
 
-// Marks, assessment columns and reopen grants are written by their school's markers and leaders only, and marks
-// only while entry is open (checked on the written rows).
+// Marks, assessment columns and reopen grants are written and deleted by their school's markers and leaders only,
+// and marks only while entry is open (checked on the written rows, before a delete).
 void requireMarkingRules(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
     const AccessContext& context)
 {
@@ -678,6 +678,8 @@ void RestService::remove(const Request& request, httplib::Response& response)
             if (const auto blocker = m_policy.deleteBlocker(connection, table, result.rowids))
                 throw PgError("23503", "delete_blocked:" + *blocker,
                     "Rows of other tables still depend on this " + table.name + ".");
+            // A mark, a column or a reopen grant is removed by those who may write it, while they may.
+            requireMarkingRules(connection, table, result.rowids, context);
             if (representation)
                 rows = rowsById(connection, request, context, result.rowids);
             if (table.synced)

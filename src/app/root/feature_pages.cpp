@@ -3,9 +3,13 @@
 #include "features/academics/presentation/academics_pages.h"
 #include "features/academics/presentation/school_calendar_card.h"
 #include "features/admissions/presentation/admissions_pages.h"
+#include "features/assessment/presentation/assessment_pages.h"
+#include "features/attendance/presentation/attendance_pages.h"
+#include "features/class_results/presentation/class_results_pages.h"
 #include "features/classes/presentation/classes_pages.h"
 #include "features/departments/presentation/departments_pages.h"
 #include "features/home/presentation/section_pages.h"
+#include "features/missing_marks/presentation/missing_marks_pages.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/recycle_bin/presentation/recycle_bin_page.h"
 #include "features/school/presentation/kyc_page.h"
@@ -21,6 +25,7 @@
 #include "features/staff/presentation/staff_record_pages.h"
 #include "features/students/presentation/student_editor_pages.h"
 #include "features/students/presentation/students_page.h"
+#include "features/timetable/presentation/timetable_pages.h"
 
 #include <QVBoxLayout>
 
@@ -61,9 +66,14 @@ void registerFeaturePages()
     departments::registerDepartmentsPages();
     students::registerStudentsPages();
     admissions::registerAdmissionsPages();
+    attendance::registerAttendancePages();
     staff::registerStaffPages();
     students::registerStudentEditorPages();
     staff::registerStaffRecordPages();
+    timetable::registerTimetablePages();
+    class_results::registerClassResultsPages();
+    missing_marks::registerMissingMarksPages();
+    assessment::registerAssessmentPages();
 }
 
 } // namespace quillora::app

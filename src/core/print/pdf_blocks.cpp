@@ -377,30 +377,51 @@ private:
 
 } // namespace
 
-QList<double> resolveWidths(const QList<Width>& specs, const QList<double>& naturalWidths, double width)
+QList<double> resolveWidths(const QList<Width>& specs, const QList<double>& naturalWidths, double width, double minFlex)
 {
     width = qMax(0.0, width);
     QList<double> widths(specs.size(), 0.0);
     double claimed = 0;
     double weights = 0;
+    qsizetype flexCount = 0;
     for (qsizetype i = 0; i < specs.size(); ++i) {
         if (specs[i].kind == Width::Kind::flex) {
             weights += qMax(0.0, specs[i].value);
+            ++flexCount;
             continue;
         }
         widths[i] = qMax(0.0, specs[i].kind == Width::Kind::fixed ? specs[i].value : naturalWidths.value(i));
         claimed += widths[i];
     }
-    if (claimed > width) {
-        const double factor = claimed > 0 ? width / claimed : 0;
+    const double reserved = qMin(width, qMax(0.0, minFlex) * double(flexCount));
+    if (claimed > width - reserved) {
+        const double factor = claimed > 0 ? (width - reserved) / claimed : 0;
         for (qsizetype i = 0; i < specs.size(); ++i)
             widths[i] *= factor;
-        claimed = width;
+        claimed = width - reserved;
     }
     const double spare = width - claimed;
+    // Flex widths by weight; a width that would fall under the minimum takes it, and the others share the rest.
+    const double floor = flexCount > 0 ? reserved / double(flexCount) : 0;
+    QList<bool> floored(specs.size(), false);
+    double left = spare;
+    for (bool changed = true; changed && weights > 0;) {
+        changed = false;
+        for (qsizetype i = 0; i < specs.size(); ++i) {
+            if (specs[i].kind != Width::Kind::flex || floored[i])
+                continue;
+            if (left * qMax(0.0, specs[i].value) / weights < floor) {
+                floored[i] = true;
+                left -= floor;
+                weights -= qMax(0.0, specs[i].value);
+                changed = true;
+            }
+        }
+    }
     for (qsizetype i = 0; i < specs.size(); ++i) {
-        if (specs[i].kind == Width::Kind::flex && weights > 0)
-            widths[i] = spare * qMax(0.0, specs[i].value) / weights;
+        if (specs[i].kind != Width::Kind::flex)
+            continue;
+        widths[i] = floored[i] ? floor : (weights > 0 ? qMax(0.0, left) * qMax(0.0, specs[i].value) / weights : 0);
     }
     return widths;
 }

@@ -18,6 +18,7 @@ struct TextStyle {
     Qt::Alignment align = Qt::AlignLeft;
     int maxLines = 0; // 0: as many as needed; beyond, the last line ends with an ellipsis
     double lineSpacing = 0; // extra points under every line
+    bool underline = false;
 };
 
 // Text wrapped at word boundaries (inside a word when one word is wider than the line).
@@ -40,8 +41,10 @@ struct Width {
 };
 
 // Widths for `specs` within `width`: fixed and natural widths first, the rest shared by flex weight. When the
-// fixed and natural widths alone exceed the width they shrink in proportion; no width is ever negative.
-[[nodiscard]] QList<double> resolveWidths(const QList<Width>& specs, const QList<double>& naturalWidths, double width);
+// fixed and natural widths alone leave less than `minFlex` for each flex width they shrink in proportion, and
+// every flex width keeps at least `minFlex` while the width allows; no width is ever negative.
+[[nodiscard]] QList<double> resolveWidths(
+    const QList<Width>& specs, const QList<double>& naturalWidths, double width, double minFlex = 0);
 
 struct RowChild {
     Block block;

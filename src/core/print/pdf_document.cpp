@@ -29,6 +29,7 @@ struct LaidPage {
     Block header;
     Block footer;
     QList<Placed> content;
+    qsizetype section = 0;
 };
 
 QByteArray boxText(QSizeF size)
@@ -116,42 +117,52 @@ QByteArray PdfDocument::save(PrintJob* job) const
     const double width = qMax(0.0, page.width() - margins.left() - margins.right());
     const double pageHeight = qMax(0.0, page.height() - margins.top() - margins.bottom());
 
+    QList<PdfSection> sections;
+    if (!m_content.isEmpty() || m_sections.isEmpty())
+        sections.append({m_content, m_footer, {}, {}});
+    for (const PdfSection& section : m_sections)
+        sections.append(
+            {section.content, section.footer ? section.footer : m_footer, section.background, section.foreground});
+
     auto layOut = [&](int pageCount) {
         QList<LaidPage> pages;
-        QList<Block> queue = m_content;
-        qsizetype next = 0;
-        do {
-            if (job)
-                job->throwIfCancelled();
-            LaidPage laid;
-            const PageContext pageContext {int(pages.size()) + 1, pageCount};
-            laid.header = m_header ? m_header(pageContext) : nullptr;
-            laid.footer = m_footer ? m_footer(pageContext) : nullptr;
-            const double headerHeight = laid.header ? laid.header->height(context, width) : 0;
-            const double footerHeight = laid.footer ? laid.footer->height(context, width) : 0;
-            const double available = qMax(0.0, pageHeight - headerHeight - footerHeight);
-            double y = 0;
-            while (next < queue.size()) {
-                const Block& block = queue[next];
-                const double h = block->height(context, width);
-                if (y + h <= available + epsilon) {
-                    laid.content.append({block, y, h});
-                    y += h;
-                    ++next;
-                    continue;
+        for (qsizetype s = 0; s < sections.size(); ++s) {
+            QList<Block> queue = sections[s].content;
+            qsizetype next = 0;
+            do {
+                if (job)
+                    job->throwIfCancelled();
+                LaidPage laid;
+                laid.section = s;
+                const PageContext pageContext {int(pages.size()) + 1, pageCount};
+                laid.header = m_header ? m_header(pageContext) : nullptr;
+                laid.footer = sections[s].footer ? sections[s].footer(pageContext) : nullptr;
+                const double headerHeight = laid.header ? laid.header->height(context, width) : 0;
+                const double footerHeight = laid.footer ? laid.footer->height(context, width) : 0;
+                const double available = qMax(0.0, pageHeight - headerHeight - footerHeight);
+                double y = 0;
+                while (next < queue.size()) {
+                    const Block& block = queue[next];
+                    const double h = block->height(context, width);
+                    if (y + h <= available + epsilon) {
+                        laid.content.append({block, y, h});
+                        y += h;
+                        ++next;
+                        continue;
+                    }
+                    const bool fresh = laid.content.isEmpty();
+                    if (const auto cut = block->split(context, width, available - y, fresh)) {
+                        laid.content.append({cut->head, y, cut->head->height(context, width)});
+                        queue[next] = cut->rest;
+                    } else if (fresh) {
+                        laid.content.append({block, y, available}); // taller than a page and indivisible: clipped
+                        ++next;
+                    }
+                    break;
                 }
-                const bool fresh = laid.content.isEmpty();
-                if (const auto cut = block->split(context, width, available - y, fresh)) {
-                    laid.content.append({cut->head, y, cut->head->height(context, width)});
-                    queue[next] = cut->rest;
-                } else if (fresh) {
-                    laid.content.append({block, y, available}); // taller than a page and indivisible: clipped
-                    ++next;
-                }
-                break;
-            }
-            pages.append(std::move(laid));
-        } while (next < queue.size());
+                pages.append(std::move(laid));
+            } while (next < queue.size());
+        }
         return pages;
     };
 
@@ -176,6 +187,16 @@ QByteArray PdfDocument::save(PrintJob* job) const
         if (i > 0)
             writer.newPage();
         const LaidPage& laid = pages[i];
+        const PdfSection& section = sections[laid.section];
+        auto paintLayer = [&](const PagePainter& layer) {
+            if (!layer)
+                return;
+            painter.save();
+            painter.scale(paint.layout.scale, paint.layout.scale);
+            layer(painter, page);
+            painter.restore();
+        };
+        paintLayer(section.background);
         double top = margins.top();
         if (laid.header) {
             const double h = laid.header->height(context, width);
@@ -192,6 +213,7 @@ QByteArray PdfDocument::save(PrintJob* job) const
         if (laid.footer)
             laid.footer->paint(
                 paint, QRectF(margins.left(), margins.top() + pageHeight - footerHeight, width, footerHeight));
+        paintLayer(section.foreground);
     }
     if (!painter.end())
         throw std::runtime_error("The PDF cannot be written");

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace quillora::print {
 
 class PrintJob;
@@ -30,6 +32,17 @@ struct PageContext {
     int pageCount = 0;
 };
 using PageBlockBuilder = std::function<Block(const PageContext& page)>;
+// Paints over a whole page, margins ignored, in points from the page's top-left corner.
+using PagePainter = std::function<void(QPainter& painter, QSizeF page)>;
+
+// Content that starts on a new page, with the footer of its pages (none: the document's) and what is painted
+// under and over each of them.
+struct PdfSection {
+    QList<Block> content;
+    PageBlockBuilder footer;
+    PagePainter background; // under the content
+    PagePainter foreground; // over the content, the header and the footer
+};
 
 // A multi-page document: a header and a footer built for every page, and content that flows over as many
 // pages as it needs. Laid out twice so that every page knows the number of pages.
@@ -41,6 +54,8 @@ public:
     void setFooter(PageBlockBuilder footer) { m_footer = std::move(footer); }
     void setTitle(QString title) { m_title = std::move(title); }
     void add(Block block) { m_content.append(std::move(block)); }
+    // After the content added with add(), if any. Pages are numbered through the whole document.
+    void addSection(PdfSection section) { m_sections.append(std::move(section)); }
 
     // The PDF file, made on this thread; the pages made are told to `job`, which may cancel the making
     // (PrintCancelled). Throws std::runtime_error when the PDF cannot be written.
@@ -57,6 +72,7 @@ private:
     PageBlockBuilder m_footer;
     QString m_title;
     QList<Block> m_content;
+    QList<PdfSection> m_sections;
 };
 
 // The PDF with every page's media box set to `exactPoints` where the writer wrote `writtenPoints` (whole

@@ -10,8 +10,8 @@ constexpr double epsilon = 1e-6;
 // What every piece of one table shares: its cells and, per width, the column widths and row heights.
 struct TableData {
     QList<TableColumnSpec> columns;
-    QList<Block> header;
-    QList<QList<Block>> rows;
+    TableRow header;
+    QList<TableRow> rows;
     TableStyle style;
 
     mutable double measuredWidth = -1;
@@ -26,12 +26,12 @@ struct TableData {
         QList<Width> specs;
         for (const TableColumnSpec& column : columns)
             specs.append(column.width);
-        columnWidths = resolveWidths(specs, {}, width);
-        headerHeight = header.isEmpty() ? 0 : rowHeight(context, header);
+        columnWidths = resolveWidths(specs, {}, width, style.minFlexWidth);
+        headerHeight = header.cells.isEmpty() ? 0 : rowHeight(context, header.cells);
         rowHeights.clear();
         rowHeights.reserve(rows.size());
-        for (const QList<Block>& cells : rows)
-            rowHeights.append(rowHeight(context, cells));
+        for (const TableRow& row : rows)
+            rowHeights.append(rowHeight(context, row.cells));
         measuredWidth = width;
     }
 
@@ -71,20 +71,28 @@ public:
         QPainter& painter = context.painter;
         double y = rect.top();
         QList<double> lines {y};
-        if (!data.header.isEmpty()) {
-            if (data.style.headerFill.isValid())
-                painter.fillRect(
-                    context.toDevice(QRectF(rect.left(), y, rect.width(), data.headerHeight)), data.style.headerFill);
-            paintCells(context, data.header, rect.left(), y, data.headerHeight);
-            y += data.headerHeight;
+        QList<std::pair<double, TableLine>> rules;
+        auto paintRow = [&](const TableRow& row, const QColor& fill, double height) {
+            if (fill.isValid())
+                painter.fillRect(context.toDevice(QRectF(rect.left(), y, rect.width(), height)), fill);
+            paintCells(context, row.cells, rect.left(), y, height);
+            if (row.topRule)
+                rules.append({y, *row.topRule});
+            y += height;
             lines.append(y);
-        }
-        for (qsizetype i = m_first; i < m_last; ++i) {
-            paintCells(context, data.rows[i], rect.left(), y, data.rowHeights[i]);
-            y += data.rowHeights[i];
-            lines.append(y);
-        }
+        };
+        if (!data.header.cells.isEmpty())
+            paintRow(
+                data.header, data.header.fill.isValid() ? data.header.fill : data.style.headerFill, data.headerHeight);
+        for (qsizetype i = m_first; i < m_last; ++i)
+            paintRow(data.rows[i], data.rows[i].fill, data.rowHeights[i]);
         paintLines(context, rect, lines);
+        const double k = context.layout.scale;
+        for (const auto& [top, line] : std::as_const(rules)) {
+            if (line.width > 0)
+                painter.fillRect(
+                    QRectF(rect.left() * k, (top - line.width / 2) * k, rect.width() * k, line.width * k), line.color);
+        }
     }
 
     std::optional<BlockSplit> split(
@@ -114,36 +122,48 @@ private:
             if (i < cells.size()) {
                 const double inner = qMax(0.0, w - 2 * pad);
                 const double h = cells[i]->height(context.layout, inner);
+                const double y = data.style.cellsAtTop ? top + pad : top + (height - h) / 2;
                 context.painter.save();
                 context.painter.setClipRect(context.toDevice(QRectF(x, top, w, height)), Qt::IntersectClip);
-                cells[i]->paint(context, QRectF(x + pad, top + (height - h) / 2, inner, h));
+                cells[i]->paint(context, QRectF(x + pad, y, inner, h));
                 context.painter.restore();
             }
             x += w;
         }
     }
 
+    // The lines between rows and between columns first, then the four edges over them.
     void paintLines(PaintContext& context, const QRectF& rect, const QList<double>& rows) const
     {
-        const TableData& data = *m_data;
-        if (data.style.borderWidth <= 0)
-            return;
+        const TableStyle& style = m_data->style;
+        const TableLine plain {style.borderWidth, style.borderColor};
+        const TableLine outer = style.outerLines.value_or(plain);
+        const TableLine between = style.rowLines.value_or(plain);
+        const TableLine columns = style.columnLines.value_or(plain);
         QPainter& painter = context.painter;
         const double k = context.layout.scale;
-        painter.save();
-        QPen pen(data.style.borderColor, data.style.borderWidth * k);
-        pen.setCapStyle(Qt::SquareCap);
-        painter.setPen(pen);
         const double top = rows.front();
         const double bottom = rows.back();
-        for (const double y : rows)
-            painter.drawLine(QPointF(rect.left() * k, y * k), QPointF(rect.right() * k, y * k));
+        auto draw = [&](const TableLine& line, QPointF from, QPointF to) {
+            if (line.width <= 0)
+                return;
+            QPen pen(line.color, line.width * k);
+            pen.setCapStyle(Qt::SquareCap);
+            painter.setPen(pen);
+            painter.drawLine(from * k, to * k);
+        };
+        painter.save();
+        for (qsizetype i = 1; i + 1 < rows.size(); ++i)
+            draw(between, {rect.left(), rows[i]}, {rect.right(), rows[i]});
         double x = rect.left();
-        painter.drawLine(QPointF(x * k, top * k), QPointF(x * k, bottom * k));
-        for (const double w : data.columnWidths) {
-            x += w;
-            painter.drawLine(QPointF(x * k, top * k), QPointF(x * k, bottom * k));
+        for (qsizetype i = 0; i + 1 < m_data->columnWidths.size(); ++i) {
+            x += m_data->columnWidths[i];
+            draw(columns, {x, top}, {x, bottom});
         }
+        draw(outer, {rect.left(), top}, {rect.right(), top});
+        draw(outer, {rect.left(), bottom}, {rect.right(), bottom});
+        draw(outer, {rect.left(), top}, {rect.left(), bottom});
+        draw(outer, {rect.right(), top}, {rect.right(), bottom});
         painter.restore();
     }
 
@@ -155,6 +175,16 @@ private:
 } // namespace
 
 Block table(QList<TableColumnSpec> columns, QList<Block> header, QList<QList<Block>> rows, TableStyle style)
+{
+    QList<TableRow> plain;
+    plain.reserve(rows.size());
+    for (QList<Block>& cells : rows)
+        plain.append({std::move(cells), {}, std::nullopt});
+    return table(
+        std::move(columns), TableRow {std::move(header), {}, std::nullopt}, std::move(plain), std::move(style));
+}
+
+Block table(QList<TableColumnSpec> columns, TableRow header, QList<TableRow> rows, TableStyle style)
 {
     auto data = std::make_shared<TableData>();
     data->columns = std::move(columns);

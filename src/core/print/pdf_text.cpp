@@ -15,6 +15,7 @@ QFont fontFor(const LayoutContext& context, const TextStyle& style)
     font.setWeight(PdfTheme::isBold(style.face) ? QFont::Bold : QFont::Normal);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::NoFontMerging);
+    font.setUnderline(style.underline);
     if (style.letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
     return font;
@@ -28,7 +29,8 @@ TextLines breakLines(const LayoutContext& context, const QString& source, const 
     TextLines result;
     result.lineHeight = metrics.height() / k + qMax(0.0, style.lineSpacing);
     result.ascent = metrics.ascent() / k;
-    const double lineWidth = qMax(0.0, width) * k;
+    // Half a device pixel more, so that a text laid out at its own natural width stays on one line.
+    const double lineWidth = qMax(0.0, width) * k + 0.5;
     QString text = source;
     text.replace(QChar::LineFeed, QChar::LineSeparator);
 

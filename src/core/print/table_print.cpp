@@ -110,7 +110,7 @@ QCoro::Task<QByteArray> buildTablePdf(TablePdfRequest request)
 
     QStringList headers;
     for (const QString& header : source.headers)
-        headers.append(l10n::translateLabel(header, l10n));
+        headers.append(source.headersAsGiven ? header : l10n::translateLabel(header, l10n));
     QList<QStringList> rows = source.rows;
     if (!source.translatedColumns.isEmpty()) {
         for (QStringList& row : rows) {

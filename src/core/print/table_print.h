@@ -44,6 +44,8 @@ struct PrintableTable {
     QSet<int> numericColumns;
     QSet<int> translatedColumns;
     QList<int> flexWeights;
+    // Headers printed as given (in the interface language) instead of in the document's language.
+    bool headersAsGiven = false;
 };
 
 // Up to three lines on how the rows divide: for each column in order that is not numeric and not headed "#",

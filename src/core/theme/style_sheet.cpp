@@ -42,6 +42,13 @@ QPushButton[segment="last"] { border-top-right-radius: 20px; border-bottom-right
 QPushButton[segment]:hover { background-color: @onSurface/8; }
 QPushButton[segment]:checked { background-color: @secondaryContainer; color: @onSecondaryContainer; }
 QPushButton[segment]:disabled { background-color: transparent; color: @onSurface/38; border-color: @onSurface/12; }
+QPushButton[segment]:checked:disabled { background-color: @onSurface/12; color: @onSurface; }
+QPushButton[statusButton] { background-color: @surfaceContainerHighest; color: @onSurface; border-radius: 12px;
+  min-height: 48px; padding: 0px; font-weight: 700; }
+QPushButton[statusButton]:hover { background-color: @onSurface/12; }
+QPushButton[statusButton="selected"] { background-color: @primary; color: @onPrimary; }
+QPushButton[variant="tonal"] { background-color: @secondaryContainer; color: @onSecondaryContainer; }
+QPushButton[variant="tonal"]:hover { background-color: @secondaryContainer/90; }
 
 QToolButton { background-color: transparent; border: none; border-radius: 20px; padding: 8px;
   color: @onSurfaceVariant; }
@@ -104,6 +111,7 @@ QFrame[card="true"] { background-color: @surface; border: %cardBorderWidth solid
   border-radius: %cardRadius; }
 QFrame[outlinedBox="true"] { background-color: @surface; border: 1px solid @outlineVariant; border-radius: 12px; }
 QFrame[outlinedBox="true"][error="true"] { border-color: @error; }
+QFrame[shadedRow="true"] { background-color: @surfaceContainerLow; border-radius: 8px; }
 QFrame[divider="true"] { background-color: @outlineVariant; border: none; min-height: 1px; max-height: 1px; }
 *[chip="true"] { background-color: @surfaceContainerLow; color: @onSurface; border: 1px solid @outlineVariant;
   border-radius: %chipRadius; font-size: %chipTextSize:pt; font-weight: 500; %chipPadding }

@@ -35,6 +35,8 @@ void setButtonIcon(QAbstractButton* button, const QString& name)
         role = theme::ColorRole::primary;
     else if (variant == u"destructive")
         role = theme::ColorRole::onError;
+    else if (variant == u"tonal")
+        role = theme::ColorRole::onSecondaryContainer;
     button->setIcon(theme::Icon::icon(name, role));
 }
 

@@ -261,6 +261,12 @@ void PaginatedTableView::setConfig(TableViewConfig config)
     if (m_chosen && config.filters.size() != m_config.filters.size())
         m_chosen = QList<int>(config.filters.size(), 0);
     m_config = std::move(config);
+    // The placeholder shown so far may be another configuration's: the new one makes its own.
+    QLayout* holder = m_emptyHolder->layout();
+    while (QLayoutItem* item = holder->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     refresh();
 }
 

@@ -54,7 +54,8 @@ public:
             texts->addWidget(label);
         };
         if (isBreak) {
-            add(uiTexts().timetableGridBreak(), TextStyle::bodyMedium, false, true);
+            // In full contrast: the break row's band is darker than the page behind the muted tone.
+            add(uiTexts().timetableGridBreak(), TextStyle::bodyMedium, false, false);
         } else if (lessons.isEmpty()) {
             add(uiTexts().timetableGridFree(), TextStyle::bodyMedium, false, true);
         } else {

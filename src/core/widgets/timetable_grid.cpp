@@ -92,7 +92,8 @@ int todayOrMonday(int isoWeekday)
 
 namespace {
 
-constexpr int dayColumnWidth = 108;
+// Wide enough for the longest weekday, "Wednesday", in its bold face between the row's margins.
+constexpr int dayColumnWidth = 120;
 constexpr int closingWidth = 68;
 constexpr int rowHeight = 66;
 

@@ -4,6 +4,7 @@
 #include "features/assessment/presentation/mark_sheet_state.h"
 
 #include "core/async/run_task.h"
+#include "data/local/power_sync_db.h"
 #include "l10n/catalogues.h"
 #include "support/fake_clock.h"
 #include "support/local_database_fixture.h"
@@ -324,6 +325,48 @@ private Q_SLOTS:
         QCOMPARE(m_sheet->rankOf(u"ST2"_s), 2);
         QCOMPARE(m_sheet->classAverage(u"A1"_s), std::optional(11.0));
         QCOMPARE(m_sheet->classAverage(u"A3"_s), std::nullopt);
+    }
+
+    void startUpIsTriedEveryHalfSecondUntilTheDatabaseIsReady()
+    {
+        local::powerSyncReady.resetForTesting();
+        m_sheet = std::make_unique<MarkSheetState>(m_texts);
+        m_sheet->begin([] { return std::optional(MarkSheetUser {u"sch"_s, u"u1"_s, {u"teacher"_s}}); });
+        QCOMPARE(m_sheet->retryCount(), 1);
+        m_clock.advance(499ms);
+        QCOMPARE(m_sheet->retryCount(), 1);
+        m_clock.advance(1ms);
+        QCOMPARE(m_sheet->retryCount(), 2);
+        QVERIFY(!m_sheet->schoolId());
+        local::powerSyncReady.set();
+        m_clock.advance(500ms);
+        QTRY_COMPARE(m_sheet->offeringId(), std::optional<QString>(u"O1"_s));
+        QCOMPARE(m_sheet->retryCount(), 2);
+        QCOMPARE(m_clock.pendingTimers(), 0);
+    }
+
+    void startUpGivesUpAfterThirtyRetries_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("nobody signed in") << false;
+        QTest::newRow("no class to mark") << true;
+    }
+    void startUpGivesUpAfterThirtyRetries()
+    {
+        QFETCH(bool, signedIn);
+        m_sheet = std::make_unique<MarkSheetState>(m_texts);
+        m_sheet->begin([signedIn]() -> std::optional<MarkSheetUser> {
+            if (!signedIn)
+                return std::nullopt;
+            return MarkSheetUser {u"sch"_s, u"nobody"_s, {u"teacher"_s}};
+        });
+        for (int step = 0; step < 40; ++step) {
+            m_clock.advance(500ms);
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(m_sheet->retryCount(), MarkSheetState::retryLimit);
+        QTRY_COMPARE(m_clock.pendingTimers(), 0);
+        QVERIFY(m_sheet->classes().isEmpty());
     }
 
 private:

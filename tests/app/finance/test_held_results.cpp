@@ -1,9 +1,11 @@
 // A school's fee state read from a real local database: each pupil's charges in ledger order, whose results are
-// held, and the held list following a payment, a lifted or restored hold and the publishing of a fee at once.
+// held, one pupil's gate, and the held list following a payment, a lifted or restored hold and the publishing of a fee
+// at once.
 #include "core/state/provider_scope.h"
 #include "core/state/watch.h"
 #include "features/finance/data/fee_ledger_repository.h"
 #include "features/finance/presentation/held_results_providers.h"
+#include "features/finance/presentation/student_fee_gate_provider.h"
 #include "support/local_database_fixture.h"
 
 #include <QTest>
@@ -126,6 +128,50 @@ private Q_SLOTS:
         QVERIFY(blocked.value().isEmpty());
         m_database->execute(u"UPDATE fee_structure SET is_published = 1"_s);
         QTRY_COMPARE(blocked.valueOr({}).size(), 1);
+    }
+
+    // One pupil's gate: Ada's charges, allocation, revoked exemption left out, the school's timing and terms; a
+    // payment and a lifted hold show at once.
+    void onePupilsGateFollowsTheFeeTables()
+    {
+        state::ProviderScope scope;
+        QObject owner;
+        state::AsyncValue<finance::StudentFeeGate> gate;
+        state::watch(scope, &owner, finance::studentFeeGateProvider({u"S"_s, u"a"_s}),
+            [&](const state::AsyncValue<finance::StudentFeeGate>& value) { gate = value; });
+        QTRY_VERIFY(gate.hasValue());
+        QCOMPARE(ids(gate.value().charges), (QStringList {u"a0"_s, u"a1"_s, u"a2"_s}));
+        QCOMPARE(gate.value().allocations, (QList<finance::AllocationRow> {{u"a1"_s, 5000}}));
+        QVERIFY(gate.value().exemptions.isEmpty());
+        QVERIFY(gate.value().evidence);
+        QCOMPARE(gate.value().mode, finance::FeePaymentMode::termly);
+        QCOMPARE(gate.value().termNames.value(u"t2"_s), u"Term 2"_s);
+        QVERIFY(gate.value().isWithholding());
+        QCOMPARE(gate.value().blockedPeriodName(), std::optional(u"Term 1"_s));
+
+        m_database->execute(u"INSERT INTO payment_allocation (id, school_id, payment_id, charge_id, amount) "
+                            "VALUES ('al3', 'S', 'p3', 'a1', 150.5)"_s);
+        QTRY_COMPARE(gate.valueOr({}).allocations.size(), 2);
+        QCOMPARE(gate.value().blockedPeriodName(), std::optional(u"Term 2"_s));
+        m_database->execute(u"INSERT INTO student_fee_exemption (id, school_id, student_id, academic_year_id) "
+                            "VALUES ('e2', 'S', 'a', 'y1')"_s);
+        QTRY_VERIFY(gate.valueOr({}).hasLiftedHold());
+        QVERIFY(!gate.value().isWithholding());
+    }
+
+    void aGateWithoutTheDatabaseIsEmpty()
+    {
+        m_database.reset();
+        state::ProviderScope scope;
+        QObject owner;
+        state::AsyncValue<finance::StudentFeeGate> gate;
+        state::watch(scope, &owner, finance::studentFeeGateProvider({u"S"_s, u"a"_s}),
+            [&](const state::AsyncValue<finance::StudentFeeGate>& value) { gate = value; });
+        QTRY_VERIFY(gate.hasValue());
+        QVERIFY(gate.value().charges.isEmpty());
+        QVERIFY(!gate.value().evidence);
+        QCOMPARE(gate.value().graceDays, 0);
+        QCOMPARE(gate.value().mode, finance::FeePaymentMode::termly);
     }
 
 private:

@@ -256,6 +256,23 @@ private Q_SLOTS:
         QCOMPARE(demandsCopy.first().subjectId, u"art"_s);
     }
 
+    // A run on another thread reports how far it got and stops when asked, keeping nothing.
+    void aRunCountsItsDemandsAndStopsWhenAsked()
+    {
+        const Demands demands = {demand("6A", "art", nullptr, 2), demand("6A", "maths", "t1", 4)};
+        GenerationControl going;
+        const auto done = SchoolTimetableGenerator(kWeekdays, 6, 4).generate(demands, {}, {}, {}, &going);
+        QVERIFY(!done.cancelled);
+        QCOMPARE(done.slots.size(), 6);
+        QCOMPARE(going.demandsDone.load(), 2);
+        GenerationControl stopped;
+        stopped.cancelled = true;
+        const auto none = SchoolTimetableGenerator(kWeekdays, 6, 4).generate(demands, {}, {}, {}, &stopped);
+        QVERIFY(none.cancelled);
+        QVERIFY(none.slots.isEmpty());
+        QCOMPARE(stopped.demandsDone.load(), 0);
+    }
+
     void slotText()
     {
         QCOMPARE((SchoolSlot {u"6A"_s, u"maths"_s, u"t1"_s, 2, 3}).toString(), u"Slot(6A maths t=t1 d2 p3)"_s);

@@ -11,6 +11,8 @@ using OptionalPeriod = std::optional<int>;
 Q_DECLARE_METATYPE(OptionalCoefficient)
 Q_DECLARE_METATYPE(OptionalPeriod)
 Q_DECLARE_METATYPE(TeacherDays)
+using OptionalDays = std::optional<QList<int>>;
+Q_DECLARE_METATYPE(OptionalDays)
 
 class TestTimetableWeek : public QObject {
     Q_OBJECT
@@ -81,6 +83,42 @@ private Q_SLOTS:
         const auto plan = SchoolTimetableGenerator({1, 2, 3, 4, 5}, 6, 4)
                               .generate({{u"6A"_s, u"maths"_s, u"saturday"_s, 3}}, {}, {}, days);
         QCOMPARE(plan.unplacedTotal(), 3);
+    }
+
+    // Auto-fill keeps to the class's own week: these cells of Monday-Friday, periods 1-6, count as taken.
+    void cellsOutsideTheClassWeek_data()
+    {
+        using Days = OptionalDays;
+        QTest::addColumn<Days>("days");
+        QTest::addColumn<OptionalPeriod>("periods");
+        QTest::addColumn<OptionalPeriod>("breakPeriod");
+        QTest::addColumn<int>("outside");
+        QTest::addColumn<QList<int>>("mondayTaken");
+        QTest::newRow("no settings: the whole week")
+            << Days() << OptionalPeriod() << OptionalPeriod() << 0 << QList<int> {};
+        QTest::newRow("6 periods, break 4") << Days() << OptionalPeriod(6) << OptionalPeriod(4) << 5 << QList<int> {4};
+        QTest::newRow("4 periods: 5 and 6 are not the class's")
+            << Days() << OptionalPeriod(4) << OptionalPeriod() << 10 << QList<int> {5, 6};
+        QTest::newRow("Tuesday to Friday") << Days(QList<int> {2, 3, 4, 5}) << OptionalPeriod(6) << OptionalPeriod(9)
+                                           << 6 << QList<int> {1, 2, 3, 4, 5, 6};
+        QTest::newRow("999999999 periods held to 12")
+            << Days() << OptionalPeriod(999999999) << OptionalPeriod(2) << 5 << QList<int> {2};
+    }
+    void cellsOutsideTheClassWeek()
+    {
+        QFETCH(OptionalDays, days);
+        QFETCH(OptionalPeriod, periods);
+        QFETCH(OptionalPeriod, breakPeriod);
+        QFETCH(int, outside);
+        QFETCH(QList<int>, mondayTaken);
+        const OccupiedCells cells = cellsOutsideClassWeek(days, periods, breakPeriod);
+        QCOMPARE(int(cells.size()), outside);
+        QList<int> monday;
+        for (const auto& [day, period] : cells) {
+            if (day == 1)
+                monday.append(period);
+        }
+        QCOMPARE(monday, mondayTaken);
     }
 };
 

@@ -59,7 +59,8 @@ QList<int> SchoolTimetableGenerator::teachingPeriods() const
 }
 
 SchoolTimetablePlan SchoolTimetableGenerator::generate(const QList<ClassSubjectDemand>& demands,
-    const BusyCells& teacherBusy, const BusyCells& classBusy, const TeacherDays& teacherDays) const
+    const BusyCells& teacherBusy, const BusyCells& classBusy, const TeacherDays& teacherDays,
+    GenerationControl* control) const
 {
     BusyCells classCells = classBusy;
     BusyCells teacherCells = teacherBusy;
@@ -76,6 +77,10 @@ SchoolTimetablePlan SchoolTimetableGenerator::generate(const QList<ClassSubjectD
     const QList<int> periods = teachingPeriods();
     SchoolTimetablePlan plan;
     for (const auto& demand : ordered) {
+        if (control && control->cancelled.load()) {
+            plan.cancelled = true;
+            break;
+        }
         const QSet<int> allowed = demand.teacherPersonId ? teacherDays.value(*demand.teacherPersonId) : QSet<int> {};
         for (int placed = 0; placed < demand.periodsPerWeek; ++placed) {
             std::optional<CellKey> best;
@@ -111,6 +116,8 @@ SchoolTimetablePlan SchoolTimetableGenerator::generate(const QList<ClassSubjectD
             ++classOnDay[joined(demand.classId, QString::number(day))];
             plan.slots.append({demand.classId, demand.subjectId, demand.teacherPersonId, day, period});
         }
+        if (control)
+            ++control->demandsDone;
     }
     std::stable_sort(plan.slots.begin(), plan.slots.end(), [](const SchoolSlot& a, const SchoolSlot& b) {
         const int byClass = QString::compare(a.classId, b.classId, Qt::CaseSensitive);

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 #include <set>
 
@@ -54,7 +55,14 @@ struct SchoolSlot {
 struct SchoolTimetablePlan {
     QList<SchoolSlot> slots; // by class id, day, period
     QMap<QString, int> unplaced; // "<class id>|<subject id>" to the periods that found no cell
+    bool cancelled = false; // stopped on request before every demand was tried: keep none of it
     int unplacedTotal() const;
+};
+
+// Shared with a run on another thread: how many demands it has gone through, and a request to stop.
+struct GenerationControl {
+    std::atomic<int> demandsDone {0};
+    std::atomic<bool> cancelled {false};
 };
 
 class SchoolTimetableGenerator {
@@ -63,7 +71,7 @@ public:
     SchoolTimetableGenerator(QList<int> days, int periodsPerDay, std::optional<int> breakPeriod);
 
     SchoolTimetablePlan generate(const QList<ClassSubjectDemand>& demands, const BusyCells& teacherBusy,
-        const BusyCells& classBusy, const TeacherDays& teacherDays) const;
+        const BusyCells& classBusy, const TeacherDays& teacherDays, GenerationControl* control = nullptr) const;
 
     const QList<int>& days() const { return days_; }
     int periodsPerDay() const { return periodsPerDay_; }

@@ -76,4 +76,20 @@ TeacherDays teacherDaysForRun(
     return days;
 }
 
+OccupiedCells cellsOutsideClassWeek(
+    const std::optional<QList<int>>& teachingDays, std::optional<int> periodsPerDay, std::optional<int> breakPeriod)
+{
+    const int lastPeriod = periodsPerDay ? std::clamp(*periodsPerDay, kMinPeriodsPerDay, kMaxPeriodsPerDay)
+                                         : TimetableGenerator::kPeriods;
+    OccupiedCells outside;
+    for (int day = 1; day <= TimetableGenerator::kDays; ++day) {
+        const bool teaches = !teachingDays || teachingDays->contains(day);
+        for (int period = 1; period <= TimetableGenerator::kPeriods; ++period) {
+            if (!teaches || period > lastPeriod || period == breakPeriod)
+                outside.insert({day, period});
+        }
+    }
+    return outside;
+}
+
 } // namespace quillora::domain::timetable

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quillora_domain/timetable/school_timetable_generator.h"
+#include "quillora_domain/timetable/timetable_generator.h"
 
 #include <QList>
 #include <QString>
@@ -29,5 +30,11 @@ std::optional<int> breakPeriodFromInput(const QString& typed);
 // generator finds no day for that teacher rather than reading an empty set as every day.
 TeacherDays teacherDaysForRun(
     const QList<QString>& teachers, const QHash<QString, QSet<int>>& availability, const QList<int>& teachingDays);
+
+// The cells of the auto-fill week (Monday to Friday, periods 1 to 6) that a class does not teach in, to be
+// counted as taken: days outside its teaching days, periods past its periods per day (held to 1..12), and its
+// break period. Without settings the class teaches the whole auto-fill week.
+OccupiedCells cellsOutsideClassWeek(
+    const std::optional<QList<int>>& teachingDays, std::optional<int> periodsPerDay, std::optional<int> breakPeriod);
 
 } // namespace quillora::domain::timetable

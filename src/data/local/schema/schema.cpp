@@ -193,6 +193,8 @@ Schema buildSchema()
         spec.indexes.push_back(std::move(index));
     };
     indexOn("attendance_record", "attendance_school_class_status", {"school_id", "sub_class_id", "status"});
+    // The daily register finds a pupil's row of a day before each write, and each pupil's status of a day.
+    indexOn("attendance_record", "attendance_student_date", {"student_id", "on_date", "status"});
     indexOn("payment_allocation", "payment_allocation_charge", {"charge_id", "amount"});
     indexOn("student_fee_charge", "fee_charge_school", {"school_id"});
     return schema;

@@ -4,6 +4,17 @@
 
 #include <cmath>
 
+namespace quillora::assessment {
+
+std::optional<int> SheetSummary::passPercent() const
+{
+    if (graded == 0)
+        return std::nullopt;
+    return int(std::round(passed * 100.0 / graded));
+}
+
+} // namespace quillora::assessment
+
 namespace quillora::assessment::MarkSheetFigures {
 
 using reportcards::EntryState;
@@ -73,6 +84,84 @@ std::optional<double> classAverage(const MarkColumn& column, const QList<MarkStu
     if (counted == 0)
         return std::nullopt;
     return sum / counted;
+}
+
+SheetFigures sheet(const QList<MarkColumn>& columns, const QList<MarkStudent>& students, const CellValue& value)
+{
+    SheetFigures figures;
+    QList<double> columnSums(columns.size(), 0);
+    QList<int> columnCounts(columns.size(), 0);
+    QList<std::optional<double>> averages;
+    averages.reserve(students.size());
+    double averageSum = 0;
+    for (const MarkStudent& student : students) {
+        double sum = 0;
+        int counted = 0;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const MarkColumn& column = columns[c];
+            const std::optional<double> mark = value(student.id, column);
+            if (!mark)
+                continue;
+            ++figures.summary.entered;
+            columnSums[c] += *mark;
+            ++columnCounts[c];
+            if (column.max <= 0)
+                continue;
+            sum += *mark / column.max * 20;
+            ++counted;
+        }
+        const std::optional<double> average = counted ? std::optional(sum / counted) : std::nullopt;
+        averages.append(average);
+        figures.averages.insert(student.id, average);
+        if (average) {
+            averageSum += *average;
+            ++figures.summary.graded;
+            if (*average >= 10)
+                ++figures.summary.passed;
+        }
+    }
+    for (qsizetype i = 0; i < students.size(); ++i)
+        figures.ranks.insert(students[i].id, rank(averages[i], averages));
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        figures.columnAverages.insert(
+            columns[c].id, columnCounts[c] ? std::optional(columnSums[c] / columnCounts[c]) : std::nullopt);
+    }
+    figures.summary.total = int(students.size() * columns.size());
+    if (figures.summary.graded)
+        figures.summary.classAverage = averageSum / figures.summary.graded;
+    return figures;
+}
+
+QList<int> visibleStudents(const QList<MarkStudent>& students, const QString& searchText)
+{
+    const QString needle = searchText.trimmed().toLower();
+    QList<int> shown;
+    shown.reserve(students.size());
+    for (qsizetype i = 0; i < students.size(); ++i) {
+        if (needle.isEmpty() || students[i].name.toLower().contains(needle)
+            || students[i].code.toLower().contains(needle))
+            shown.append(int(i));
+    }
+    return shown;
+}
+
+QString maxText(double max)
+{
+    return normalText(max);
+}
+
+QString noDecimals(double value)
+{
+    return QString::number(qint64(std::round(value)));
+}
+
+QString fixed(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    // A figure that prints as an exact half (13.25 of 13.254 is not one) goes away from zero.
+    const double rounded = std::round(scaled + (scaled >= 0 ? 1e-9 : -1e-9));
+    return QString::number(rounded / scale, 'f', decimals);
 }
 
 QString normalText(double value)

@@ -105,34 +105,72 @@ std::optional<double> number(const QString& text)
 } // namespace
 
 MarkSheetState::MarkSheetState(const l10n::AppLocalizations& texts, QObject* parent)
+    : MarkSheetState([&texts]() -> const l10n::AppLocalizations& { return texts; }, parent)
+{
+}
+
+MarkSheetState::MarkSheetState(Texts texts, QObject* parent)
     : QObject(parent)
-    , m_texts(texts)
+    , m_texts(std::move(texts))
     , m_writes(std::make_shared<CellWrites>())
 {
     m_writes->owner = this;
 }
 
+void MarkSheetState::begin(std::function<std::optional<MarkSheetUser>()> who)
+{
+    m_who = std::move(who);
+    m_retryCount = 0;
+    m_retryTimer.reset();
+    async::run(attempt(++m_beginGeneration), u"mark sheet start"_s);
+}
+
+QCoro::Task<> MarkSheetState::attempt(quint64 generation)
+{
+    QPointer<MarkSheetState> self(this);
+    const std::optional<MarkSheetUser> user = m_who ? m_who() : std::nullopt;
+    if (user && local::powerSyncReady) {
+        auto starting = start(*user);
+        co_await starting;
+        if (!self || generation != m_beginGeneration)
+            co_return;
+        if (!m_classes.isEmpty())
+            co_return;
+    }
+    if (m_retryCount >= retryLimit)
+        co_return;
+    ++m_retryCount;
+    m_retryTimer = async::clock().startTimer(retryDelay, [this, generation] {
+        if (generation == m_beginGeneration)
+            async::run(attempt(generation), u"mark sheet start"_s);
+    });
+}
+
 MarkSheetState::~MarkSheetState()
 {
-    // The pending edits are written; the writes outlive the sheet through m_writes.
+    // The pending edits are written; the writes outlive the sheet through m_writes, and tell a sheet that is
+    // going nothing.
+    m_writes->owner = nullptr;
     for (auto& [key, timer] : m_saveTimers)
         timer->flush();
-    m_writes->owner = nullptr;
 }
 
 QCoro::Task<> MarkSheetState::start(MarkSheetUser user)
 {
+    if (!local::powerSyncReady)
+        co_return;
     m_schoolId = user.schoolId;
     m_writes->schoolId = user.schoolId;
     m_roles = user.roles;
     m_canViewAll = auth::canViewAllAcademics(m_roles);
-    if (!local::powerSyncReady)
-        co_return;
     QPointer<MarkSheetState> self(this);
-    auto person = m_repository.personIdFor(user.authUserId);
-    const std::optional<QString> personId = co_await person;
-    if (!self)
-        co_return;
+    std::optional<QString> personId = user.personId;
+    if (!personId) {
+        auto person = m_repository.personIdFor(user.authUserId);
+        personId = co_await person;
+        if (!self)
+            co_return;
+    }
     m_personId = personId;
     auto term = m_repository.termOf(user.schoolId);
     const std::optional<QString> termId = co_await term;
@@ -144,6 +182,13 @@ QCoro::Task<> MarkSheetState::start(MarkSheetUser user)
     if (!self)
         co_return;
     m_classes = classes;
+    if (classes.isEmpty()) {
+        m_classId.reset();
+        m_subjects.clear();
+        m_offeringId.reset();
+        m_columns.clear();
+        m_students.clear();
+    }
     Q_EMIT changed();
     if (!classes.isEmpty()) {
         m_classId = classes.first().id;
@@ -417,7 +462,7 @@ std::optional<QString> MarkSheetState::lockText(const QString& columnId) const
 {
     if (!locked(columnId))
         return std::nullopt;
-    return m_texts.gradesLocked();
+    return m_texts().gradesLocked();
 }
 
 std::optional<ColumnChoice> MarkSheetState::columnChoice()
@@ -432,7 +477,7 @@ std::optional<ColumnChoice> MarkSheetState::columnChoice()
         ids.append(sequence.id);
     }
     if (choice.openSequences.isEmpty()) {
-        Q_EMIT notice(m_texts.gradesNoOpenSequence());
+        Q_EMIT notice(m_texts().gradesNoOpenSequence());
         return std::nullopt;
     }
     const reportcards::EntryPlace place {
@@ -445,7 +490,7 @@ std::optional<ColumnChoice> MarkSheetState::columnChoice()
     choice.preselected = reportcards::SequenceStatus::defaultSequence(windows, ids, place, async::clock().now());
     if (!choice.preselected)
         choice.preselected = ids.first();
-    choice.suggestedName = m_texts.gradesSequenceLabel() + u' ' + QString::number(m_columns.size() + 1);
+    choice.suggestedName = m_texts().gradesSequenceLabel() + u' ' + QString::number(m_columns.size() + 1);
     return choice;
 }
 
@@ -585,6 +630,12 @@ QCoro::Task<std::optional<QString>> MarkSheetState::clearColumn(QString columnId
         return true;
     });
     co_return co_await saving;
+}
+
+SheetFigures MarkSheetState::figures() const
+{
+    return MarkSheetFigures::sheet(m_columns, m_students,
+        [this](const QString& student, const MarkColumn& column) { return eval(cellKey(student, column.id)).value; });
 }
 
 std::optional<double> MarkSheetState::computed(const QString& studentId, const MarkColumn& column) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/assessment/domain/mark_sheet_figures.h"
 #include "features/assessment/domain/mark_sheet_records.h"
 
 #include "data/repositories/sequence_repository.h"
@@ -23,7 +24,8 @@
 
 namespace quillora::async {
 class Debouncer;
-}
+class Timer;
+} // namespace quillora::async
 
 namespace quillora::l10n {
 class AppLocalizations;
@@ -39,6 +41,7 @@ struct MarkSheetUser {
     QString schoolId;
     QString authUserId;
     QStringList roles;
+    std::optional<QString> personId; // when known; else looked up by the auth user id
 };
 
 // What the add-column sheet offers: the sequences open for entry, in the term's order, and the preselected one.
@@ -66,12 +69,25 @@ class MarkSheetState : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds saveDelay {650};
+    static constexpr std::chrono::milliseconds retryDelay {500};
+    static constexpr int retryLimit = 30; // tries after the first one
+
+    // The catalogue of the texts the state gives (the lock text, notices), asked each time it is needed.
+    using Texts = std::function<const l10n::AppLocalizations&()>;
 
     // `texts` outlives the state.
     explicit MarkSheetState(const l10n::AppLocalizations& texts, QObject* parent = nullptr);
+    MarkSheetState(Texts texts, QObject* parent);
     ~MarkSheetState() override;
 
-    // Start-up: person, term, classes and the sheet of the first class's first subject.
+    // Start-up with retries: starts for the user `who` names (none while nobody is signed in with an active
+    // school), and tries again every 500 ms, at most 30 more times, while there is no such user, the local
+    // database is not ready or no class is found. Calling it again starts the count afresh.
+    void begin(std::function<std::optional<MarkSheetUser>()> who);
+    // The tries begin made so far beyond the first.
+    int retryCount() const { return m_retryCount; }
+    // Start-up: person, term, classes and the sheet of the first class's first subject. Nothing while the local
+    // database is not ready.
     QCoro::Task<> start(MarkSheetUser user);
     QCoro::Task<> chooseClass(std::optional<QString> classId);
     // Loads (or reloads) the sheet of one offering of the chosen class.
@@ -116,6 +132,12 @@ public:
     // nothing, for other roles or without a school or class.
     QCoro::Task<bool> reopen(QString sequenceId, QDateTime until, QString reason);
 
+    // Every figure of one rebuild: averages, ranks, class averages and the summary.
+    SheetFigures figures() const;
+
+    std::optional<QString> schoolId() const { return m_schoolId; }
+    std::optional<QString> focusedCell() const { return m_focusedCell; }
+    QStringList roles() const { return m_roles; }
     const QList<MarkSubject>& subjects() const { return m_subjects; }
     const QList<repositories::SubClassScope>& classes() const { return m_classes; }
     const QList<MarkColumn>& columns() const { return m_columns; }
@@ -135,6 +157,7 @@ Q_SIGNALS:
 private:
     friend struct CellWrites;
 
+    QCoro::Task<> attempt(quint64 generation);
     QCoro::Task<> loadSubjects(QString classId);
     QCoro::Task<bool> resolveWriteAccess(QString offeringId);
     QCoro::Task<> saveCell(QString key);
@@ -152,7 +175,11 @@ private:
     void setSaveState(SaveState state);
     QString lockTextFor(const MarkColumn& column) const;
 
-    const l10n::AppLocalizations& m_texts;
+    Texts m_texts;
+    std::function<std::optional<MarkSheetUser>()> m_who;
+    std::unique_ptr<async::Timer> m_retryTimer;
+    int m_retryCount = 0;
+    quint64 m_beginGeneration = 0;
     MarkSheetRepository m_repository;
     repositories::SequenceRepository m_sequenceRepository;
     repositories::TeachingScope m_scope;

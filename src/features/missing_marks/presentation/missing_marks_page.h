@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/state/async_value.h"
+#include "features/missing_marks/presentation/missing_marks_providers.h"
+
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quillora::missing_marks {
+
+// The full page of the current term's missing marks of a scope: a short introduction, then the table of class
+// subjects with their entry state and how many takers are marked, filtered by entry state and by sequence.
+class MissingMarksPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit MissingMarksPage(MissingMarksScope scope, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void show(const state::AsyncValue<std::optional<QList<MissingMarksRow>>>& rows);
+
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_body = nullptr;
+};
+
+} // namespace quillora::missing_marks

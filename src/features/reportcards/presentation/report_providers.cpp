@@ -1,0 +1,53 @@
+#include "features/reportcards/presentation/report_providers.h"
+
+#include "core/session/backend_client_provider.h"
+#include "core/state/ref.h"
+#include "data/media/media_providers.h"
+#include "features/reportcards/data/backend_card_storage.h"
+#include "features/reportcards/data/cached_report_images.h"
+#include "features/reportcards/data/report_card_files.h"
+
+namespace quillora::reportcards {
+
+namespace {
+
+// The card files with the storage and the pictures they use.
+struct OwnedCardFiles {
+    OwnedCardFiles(std::shared_ptr<session::BackendClient> client, std::shared_ptr<media::MediaCache> cache)
+        : storage(client)
+        , images(std::move(cache), client)
+        , files(storage, images)
+    {
+    }
+    BackendCardStorage storage;
+    CachedReportImages images;
+    ReportCardFiles files;
+};
+
+} // namespace
+
+size_t qHash(const ClassResultsKey& key, size_t seed) noexcept
+{
+    return qHashMulti(seed, key.schoolId, key.subClassId, key.termId);
+}
+
+const state::Provider<std::shared_ptr<const ReportRepository>> reportRepositoryProvider
+    = state::provider<std::shared_ptr<const ReportRepository>>(
+        [](state::Ref&) { return std::make_shared<const ReportRepository>(); }, state::keepAlive);
+
+const state::Family<state::AsyncValue<QList<ReportRow>>, ClassResultsKey> classResultsProvider
+    = state::family<ClassResultsKey>([](state::Ref& ref, const ClassResultsKey& key) {
+          const std::shared_ptr<const ReportRepository> repository = ref.watch(reportRepositoryProvider);
+          return ref.task(repository->computeClass(key.schoolId, key.subClassId, key.termId));
+      });
+
+const state::Provider<std::shared_ptr<const ReportCardFiles>> reportCardFilesProvider
+    = state::provider<std::shared_ptr<const ReportCardFiles>>(
+        [](state::Ref& ref) {
+            auto owned = std::make_shared<const OwnedCardFiles>(
+                ref.watch(session::backendClientProvider), ref.watch(media::mediaCacheProvider));
+            return std::shared_ptr<const ReportCardFiles>(owned, &owned->files);
+        },
+        state::keepAlive);
+
+} // namespace quillora::reportcards

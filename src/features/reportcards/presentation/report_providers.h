@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/state/async_value.h"
+#include "core/state/provider.h"
+#include "features/reportcards/data/report_repository.h"
+
+#include <QHashFunctions>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace quillora::reportcards {
+
+class ReportCardFiles;
+
+// Which class's results to show: the school, the class and the term.
+struct ClassResultsKey {
+    QString schoolId;
+    QString subClassId;
+    QString termId;
+
+    friend bool operator==(const ClassResultsKey&, const ClassResultsKey&) = default;
+};
+
+size_t qHash(const ClassResultsKey& key, size_t seed = 0) noexcept;
+
+// The one report card repository of the scope (kept).
+extern const state::Provider<std::shared_ptr<const ReportRepository>> reportRepositoryProvider;
+
+// A class's results by position, computed once per key while a screen watches it.
+extern const state::Family<state::AsyncValue<QList<ReportRow>>, ClassResultsKey> classResultsProvider;
+
+// The stored card files over the backend client's "report-cards" bucket and the media cache (kept).
+extern const state::Provider<std::shared_ptr<const ReportCardFiles>> reportCardFilesProvider;
+
+} // namespace quillora::reportcards
