@@ -29,6 +29,7 @@ const char* const usage = R"(Usage: quillora-backend [options]
   --help                   show this text
 Further settings come from DIR/backend.conf (key = value) and QUILLORA_<KEY> variables:
   token_lifetime, storage_max_bytes, json_max_bytes, max_rows, auto_confirm, min_password_length, threads,
+  head_timeout_ms, connections_per_address,
   mfa_challenge_lifetime, refresh_token_reuse_interval, password_ops_limit, password_mem_limit,
   latest_version, minimum_supported_version, download_url (answered by GET /app/version),
   reset_code_lifetime, open_rate_window, open_rate_per_address, open_rate_per_identifier

@@ -3,6 +3,7 @@
 #include "auth/factor_guard.h"
 #include "catalog/catalog.h"
 #include "db/database.h"
+#include "service/claim_tries.h"
 
 namespace quillora::backend {
 
@@ -60,6 +61,7 @@ void setUpSchema(Connection& connection, const Catalog& catalog)
     for (const char* statement : internalTables)
         connection.exec(statement);
     connection.exec(FactorGuard::tableStatement());
+    connection.exec(ClaimTries::tableStatement());
 }
 
 } // namespace quillora::backend

@@ -3,9 +3,11 @@
 #include "auth/auth_service.h"
 #include "auth/live_sessions.h"
 #include "catalog/catalog.h"
+#include "data_folder_lock.h"
 #include "db/database.h"
 #include "db/statement_budget.h"
 #include "enrolment/current_enrolment.h"
+#include "http/front_end.h"
 #include "http/gateway.h"
 #include "http/http_util.h"
 #include "keys.h"
@@ -19,8 +21,6 @@
 #include "sync/sync_service.h"
 
 #include <httplib.h>
-
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,12 +56,20 @@ struct Backend::Services {
 
 namespace {
 
-// The HTTP library listens with a queue of 5 pending connections; a burst of clients connecting at once then
-// loses some of them. After binding, the queue is widened to the system's maximum.
-class WideServer : public httplib::Server {
-public:
-    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
-};
+// A multipart upload's boundaries and part headers around the stored object.
+constexpr std::size_t uploadFraming = 1u << 20;
+
+// The query parameter `apikey` of a request target, percent-decoded.
+std::string apikeyParameter(const std::string& target)
+{
+    const std::size_t query = target.find('?');
+    if (query == std::string::npos)
+        return {};
+    httplib::Params params;
+    httplib::detail::parse_query_text(target.substr(query + 1), params);
+    const auto found = params.find("apikey");
+    return found == params.end() ? std::string() : found->second;
+}
 
 // Requests no service answers, bodies over the transport's limit and unexpected failures still get JSON.
 void installFallbacks(httplib::Server& server)
@@ -104,6 +112,7 @@ void installFallbacks(httplib::Server& server)
 Backend::Backend(Settings settings)
     : m_settings(std::move(settings))
 {
+    m_folderLock = std::make_unique<DataFolderLock>(m_settings.dataDir);
     statement_budget::setLimit(std::chrono::milliseconds(m_settings.statementBudgetMs));
     m_keys = std::make_unique<Keys>(Keys::loadOrCreate(m_settings.dataDir));
     m_database = std::make_unique<Database>(m_settings.dataDir / "backend.sqlite3");
@@ -113,28 +122,58 @@ Backend::Backend(Settings settings)
     registerStandardProcedures(*m_procedures);
     registerAdmissionProcedures(*m_procedures);
     registerRestoreProcedures(*m_procedures);
-    m_http = std::make_unique<WideServer>();
+    m_http = std::make_unique<RequestRouter>();
     m_services = std::make_unique<Services>(*this);
     m_database->write([](Connection& connection) { runDataMigrations(connection); });
 
-    const int threads = m_settings.threads;
-    m_http->new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
     m_http->set_payload_max_length(
-        std::size_t(std::max(m_settings.storageMaxBytes, m_settings.jsonMaxBytes)) + (1u << 20));
-    m_http->set_keep_alive_max_count(100000);
-    // Address reuse lets a restart bind at once; port sharing is left off, so a second server on the same port
-    // fails to start instead of splitting the requests with the first.
-    m_http->set_socket_options([](int socket) {
-        const int on = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    });
-    m_http->set_tcp_nodelay(true); // small answers on kept-alive connections must not wait for delayed ACKs
+        std::size_t(std::max(m_settings.storageMaxBytes, m_settings.jsonMaxBytes)) + uploadFraming);
     installFallbacks(*m_http);
     m_services->rest.mount(*m_http);
     m_services->auth.mount(*m_http);
     m_services->storage.mount(*m_http);
     m_services->sync.mount(*m_http);
     m_services->product.mount(*m_http);
+    m_services->opLog->onCommitted([this] {
+        if (m_front)
+            m_front->notifyWrite();
+    });
+
+    FrontEndLimits limits;
+    limits.headTimeout = std::chrono::milliseconds(m_settings.headTimeoutMs);
+    limits.connectionsPerAddress = m_settings.connectionsPerAddress;
+    limits.threads = m_settings.threads;
+    m_front = std::make_unique<FrontEnd>(*m_http, limits, [this](const RequestHead& head) { return admit(head); });
+}
+
+Admission Backend::admit(const RequestHead& head) const
+{
+    Admission admission;
+    const std::string path = head.target.substr(0, head.target.find('?'));
+    const std::string storageObjects = "/storage/v1/object/";
+    const std::string signedUpload = storageObjects + "upload/sign/";
+    const bool upload = (head.method == "POST" || head.method == "PUT") && path.rfind(storageObjects, 0) == 0;
+    admission.bodyLimit = std::size_t(upload ? m_settings.storageMaxBytes + uploadFraming : m_settings.jsonMaxBytes);
+    if (!head.hasBody())
+        return admission;
+    if (!head.chunked && head.contentLength > admission.bodyLimit) {
+        admission.refusal = {413, R"({"code":"54000","message":"Request body too large","details":null,"hint":null})"};
+        return admission;
+    }
+    // The services behind the public key refuse a body without it: so it is refused before it is read. A signed
+    // upload carries its own token instead.
+    const bool keyed = path.rfind("/rest/", 0) == 0 || path.rfind("/auth/v1/", 0) == 0
+        || (path.rfind("/storage/v1/", 0) == 0 && !(head.method == "PUT" && path.rfind(signedUpload, 0) == 0));
+    if (keyed) {
+        httplib::Request request;
+        request.headers.emplace("apikey", head.apikey);
+        if (head.apikey.empty())
+            request.params.emplace("apikey", apikeyParameter(head.target));
+        httplib::Response response;
+        if (m_services->gateway.refuseWithoutKey(request, response))
+            admission.refusal = {response.status, response.body};
+    }
+    return admission;
 }
 
 Backend::~Backend()
@@ -149,6 +188,11 @@ const Catalog& Backend::catalog() const
     return Catalog::standard();
 }
 
+httplib::Server& Backend::http()
+{
+    return *m_http;
+}
+
 AuthService& Backend::auth()
 {
     return m_services->auth;
@@ -158,36 +202,28 @@ void Backend::bind()
 {
     if (m_bound)
         return;
-    if (m_settings.port == 0) {
-        const int port = m_http->bind_to_any_port(m_settings.host);
-        if (port <= 0)
-            throw std::runtime_error("cannot listen on " + m_settings.host);
-        m_settings.port = port;
-    } else if (!m_http->bind_to_port(m_settings.host, m_settings.port)) {
-        throw std::runtime_error("cannot listen on " + m_settings.baseUrl() + " (is another server running?)");
-    }
-    static_cast<WideServer&>(*m_http).widenBacklog();
+    m_settings.port = m_front->bind(m_settings.host, m_settings.port);
     m_bound = true;
 }
 
 void Backend::serve()
 {
     bind();
-    m_http->listen_after_bind();
+    m_front->serve();
 }
 
 void Backend::start()
 {
     bind();
-    m_thread = std::thread([this] { m_http->listen_after_bind(); });
-    while (!m_http->is_running())
+    m_thread = std::thread([this] { m_front->serve(); });
+    while (!m_front->running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void Backend::stop()
 {
-    if (m_http)
-        m_http->stop();
+    if (m_front)
+        m_front->stop();
 }
 
 } // namespace quillora::backend

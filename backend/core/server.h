@@ -11,8 +11,14 @@ class Server;
 
 namespace quillora::backend {
 
+struct Admission;
+class FrontEnd;
+class RequestRouter;
+struct RequestHead;
+
 class AuthService;
 class Catalog;
+class DataFolderLock;
 class Database;
 class Keys;
 class Policy;
@@ -32,7 +38,8 @@ public:
     void serve();
     // bind() and serve() on a thread of its own.
     void start();
-    // Stops serving; open requests finish first. Safe from any thread, also more than once.
+    // Stops serving; open requests finish first (waiting pulls answer at once). Safe from any thread, also more
+    // than once.
     void stop();
 
     int port() const { return m_settings.port; }
@@ -44,18 +51,23 @@ public:
     const Policy& policy() const { return *m_policy; }
     RpcRegistry& procedures() { return *m_procedures; }
     AuthService& auth();
-    httplib::Server& http() { return *m_http; }
+    httplib::Server& http();
 
 private:
     struct Services;
 
+    // Whether a request's head lets its body be read, and how much of it.
+    Admission admit(const RequestHead& head) const;
+
     Settings m_settings;
+    std::unique_ptr<DataFolderLock> m_folderLock;
     std::unique_ptr<Keys> m_keys;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<Policy> m_policy;
     std::unique_ptr<RpcRegistry> m_procedures;
-    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<RequestRouter> m_http; // the handlers; the front end feeds them whole requests
     std::unique_ptr<Services> m_services;
+    std::unique_ptr<FrontEnd> m_front;
     std::thread m_thread;
     bool m_bound = false;
 };

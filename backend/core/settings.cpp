@@ -76,6 +76,14 @@ const std::map<std::string, Setter>& setters()
             }},
         {"threads",
             [](Settings& s, const std::string& k, const std::string& v) { s.threads = int(parseInteger(k, v, 2)); }},
+        {"head_timeout_ms",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.headTimeoutMs = int(parseInteger(k, v, 100));
+            }},
+        {"connections_per_address",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.connectionsPerAddress = int(parseInteger(k, v, 1));
+            }},
         {"mfa_challenge_lifetime",
             [](Settings& s, const std::string& k, const std::string& v) {
                 s.mfaChallengeLifetime = int(parseInteger(k, v, 1));

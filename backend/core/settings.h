@@ -23,7 +23,10 @@ struct Settings {
     int maxRows = 1000; // rows a read answers at most
     bool autoConfirm = true; // sign-up signs the user in at once
     int minPasswordLength = 6;
-    int threads = 64; // request threads (one per open connection)
+    int threads = 64; // request threads; only whole requests reach them
+    // Milliseconds a connection has for a whole request head (from its opening or its last answer).
+    int headTimeoutMs = 10000;
+    int connectionsPerAddress = 64; // open connections of one client address
     int mfaChallengeLifetime = 300;
     // Seconds after a refresh during which its refresh token, sent again (a retry after a lost answer, two
     // processes sharing a session), answers with the session it was rotated into instead of ending the session.

@@ -237,8 +237,9 @@ void TestBackendPolicy::staffCannotTieRecordsToTheirAccount()
         + m_uids.at(QStringLiteral("teacher")) + R"("})";
     QVERIFY(refused(
         m_server->send("POST", "/rest/v1/person", upsert, teacher, {{"Prefer", "resolution=merge-duplicates"}})));
-    QCOMPARE(
-        m_server->send("PATCH", "/rest/v1/person?id=eq.p-principal", R"({"full_name":"Head"})", teacher).status, 204);
+    // A colleague's person row is not a teacher's to write at all (test_backend_school_records); the teacher's own
+    // new record is.
+    QVERIFY(refused(m_server->send("PATCH", "/rest/v1/person?id=eq.p-principal", R"({"full_name":"Head"})", teacher)));
     QCOMPARE(m_server->send("POST", "/rest/v1/person", R"({"id":"p-new","full_name":"New"})", teacher).status, 201);
     const Reply principal = m_server->send(
         "GET", "/rest/v1/person?select=auth_user_id&id=eq.p-principal", {}, m_tokens.at(QStringLiteral("operator")));

@@ -33,7 +33,21 @@ BackendFixture::BackendFixture(const std::function<void(Settings&)>& adjust)
     settings.passwordCost = {1, 8192}; // fast hashes: tests sign in often
     if (adjust)
         adjust(settings);
-    m_backend = std::make_unique<Backend>(settings);
+    m_settings = std::make_unique<Settings>(settings);
+    startServer();
+}
+
+void BackendFixture::restart()
+{
+    m_client.reset();
+    m_backend.reset();
+    m_settings->port = 0;
+    startServer();
+}
+
+void BackendFixture::startServer()
+{
+    m_backend = std::make_unique<Backend>(*m_settings);
     m_backend->start();
     m_publicKey = m_backend->keys().publicKey();
     m_client = std::make_unique<httplib::Client>("127.0.0.1", m_backend->port());

@@ -39,6 +39,8 @@ public:
     ~BackendFixture();
 
     Backend& backend() { return *m_backend; }
+    // Stops the server and starts a new one on the same data folder (what it kept in memory is gone).
+    void restart();
     const std::string& publicKey() const { return m_publicKey; }
 
     // A request with the public key; `token` (when not empty) as the bearer token.
@@ -57,7 +59,10 @@ public:
     static std::string token(const QJsonObject& session);
 
 private:
+    void startServer();
+
     QTemporaryDir m_dir;
+    std::unique_ptr<Settings> m_settings;
     std::unique_ptr<Backend> m_backend;
     std::string m_publicKey;
     std::unique_ptr<httplib::Client> m_client;

@@ -8,6 +8,17 @@
 
 namespace quillora::backend {
 
+std::optional<std::string> sqlText(const SqlValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value))
+        return *text;
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+        return std::to_string(*integer);
+    if (const auto* real = std::get_if<double>(&value))
+        return std::to_string(*real);
+    return std::nullopt;
+}
+
 Statement::Statement(Statement&& other) noexcept
     : m_connection(other.m_connection)
     , m_statement(other.m_statement)

@@ -24,6 +24,9 @@ namespace quillora::backend {
 // One SQL value: NULL, an integer, a real or a text.
 using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 
+// A value as the text rules compare: nothing for NULL, numbers in decimal.
+std::optional<std::string> sqlText(const SqlValue& value);
+
 // A failing SQLite call, with its extended result code.
 class SqlError : public std::runtime_error {
 public:

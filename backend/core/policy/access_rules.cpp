@@ -4,6 +4,7 @@
 #include "policy/attendance_rules.h"
 #include "policy/fee_rules.h"
 #include "policy/report_template_rules.h"
+#include "policy/staff_record_rules.h"
 #include "policy/timetable_rules.h"
 
 #include <functional>
@@ -137,17 +138,6 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
                 return std::vector {staff("school_id", readAccess), office("school_id", insertAccess | updateAccess),
                     leader("school_id", deleteAccess), pupil("student_id")};
             }},
-        // A school's staff read the people of their school; a guardian's link lets them read the guardian, never
-        // write: a parent's record is the parent's own.
-        {"person",
-            [] {
-                return std::vector {
-                    ownUser("auth_user_id", readAccess | insertAccess | updateAccess),
-                    referencedBy("role_assignment", "person_id", staff("school_id"), readAccess | updateAccess),
-                    referencedBy("guardian_link", "guardian_person_id", staff("school_id"), readAccess),
-                    make(Kind::staffSomewhere, {}, insertAccess),
-                };
-            }},
         // Staff see who holds which role in their school and everybody sees their own roles; a role is granted,
         // changed or withdrawn only by the school's heads, up to their own rank, and by a vice-principal within a
         // vice-principal's limits.
@@ -155,14 +145,6 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
             [] {
                 return std::vector {staff("school_id", readAccess), ownPerson("person_id"),
                     make(Kind::roleWriter, "school_id", writeAccess)};
-            }},
-        // Staff read their school's employments, salaries only where they see pay: each row goes to the school's
-        // pay bucket whole and to its other staff with the salary as NULL. A person's own row reaches them only
-        // as staff, so no device holds a salary its user may not see.
-        {"staff_employment",
-            [] {
-                return std::vector {make(Kind::paySchool, "school_id", readAccess),
-                    make(Kind::staffWithoutPay, "school_id", readAccess), staff("school_id", writeAccess)};
             }},
         // A school's staff payments reach only the devices of the roles that see pay; the workflow's steps
         // (Policy::refusedPaymentWrite) decide who of them writes what. Nobody deletes one: "rejected" and "paid"
@@ -297,6 +279,8 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
         return std::move(*attendance);
     if (auto timetable = timetableRules(table.name))
         return std::move(*timetable);
+    if (auto staffRecords = staffRecordRules(table.name))
+        return std::move(*staffRecords);
     std::vector<AccessTerm> terms;
     if (table.column("school_id")) {
         if (managedTables().count(table.name)) {

@@ -7,6 +7,8 @@
 #include "policy/fee_rules.h"
 #include "policy/policy.h"
 #include "policy/report_template_rules.h"
+#include "policy/school_identity_rules.h"
+#include "policy/sign_in_phone_rules.h"
 #include "policy/write_checks.h"
 #include "rest/csv_answer.h"
 #include "rest/pg_error.h"
@@ -92,6 +94,21 @@ void requirePaymentStep(const Policy& policy, Connection& connection, const Tabl
     raise(write_checks::refusedWorkflowStep(policy, connection, table, rowids, values, context, inserting));
 }
 
+// What names one school or one account alone: a school's code and short name, where its papers lie
+// (policy/school_identity_rules.h), and a sign-in phone (policy/sign_in_phone_rules.h).
+void requireSchoolIdentity(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
+    const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context, bool inserting)
+{
+    auto refusal = refusedSchoolIdentityWrite(connection, table, rowids, values, context, inserting);
+    if (!refusal)
+        refusal = refusedSignInPhoneWrite(connection, table, rowids, values, inserting);
+    if (refusal)
+        throw PgError(refusal->code, refusal->message,
+            refusal->details.empty() ? std::nullopt : std::optional<std::string>(refusal->details));
+}
+
+// Marks, assessment columns and reopen grants are written and deleted by their school's markers and leaders only,
+// and marks only while entry is open (checked on the written rows, before a delete).
 void requireMarkingRules(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
     const AccessContext& context)
 {
@@ -456,6 +473,11 @@ void RestService::insert(const Request& request, httplib::Response& response)
             std::vector<std::int64_t> updated;
             for (const BodyRow& row : rows) {
                 std::optional<std::int64_t> existing;
+                // The proposed row meets the insert rules before its key is looked up, as the hosted database
+                // checks an upsert's new row first: a row the caller could never insert learns nothing of the
+                // rows that hold its key.
+                if (resolution != Preferences::Resolution::none)
+                    requireInsertable(connection, table, row.values, context);
                 if (resolution != Preferences::Resolution::none) {
                     std::string sql = "SELECT rowid FROM " + quoted(table.name) + " WHERE ";
                     std::vector<SqlValue> key;
@@ -485,6 +507,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                         requireAllowed(connection, table, {*existing}, updateAccess, context);
                         requireLeaderColumns(m_policy, connection, table, {*existing}, row.values, context);
                         requirePaymentStep(m_policy, connection, table, {*existing}, row.values, context, false);
+                        requireSchoolIdentity(connection, table, {*existing}, row.values, context, false);
                         requireReferences(connection, table, {*existing}, row.values, context);
                         if (!row.values.empty()) {
                             std::string sql = "UPDATE " + quoted(table.name) + " SET ";
@@ -501,8 +524,10 @@ void RestService::insert(const Request& request, httplib::Response& response)
                         updated.push_back(*existing);
                         continue;
                     }
-                    requireInsertable(connection, table, row.values, context);
+                    if (resolution == Preferences::Resolution::none)
+                        requireInsertable(connection, table, row.values, context);
                     requirePaymentStep(m_policy, connection, table, {}, row.values, context, true);
+                    requireSchoolIdentity(connection, table, {}, row.values, context, true);
                     std::string columns;
                     std::string placeholders;
                     std::vector<SqlValue> values;
@@ -558,6 +583,7 @@ void RestService::update(const Request& request, httplib::Response& response)
             requirePayWriter(m_policy, connection, table, result.rowids, values, context, false);
             requireLeaderColumns(m_policy, connection, table, result.rowids, values, context);
             requirePaymentStep(m_policy, connection, table, result.rowids, values, context, false);
+            requireSchoolIdentity(connection, table, result.rowids, values, context, false);
             requireReferences(connection, table, result.rowids, values, context);
             SqlParams params;
             std::string sql = "UPDATE " + quoted(table.name) + " SET ";

@@ -8,6 +8,7 @@
 #include "rest/sql_params.h"
 #include "rest/values.h"
 #include "rpc/rpc_registry.h"
+#include "service/codes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,16 +82,24 @@ bool restore(RpcCall& call, const KeptCopy& copy)
     const std::string id = copy.row.value(QLatin1String("id")).toString().toStdString();
     if (call.connection.scalar("SELECT 1 FROM " + quoted(table.name) + " WHERE id = ?1", {id}))
         return false;
+    // A sign-in code handed out again since the row was deleted stays with its new holder: the row comes back
+    // with a fresh one.
+    const std::string codeColumn = table.name == "staff_employment" ? "staff_code"
+        : table.name == "student"                                   ? "student_code"
+                                                                    : "";
+    const QJsonValue storedCode
+        = codeColumn.empty() ? QJsonValue() : copy.row.value(QString::fromStdString(codeColumn));
+    const bool newCode = storedCode.isString() && signInCodeInUse(call.connection, storedCode.toString().toStdString());
     std::vector<std::pair<const ColumnDef*, SqlValue>> values;
     Policy::RowValues proposed;
     std::vector<std::string> columns;
     try {
         for (const auto& column : table.columns) {
             const QJsonValue value = copy.row.value(QString::fromStdString(column.name));
-            if (value.isUndefined())
+            if (value.isUndefined() || (newCode && column.name == codeColumn))
                 continue;
             values.emplace_back(&column, bodyValue(column, value));
-            proposed[column.name] = valueText(values.back().second);
+            proposed[column.name] = sqlText(values.back().second);
             columns.push_back(column.name);
         }
     } catch (const PgError&) {
@@ -121,9 +130,11 @@ bool restore(RpcCall& call, const KeptCopy& copy)
         placeholders += (placeholders.empty() ? "" : ", ") + insert.add(value);
     }
     try {
-        call.connection.prepare("INSERT INTO " + quoted(table.name) + " (" + names + ") VALUES (" + placeholders + ")")
-            .bindAll(insert.values())
-            .run();
+        Statement inserted = call.connection.prepare(
+            "INSERT INTO " + quoted(table.name) + " (" + names + ") VALUES (" + placeholders + ") RETURNING rowid");
+        inserted.bindAll(insert.values());
+        inserted.step();
+        assignRowCode(call.connection, table.name, inserted.integer(0));
     } catch (const SqlError&) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "crypto/encoding.h"
 #include "db/database.h"
+#include "service/identifier_text.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -81,6 +82,11 @@ std::string newStaffCode(Connection& connection, const std::string& schoolId, co
 std::string newStudentCode(Connection& connection, const std::string& schoolId)
 {
     return numberedCode(connection, "student", schoolId, schoolCodeOf(connection, schoolId), "STU", 4);
+}
+
+bool signInCodeInUse(Connection& connection, const std::string& code)
+{
+    return taken(connection, signInCodeTaken, foldedIdentifier(code));
 }
 
 void assignRowCode(Connection& connection, const std::string& table, std::int64_t rowid)

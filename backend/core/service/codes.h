@@ -21,6 +21,9 @@ std::string newOrganizationCode(Connection& connection);
 // A pupil's sign-in code of that school, "K7QDMX-STU-0001"; unique among staff and pupil codes alike.
 std::string newStudentCode(Connection& connection, const std::string& schoolId);
 
+// Whether a staff or pupil row already signs in with `code` (compared as sign-in compares it).
+bool signInCodeInUse(Connection& connection, const std::string& code);
+
 // Gives a new staff employment or pupil row its sign-in code when it has none (codes are the server's alone).
 void assignRowCode(Connection& connection, const std::string& table, std::int64_t rowid);
 

@@ -70,6 +70,22 @@ bool samePhoneNumber(const std::string& stored, const std::string& typed)
     return typedDigits.size() >= shortestPhone && samePhone(digitsOf(foldedIdentifier(stored)), typedDigits);
 }
 
+bool phoneSignsInAnotherAccount(Connection& connection, const std::string& phone, const std::string& userId)
+{
+    if (digitsOf(foldedIdentifier(phone)).size() < shortestPhone)
+        return false;
+    Statement phones = connection.prepare(
+        "SELECT p.phone FROM person p JOIN auth_user u ON u.id = p.auth_user_id WHERE p.phone IS NOT NULL "
+        "AND p.auth_user_id <> ?1");
+    phones.bind(1, userId);
+    while (phones.step()) {
+        const std::string other = phones.text(0);
+        if (samePhoneNumber(other, phone) || samePhoneNumber(phone, other))
+            return true;
+    }
+    return false;
+}
+
 std::string identifierKey(const std::string& identifier)
 {
     const std::string text = foldedIdentifier(identifier);

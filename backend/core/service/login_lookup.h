@@ -22,6 +22,10 @@ std::optional<LoginAccount> findLoginAccount(Connection& connection, const std::
 // code matching when at least eight digits are given.
 bool samePhoneNumber(const std::string& stored, const std::string& typed);
 
+// Whether an account other than `userId` signs in with `phone` (the phone of its person row, as sign-in reads
+// it): a sign-in phone belongs to one account.
+bool phoneSignsInAnotherAccount(Connection& connection, const std::string& phone, const std::string& userId);
+
 // The form of an identifier that rate limits count by: trimmed, upper case, blanks removed (phones: digits).
 std::string identifierKey(const std::string& identifier);
 

@@ -52,6 +52,7 @@ ProductService::ProductService(
     , m_byAddress(settings.openRatePerAddress, std::chrono::seconds(settings.openRateWindow))
     , m_byIdentifier(settings.openRatePerIdentifier, std::chrono::seconds(settings.openRateWindow))
     , m_claimsByIdentifier(settings.claimRatePerIdentifier, std::chrono::seconds(settings.openRateWindow))
+    , m_claimTries(settings.claimRatePerIdentifier, settings.openRateWindow)
     , m_linksBySchool(settings.linkRatePerSchool, std::chrono::seconds(settings.openRateWindow))
     , m_linksByCaller(settings.linkRatePerCaller, std::chrono::seconds(settings.openRateWindow))
 {
@@ -259,15 +260,34 @@ std::string ProductService::signUpPasswordHash(const std::string& password) cons
     return hashPassword(password, m_settings.passwordCost);
 }
 
+std::string ProductService::claimed(const std::function<std::string(Connection&)>& claim)
+{
+    struct Outcome {
+        std::optional<ServiceError> refusal;
+        std::string email;
+    };
+    // A wrong answer's count commits before it is answered.
+    const Outcome outcome = m_database.write([&](Connection& connection) -> Outcome {
+        try {
+            return {std::nullopt, claim(connection)};
+        } catch (const WrongAnswer& wrong) {
+            return {ServiceError(wrong), {}};
+        }
+    });
+    if (outcome.refusal)
+        throw *outcome.refusal;
+    return outcome.email;
+}
+
 void ProductService::staffSignUp(const httplib::Request& request, httplib::Response& response)
 {
     const QJsonObject body = serviceBody(request, m_settings.jsonMaxBytes);
     const std::string code = textMember(body, "staff_code");
     limitClaim("staff-signup", request, code);
     const std::string hash = signUpPasswordHash(textMember(body, "password"));
-    const std::string email = m_database.write([&](Connection& connection) {
+    const std::string email = claimed([&](Connection& connection) {
         return claimStaffRecord(
-            connection, m_auth.accounts(), m_settings.mailDomain, code, textMember(body, "phone"), hash);
+            connection, m_auth.accounts(), m_settings.mailDomain, m_claimTries, code, textMember(body, "phone"), hash);
     });
     sendJson(response, 200, QJsonObject {{QLatin1String("email"), QString::fromStdString(email)}});
 }
@@ -288,9 +308,9 @@ void ProductService::studentSignUp(const httplib::Request& request, httplib::Res
     const std::string code = textMember(body, "student_code");
     limitClaim("student-signup", request, code);
     const std::string hash = signUpPasswordHash(textMember(body, "password"));
-    const std::string email = m_database.write([&](Connection& connection) {
-        return claimStudentRecord(
-            connection, m_auth.accounts(), m_settings.mailDomain, code, textMember(body, "date_of_birth"), hash);
+    const std::string email = claimed([&](Connection& connection) {
+        return claimStudentRecord(connection, m_auth.accounts(), m_settings.mailDomain, m_claimTries, code,
+            textMember(body, "date_of_birth"), hash);
     });
     sendJson(response, 200, QJsonObject {{QLatin1String("email"), QString::fromStdString(email)}});
 }

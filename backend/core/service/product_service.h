@@ -1,15 +1,18 @@
 #pragma once
 
+#include "service/claim_tries.h"
 #include "service/rate_limiter.h"
 #include "service/reset_codes.h"
 
 #include <httplib.h>
 
+#include <functional>
 #include <string>
 
 namespace quillora::backend {
 
 class AuthService;
+class Connection;
 class Database;
 class Gateway;
 class Keys;
@@ -45,6 +48,8 @@ private:
     void linkParents(const httplib::Request& request, httplib::Response& response);
     // The hash of a sign-up's password; weak_password when it is shorter than the server's minimum.
     std::string signUpPasswordHash(const std::string& password) const;
+    // Runs a record's claim in a write transaction; a wrong answer is answered once its count has committed.
+    std::string claimed(const std::function<std::string(Connection&)>& claim);
 
     // The account of the bearer token (not_signed_in or invalid_token otherwise).
     UserRecord signedInUser(const httplib::Request& request) const;
@@ -62,6 +67,7 @@ private:
     RateLimiter m_byAddress;
     RateLimiter m_byIdentifier;
     RateLimiter m_claimsByIdentifier;
+    ClaimTries m_claimTries;
     RateLimiter m_linksBySchool;
     RateLimiter m_linksByCaller;
 };

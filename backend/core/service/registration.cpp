@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "http/http_util.h"
 #include "service/codes.h"
+#include "service/login_lookup.h"
 #include "service/service_error.h"
 
 #include <QDate>
@@ -136,7 +137,8 @@ QJsonObject registerParent(Connection& connection, const UserRecord& user, const
 {
     const std::string personId = personOf(connection, user, fullName);
     const std::string phone = member(user.userMetadata, "parent_phone");
-    if (!phone.empty())
+    // A phone another account signs in with stays that account's: the new one is left without it.
+    if (!phone.empty() && !phoneSignsInAnotherAccount(connection, phone, user.id))
         connection.prepare("UPDATE person SET phone = coalesce(phone, ?2) WHERE id = ?1")
             .bindAll({personId, phone})
             .run();

@@ -2,8 +2,10 @@
 
 #include "auth/accounts.h"
 #include "auth/auth_error.h"
+#include "crypto/jwt.h"
 #include "db/database.h"
 #include "quillora_domain/people/birth_date.h"
+#include "service/claim_tries.h"
 #include "service/identifier_text.h"
 #include "service/login_lookup.h"
 #include "service/registration.h"
@@ -86,7 +88,7 @@ QJsonObject nameOnly(const std::string& fullName)
 } // namespace
 
 std::string claimStaffRecord(Connection& connection, const Accounts& accounts, const std::string& mailDomain,
-    const std::string& staffCode, const std::string& phone, const std::string& passwordHash)
+    const ClaimTries& tries, const std::string& staffCode, const std::string& phone, const std::string& passwordHash)
 {
     const std::string code = foldedIdentifier(staffCode);
     if (code.empty())
@@ -109,8 +111,13 @@ std::string claimStaffRecord(Connection& connection, const Accounts& accounts, c
         throw ServiceError(409, "phone_not_on_record");
     if (trimmed(phone).empty())
         throw ServiceError(400, "phone_required");
+    const std::string record = "staff:" + personId;
+    tries.requireOpen(connection, record, unixNow());
     if (!samePhoneNumber(recordedPhone, phone))
-        throw ServiceError(403, "phone_mismatch");
+        throw tries.countWrong(connection, record, unixNow(), ServiceError(403, "phone_mismatch"));
+    // The record's phone becomes a sign-in phone: not while another account signs in with it.
+    if (phoneSignsInAnotherAccount(connection, recordedPhone, {}))
+        throw ServiceError(409, "phone_in_use");
 
     const std::string email = addressFor(connection, accounts, schoolId, mailDomain, recordedEmail, [&] {
         return schoolMailAddress(
@@ -122,11 +129,13 @@ std::string claimStaffRecord(Connection& connection, const Accounts& accounts, c
         .run();
     if (connection.changes() != 1)
         throw ServiceError(409, "already_registered");
+    tries.forget(connection, record);
     return email;
 }
 
 std::string claimStudentRecord(Connection& connection, const Accounts& accounts, const std::string& mailDomain,
-    const std::string& studentCode, const std::string& dateOfBirth, const std::string& passwordHash)
+    const ClaimTries& tries, const std::string& studentCode, const std::string& dateOfBirth,
+    const std::string& passwordHash)
 {
     const std::string code = foldedIdentifier(studentCode);
     if (code.empty())
@@ -147,10 +156,12 @@ std::string claimStudentRecord(Connection& connection, const Accounts& accounts,
         throw ServiceError(409, "dob_not_on_record");
     if (trimmed(dateOfBirth).empty())
         throw ServiceError(400, "dob_required");
+    const std::string record = "student:" + studentId;
+    tries.requireOpen(connection, record, unixNow());
     const domain::people::DateOrder order = schoolDateOrder(connection, schoolId);
     const QDate typed = dayOf(dateOfBirth, order);
     if (!typed.isValid() || typed != dayOf(recordedBirth, order))
-        throw ServiceError(403, "dob_mismatch");
+        throw tries.countWrong(connection, record, unixNow(), ServiceError(403, "dob_mismatch"));
 
     const std::string email = addressFor(connection, accounts, schoolId, mailDomain, recordedEmail,
         [&] { return schoolMailAddress(connection, accounts, schoolId, fullName, "student", mailDomain); });
@@ -160,6 +171,7 @@ std::string claimStudentRecord(Connection& connection, const Accounts& accounts,
         .run();
     if (connection.changes() != 1)
         throw ServiceError(409, "already_claimed");
+    tries.forget(connection, record);
     return email;
 }
 

@@ -7,6 +7,7 @@
 namespace quillora::backend {
 
 class Accounts;
+class ClaimTries;
 class Connection;
 
 // The sign-ups the product's service answers without a token. Each runs inside the caller's write transaction and
@@ -15,14 +16,17 @@ class Connection;
 
 // Claims the staff record of `staffCode` (compared in upper case) whose person the school recorded with `phone`.
 // Refusals: bad_staff_code, unknown_school, unknown_staff, already_registered, phone_not_on_record,
-// phone_required, phone_mismatch. The account's e-mail follows the school's address form.
+// phone_required, phone_mismatch (a WrongAnswer, counted by `tries`), rate_limited (the record has taken its
+// wrong answers), phone_in_use. The account's e-mail follows the school's address form.
 std::string claimStaffRecord(Connection& connection, const Accounts& accounts, const std::string& mailDomain,
-    const std::string& staffCode, const std::string& phone, const std::string& passwordHash);
+    const ClaimTries& tries, const std::string& staffCode, const std::string& phone, const std::string& passwordHash);
 
 // Claims the pupil record of `studentCode` whose date of birth (YYYY-MM-DD) the school recorded. Refusals:
-// missing_codes, unknown_school, unknown_student, already_claimed, dob_not_on_record, dob_required, dob_mismatch.
+// missing_codes, unknown_school, unknown_student, already_claimed, dob_not_on_record, dob_required, dob_mismatch
+// (a WrongAnswer, counted by `tries`), rate_limited.
 std::string claimStudentRecord(Connection& connection, const Accounts& accounts, const std::string& mailDomain,
-    const std::string& studentCode, const std::string& dateOfBirth, const std::string& passwordHash);
+    const ClaimTries& tries, const std::string& studentCode, const std::string& dateOfBirth,
+    const std::string& passwordHash);
 
 // Creates the account of a school's proprietor or principal and, at once, the school (not verified) with its head's
 // roles, from the sign-up body ("email", "full_name", "school_name", "school_role", "also_principal",

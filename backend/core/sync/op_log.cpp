@@ -202,9 +202,9 @@ void OpLog::rowsChanged(Connection& connection, const std::vector<RowChange>& ch
         logged = true;
     }
     if (logged) {
-        std::lock_guard lock(m_waitLock);
-        ++m_generation;
-        m_written.notify_all();
+        std::lock_guard lock(m_listenerLock);
+        if (m_committed)
+            connection.afterCommit(m_committed);
     }
 }
 
@@ -441,11 +441,10 @@ std::set<std::string> OpLog::entitlement(Connection& connection, const AccessCon
     return buckets;
 }
 
-void OpLog::waitForWrite(std::chrono::steady_clock::time_point deadline)
+void OpLog::onCommitted(std::function<void()> listener)
 {
-    std::unique_lock lock(m_waitLock);
-    const std::uint64_t start = m_generation;
-    m_written.wait_until(lock, deadline, [&] { return m_generation != start; });
+    std::lock_guard lock(m_listenerLock);
+    m_committed = std::move(listener);
 }
 
 } // namespace quillora::backend

@@ -2,8 +2,8 @@
 
 #include "db/database.h"
 
-#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -39,8 +39,8 @@ public:
     };
     static Totals totals(Connection& connection, const std::string& bucket);
 
-    // Waits until a write may have reached the log, at most until `deadline`.
-    void waitForWrite(std::chrono::steady_clock::time_point deadline);
+    // Told, after the transaction has committed, of every write that reached the log (waiting pulls look again).
+    void onCommitted(std::function<void()> listener);
 
 private:
     using Values = std::map<std::string, std::optional<std::string>>;
@@ -65,9 +65,8 @@ private:
 
     const Catalog& m_catalog;
     const Policy& m_policy;
-    std::mutex m_waitLock;
-    std::condition_variable m_written;
-    std::uint64_t m_generation = 0;
+    std::mutex m_listenerLock;
+    std::function<void()> m_committed;
 };
 
 } // namespace quillora::backend

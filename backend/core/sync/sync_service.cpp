@@ -1,6 +1,7 @@
 #include "sync/sync_service.h"
 
 #include "db/database.h"
+#include "http/deferral.h"
 #include "http/gateway.h"
 #include "http/http_util.h"
 #include "policy/policy.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr int defaultLimit = 1000;
 constexpr int maxLimit = 10000;
 constexpr int maxWaitSeconds = 55;
-// How often a waiting pull looks at the log again (a commit wakes it sooner).
-constexpr auto recheck = std::chrono::milliseconds(50);
 
 void sendError(httplib::Response& response, int status, const std::string& code, const std::string& description)
 {
@@ -107,9 +106,8 @@ SyncService::SyncService(Database& database, const Policy& policy, const Gateway
 
 void SyncService::mount(httplib::Server& server)
 {
-    server.Post("/sync/v1/pull", [this, &server](const httplib::Request& request, httplib::Response& response) {
-        pull(request, response, server);
-    });
+    server.Post("/sync/v1/pull",
+        [this](const httplib::Request& request, httplib::Response& response) { pull(request, response); });
     server.Get("/sync/v1/write-checkpoint",
         [this](const httplib::Request& request, httplib::Response& response) { writeCheckpoint(request, response); });
 }
@@ -139,7 +137,7 @@ std::optional<Caller> syncCaller(const Gateway& gateway, const httplib::Request&
 
 } // namespace
 
-void SyncService::pull(const httplib::Request& request, httplib::Response& response, const httplib::Server& server)
+void SyncService::pull(const httplib::Request& request, httplib::Response& response)
 {
     const auto caller = syncCaller(m_gateway, request, response);
     if (!caller)
@@ -160,65 +158,56 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
     }
     const int limit = std::clamp(body.value(QLatin1String("limit")).toInt(defaultLimit), 1, maxLimit);
     const int waitSeconds = std::clamp(body.value(QLatin1String("wait_s")).toInt(0), 0, maxWaitSeconds);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+    // A pull that waits hands its thread back and is run again after each committed write until its deadline.
+    const auto deadline = deferral::since() + std::chrono::seconds(waitSeconds);
 
-    PullAnswer answer;
-    for (;;) {
-        answer = m_database.read([&](Connection& connection) {
-            PullAnswer found;
-            const AccessContext context = m_policy.context(connection, *caller);
-            found.buckets = m_log->entitlement(connection, context);
-            found.checkpoint = OpLog::lastOp(connection);
-            for (const auto& [name, after] : cursors) {
-                if (!found.buckets.count(name))
-                    found.removed.push_back(name);
-                else if (after > found.checkpoint)
-                    found.reset.push_back(name);
-            }
-            std::vector<Change> candidates;
-            for (const auto& bucket : found.buckets) {
-                const auto cursor = cursors.find(bucket);
-                std::int64_t after = cursor == cursors.end() ? 0 : cursor->second;
-                if (after > found.checkpoint)
-                    after = 0;
-                Statement rows
-                    = connection.prepare("SELECT op_id, tbl, row_id, data, crc FROM qs_row WHERE bucket = ?1 "
-                                         "AND op_id > ?2 AND op_id <= ?3 ORDER BY op_id LIMIT ?4");
-                rows.bind(1, bucket).bind(2, after).bind(3, found.checkpoint).bind(4, std::int64_t(limit) + 1);
-                while (rows.step()) {
-                    candidates.push_back({rows.integer(0), bucket, rows.text(1), rows.text(2),
-                        rows.isNull(3) ? std::nullopt : std::optional<std::string>(rows.text(3)), rows.integer(4)});
-                }
-            }
-            std::sort(candidates.begin(), candidates.end(),
-                [](const Change& a, const Change& b) { return std::tie(a.op, a.bucket) < std::tie(b.op, b.bucket); });
-            std::size_t taken = std::min(candidates.size(), std::size_t(limit));
-            while (taken > 0 && taken < candidates.size() && candidates[taken].op == candidates[taken - 1].op)
-                ++taken;
-            found.hasMore = taken < candidates.size();
-            candidates.resize(taken);
-            found.changes = std::move(candidates);
-            found.nextAfter = found.hasMore ? found.changes.back().op : found.checkpoint;
-            if (!found.hasMore) {
-                for (const auto& bucket : found.buckets)
-                    found.totals[bucket] = OpLog::totals(connection, bucket);
-            }
-            return found;
-        });
-        // A bucket the device has not heard of yet is news even when it is empty.
-        bool newBucket = false;
-        for (const auto& bucket : answer.buckets)
-            newBucket = newBucket || !cursors.count(bucket);
-        if (answer.worthSending() || newBucket || std::chrono::steady_clock::now() >= deadline || !server.is_running())
-            break;
-        const std::int64_t seen = answer.checkpoint;
-        // Wait for the log to move (or entitlement to change, which always writes a synced row).
-        for (;;) {
-            m_log->waitForWrite(std::min(deadline, std::chrono::steady_clock::now() + recheck));
-            const std::int64_t now = m_database.read([](Connection& connection) { return OpLog::lastOp(connection); });
-            if (now != seen || std::chrono::steady_clock::now() >= deadline || !server.is_running())
-                break;
+    const PullAnswer answer = m_database.read([&](Connection& connection) {
+        PullAnswer found;
+        const AccessContext context = m_policy.context(connection, *caller);
+        found.buckets = m_log->entitlement(connection, context);
+        found.checkpoint = OpLog::lastOp(connection);
+        for (const auto& [name, after] : cursors) {
+            if (!found.buckets.count(name))
+                found.removed.push_back(name);
+            else if (after > found.checkpoint)
+                found.reset.push_back(name);
         }
+        std::vector<Change> candidates;
+        for (const auto& bucket : found.buckets) {
+            const auto cursor = cursors.find(bucket);
+            std::int64_t after = cursor == cursors.end() ? 0 : cursor->second;
+            if (after > found.checkpoint)
+                after = 0;
+            Statement rows = connection.prepare("SELECT op_id, tbl, row_id, data, crc FROM qs_row WHERE bucket = ?1 "
+                                                "AND op_id > ?2 AND op_id <= ?3 ORDER BY op_id LIMIT ?4");
+            rows.bind(1, bucket).bind(2, after).bind(3, found.checkpoint).bind(4, std::int64_t(limit) + 1);
+            while (rows.step()) {
+                candidates.push_back({rows.integer(0), bucket, rows.text(1), rows.text(2),
+                    rows.isNull(3) ? std::nullopt : std::optional<std::string>(rows.text(3)), rows.integer(4)});
+            }
+        }
+        std::sort(candidates.begin(), candidates.end(),
+            [](const Change& a, const Change& b) { return std::tie(a.op, a.bucket) < std::tie(b.op, b.bucket); });
+        std::size_t taken = std::min(candidates.size(), std::size_t(limit));
+        while (taken > 0 && taken < candidates.size() && candidates[taken].op == candidates[taken - 1].op)
+            ++taken;
+        found.hasMore = taken < candidates.size();
+        candidates.resize(taken);
+        found.changes = std::move(candidates);
+        found.nextAfter = found.hasMore ? found.changes.back().op : found.checkpoint;
+        if (!found.hasMore) {
+            for (const auto& bucket : found.buckets)
+                found.totals[bucket] = OpLog::totals(connection, bucket);
+        }
+        return found;
+    });
+    // A bucket the device has not heard of yet is news even when it is empty.
+    bool newBucket = false;
+    for (const auto& bucket : answer.buckets)
+        newBucket = newBucket || !cursors.count(bucket);
+    if (!answer.worthSending() && !newBucket && deferral::mayWait() && std::chrono::steady_clock::now() < deadline) {
+        deferral::wait(deadline);
+        return;
     }
     const qint64 exp = caller->claims.value(QLatin1String("exp")).toVariant().toLongLong();
     const qint64 expiresIn = std::max<qint64>(0, exp - QDateTime::currentSecsSinceEpoch());

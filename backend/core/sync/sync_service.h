@@ -19,7 +19,7 @@ public:
     void mount(httplib::Server& server);
 
 private:
-    void pull(const httplib::Request& request, httplib::Response& response, const httplib::Server& server);
+    void pull(const httplib::Request& request, httplib::Response& response);
     void writeCheckpoint(const httplib::Request& request, httplib::Response& response);
 
     Database& m_database;
