@@ -56,10 +56,10 @@ QList<widgets::TableColumn<Row>> columns(const widgets::UiTexts& texts)
 }
 
 // The filters: every entry state, then every sequence, present in the rows, in the order they first occur.
-QList<widgets::TableFilter<Row>> filters(const widgets::UiTexts& texts, const QList<Row>& rows)
+QList<utils::ListFilter<Row>> filters(const widgets::UiTexts& texts, const QList<Row>& rows)
 {
-    widgets::TableFilter<Row> states {texts.missingColState(), {{texts.commonAll(), {}}}};
-    widgets::TableFilter<Row> sequences {texts.missingColSequence(), {{texts.commonAll(), {}}}};
+    utils::ListFilter<Row> states {texts.missingColState(), {{texts.commonAll(), {}}}};
+    utils::ListFilter<Row> sequences {texts.missingColSequence(), {{texts.commonAll(), {}}}};
     QList<reportcards::EntryState> seenStates;
     QStringList seenSequences;
     for (const Row& row : rows) {
