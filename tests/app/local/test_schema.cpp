@@ -106,7 +106,9 @@ private Q_SLOTS:
         const QMap<QString, QStringList> expected {
             {u"class_attendance_record"_s,
                 {u"class_att_class_date(sub_class_id,on_date)"_s, u"class_att_student(student_id)"_s}},
-            {u"attendance_record"_s, {u"attendance_school_class_status(school_id,sub_class_id,status)"_s}},
+            {u"attendance_record"_s,
+                {u"attendance_school_class_status(school_id,sub_class_id,status)"_s,
+                    u"attendance_student_date(student_id,on_date,status)"_s}},
             {u"payment_allocation"_s, {u"payment_allocation_charge(charge_id,amount)"_s}},
             {u"student_fee_charge"_s, {u"fee_charge_school(school_id)"_s}},
             {u"student"_s, {u"student_current_class(current_sub_class_id)"_s}},
