@@ -11,13 +11,7 @@ namespace quillora::backend::write_checks {
 
 std::optional<std::string> valueText(const SqlValue& value)
 {
-    if (const auto* text = std::get_if<std::string>(&value))
-        return *text;
-    if (const auto* integer = std::get_if<std::int64_t>(&value))
-        return std::to_string(*integer);
-    if (const auto* real = std::get_if<double>(&value))
-        return std::to_string(*real);
-    return std::nullopt;
+    return sqlText(value);
 }
 
 std::optional<Policy::Refusal> refusedColumns(const Policy& policy, const TableDef& table, const ColumnValues& values,
