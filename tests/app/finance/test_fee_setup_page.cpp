@@ -99,7 +99,7 @@ private Q_SLOTS:
             (QStringList {u"1A: pays 75000"_s, u"1B: pays 75000"_s, u"2A: pays 60000"_s}));
         seed({u"DELETE FROM fee_structure WHERE id IN ('fw', 'fo')"_s});
         runLoad();
-        QCOMPARE(chipLines(m_page, u"feeSetupClassCharged"_s),
+        QTRY_COMPARE(chipLines(m_page, u"feeSetupClassCharged"_s),
             (QStringList {u"1A: pays 25000"_s, u"1B: pays 25000"_s, u"2A: nothing set"_s}));
         QCOMPARE(chip(m_page, u"c2a"_s)->findChild<QLabel*>(u"feeSetupClassCharged"_s)->property("tone"), u"error"_s);
     }
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(
             !testing::keepScreenshot(testing::grabWidget(m_window.get()), u"fee_setup"_s, tag + u"-sheet"_s).isEmpty());
-        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"fee setup sheet"_s);
+        QUILLORA_VERIFY_LEGIBLE(sheet->window(), u"fee setup sheet"_s);
         sheet->dismiss();
         QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
     }

@@ -4,6 +4,7 @@
 #include "core/adaptive/window_size_watch.h"
 #include "core/async/run.h"
 #include "core/theme/icon.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
@@ -189,9 +190,10 @@ void FeeSetupPage::render()
     const int margin = m_mobile ? 16 : 24;
     m_column->setContentsMargins(margin, margin, margin, margin);
     if (m_body) {
-        // Not deleted at once: a press inside it may be what asked for the new one.
+        // Taken out of the page at once, deleted later: a press inside it may be what asked for the new one.
         m_column->removeWidget(m_body);
         m_body->hide();
+        m_body->setParent(nullptr);
         m_body->deleteLater();
     }
     m_setButton = nullptr;
@@ -293,8 +295,17 @@ void FeeSetupPage::toggleLevel(const QList<FeeClassRow>& rows)
 void FeeSetupPage::refreshButtons()
 {
     if (m_body) {
-        for (auto* chip : m_body->findChildren<QPushButton*>(u"feeSetupClass"_s))
-            chip->setChecked(m_selection.contains(chip->property("classId").toString()));
+        for (auto* chip : m_body->findChildren<QPushButton*>(u"feeSetupClass"_s)) {
+            const bool selected = m_selection.contains(chip->property("classId").toString());
+            chip->setChecked(selected);
+            // On the selected chip's fill the muted and error tones are too faint: both lines take the fill's own
+            // text colour.
+            for (auto* line : chip->findChildren<QLabel*>()) {
+                line->setStyleSheet(selected
+                        ? u"color: %1;"_s.arg(theme::themeColor(theme::ColorRole::onSecondaryContainer).name())
+                        : QString());
+            }
+        }
         const widgets::UiTexts& texts = widgets::uiTexts();
         for (auto* card : m_body->findChildren<QFrame*>(u"feeSetupLevel"_s)) {
             const QStringList ids = card->property("classIds").toStringList();
