@@ -72,9 +72,10 @@ private Q_SLOTS:
         QVERIFY(
             m_session.signIn(m_principal.code.isEmpty() ? m_principal.email : m_principal.code, m_principal.password));
         QVERIFY(m_session.waitForSync(90s));
-        QVERIFY(RealSession::within(30s, [] {
+        QVERIFY(RealSession::within(30s, []() -> bool {
             return async::runTask(
-                local::powerSyncDb->getOptional(u"SELECT 1 FROM fee_structure WHERE id = 'fee-school-wide'"_s));
+                local::powerSyncDb->getOptional(u"SELECT 1 FROM fee_structure WHERE id = 'fee-school-wide'"_s))
+                .has_value();
         }));
         QVERIFY(m_session.open(home::AppSection::finance));
         QPushButton* add = nullptr;
@@ -112,9 +113,10 @@ private Q_SLOTS:
         m_session.display().click(
             m_session.display().windowRect(m_session.display().findWindow(u"Quillora"_s)).topLeft() + savePoint);
         m_session.reference()->findChild<widgets::AppSheet*>()->finish(false);
-        QVERIFY(RealSession::within(60s, [] {
+        QVERIFY(RealSession::within(60s, []() -> bool {
             return async::runTask(
-                local::powerSyncDb->getOptional(u"SELECT 1 FROM fee_structure WHERE id <> 'fee-school-wide'"_s));
+                local::powerSyncDb->getOptional(u"SELECT 1 FROM fee_structure WHERE id <> 'fee-school-wide'"_s))
+                .has_value();
         }));
         QCOMPARE(fees(std::nullopt), 2);
         // The program emptied its selection after saving; the reference, which saved nothing, is cleared by hand.

@@ -130,6 +130,7 @@ FeeSetupPage::FeeSetupPage(QString schoolId, QWidget* parent)
     outer->addWidget(page, 1);
     m_column = widgets::fillWithPageColumn(page, 1160);
     m_column->setSpacing(16);
+    m_column->addStretch(1);
     m_sticky = new widgets::StickyFormActions(
         {}, [this] { async::run([this] { return setFee(); }, u"fee setup"_s); }, u"payments"_s, this);
     m_sticky->button()->setObjectName(u"feeSetupSetStickyButton"_s);
