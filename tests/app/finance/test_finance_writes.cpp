@@ -73,6 +73,7 @@ private Q_SLOTS:
     void failingAuditLeavesNoPayment();
     void exemptionLiftsAndRestoresTheHold();
     void deletingAFeeCancelsItsUnpaidCharges();
+    void feesAndBalancesAreListed();
 
 private:
     int count(const QString& sql) const { return m_database->value(sql).toInt(); }
@@ -271,6 +272,46 @@ UPDATE student_fee_charge SET voided_at = '2024-10-01' WHERE id IN ('A', 'B');
                                "WHERE fee_structure_id = 'f2' AND voided_at IS NOT NULL ORDER BY id)"_s),
         u"Ta,Tb"_s);
     QCOMPARE(held(), QStringList {u"c"_s});
+}
+
+void TestFinanceWrites::feesAndBalancesAreListed()
+{
+    const finance::FinanceRepository repository;
+    async::runTask(repository.addFee(u"Trip"_s, u"S"_s, {u"c1"_s, u"c2"_s}, 20));
+    m_database->execute(u"INSERT INTO fee_structure (id, school_id, level_id, name, amount) VALUES "
+                        "('fL2', 'S', 'L2', 'Lab', NULL), ('fL1', 'S', 'L1', NULL, 5)"_s);
+    m_database->execute(u"INSERT INTO student (id, school_id, first_name, last_name, student_code, status) VALUES "
+                        "('z', 'S', NULL, 'Abe', 'HS-001', 'withdrawn')"_s);
+    std::optional<QList<finance::FeeRow>> fees;
+    auto feeSource = repository.watchFees(u"S"_s).release();
+    feeSource->start([&](QList<finance::FeeRow> rows) { fees = std::move(rows); }, [](auto) {});
+    QTRY_VERIFY(fees);
+    // Fees without a level first (by name), then by level order.
+    QCOMPARE(fees->size(), 4);
+    QCOMPARE((*fees)[0].name, u"Books"_s);
+    QCOMPARE((*fees)[0].chargeCount, 2);
+    QVERIFY((*fees)[0].published);
+    QCOMPARE((*fees)[1].name, u"Trip"_s);
+    QCOMPARE((*fees)[1].targetNames, std::optional(u"1A,2A"_s));
+    QCOMPARE((*fees)[1].levelName, std::optional<QString>());
+    QVERIFY(!(*fees)[1].published);
+    QCOMPARE((*fees)[2].name, QString());
+    QCOMPARE((*fees)[2].levelName, std::optional(u"Form 1"_s));
+    QCOMPARE((*fees)[3].amount, 0.0);
+
+    std::optional<QList<finance::StudentBalance>> balances;
+    auto balanceSource = repository.watchBalances(u"S"_s).release();
+    balanceSource->start([&](QList<finance::StudentBalance> rows) { balances = std::move(rows); }, [](auto) {});
+    QTRY_VERIFY(balances);
+    // By last name then first name, every status; a pupil without charges has an empty account.
+    QStringList names;
+    for (const finance::StudentBalance& balance : *balances)
+        names << balance.name;
+    QCOMPARE(names, (QStringList {u"Abe"_s, u"Ben Eze"_s, u"Cy Ndi"_s, u"Ada Obi"_s}));
+    QCOMPARE((*balances)[0].studentCode, std::optional(u"HS-001"_s));
+    QCOMPARE((*balances)[0].ledger, (finance::LedgerView {0, 0, true}));
+    QCOMPARE((*balances)[3].ledger, (finance::LedgerView {15000, 0, true}));
+    QCOMPARE((*balances)[3].balance(), 150.0);
 }
 
 QTEST_GUILESS_MAIN(TestFinanceWrites)
