@@ -33,6 +33,7 @@ private Q_SLOTS:
     void chargesNameOnlyPupilsOfTheirSchool();
     void aChargeSentAgainKeepsItsChanges();
     void familiesReadTheirOwnChargesOnly();
+    void financeRolesReceiveTheSchoolsFees();
     void feeRecordsHoldWhatTheyClaim_data();
     void feeRecordsHoldWhatTheyClaim();
     void auditEntriesAreTheCallersAndStay();
@@ -167,6 +168,22 @@ void TestBackendFees::familiesReadTheirOwnChargesOnly()
     QCOMPARE(pull.status, 200);
     QVERIFY2(pull.body.find("c-own") != std::string::npos, pull.body.c_str());
     QVERIFY2(pull.body.find("c-other") == std::string::npos, pull.body.c_str());
+}
+
+void TestBackendFees::financeRolesReceiveTheSchoolsFees()
+{
+    const auto pulled = [&](const char* actor) {
+        const Reply pull
+            = m_server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":10000})", m_tokens.at(actor));
+        return pull.body;
+    };
+    for (const char* actor : {"principal", "accountant"}) {
+        const std::string body = pulled(actor);
+        QVERIFY2(body.find("c-other") != std::string::npos && body.find("\"f1\"") != std::string::npos, actor);
+        QVERIFY2(body.find("c-t") == std::string::npos, actor);
+    }
+    const std::string teacher = pulled("teacher");
+    QVERIFY(teacher.find("c-own") == std::string::npos && teacher.find("Tuition") == std::string::npos);
 }
 
 void TestBackendFees::feeRecordsHoldWhatTheyClaim_data()
