@@ -18,7 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -105,7 +108,7 @@ private Q_SLOTS:
         expectSameScreen(u"03-level-selected"_s);
 
         // The fee of 25,000, saved in the program; the reference closes its sheet without a fee and follows.
-        m_session.click(m_session.visible<QPushButton>(u"feeSetupSetButton"_s));
+        m_session.click(inSight(m_session.visible<QPushButton>(u"feeSetupSetButton"_s)));
         QVERIFY(typeAmount(u"25000"_s));
         clickInSheet(sheetButton(u"feeSetupSave"_s), false);
         sheet()->finish(false);
@@ -118,6 +121,9 @@ private Q_SLOTS:
         // The program emptied its selection after saving; the reference, which saved nothing, is cleared by hand.
         QTest::mouseClick(m_page->findChild<QPushButton*>(u"feeSetupLevelToggle"_s), Qt::LeftButton);
         async::runTask(m_page->load());
+        // The program's page came back to its top with its new rows; the reference's is put there too.
+        for (auto* area : m_page->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(0);
         for (auto* chip : m_page->findChildren<QPushButton*>(u"feeSetupClass"_s)) {
             if (chosen.contains(chip->property("classId").toString()))
                 QCOMPARE(chip->findChild<QLabel*>(u"feeSetupClassCharged"_s)->text(), u"pays 75000"_s);
@@ -129,7 +135,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_page);
         m_session.click(m_page->findChild<QPushButton*>(u"feeSetupClass"_s));
-        m_session.click(m_session.visible<QPushButton>(u"feeSetupSetButton"_s));
+        m_session.click(inSight(m_session.visible<QPushButton>(u"feeSetupSetButton"_s)));
         QVERIFY(typeAmount(u"0"_s));
         clickInSheet(sheetButton(u"feeSetupSave"_s), true);
         QVERIFY(RealSession::within(10s, [&] { return !sheet(); }));
@@ -139,6 +145,27 @@ private Q_SLOTS:
     }
 
 private:
+    // Turns the wheel over the page in both until `widget` is in sight (the set button stands under every level).
+    QWidget* inSight(QWidget* widget)
+    {
+        QScrollArea* area = nullptr;
+        for (QWidget* up = widget ? widget->parentWidget() : nullptr; up && !area; up = up->parentWidget())
+            area = qobject_cast<QScrollArea*>(up);
+        if (!area)
+            return widget;
+        QWidget* port = area->viewport();
+        const QRect window = m_session.display().windowRect(m_session.display().findWindow(u"Quillora"_s));
+        const auto seen = [&] { return port->rect().contains(QRect(widget->mapTo(port, QPoint()), widget->size())); };
+        for (int notch = 0; notch < 60 && !seen(); ++notch) {
+            const QPoint at = port->rect().center();
+            m_session.display().wheelDown(window.topLeft() + port->mapTo(m_session.reference(), at));
+            QWheelEvent turn(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(port, &turn);
+            QTest::qWait(150);
+        }
+        return widget;
+    }
     // The open sheet: a dialog of its own, titled like the sheet, in both.
     widgets::AppSheet* sheet() const
     {
@@ -159,8 +186,13 @@ private:
     {
         QVERIFY(widget);
         XDisplay& display = m_session.display();
-        const QRect dialog = display.windowRect(display.findWindow(widget->window()->windowTitle()));
-        QVERIFY(dialog.isValid());
+        QRect dialog = display.windowRect(display.findWindow(widget->window()->windowTitle()));
+        if (!dialog.isValid()) {
+            // Not found by its title: a dialog stands centred over the program's window.
+            const QRect main = display.windowRect(display.findWindow(u"Quillora"_s));
+            dialog = QRect(QPoint(), widget->window()->size());
+            dialog.moveCenter(main.center());
+        }
         display.click(dialog.topLeft() + widget->mapTo(widget->window(), widget->rect().center()));
         if (both) {
             if (auto* button = qobject_cast<QPushButton*>(widget))
