@@ -131,7 +131,9 @@ private Q_SLOTS:
         QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
         QVERIFY(pdfShows(pages[0], u"CLASS MARKSHEET"_s));
         QVERIFY(pdfShows(pages[0], u"Class master: Tina Teacher"_s));
-        QVERIFY(pdfShows(pages[0], u"Lycée de Bonabéri"_s));
+        QVERIFY(pdfShows(pages[0], u"LYCÉE DE BONABÉRI"_s));
+        QVERIFY2(pages[0].count(u"CLASS MARKSHEET"_s) == 1, qPrintable(pages[0]));
+        QVERIFY(pdfShows(pages[1], u"Lycée de Bonabéri  ·  CLASS MARKSHEET"_s));
         // The class under each name, with the date of birth.
         QVERIFY2(pdfShows(pages[0], u"07/03/2011  ·  Form 1A"_s), qPrintable(pages[0]));
         QVERIFY(pdfShows(pages[0], u"Form 1B"_s));
@@ -211,13 +213,13 @@ private Q_SLOTS:
         const qsizetype spread = text.indexOf(u"Spread of averages"_s);
         QVERIFY(spread > 0);
         // Six bars, one per band, each with its count.
-        const QString bars = text.mid(spread);
+        const QString bars = text.mid(spread, text.indexOf(u"Printed"_s, spread) - spread);
         static const QRegularExpression bar(u"^\\s*(\\S+)\\s.*\\s(\\d+)\\s*$"_s, QRegularExpression::MultilineOption);
         QStringList labels;
         for (auto match = bar.globalMatch(bars); match.hasNext();)
             labels << match.next().captured(1);
         QCOMPARE(labels.size(), 6);
-        QCOMPARE(labels.last(), u"16+"_s);
+        QVERIFY(pdfShows(labels.last(), u"16+"_s)); // the plus sign does not come back from the text
     }
 
     void sectionsOfASheet()

@@ -12,10 +12,16 @@ print::PdfDocument sheetDocument(print::PdfTheme theme, bool landscape, const Sh
 {
     print::PdfDocument document(std::move(theme), print::PageFormat {landscape, QMarginsF(28, 28, 28, 40)});
     document.setTitle(heading.title);
+    // The title block of the body carries the title and subtitle: the letterhead of page 1 leaves them out, the
+    // line of the later pages names the title.
     const auto frame = std::make_shared<const print::SchoolDocument>(
-        print::SchoolDocument {letterhead, heading.title, std::move(catalogue), heading.subtitle, {}, {}});
-    document.setHeader([frame, firstPageLetterhead](const print::PageContext& page) {
-        return page.pageNumber == 1 && firstPageLetterhead ? *firstPageLetterhead : frame->header(page);
+        print::SchoolDocument {letterhead, heading.title, std::move(catalogue), std::nullopt, {}, {}});
+    const auto firstPage = std::make_shared<const print::SchoolDocument>(
+        print::SchoolDocument {letterhead, QString(), frame->catalogue, std::nullopt, {}, {}});
+    document.setHeader([frame, firstPage, firstPageLetterhead](const print::PageContext& page) {
+        if (page.pageNumber == 1)
+            return firstPageLetterhead ? *firstPageLetterhead : firstPage->header(page);
+        return frame->header(page);
     });
     document.setFooter([frame](const print::PageContext& page) { return frame->footer(page); });
     return document;

@@ -16,7 +16,8 @@ class AppLocalizations;
 namespace quillora::broadsheets {
 
 // An A4 document (margins 28 pt, 40 pt at the foot) in the school's frame: on page 1 the first-page letterhead when
-// given, else the school document's header, which every later page also has; the school document's footer.
+// given, else the school letterhead (without the title, which the body's title block prints), on later pages the
+// line of school and title; the school document's footer.
 [[nodiscard]] print::PdfDocument sheetDocument(print::PdfTheme theme, bool landscape, const SheetHeading& heading,
     const print::SchoolLetterhead& letterhead, std::shared_ptr<const l10n::AppLocalizations> catalogue,
     std::optional<print::Block> firstPageLetterhead);
