@@ -46,6 +46,7 @@ public:
         , m_style(std::move(style))
     {
         m_style.maxLines = 1;
+        m_plain = print::text(m_text, m_style);
     }
 
     double height(const print::LayoutContext& context, double width) const override
@@ -55,7 +56,9 @@ public:
 
     double naturalWidth(const print::LayoutContext& context) const override
     {
-        return print::text(m_text, m_style)->naturalWidth(context);
+        if (!m_natural)
+            m_natural = m_plain->naturalWidth(context);
+        return *m_natural;
     }
 
     void paint(print::PaintContext& context, const QRectF& rect) const override
@@ -66,18 +69,30 @@ public:
     }
 
 private:
+    // The text at its own size when it fits, else shrunk to the width; the last answer is kept, as a table asks
+    // for the same width when it measures and when it paints.
     print::Block fitted(const print::LayoutContext& context, double width) const
     {
+        if (m_fitted && m_fittedWidth == width)
+            return m_fitted;
         const double natural = naturalWidth(context);
-        if (natural <= width || natural <= 0)
-            return print::text(m_text, m_style);
-        print::TextStyle smaller = m_style;
-        smaller.size = m_style.size * width / natural * 0.97; // a little room for rounding of glyph advances
-        return print::text(m_text, smaller);
+        if (natural <= width || natural <= 0) {
+            m_fitted = m_plain;
+        } else {
+            print::TextStyle smaller = m_style;
+            smaller.size = m_style.size * width / natural * 0.97; // a little room for rounding of glyph advances
+            m_fitted = print::text(m_text, smaller);
+        }
+        m_fittedWidth = width;
+        return m_fitted;
     }
 
     QString m_text;
     print::TextStyle m_style;
+    print::Block m_plain;
+    mutable std::optional<double> m_natural;
+    mutable print::Block m_fitted;
+    mutable double m_fittedWidth = 0;
 };
 
 class ScoreBar final : public print::PdfBlock {
