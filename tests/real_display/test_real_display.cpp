@@ -444,7 +444,10 @@ private Q_SLOTS:
     void theItOfficerGeneratesTheWeekAndAddsALesson()
     {
         QVERIFY2(!m_itOfficer.code.isEmpty(), "the demonstration school printed no IT officer with a code");
-        // The window was signed out by the step before; the reference follows.
+        // The step before signs the window out, unless it was skipped: both are signed out here.
+        const QStringList routes = m_app->log().filter(u"Showing /"_s);
+        if (!routes.isEmpty() && !routes.last().endsWith(u"Showing /sign-in"_s))
+            QVERIFY(m_session.signOutWindow());
         signOutReference();
         signIn(m_itOfficer.code, m_itOfficer.password);
         QVERIFY(m_app->waitForLog(u"Showing /home"_s, 15s));
