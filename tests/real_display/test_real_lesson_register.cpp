@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTime>
@@ -148,13 +149,14 @@ private Q_SLOTS:
     {
         QVERIFY(m_session.signIn(m_teacher.code.isEmpty() ? m_teacher.email : m_teacher.code, m_teacher.password));
         QVERIFY(m_session.waitForSync(90s));
-        QVERIFY(m_session.open(home::AppSection::attendance));
+        openAttendance(u"00-teacher-home"_s);
         // A teacher starts on the lesson register.
         QWidget* picker = nullptr;
-        QVERIFY(RealSession::within(
-            30s, [&] { return (picker = m_session.visible<QWidget>(u"classAttendanceLesson"_s)); }));
-        QVERIFY(m_session.visible<attendance::ClassAttendancePage>(u"classAttendancePage"_s));
+        const bool shown = RealSession::within(
+            30s, [&] { return (picker = m_session.visible<QWidget>(u"classAttendanceLesson"_s)); });
         expectSameScreen(u"01-lesson-register"_s);
+        QVERIFY(shown);
+        QVERIFY(m_session.visible<attendance::ClassAttendancePage>(u"classAttendancePage"_s));
 
         const QString label
             = m_lesson.className + u" · "_s + m_lesson.subjectName + u" · Period "_s + QString::number(m_lesson.period);
@@ -196,7 +198,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_session.signIn(m_hod.code.isEmpty() ? m_hod.email : m_hod.code, m_hod.password));
         QVERIFY(m_session.waitForSync(90s));
-        QVERIFY(m_session.open(home::AppSection::attendance));
+        openAttendance(u"05-hod-home"_s);
         QPushButton* stats = nullptr;
         QVERIFY(RealSession::within(
             30s, [&] { return (stats = m_session.visible<QPushButton>(u"attendanceShellStats"_s)); }));
@@ -210,7 +212,7 @@ private Q_SLOTS:
             [this](const attendance::ClassDayStat& row) { return row.name == m_lesson.className; });
         QVERIFY2(found != rows.cend(), qPrintable(m_lesson.className));
         QVERIFY(found->absent >= 1 && found->periods >= 1);
-        expectSameScreen(u"05-statistics"_s);
+        expectSameScreen(u"06-statistics"_s);
     }
 
 private:
@@ -219,6 +221,14 @@ private:
         QStringList faults;
         QVERIFY2(m_session.sameScreen(name, 20s, &faults), qPrintable(name));
         QVERIFY2(faults.isEmpty(), qPrintable(testing::legibilityReport(name, faults)));
+    }
+
+    // Once both show the same home screen, the attendance section opened from the side navigation in both.
+    void openAttendance(const QString& home)
+    {
+        expectSameScreen(home);
+        QVERIFY(RealSession::within(30s, [this] { return m_session.tile(home::AppSection::attendance) != nullptr; }));
+        QVERIFY(m_session.open(home::AppSection::attendance));
     }
 
     // Clicks in the real window alone where the reference shows `widget`, also in a pop-up of its own.

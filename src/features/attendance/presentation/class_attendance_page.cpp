@@ -146,6 +146,7 @@ ClassAttendancePage::ClassAttendancePage(QWidget* parent)
         if (m_lesson)
             resolveWriteAccess();
     });
+    auth::refreshMissingPersonId(state::scopeFor(this));
     state::watch(this, auth::currentPersonIdProvider, [this](const state::AsyncValue<std::optional<QString>>& person) {
         const std::optional<QString> personId = person.hasValue() ? *person.valueOrNull() : std::nullopt;
         if (personId == m_personId && m_body)

@@ -209,6 +209,7 @@ void ClassStatsPage::load()
             }
             m_schoolId = schoolId;
             const QStringList roles = scope.read(auth::activeRolesProvider);
+            auth::refreshMissingPersonId(scope);
             auto waiting = state::settled(scope, auth::currentPersonIdProvider);
             const std::optional<QString> person = co_await std::move(waiting);
             if (!self)

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/current_person.h"
 
+#include "core/state/provider_scope.h"
 #include "core/state/ref.h"
 #include "data/local/power_sync_db.h"
 #include "features/auth/data/person_records.h"
@@ -17,6 +18,15 @@ const state::Provider<state::AsyncValue<std::optional<QString>>> currentPersonId
               return state::AsyncValue<std::optional<QString>>::data(std::nullopt);
           return ref.task(personIdOf(user->userId));
       });
+
+void refreshMissingPersonId(state::ProviderScope& scope)
+{
+    if (!local::powerSyncReady || !scope.read(activeSchoolIdProvider))
+        return;
+    const state::AsyncValue<std::optional<QString>> person = scope.read(currentPersonIdProvider);
+    if (const std::optional<QString>* id = person.valueOrNull(); id && !*id)
+        scope.invalidate(currentPersonIdProvider);
+}
 
 const state::Provider<state::AsyncValue<std::optional<QString>>> currentPersonNameProvider
     = state::provider<state::AsyncValue<std::optional<QString>>>([](state::Ref& ref) {
