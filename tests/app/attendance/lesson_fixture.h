@@ -6,8 +6,8 @@ namespace attendance_test {
 
 // Form 2B's lessons: English (the offering of P-me, who teaches English), Maths (offered to P-other), French
 // (offered to P-me, who does not teach French) and History (offered to nobody); Form 3A's Maths, led by P-master.
-// Applicant Dee is in Form 2B without being on its roll; Eve is Form 3A's one pupil. The timetable holds Tuesday's lessons: English at period 2,
-// Maths at period 3 and, for Form 3A, Maths at period 2.
+// Applicant Dee is in Form 2B without being on its roll; Eve is Form 3A's one pupil. The timetable holds Tuesday's
+// lessons: English at period 2, Maths at period 3 and, for Form 3A, Maths at period 2.
 inline const QStringList kLessons {
     u"INSERT INTO person (id, full_name) VALUES ('P-other', 'Ola Ndi'), ('P-master', 'Ma Ster')"_s,
     u"UPDATE sub_class SET class_master_person_id = 'P-master' WHERE id = 'c3a'"_s,
