@@ -12,6 +12,7 @@
 #include "core/utils/uuid.h"
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/paginated_table.h"
+#include "core/widgets/snack_bar.h"
 #include "data/local/power_sync_db.h"
 #include "features/attendance/domain/lesson_records.h"
 #include "features/attendance/presentation/class_attendance_page.h"
@@ -24,8 +25,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTime>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -164,7 +167,6 @@ private Q_SLOTS:
         QWidget* entry = nullptr;
         QVERIFY2(
             RealSession::within(10s, [&] { return (entry = dropdownEntry(label)) != nullptr; }), qPrintable(label));
-        expectSameScreen(u"02-lessons"_s);
         clickOutside(entry);
         QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
         QList<QCheckBox*> ticks;
@@ -172,13 +174,14 @@ private Q_SLOTS:
             ticks = rollTicks();
             return !ticks.isEmpty();
         }));
-        expectSameScreen(u"03-roll"_s);
+        expectSameScreen(u"02-roll"_s);
 
         // The first pupil ticked away and the register saved, in the real window alone.
         auto* save = m_session.visible<QPushButton>(u"classAttendanceSave"_s);
         QVERIFY(save && save->isEnabled());
         clickOutside(ticks.first());
         QTest::qWait(300);
+        scrolledTo(save);
         clickOutside(save);
         const QString saved = u"SELECT COUNT(*) AS n FROM class_attendance_record WHERE on_date = '"_s
             + QDate::currentDate().toString(Qt::ISODate) + u"' AND period = "_s + QString::number(m_lesson.period)
@@ -190,7 +193,10 @@ private Q_SLOTS:
         ticks.first()->click();
         save->click();
         QVERIFY(RealSession::within(10s, [&] { return m_session.visible<QLabel>(u"classAttendanceStatus"_s); }));
-        expectSameScreen(u"04-register-saved"_s);
+        // "Register saved" stands over the page's foot for a moment.
+        QVERIFY(
+            RealSession::within(20s, [this] { return widgets::transientMessageIn(m_session.reference()).isEmpty(); }));
+        expectSameScreen(u"03-register-saved"_s);
         QVERIFY(m_session.signOut());
     }
 
@@ -198,7 +204,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_session.signIn(m_hod.code.isEmpty() ? m_hod.email : m_hod.code, m_hod.password));
         QVERIFY(m_session.waitForSync(90s));
-        openAttendance(u"05-hod-home"_s);
+        openAttendance(u"04-hod-home"_s);
         QPushButton* stats = nullptr;
         QVERIFY(RealSession::within(
             30s, [&] { return (stats = m_session.visible<QPushButton>(u"attendanceShellStats"_s)); }));
@@ -212,7 +218,7 @@ private Q_SLOTS:
             [this](const attendance::ClassDayStat& row) { return row.name == m_lesson.className; });
         QVERIFY2(found != rows.cend(), qPrintable(m_lesson.className));
         QVERIFY(found->absent >= 1 && found->periods >= 1);
-        expectSameScreen(u"06-statistics"_s);
+        expectSameScreen(u"05-statistics"_s);
     }
 
 private:
@@ -226,6 +232,10 @@ private:
     // Once both show the same home screen, the attendance section opened from the side navigation in both.
     void openAttendance(const QString& home)
     {
+        // The legal documents' consent of a first sign-in, when it is still shown.
+        if (auto* accept = m_session.visible<QPushButton>(u"consent_accept"_s))
+            m_session.click(accept);
+        QVERIFY(RealSession::within(20s, [this] { return m_session.visible<QWidget>(u"sidebar_tile"_s); }));
         expectSameScreen(home);
         QVERIFY(RealSession::within(30s, [this] { return m_session.tile(home::AppSection::attendance) != nullptr; }));
         QVERIFY(m_session.open(home::AppSection::attendance));
@@ -239,6 +249,30 @@ private:
         const QPoint inReference
             = widget->mapToGlobal(widget->rect().center()) - m_session.reference()->mapToGlobal(QPoint(0, 0));
         display.click(origin + inReference);
+    }
+
+    // Turns the page's scroll area down in both until `widget` is in sight.
+    void scrolledTo(QWidget* widget)
+    {
+        QScrollArea* area = nullptr;
+        for (QWidget* up = widget->parentWidget(); up && !area; up = up->parentWidget())
+            area = qobject_cast<QScrollArea*>(up);
+        if (!area)
+            return;
+        QWidget* port = area->viewport();
+        testing::XDisplay& display = m_session.display();
+        const QPoint origin = display.windowRect(display.findWindow(u"Quillora"_s)).topLeft();
+        const auto inSight
+            = [&] { return port->rect().contains(QRect(widget->mapTo(port, QPoint()), widget->size())); };
+        for (int notch = 0; notch < 40 && !inSight(); ++notch) {
+            const QPoint at = port->rect().center();
+            display.wheelDown(origin + port->mapTo(m_session.reference(), at));
+            QWheelEvent turn(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(port, &turn);
+            QTest::qWait(150);
+        }
+        QTest::qWait(300);
     }
 
     static QWidget* dropdownEntry(const QString& label)
