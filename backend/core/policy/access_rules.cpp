@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "policy/attendance_rules.h"
 #include "policy/fee_rules.h"
+#include "policy/lesson_register_rules.h"
 #include "policy/report_template_rules.h"
 #include "policy/staff_record_rules.h"
 #include "policy/timetable_rules.h"
@@ -277,6 +278,8 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
         return std::move(*fees);
     if (auto attendance = attendanceRules(table.name))
         return std::move(*attendance);
+    if (auto lessons = lessonRegisterRules(table.name))
+        return std::move(*lessons);
     if (auto timetable = timetableRules(table.name))
         return std::move(*timetable);
     if (auto staffRecords = staffRecordRules(table.name))

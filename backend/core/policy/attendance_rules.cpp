@@ -6,6 +6,11 @@ std::optional<std::vector<AccessTerm>> attendanceRules(const std::string& table)
 {
     if (table != "attendance_record")
         return std::nullopt;
+    return registerTerms({"discipline_master"});
+}
+
+std::vector<AccessTerm> registerTerms(std::vector<std::string> writerRoles)
+{
     using Kind = AccessTerm::Kind;
     AccessTerm staff;
     staff.kind = Kind::staffSchool;
@@ -15,7 +20,7 @@ std::optional<std::vector<AccessTerm>> attendanceRules(const std::string& table)
     marker.kind = Kind::roleSchool;
     marker.column = "school_id";
     marker.access = writeAccess;
-    marker.roles = {"discipline_master"};
+    marker.roles = std::move(writerRoles);
     AccessTerm family;
     family.kind = Kind::linkedStudent;
     family.column = "student_id";

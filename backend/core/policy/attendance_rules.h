@@ -13,4 +13,8 @@ namespace quillora::backend {
 // tables.
 std::optional<std::vector<AccessTerm>> attendanceRules(const std::string& table);
 
+// The terms of a register: the school's staff read it, holders of `writerRoles` in the school write it, each
+// family reads its own pupil's rows.
+std::vector<AccessTerm> registerTerms(std::vector<std::string> writerRoles);
+
 } // namespace quillora::backend

@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "db/database.h"
+#include "policy/lesson_register_rules.h"
 #include "policy/marking_rules.h"
 #include "policy/report_card_rules.h"
 
@@ -75,6 +76,8 @@ std::optional<Policy::Refusal> refusedMarking(Connection& connection, const Tabl
     const std::vector<std::int64_t>& rowids, const AccessContext& context)
 {
     if (const auto refusal = refusedMarkingWrite(connection, table.name, rowids, context))
+        return Policy::Refusal {"42501", *refusal, {}};
+    if (const auto refusal = refusedLessonRegisterWrite(connection, table.name, rowids, context))
         return Policy::Refusal {"42501", *refusal, {}};
     return std::nullopt;
 }

@@ -31,7 +31,8 @@ std::optional<Policy::Refusal> refusedWorkflowStep(const Policy& policy, Connect
     const std::vector<std::int64_t>& rowids, const ColumnValues& values, const AccessContext& context, bool inserting);
 
 // Marks, assessment columns and reopen grants are written and deleted by their school's markers and leaders only,
-// and marks only while entry is open (checked on the written rows, before a delete).
+// and marks only while entry is open; lesson register rows by their lesson's teacher or class master only
+// (checked on the written rows, before a delete).
 std::optional<Policy::Refusal> refusedMarking(Connection& connection, const TableDef& table,
     const std::vector<std::int64_t>& rowids, const AccessContext& context);
 

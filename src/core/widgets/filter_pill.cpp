@@ -58,7 +58,8 @@ void FilterPill::setTappable(bool tappable)
 void FilterPill::setShown(const QString& value, bool active)
 {
     m_value->setText(value);
-    m_value->setToolTip(QString());
+    // A long value is cut to the pill's width: its full text shows on hover.
+    m_value->setToolTip(value);
     m_active = active;
     update();
 }

@@ -1,6 +1,6 @@
 #include "features/attendance/presentation/attendance_pages.h"
 
-#include "features/attendance/presentation/attendance_page.h"
+#include "features/attendance/presentation/attendance_shell.h"
 #include "features/home/presentation/section_pages.h"
 
 namespace quillora::attendance {
@@ -8,7 +8,7 @@ namespace quillora::attendance {
 void registerAttendancePages()
 {
     home::registerSectionPage(home::AppSection::attendance,
-        [](const home::SectionPageContext&) { return std::make_unique<AttendancePage>(); });
+        [](const home::SectionPageContext&) { return std::make_unique<AttendanceShell>(); });
 }
 
 } // namespace quillora::attendance

@@ -2,7 +2,8 @@
 
 namespace quillora::attendance {
 
-// Places the daily register in the home shell's attendance section (called once at start-up).
+// Places the attendance shell (daily register, lesson register, lesson statistics) in the home shell's
+// attendance section (called once at start-up).
 void registerAttendancePages();
 
 } // namespace quillora::attendance

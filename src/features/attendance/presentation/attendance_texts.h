@@ -17,4 +17,11 @@ QString schoolDayTitle(const l10n::AppLocalizations& texts, const QString& date)
 // "The change was not saved: <error>" / "La modification n'a pas été enregistrée : <error>".
 QString statusNotSavedText(const l10n::AppLocalizations& texts, const QString& error);
 
+// "Period <n>" / "Période <n>".
+QString periodText(const l10n::AppLocalizations& texts, int period);
+// "Mark attendance (<n> ticked)" / "Enregistrer l'appel (<n> coché·e·s)".
+QString markTickedText(const l10n::AppLocalizations& texts, int ticked);
+// A share as a whole percentage, rounded half away from zero: "83%".
+QString percentText(double share);
+
 } // namespace quillora::attendance

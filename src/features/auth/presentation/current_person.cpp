@@ -1,5 +1,6 @@
 #include "features/auth/presentation/current_person.h"
 
+#include "core/state/provider_scope.h"
 #include "core/state/ref.h"
 #include "data/local/power_sync_db.h"
 #include "features/auth/data/person_records.h"
@@ -18,6 +19,15 @@ const state::Provider<state::AsyncValue<std::optional<QString>>> currentPersonId
           // Live: a device that has just signed in receives the user's person row after the home shell shows.
           return ref.stream(watchPersonId(user->userId));
       });
+
+void refreshMissingPersonId(state::ProviderScope& scope)
+{
+    if (!local::powerSyncReady || !scope.read(activeSchoolIdProvider))
+        return;
+    const state::AsyncValue<std::optional<QString>> person = scope.read(currentPersonIdProvider);
+    if (const std::optional<QString>* id = person.valueOrNull(); id && !*id)
+        scope.invalidate(currentPersonIdProvider);
+}
 
 const state::Provider<state::AsyncValue<std::optional<QString>>> currentPersonNameProvider
     = state::provider<state::AsyncValue<std::optional<QString>>>([](state::Ref& ref) {

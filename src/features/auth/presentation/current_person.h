@@ -9,12 +9,19 @@
 
 #include <optional>
 
+namespace quillora::state {
+class ProviderScope;
+}
+
 namespace quillora::auth {
 
 // The id of the signed-in user's `person` row in the local database; none when signed out, while the local
 // database is not ready (looked at when the value is computed) and when the row has not arrived yet. Recomputed
 // whenever the sign-in state changes.
 extern const state::Provider<state::AsyncValue<std::optional<QString>>> currentPersonIdProvider;
+// A screen that needs the person id looks again as it opens when the value held is none while signed in and the
+// local database is ready: the value may have been computed before the database opened or the row arrived.
+void refreshMissingPersonId(state::ProviderScope& scope);
 
 // The signed-in person's own name as the school records it (`person.full_name`, the row of the active school's
 // member first); none when signed out, while the local database is not ready, before the row arrives and when
