@@ -273,10 +273,24 @@ private Q_SLOTS:
         pick(u"dikongue"_s, u"dee"_s);
         m_panel->chooseTerm(u"T1"_s);
         QTRY_COMPARE(scores(), (QStringList {u"-"_s, u"-"_s, u"Not marked"_s, u"-"_s, u"-"_s, u"Not marked"_s}));
+        // Without a mark dee has no standing: only the three tiles of the marks.
+        QCOMPARE(tiles(), (QStringList {u"Overall average=-"_s, u"Subjects=2"_s, u"Marked so far=0"_s}));
         auto saving = MarkSheetRepository().insertMark(u"S"_s, u"C2-Q1"_s, u"dee"_s, 9.5, std::nullopt);
         async::runTask(std::move(saving));
         QTRY_COMPARE(scores(), (QStringList {u"-"_s, u"-"_s, u"Not marked"_s, u"9.5 / 20"_s, u"-"_s, u"9.5 / 20"_s}));
         QCOMPARE(tile(u"Marked so far"_s), u"1"_s);
+    }
+
+    void aSchoolWithoutYearsHasNoTermsToShow()
+    {
+        run(u"DELETE FROM term"_s);
+        run(u"DELETE FROM academic_year"_s);
+        show(kPrincipal, 1280);
+        pick(u"chindji"_s, u"cy"_s);
+        QLabel* none = nullptr;
+        QTRY_VERIFY(none = m_panel->findChild<QLabel*>(u"gradesStudentNoTerms"_s));
+        QCOMPARE(none->text(), u"This year has no terms recorded yet."_s);
+        QVERIFY(!table());
     }
 
     void screenshots_data() { testing::addPageScreenshotRows(); }
