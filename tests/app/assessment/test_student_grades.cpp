@@ -125,6 +125,23 @@ private Q_SLOTS:
         QCOMPARE(gradeDelta(difference), text);
     }
 
+    void aPupilsDetailsLeaveOutWhatIsMissing_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("both") << u"F1-001"_s << u"Form 1A"_s << u"F1-001  ·  Form 1A"_s;
+        QTest::newRow("no code") << QString() << u"Form 1A"_s << u"Form 1A"_s;
+        QTest::newRow("neither") << QString() << QString() << QString();
+    }
+    void aPupilsDetailsLeaveOutWhatIsMissing()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, className);
+        QFETCH(QString, details);
+        QCOMPARE(pupilDetails({u"p"_s, u"Ada Abena"_s, code, className}), details);
+    }
+
     void aSearchListsAtMostEightPupils()
     {
         QList<GradePupil> pupils;

@@ -115,6 +115,15 @@ QStringList assessmentNames(const QList<SubjectSummary>& summaries)
     return names;
 }
 
+QString pupilDetails(const GradePupil& pupil)
+{
+    QStringList parts;
+    for (const QString& part : {pupil.code, pupil.className})
+        if (!part.isEmpty())
+            parts.append(part);
+    return parts.join(u"  ·  "_s);
+}
+
 QString gradeFigure(std::optional<double> value)
 {
     if (!value)

@@ -86,6 +86,9 @@ std::optional<double> scoreOf(const SubjectSummary& summary, const QString& asse
 // The distinct assessment names of all lines, in order of first appearance.
 QStringList assessmentNames(const QList<SubjectSummary>& summaries);
 
+// A pupil's code and class name, the empty ones left out, joined by "  ·  ".
+QString pupilDetails(const GradePupil& pupil);
+
 // A figure as the browser writes it: none empty, whole without decimals (15), else one decimal (14.96 is 15.0).
 QString gradeFigure(std::optional<double> value);
 // A difference with its sign and one decimal: +1.3, +0.0, -0.8, -0.0 for -0.04.

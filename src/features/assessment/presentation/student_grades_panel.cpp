@@ -34,15 +34,6 @@ QLabel* smallText(const QString& text, const QString& name, QWidget* parent)
     return label;
 }
 
-QString detailsOf(const GradePupil& pupil)
-{
-    QStringList parts;
-    for (const QString& part : {pupil.code, pupil.className})
-        if (!part.isEmpty())
-            parts.append(part);
-    return parts.join(u"  ·  "_s);
-}
-
 } // namespace
 
 QList<GradePupil> matchingPupils(const QList<GradePupil>& pupils, const QString& query, int most)
@@ -180,7 +171,7 @@ void StudentGradesPanel::renderMatches()
         rows->setSpacing(0);
         for (const GradePupil& pupil : matches) {
             auto* tile = new widgets::MobileListTile(
-                {.title = pupil.name, .subtitle = detailsOf(pupil), .onTap = [this, pupil] { choosePupil(pupil); }},
+                {.title = pupil.name, .subtitle = pupilDetails(pupil), .onTap = [this, pupil] { choosePupil(pupil); }},
                 card);
             tile->setObjectName(u"gradesStudentMatch"_s);
             tile->setProperty("studentId", pupil.id);

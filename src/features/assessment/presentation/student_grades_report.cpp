@@ -77,15 +77,6 @@ QString termLabel(const academics::TermRow& term, qsizetype index)
     return term.name.isEmpty() ? QString::number(index + 1) : term.name;
 }
 
-QString detailsOf(const GradePupil& pupil)
-{
-    QStringList parts;
-    for (const QString& part : {pupil.code, pupil.className})
-        if (!part.isEmpty())
-            parts.append(part);
-    return parts.join(u"  ·  "_s);
-}
-
 } // namespace
 
 StudentGradesReport::StudentGradesReport(Fields fields, QWidget* parent)
@@ -198,7 +189,7 @@ QWidget* StudentGradesReport::makeHeader(QWidget* parent) const
     name->setObjectName(u"gradesStudentName"_s);
     name->setWordWrap(true);
     names->addWidget(name);
-    if (const QString details = detailsOf(m_fields.pupil); !details.isEmpty()) {
+    if (const QString details = pupilDetails(m_fields.pupil); !details.isEmpty()) {
         auto* line = widgets::makeLabel(details, theme::TextStyle::bodySmall, header);
         line->setObjectName(u"gradesStudentDetails"_s);
         line->setWordWrap(true);
