@@ -10,6 +10,7 @@
 #include "support/legibility/legibility.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -25,7 +26,7 @@ private Q_SLOTS:
     {
         QVERIFY2(m_session.start(), "the server, the reference or the program did not start");
         m_master = m_session.account(
-            u"class_master"_s, {u"principal"_s, u"vice_principal"_s, u"proprietor"_s, u"school_it"_s});
+            u"class_master"_s, {u"principal"_s, u"vice_principal"_s, u"proprietor"_s, u"school_it"_s, u"hod"_s});
         QVERIFY(!m_master.email.isEmpty());
     }
 
@@ -42,6 +43,13 @@ private Q_SLOTS:
         const QString pupilId = (*pupil)[u"id"].toString();
         const QString part = (*pupil)[u"last_name"].toString().left(4).toLower();
 
+        // A first sign-in on a loaded machine may still be asking for the legal documents' consent.
+        if (auto* accept = m_session.visible<QPushButton>(u"consent_accept"_s)) {
+            m_session.click(accept);
+            QVERIFY(RealSession::within(20s, [&] { return m_session.visible<QWidget>(u"sidebar_tile"_s); }));
+        }
+        // The real window settles on the home shell before its side navigation is used.
+        expectSameScreen(u"00-home"_s);
         QVERIFY(m_session.open(home::AppSection::grades));
         QWidget* byStudent = nullptr;
         QVERIFY(RealSession::within(
