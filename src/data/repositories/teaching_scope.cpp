@@ -5,12 +5,14 @@
 using namespace Qt::StringLiterals;
 
 namespace quillora::repositories {
-namespace {
 
-// The teaching rule for the offering `o`, with the person's id bound twice.
-const QString kTeaches
+const QString kTeachesOffering
     = u"(EXISTS (SELECT 1 FROM teacher_subject ts WHERE ts.person_id = ? "
       "AND ts.subject_id = o.subject_id) AND (o.teacher_person_id IS NULL OR o.teacher_person_id = ?))"_s;
+
+namespace {
+
+const QString& kTeaches = kTeachesOffering;
 
 // One "?" per department, and the departments appended to `params`.
 QString departmentMarks(const QStringList& departments, local::Params& params)

@@ -10,6 +10,9 @@
 
 namespace quillora::repositories {
 
+// The teaching rule below as a condition on the offering `o`, with the person's id bound twice.
+extern const QString kTeachesOffering;
+
 // A subject offering of a class.
 struct OfferingScope {
     QString offeringId;

@@ -15,6 +15,7 @@
 #include "features/assessment/presentation/mark_sheet_print.h"
 #include "features/assessment/presentation/mark_sheet_state.h"
 #include "features/assessment/presentation/mobile/mark_sheet_narrow.h"
+#include "features/assessment/presentation/student_grades_panel.h"
 #include "features/assessment/presentation/wide/mark_cell_delegate.h"
 #include "features/assessment/presentation/wide/mark_grid.h"
 #include "features/assessment/presentation/wide/mark_grid_model.h"
@@ -134,6 +135,21 @@ private Q_SLOTS:
         QVERIFY(!m_page->findChild<MarkSheetWide*>()->isVisible());
         QTRY_COMPARE(m_page->findChild<MarkSheetNarrow*>()->cards().size(), 3);
         QVERIFY(m_page->findChild<QWidget*>(u"gradesViewSwitch"_s)->isVisible());
+    }
+
+    // "By student" shows the grade browser in the grid's place; turning back to the class drops it.
+    void byStudentShowsTheGradeBrowser()
+    {
+        show({u"teacher"_s}, 1280);
+        auto* byStudent = m_page->findChild<QPushButton*>(u"gradesByStudentTab"_s);
+        QTRY_VERIFY(byStudent->isVisibleTo(m_page));
+        QTest::mouseClick(byStudent, Qt::LeftButton);
+        QTRY_VERIFY(m_page->gradesPanel() && m_page->gradesPanel()->isVisible());
+        QCOMPARE(m_page->gradesViewer()->reach, GradesReach::taught);
+        auto* byClass = m_page->findChild<QPushButton*>(u"gradesByClassTab"_s);
+        QTest::mouseClick(byClass, Qt::LeftButton);
+        QTRY_VERIFY(!m_page->gradesPanel());
+        QVERIFY(m_page->findChild<MarkSheetWide*>()->isVisible());
     }
 
     void typingInTheGridFlagsClampsAndSaves()

@@ -14,6 +14,7 @@
 #include "features/assessment/presentation/mark_sheet_print.h"
 #include "features/assessment/presentation/mark_sheet_state.h"
 #include "features/assessment/presentation/mobile/mark_sheet_narrow.h"
+#include "features/assessment/presentation/student_grades_panel.h"
 #include "features/assessment/presentation/wide/mark_sheet_wide.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/auth/presentation/current_person.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -105,6 +107,11 @@ MarkSheetPage::MarkSheetPage(QWidget* parent)
 
     m_byStudentView = makeCentredText(u"gradesByStudentView"_s, m_body);
     m_body->addWidget(m_byStudentView);
+    m_gradesScroll = new QScrollArea(m_body);
+    m_gradesScroll->setObjectName(u"gradesStudentScroll"_s);
+    m_gradesScroll->setWidgetResizable(true);
+    m_gradesScroll->setFrameShape(QFrame::NoFrame);
+    m_body->addWidget(m_gradesScroll);
     m_wide = new MarkSheetWide(*this, m_body);
     m_body->addWidget(m_wide);
     m_narrow = new MarkSheetNarrow(*this, m_body);
@@ -159,9 +166,16 @@ bool MarkSheetPage::wide() const
     return windowWidth() >= wideFrom;
 }
 
+std::optional<GradesViewer> MarkSheetPage::gradesViewer() const
+{
+    if (!m_sheet->schoolId())
+        return std::nullopt;
+    return gradesViewerFor(*m_sheet->schoolId(), m_sheet->roles(), m_sheet->personId(), m_sheet->authUserId());
+}
+
 void MarkSheetPage::setByStudent(bool byStudent)
 {
-    m_byStudent = byStudent;
+    m_byStudent = byStudent && gradesViewer();
     rebuild();
 }
 
@@ -210,6 +224,8 @@ QWidget* MarkSheetPage::makeViewSwitch(bool compact, QWidget* parent)
     if (!compact)
         row->addStretch(1);
     const auto follow = [group, this] {
+        // Only those who may look pupils up are offered the mode.
+        group->button(1)->setVisible(gradesViewer().has_value());
         if (QAbstractButton* shown = group->button(m_byStudent ? 1 : 0); !shown->isChecked())
             shown->setChecked(true);
     };
@@ -237,13 +253,23 @@ void MarkSheetPage::rebuild()
 void MarkSheetPage::relayout()
 {
     const bool isWide = wide();
+    const std::optional<GradesViewer> viewer = gradesViewer();
+    if (!viewer)
+        m_byStudent = false;
     m_topSwitch->setVisible(m_byStudent || !isWide);
     if (m_byStudent) {
         // The grade browser of one pupil across subjects takes this place; without a term there is nothing to show.
-        m_byStudentView->setText(m_sheet->termId() ? QString() : widgets::uiTexts().reportCardsPageNoTermTitle());
+        if (const std::optional<QString> termId = m_sheet->termId()) {
+            showGradesPanel(*viewer, *termId);
+            return;
+        }
+        dropGradesPanel();
+        m_byStudentView->setText(widgets::uiTexts().reportCardsPageNoTermTitle());
         m_body->setCurrentWidget(m_byStudentView);
         return;
     }
+    // Leaving the mode drops the browser and its choices.
+    dropGradesPanel();
     if (isWide) {
         m_body->setCurrentWidget(m_wide);
         m_wide->refresh();
@@ -251,6 +277,28 @@ void MarkSheetPage::relayout()
         m_body->setCurrentWidget(m_narrow);
         m_narrow->refresh();
     }
+}
+
+void MarkSheetPage::showGradesPanel(const GradesViewer& viewer, const QString& termId)
+{
+    if (!m_gradesPanel || m_gradesViewer != viewer || m_gradesTerm != termId) {
+        dropGradesPanel();
+        m_gradesViewer = viewer;
+        m_gradesTerm = termId;
+        m_gradesPanel = new StudentGradesPanel(viewer, termId, m_gradesScroll);
+        m_gradesScroll->setWidget(m_gradesPanel);
+    }
+    m_body->setCurrentWidget(m_gradesScroll);
+}
+
+void MarkSheetPage::dropGradesPanel()
+{
+    if (!m_gradesPanel)
+        return;
+    QWidget* panel = m_gradesScroll->takeWidget();
+    panel->hide();
+    panel->deleteLater();
+    m_gradesPanel = nullptr;
 }
 
 void MarkSheetPage::chooseClass(const QString& classId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/assessment/domain/grades_viewer.h"
 #include "features/assessment/domain/mark_sheet_figures.h"
 
 #include <QCoro/QCoroTask>
@@ -8,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 
 namespace quillora::assessment {
@@ -15,6 +17,7 @@ namespace quillora::assessment {
 class MarkSheetNarrow;
 class MarkSheetState;
 class MarkSheetWide;
+class StudentGradesPanel;
 
 // The screen of the grades section: one class and subject of the current term as a grid of pupils against
 // assessment columns (wide windows, from 720 logical pixels) or as one card per pupil (narrower ones), with
@@ -38,6 +41,10 @@ public:
     const QList<int>& visible() const { return m_visible; }
     const SheetFigures& figures() const { return m_figures; }
     int windowWidth() const;
+    // Whose marks the signed-in member may look up "By student"; none when the mode is not theirs.
+    std::optional<GradesViewer> gradesViewer() const;
+    // The grade browser while "By student" shows it.
+    StudentGradesPanel* gradesPanel() const { return m_gradesPanel; }
 
     void setByStudent(bool byStudent);
     void toggleHelp();
@@ -66,6 +73,8 @@ private:
     void startSheet();
     void rebuild();
     void relayout();
+    void showGradesPanel(const GradesViewer& viewer, const QString& termId);
+    void dropGradesPanel();
     QCoro::Task<> addColumnSheet();
     QCoro::Task<> reopenSheet(QString sequenceId);
     QCoro::Task<> remarkSheet(QString key);
@@ -79,6 +88,10 @@ private:
     QWidget* m_topSwitch = nullptr;
     QStackedWidget* m_body;
     QLabel* m_byStudentView;
+    QScrollArea* m_gradesScroll;
+    StudentGradesPanel* m_gradesPanel = nullptr;
+    GradesViewer m_gradesViewer;
+    QString m_gradesTerm;
     MarkSheetWide* m_wide;
     MarkSheetNarrow* m_narrow;
     std::optional<QString> m_startedSchool;

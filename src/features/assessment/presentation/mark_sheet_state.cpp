@@ -162,6 +162,7 @@ QCoro::Task<> MarkSheetState::start(MarkSheetUser user)
     m_schoolId = user.schoolId;
     m_writes->schoolId = user.schoolId;
     m_roles = user.roles;
+    m_authUserId = user.authUserId;
     m_canViewAll = auth::canViewAllAcademics(m_roles);
     QPointer<MarkSheetState> self(this);
     std::optional<QString> personId = user.personId;

@@ -138,6 +138,8 @@ public:
     std::optional<QString> schoolId() const { return m_schoolId; }
     std::optional<QString> focusedCell() const { return m_focusedCell; }
     QStringList roles() const { return m_roles; }
+    std::optional<QString> personId() const { return m_personId; }
+    QString authUserId() const { return m_authUserId; }
     const QList<MarkSubject>& subjects() const { return m_subjects; }
     const QList<repositories::SubClassScope>& classes() const { return m_classes; }
     const QList<MarkColumn>& columns() const { return m_columns; }
@@ -186,6 +188,7 @@ private:
 
     std::optional<QString> m_schoolId;
     std::optional<QString> m_personId;
+    QString m_authUserId;
     QStringList m_roles;
     bool m_canViewAll = false;
     QList<repositories::SubClassScope> m_classes;
