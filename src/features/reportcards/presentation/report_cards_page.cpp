@@ -97,8 +97,10 @@ QWidget* makeSegments(const QList<std::pair<QString, QString>>& segments, int cu
         segment->setCheckable(true);
         segment->setChecked(i == current);
         segment->setProperty("segment", i == 0 ? u"first"_s : i + 1 == segments.size() ? u"last"_s : u"middle"_s);
-        if (!segments[i].second.isEmpty())
-            widgets::setButtonIcon(segment, segments[i].second);
+        if (!segments[i].second.isEmpty()) {
+            segment->setIcon(theme::Icon::icon(segments[i].second, theme::ColorRole::onSurface));
+            segment->setIconSize(QSize(18, 18));
+        }
         group->addButton(segment, int(i));
         row->addWidget(segment);
     }
