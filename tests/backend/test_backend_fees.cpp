@@ -1,8 +1,11 @@
 // Who writes and who reads a school's fees: its finance roles write them, a teacher, a parent or a pupil never;
 // a charge names only pupils of its writer's school; a charge sent again never overwrites what the school changed
-// meanwhile; and a parent reads, by REST and after a sync, the charges of their own children only.
+// meanwhile; a parent reads, by REST and after a sync, the charges of their own children only; payments and
+// allocations are of something, allocations pay the paying pupil's charges, a lifted hold has a reason, each names
+// the caller as who acted, and audit entries are the caller's and are never changed.
 #include "support/backend_fixture.h"
 
+#include <QJsonArray>
 #include <QTest>
 
 using namespace quillora::backend;
@@ -30,6 +33,10 @@ private Q_SLOTS:
     void chargesNameOnlyPupilsOfTheirSchool();
     void aChargeSentAgainKeepsItsChanges();
     void familiesReadTheirOwnChargesOnly();
+    void financeRolesReceiveTheSchoolsFees();
+    void feeRecordsHoldWhatTheyClaim_data();
+    void feeRecordsHoldWhatTheyClaim();
+    void auditEntriesAreTheCallersAndStay();
 
 private:
     Reply rest(const std::string& method, const std::string& path, const std::string& body, const std::string& actor,
@@ -40,6 +47,7 @@ private:
 
     std::unique_ptr<BackendFixture> m_server;
     std::map<std::string, std::string> m_tokens; // actor → token
+    std::map<std::string, std::string> m_uids; // actor → account id
 };
 
 void TestBackendFees::initTestCase()
@@ -50,6 +58,7 @@ void TestBackendFees::initTestCase()
     for (const char* actor : {"principal", "accountant", "teacher", "parent", "rival"}) {
         const QJsonObject session = m_server->signUp(std::string(actor) + "@fees.test");
         m_tokens[actor] = BackendFixture::token(session);
+        m_uids[actor] = BackendFixture::uid(session);
         sql += "INSERT INTO person (id, auth_user_id, full_name) VALUES ('p-" + std::string(actor) + "', '"
             + BackendFixture::uid(session) + "', '" + actor + "');";
     }
@@ -159,6 +168,117 @@ void TestBackendFees::familiesReadTheirOwnChargesOnly()
     QCOMPARE(pull.status, 200);
     QVERIFY2(pull.body.find("c-own") != std::string::npos, pull.body.c_str());
     QVERIFY2(pull.body.find("c-other") == std::string::npos, pull.body.c_str());
+}
+
+void TestBackendFees::financeRolesReceiveTheSchoolsFees()
+{
+    const auto pulled = [&](const char* actor) {
+        const Reply pull
+            = m_server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":10000})", m_tokens.at(actor));
+        return pull.body;
+    };
+    for (const char* actor : {"principal", "accountant"}) {
+        const std::string body = pulled(actor);
+        QVERIFY2(body.find("c-other") != std::string::npos && body.find("\"f1\"") != std::string::npos, actor);
+        QVERIFY2(body.find("c-t") == std::string::npos, actor);
+    }
+    const std::string teacher = pulled("teacher");
+    QVERIFY(teacher.find("c-own") == std::string::npos && teacher.find("Tuition") == std::string::npos);
+}
+
+void TestBackendFees::feeRecordsHoldWhatTheyClaim_data()
+{
+    QTest::addColumn<QString>("actor");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("code"); // empty: stored
+    const auto payment = [](const char* id, const char* extra) {
+        return QStringLiteral(R"({"id":"%1","school_id":"S","student_id":"own",%2})")
+            .arg(QLatin1String(id), QLatin1String(extra));
+    };
+    QTest::newRow("payment of 0.00") << u"accountant"_s << u"payment"_s << payment("pz", R"("amount":0)") << u"23514"_s;
+    QTest::newRow("payment below 0") << u"accountant"_s << u"payment"_s << payment("pn", R"("amount":-5)")
+                                     << u"23514"_s;
+    QTest::newRow("payment without an amount")
+        << u"accountant"_s << u"payment"_s << payment("pe", R"("method":"cash")") << u"23514"_s;
+    QTest::newRow("payment recorded by another")
+        << u"accountant"_s << u"payment"_s << payment("pr", R"("amount":"12.35","recorded_by":"p-principal")")
+        << u"42501"_s;
+    QTest::newRow("payment recorded by the caller")
+        << u"accountant"_s << u"payment"_s << payment("pa", R"("amount":"12.35","recorded_by":"p-accountant")")
+        << QString();
+    QTest::newRow("allocation of nothing")
+        << u"accountant"_s << u"payment_allocation"_s
+        << uR"({"id":"a0","school_id":"S","payment_id":"pa","charge_id":"c-own","amount":0})"_s << u"23514"_s;
+    QTest::newRow("allocation to another pupil's charge")
+        << u"accountant"_s << u"payment_allocation"_s
+        << uR"({"id":"a1","school_id":"S","payment_id":"pa","charge_id":"c-other","amount":5})"_s << u"23514"_s;
+    QTest::newRow("allocation from another school")
+        << u"rival"_s << u"payment_allocation"_s
+        << uR"({"id":"a2","school_id":"T","payment_id":"pa","charge_id":"c-own","amount":5})"_s << u"42501"_s;
+    QTest::newRow("allocation to the pupil's charge")
+        << u"accountant"_s << u"payment_allocation"_s
+        << uR"({"id":"a3","school_id":"S","payment_id":"pa","charge_id":"c-own","amount":"12.35"})"_s << QString();
+    const QString exemption
+        = uR"({"id":"%1","school_id":"S","student_id":"own","academic_year_id":"y1","reason":"%2","granted_by":"%3"})"_s;
+    QTest::newRow("hold lifted without a reason") << u"principal"_s << u"student_fee_exemption"_s
+                                                  << exemption.arg(u"x0"_s, u"  "_s, u"p-principal"_s) << u"23514"_s;
+    QTest::newRow("hold lifted in another's name")
+        << u"principal"_s << u"student_fee_exemption"_s << exemption.arg(u"x1"_s, u"hardship"_s, u"p-accountant"_s)
+        << u"42501"_s;
+    QTest::newRow("hold lifted in the caller's name")
+        << u"principal"_s << u"student_fee_exemption"_s << exemption.arg(u"x2"_s, u"hardship"_s, u"p-principal"_s)
+        << QString();
+}
+
+void TestBackendFees::feeRecordsHoldWhatTheyClaim()
+{
+    QFETCH(QString, actor);
+    QFETCH(QString, table);
+    QFETCH(QString, row);
+    QFETCH(QString, code);
+    const Reply reply = rest("POST", table.toStdString(), row.toStdString(), actor.toStdString(), kUpsert);
+    if (code.isEmpty()) {
+        QVERIFY2(reply.status == 201, reply.body.c_str());
+        return;
+    }
+    QVERIFY2(reply.status >= 400, reply.body.c_str());
+    QCOMPARE(reply.object().value(u"code"_s).toString(), code);
+}
+
+void TestBackendFees::auditEntriesAreTheCallersAndStay()
+{
+    QCOMPARE(rest("POST", "payment", R"({"id":"pay-au","school_id":"S","student_id":"own","amount":"50.00"})",
+                 "accountant", kUpsert)
+                 .status,
+        201);
+    const std::string entry = R"({"id":"au-%1","school_id":"S","action":"payment_recorded","entity":"payment",)"
+                              R"("entity_id":"%2","summary":"50.00 via cash","actor_person_id":%3})";
+    const auto audit = [&](const char* id, const char* payment, const char* person) {
+        return QString::fromStdString(entry)
+            .arg(QLatin1String(id), QLatin1String(payment), QLatin1String(person))
+            .toStdString();
+    };
+    // Another's name, a payment that is not there, or none of the school's: refused.
+    QVERIFY(refused(rest("POST", "audit_log", audit("1", "pay-au", R"("p-principal")"), "accountant")));
+    QVERIFY(refused(rest("POST", "audit_log", audit("2", "nowhere", R"("p-accountant")"), "accountant")));
+    QCOMPARE(rest("POST", "audit_log", audit("3", "pay-au", R"("p-accountant")"), "accountant").status, 201);
+    QCOMPARE(rest("POST", "audit_log", audit("4", "pay-au", "null"), "accountant").status, 201);
+    // The server writes who acted: the caller's account.
+    const QJsonArray stored
+        = rest("GET", "audit_log?select=id,actor_auth_uid&id=in.(au-3,au-4)&order=id", {}, "principal").array();
+    QCOMPARE(stored.size(), 2);
+    for (const QJsonValue& row : stored)
+        QCOMPARE(row.toObject().value(u"actor_auth_uid"_s).toString().toStdString(), m_uids.at("accountant"));
+    // Nobody edits or deletes an entry, the principal neither.
+    for (const char* actor : {"accountant", "principal"}) {
+        rest("PATCH", "audit_log?id=eq.au-3", R"({"summary":"0.00 via cash"})", actor);
+        rest("DELETE", "audit_log?id=eq.au-3", {}, actor);
+        const Reply upsert = rest("POST", "audit_log", audit("3", "pay-au", R"("p-accountant")"), actor, kUpsert);
+        QVERIFY2(upsert.status >= 400, upsert.body.c_str());
+    }
+    QCOMPARE(rest("GET", "audit_log?select=summary&id=eq.au-3", {}, "principal").body,
+        std::string(R"([{"summary":"50.00 via cash"}])"));
 }
 
 QTEST_GUILESS_MAIN(TestBackendFees)

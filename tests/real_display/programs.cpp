@@ -6,6 +6,9 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace quillora::testing {
 namespace {
 
@@ -30,6 +33,11 @@ bool answers(int port)
 
 } // namespace
 
+void endWithTheTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
 BackendProcess::BackendProcess()
     : m_port(freePort())
 {
@@ -48,6 +56,7 @@ QStringList BackendProcess::dataArguments() const
 QList<DemoAccount> BackendProcess::initDemo()
 {
     QProcess init;
+    endWithTheTest(init);
     init.start(program("quillora-backend"), dataArguments() << QStringLiteral("--init-demo"));
     init.waitForFinished(120000);
     QList<DemoAccount> accounts;
@@ -77,6 +86,7 @@ bool BackendProcess::start()
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());
+    endWithTheTest(*m_process);
     m_process->start(program("quillora-backend"), dataArguments());
     if (!m_process->waitForStarted(5000))
         return false;
@@ -109,6 +119,7 @@ QString BackendProcess::url() const
 QString BackendProcess::publicKey() const
 {
     QProcess print;
+    endWithTheTest(print);
     print.start(program("quillora-backend"), dataArguments() << QStringLiteral("--print-public-key"));
     print.waitForFinished(10000);
     return QString::fromUtf8(print.readAllStandardOutput()).trimmed();
@@ -155,6 +166,7 @@ bool ApplicationProcess::start()
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(m_environment);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    endWithTheTest(*m_process);
     QObject::connect(m_process.get(), &QProcess::readyRead, m_process.get(), [this] { readLog(); });
     m_process->start(program("quillora"), {});
     return m_process->waitForStarted(5000);

@@ -10,6 +10,10 @@
 
 namespace quillora::testing {
 
+// Makes `process`, once started, end when the test's process ends, however it ends: a test that dies leaves no X
+// server or program behind for ctest to wait on.
+void endWithTheTest(QProcess& process);
+
 // One demonstration account as `quillora-backend --init-demo` prints it: roles, sign-in code, e-mail, password.
 struct DemoAccount {
     QString roles;

@@ -1,18 +1,21 @@
 #include "real_session.h"
 
+#include "screen_match.h"
+
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
-#include "app/root/quillora_app.h"
 #include "app/root/startup.h"
 #include "core/async/run_task.h"
 #include "core/async/timeout.h"
-#include "core/router/router_view.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
+#include "core/state/provider_scope.h"
 #include "core/widgets/interface_texts.h"
 #include "data/local/power_sync_db.h"
 #include "features/home/presentation/side_nav_tile.h"
+#include "features/legal/data/legal_repository.h"
+#include "features/legal/presentation/consent_gate.h"
 #include "features/sign_in/presentation/sign_in_screen.h"
 
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -60,6 +64,14 @@ RealSession::~RealSession()
 
 bool RealSession::start()
 {
+    return prepare() && launch();
+}
+
+bool RealSession::prepare()
+{
+    // The reference's database, settings and media stay in this run's own folder: another run of the same test
+    // (of another checkout, at the same time) or the leftovers of an earlier one are never read.
+    qputenv("HOME", m_home.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     m_display = std::make_unique<XDisplay>(1280, 800);
     if (!m_display->isRunning())
@@ -69,15 +81,34 @@ bool RealSession::start()
     if (m_accounts.isEmpty() || !m_backend->start() || !startReference())
         return false;
     m_app = std::make_unique<ApplicationProcess>(m_display->name(), *m_backend);
-    if (!m_app->start())
+    return true;
+}
+
+bool RealSession::launch(std::chrono::milliseconds timeout)
+{
+    if (!m_app || !m_app->start())
         return false;
+    qulonglong shown = 0;
+    if (!within(timeout, [&] { return (shown = m_display->findWindow(u"Quillora"_s)) != 0; }))
+        return false;
+    m_firstPlacement = m_display->windowRect(shown);
+    return placeWindow() && m_app->waitForLog(u"Showing /sign-in"_s, timeout);
+}
+
+bool RealSession::placeWindow()
+{
     qulonglong shown = 0;
     if (!within(10s, [&] { return (shown = m_display->findWindow(u"Quillora"_s)) != 0; }))
         return false;
     m_display->moveWindow(shown, QPoint(0, 0));
     m_display->resizeWindow(shown, windowSize.width(), windowSize.height());
     m_placed = within(5s, [&] { return m_display->windowRect(shown) == QRect(QPoint(0, 0), windowSize); });
-    return m_placed && m_app->waitForLog(u"Showing /sign-in"_s, 10s);
+    return m_placed;
+}
+
+std::shared_ptr<session::BackendClient> RealSession::newClient() const
+{
+    return async::runTask(clientFor(m_backend->url(), m_backend->publicKey()));
 }
 
 DemoAccount RealSession::account(const QString& role, const QStringList& without) const
@@ -93,10 +124,19 @@ DemoAccount RealSession::account(const QString& role, const QStringList& without
     return {};
 }
 
+DemoAccount RealSession::onlyRole(const QString& role) const
+{
+    for (const DemoAccount& account : m_accounts)
+        if (account.roles == role && !account.code.isEmpty())
+            return account;
+    return {};
+}
+
 bool RealSession::startReference()
 {
     m_reference = std::make_unique<QWidget>();
     m_reference->resize(windowSize);
+    m_reference->move(0, 0);
     m_reference->show();
     if (!QTest::qWaitForWindowExposed(m_reference.get()))
         return false;
@@ -112,43 +152,67 @@ bool RealSession::startReference()
 
 QLineEdit* RealSession::signInField(const QString& name) const
 {
-    auto* root = m_reference->findChild<app::QuilloraApp*>();
-    auto* screen = root ? qobject_cast<sign_in::SignInScreen*>(root->routerView()->currentPage()) : nullptr;
+    auto* screen = referencePage<sign_in::SignInScreen>();
     QWidget* shown = screen ? screen->currentLayout() : nullptr;
     QWidget* box = shown ? shown->findChild<QWidget*>(name) : nullptr;
     return box ? box->findChild<QLineEdit*>() : nullptr;
 }
 
-bool RealSession::signIn(const QString& identifier, const QString& password)
+void RealSession::enterSignIn(const QString& identifier, const QString& password)
 {
-    QTest::qWait(1500); // the sign-in screen's entrances come to rest
     QLineEdit* login = signInField(u"email_field"_s);
     QLineEdit* secret = signInField(u"password_field"_s);
     if (!login || !secret)
-        return false;
+        return;
     typeInto(login, identifier);
     typeInto(secret, password);
-    const qsizetype before = m_app->log().filter(u"Showing /home"_s).size();
     m_display->key(u"Return"_s);
-    auto* root = m_reference->findChild<app::QuilloraApp*>();
-    if (auto* screen = qobject_cast<sign_in::SignInScreen*>(root->routerView()->currentPage()))
+    if (auto* screen = referencePage<sign_in::SignInScreen>())
         screen->submit();
-    if (!within(20s, [&] { return m_app->log().filter(u"Showing /home"_s).size() > before; }))
+}
+
+bool RealSession::signIn(const QString& identifier, const QString& password)
+{
+    QTest::qWait(1500); // the sign-in screen's entrances come to rest
+    if (!signInField(u"email_field"_s) || !signInField(u"password_field"_s))
         return false;
-    // A first sign-in on a device asks for the legal documents' consent.
+    const auto count = [this](const QString& line) { return m_app->log().filter(line).size(); };
+    const qsizetype homes = count(u"Showing /home"_s);
+    const qsizetype shells = count(u"Home shell: wide frame, sections"_s);
+    enterSignIn(identifier, password);
+    if (!within(20s, [&] { return count(u"Showing /home"_s) > homes; }))
+        return false;
+    acceptConsent(u"consent-"_s + identifier.section(u'@', 0, 0));
+    return within(20s, [&] { return count(u"Home shell: wide frame, sections"_s) > shells; });
+}
+
+bool RealSession::acceptConsent(const QString& name)
+{
+    // A first sign-in asks for the legal documents' consent. The gate shows the home shell until the server has said
+    // which documents the user still has to accept.
+    legal::ConsentGate* gate = nullptr;
+    const auto answered = [&] {
+        gate = visible<legal::ConsentGate>(u"consent_gate"_s);
+        return gate && !state::scopeFor(gate).read(legal::outstandingConsentProvider).isLoading();
+    };
+    if (!within(60s, answered) || state::scopeFor(gate).read(legal::outstandingConsentProvider).valueOr({}).isEmpty())
+        return true;
     QPushButton* accept = nullptr;
-    const bool asked = within(8s, [&] {
-        accept = visible<QPushButton>(u"consent_accept"_s);
-        return accept || visible<QWidget>(u"sidebar_tile"_s);
-    });
-    if (asked && accept) {
-        sameScreen(u"consent-"_s + identifier.section(u'@', 0, 0), 10s);
-        click(accept);
-    }
-    return m_app->waitForLog(u"Home shell: wide frame, sections"_s, 20s);
+    const bool asked = within(10s, [&] { return (accept = visible<QPushButton>(u"consent_accept"_s)) != nullptr; });
+    if (!asked)
+        return false;
+    const bool same = sameScreen(name, 20s);
+    const QImage consent = windowPicture();
+    click(accept);
+    return same && within(10s, [&] { return sameness(windowPicture(), consent) < 0.97; });
 }
 
 bool RealSession::signOut()
+{
+    return signOutWindow() && signOutReference();
+}
+
+bool RealSession::signOutWindow()
 {
     auto* bar = m_reference->findChild<QMenuBar*>();
     if (!bar || bar->actions().isEmpty())
@@ -156,22 +220,34 @@ bool RealSession::signOut()
     const qsizetype before = m_app->log().filter(u"Showing /sign-in"_s).size();
     const QRect file = bar->actionGeometry(bar->actions().first());
     m_display->click(window().topLeft() + bar->mapTo(m_reference.get(), file.center()));
-    QTest::qWait(300);
+    QTest::qWait(300); // the menu opens
     m_display->key(u"Down"_s);
     m_display->key(u"Return"_s);
-    if (QMenu* menu = bar->actions().first()->menu(); menu && !menu->actions().isEmpty())
-        menu->actions().first()->trigger();
-    return within(15s, [&] { return m_app->log().filter(u"Showing /sign-in"_s).size() > before; })
-        && within(10s, [this] { return signInField(u"email_field"_s) != nullptr; });
+    return within(15s, [&] { return m_app->log().filter(u"Showing /sign-in"_s).size() > before; });
+}
+
+bool RealSession::signOutReference()
+{
+    if (signInField(u"email_field"_s))
+        return true;
+    auto* bar = m_reference->findChild<QMenuBar*>();
+    QMenu* menu = bar && !bar->actions().isEmpty() ? bar->actions().first()->menu() : nullptr;
+    if (!menu || menu->actions().isEmpty())
+        return false;
+    menu->actions().first()->trigger();
+    return within(10s, [this] { return signInField(u"email_field"_s) != nullptr; });
 }
 
 bool RealSession::waitForSync(std::chrono::milliseconds timeout)
 {
-    const auto holdsClasses = [] {
-        return local::powerSyncDb.isAssigned()
-            && async::runTask(local::powerSyncDb->get(u"SELECT COUNT(*) AS n FROM sub_class"_s)).value(0).toInt() > 0;
-    };
-    return m_app->waitForLog(u"[sync] the device holds the server's rows"_s, timeout) && within(timeout, holdsClasses);
+    return m_app->waitForLog(u"[sync] the device holds the server's rows"_s, timeout)
+        && within(timeout, [] { return referenceHolds(u"sub_class"_s); });
+}
+
+bool RealSession::referenceHolds(const QString& table)
+{
+    return local::powerSyncDb.isAssigned()
+        && async::runTask(local::powerSyncDb->get(u"SELECT COUNT(*) AS n FROM "_s + table)).value(0).toInt() > 0;
 }
 
 void RealSession::typeInto(QLineEdit* input, const QString& text)
@@ -193,12 +269,22 @@ QRect RealSession::window() const
 
 QPoint RealSession::onScreen(QWidget* widget) const
 {
-    return window().topLeft() + widget->mapTo(m_reference.get(), widget->rect().center());
+    return onScreen(widget, widget->rect().center());
+}
+
+QPoint RealSession::onScreen(QWidget* widget, QPoint inWidget) const
+{
+    return window().topLeft() + widget->mapTo(m_reference.get(), inWidget);
+}
+
+void RealSession::clickWindow(QWidget* widget)
+{
+    m_display->click(onScreen(widget));
 }
 
 void RealSession::click(QWidget* widget)
 {
-    m_display->click(onScreen(widget));
+    clickWindow(widget);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->click();
         return;
@@ -217,48 +303,56 @@ home::SideNavTile* RealSession::tile(home::AppSection section)
                 return entry;
         return nullptr;
     };
-    if (home::SideNavTile* entry = find())
-        return scrolledTo(entry);
-    auto* fold = visible<home::SideNavTile>(u"sidebar_fold"_s);
-    if (!fold)
-        return nullptr;
-    click(fold);
-    home::SideNavTile* entry = nullptr;
-    within(3s, [&] { return (entry = find()) != nullptr; });
-    QTest::qWait(500); // the group comes to rest open
-    return entry ? scrolledTo(entry) : nullptr;
+    home::SideNavTile* entry = find();
+    if (!entry) {
+        auto* fold = visible<home::SideNavTile>(u"sidebar_fold"_s);
+        if (!fold)
+            return nullptr;
+        click(fold);
+        within(3s, [&] { return (entry = find()) != nullptr; });
+        QTest::qWait(500); // the group comes to rest open
+    }
+    if (entry)
+        scrollIntoSight(entry);
+    return entry;
 }
 
-home::SideNavTile* RealSession::scrolledTo(home::SideNavTile* entry)
+void RealSession::scrollIntoSight(QWidget* widget)
 {
     QScrollArea* area = nullptr;
-    for (QWidget* up = entry->parentWidget(); up && !area; up = up->parentWidget())
+    for (QWidget* up = widget->parentWidget(); up && !area; up = up->parentWidget())
         area = qobject_cast<QScrollArea*>(up);
     if (!area)
-        return entry;
+        return;
     QWidget* port = area->viewport();
-    const auto inSight = [&] { return port->rect().contains(QRect(entry->mapTo(port, QPoint()), entry->size())); };
-    for (int notch = 0; notch < 40 && !inSight(); ++notch) {
+    const auto inSight = [&] { return port->rect().contains(QRect(widget->mapTo(port, QPoint()), widget->size())); };
+    for (int notch = 0; notch < 120 && !inSight(); ++notch) {
         const QPoint at = port->rect().center();
-        m_display->wheelDown(window().topLeft() + port->mapTo(m_reference.get(), at));
+        m_display->wheelDown(onScreen(port, at));
         QWheelEvent turn(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
             Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(port, &turn);
         QTest::qWait(150);
     }
-    return entry;
 }
 
 bool RealSession::open(home::AppSection section)
 {
     home::SideNavTile* entry = tile(section);
-    if (!entry)
+    if (!entry) {
+        qWarning().noquote() << u"No entry of"_s << home::identifier(section) << u"in the side navigation"_s;
+        keepScreenshot(windowPicture(), m_area, u"no-entry-"_s + home::identifier(section));
+        keepScreenshot(referencePicture(), m_area, u"no-entry-"_s + home::identifier(section) + u"-offscreen"_s);
         return false;
+    }
     const QString line = u"Home shell: section "_s + home::identifier(section);
+    const QStringList sections = m_app->log().filter(u"Home shell: section "_s);
+    const bool shown = !sections.isEmpty() && sections.last().endsWith(line);
     const qsizetype before = m_app->log().filter(line).size();
-    m_display->click(onScreen(entry));
+    clickWindow(entry);
     entry->click();
-    return within(10s, [&] { return m_app->log().filter(line).size() > before; });
+    // The section shown already stays, and says nothing again.
+    return shown || within(10s, [&] { return m_app->log().filter(line).size() > before; });
 }
 
 QImage RealSession::windowPicture() const
@@ -268,10 +362,38 @@ QImage RealSession::windowPicture() const
 
 QImage RealSession::referencePicture() const
 {
-    return grabWidget(m_reference.get());
+    QImage picture = grabWidget(m_reference.get());
+    if (picture.isNull())
+        return picture;
+    // The reference's dialogs and menus are windows of their own: drawn over it where they stand, as the X
+    // server shows the program's over its window (the off-screen screen is laid out as the X screen is).
+    QPainter painter(&picture);
+    for (QWidget* shown : windowsOver())
+        shown->render(&painter, shown->geometry().topLeft() - m_reference->geometry().topLeft());
+    return picture;
+}
+
+QList<QWidget*> RealSession::windowsOver() const
+{
+    QList<QWidget*> dialogs;
+    QList<QWidget*> popups;
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (shown == m_reference.get() || !shown->isVisible() || !shown->parentWidget()
+            || shown->parentWidget()->window() != m_reference.get())
+            continue;
+        (shown->windowType() == Qt::Popup ? popups : dialogs) << shown;
+    }
+    return dialogs + popups;
 }
 
 bool RealSession::sameScreen(const QString& name, std::chrono::milliseconds timeout, QStringList* faults)
+{
+    return sameScreen(
+        name, timeout, [this] { return referencePicture(); }, faults);
+}
+
+bool RealSession::sameScreen(const QString& name, std::chrono::milliseconds timeout,
+    const std::function<QImage()>& expected, QStringList* faults)
 {
     QImage wanted;
     QImage shown;
@@ -279,47 +401,46 @@ bool RealSession::sameScreen(const QString& name, std::chrono::milliseconds time
     const QDeadlineTimer deadline(timeout);
     do {
         QTest::qWait(100);
-        wanted = referencePicture();
+        wanted = expected();
         shown = windowPicture();
         best = sameness(shown, wanted);
     } while (best <= 0.97 && !deadline.hasExpired());
     keepScreenshot(wanted, m_area, name + u"-offscreen"_s);
     keepScreenshot(shown, m_area, name);
-    if (faults)
-        *faults = legibilityFaults(m_reference.get());
+    if (faults) {
+        // A dialog veils the window behind it on purpose: then what must be read is the dialog.
+        QList<QWidget*> read;
+        for (QWidget* shown : windowsOver())
+            if (shown->windowType() != Qt::Popup)
+                read << shown;
+        if (read.isEmpty())
+            read << m_reference.get();
+        faults->clear();
+        for (QWidget* root : read)
+            *faults += legibilityFaults(root);
+    }
     if (best <= 0.97)
         qWarning().noquote() << name << u"only"_s << best << u"of the window looks as expected"_s;
     return best > 0.97;
 }
 
+void RealSession::expectSameScreen(
+    const QString& name, std::chrono::milliseconds timeout, const std::function<QImage()>& expected)
+{
+    QStringList faults;
+    const bool same = expected ? sameScreen(name, timeout, expected, &faults) : sameScreen(name, timeout, &faults);
+    QVERIFY2(same, qPrintable(name + u": the window does not look as expected"_s));
+    QVERIFY2(faults.isEmpty(), qPrintable(legibilityReport(name, faults)));
+}
+
 bool RealSession::within(std::chrono::milliseconds timeout, const std::function<bool()>& condition)
 {
-    const QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
+    return testing::within(timeout, condition);
 }
 
 double RealSession::sameness(const QImage& a, const QImage& b, int tolerance)
 {
-    if (a.isNull() || a.size() != b.size())
-        return 0;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    qint64 same = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column) {
-            same += std::abs(qRed(p[column]) - qRed(q[column])) <= tolerance
-                && std::abs(qGreen(p[column]) - qGreen(q[column])) <= tolerance
-                && std::abs(qBlue(p[column]) - qBlue(q[column])) <= tolerance;
-        }
-    }
-    return double(same) / (double(x.width()) * x.height());
+    return testing::sameness(a, b, tolerance);
 }
 
 } // namespace quillora::testing

@@ -5,9 +5,14 @@
 
 #include "features/home/domain/app_section.h"
 
+#include "app/root/quillora_app.h"
+#include "core/router/router_view.h"
+
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <chrono>
@@ -20,12 +25,18 @@ namespace quillora::home {
 class SideNavTile;
 }
 
+namespace quillora::session {
+class BackendClient;
+}
+
 namespace quillora::testing {
 
 // The whole program as a person uses it, for tests that drive it through one journey: quillora-backend with the
 // demonstration school, the real quillora on an X server of its own (platform "xcb"), driven only by X input
 // events and judged by X screenshots, and beside it the same program drawn off screen by the test's process
-// against the same server (the reference), which shows where to click and what the window should show.
+// against the same server (the reference), which shows where to click and what the window should show. The
+// test's process keeps its own files (the reference's local database, settings and media) in a folder of its own
+// for the run, and every program it starts ends with it, even when the test dies.
 class RealSession {
 public:
     explicit RealSession(QString area);
@@ -33,28 +44,71 @@ public:
 
     // Starts the server with the demonstration school, the reference and the program; false when one fails.
     bool start();
+    // The first half of start: the X server, the server with the demonstration school and the reference.
+    bool prepare();
+    // The second half: the program, its window placed at the reference's size; false when it does not show the
+    // sign-in screen within `timeout`.
+    bool launch(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Where the program first opened its window, before it was placed.
+    QRect firstPlacement() const { return m_firstPlacement; }
+    // Puts the program's window at the top left at the reference's size (after a restart of the program).
+    bool placeWindow();
+    // The folder of this journey's pictures ("real-results").
+    const QString& area() const { return m_area; }
+
     const QList<DemoAccount>& accounts() const { return m_accounts; }
     // The first account holding `role` and none of `without`.
     DemoAccount account(const QString& role, const QStringList& without = {}) const;
+    // The first account with a sign-in code holding `role` alone.
+    DemoAccount onlyRole(const QString& role) const;
     BackendProcess& backend() { return *m_backend; }
     ApplicationProcess& app() { return *m_app; }
     XDisplay& display() { return *m_display; }
     QWidget* reference() const { return m_reference.get(); }
+    // A client of the server of its own, signed in as nobody.
+    std::shared_ptr<session::BackendClient> newClient() const;
 
     // Signs in with the code (or e-mail) and password in both, accepts the legal documents when asked, and
     // waits for the home shell; false when it does not show.
     bool signIn(const QString& identifier, const QString& password);
+    // Types the code (or e-mail) and password into both sign-in screens and submits them, waiting for nothing.
+    void enterSignIn(const QString& identifier, const QString& password);
+    // The legal documents' consent of a first sign-in, accepted in both once the window shows it (kept as
+    // `name`); true when it was not asked for.
+    bool acceptConsent(const QString& name);
     // File, then "Sign out", in both.
     bool signOut();
+    // The same in the real window alone, and in the reference alone (nothing when it shows the sign-in screen).
+    bool signOutWindow();
+    bool signOutReference();
     // Waits until both hold the school's classes.
     bool waitForSync(std::chrono::milliseconds timeout);
+    // Whether the reference's local store holds rows of `table` (a name of the schema, never outside input).
+    static bool referenceHolds(const QString& table);
 
     // Clicks in the real window where the reference shows `widget`, and clicks it in the reference.
     void click(QWidget* widget);
+    // Clicks in the real window alone where the reference shows `widget`.
+    void clickWindow(QWidget* widget);
+    // Where the reference's `widget` (or a point of it) is on the X screen.
+    QPoint onScreen(QWidget* widget) const;
+    QPoint onScreen(QWidget* widget, QPoint inWidget) const;
+    // Clicks into the real window where the reference has `input`, replaces its text and types `text`; the
+    // reference's field gets the same text.
+    void typeInto(QLineEdit* input, const QString& text);
+    // Turns the wheel over the scrolling column holding `widget`, in both, until it is in sight.
+    void scrollIntoSight(QWidget* widget);
     // The reference's side navigation entry of `section`, in sight (its group opened, the column scrolled).
     home::SideNavTile* tile(home::AppSection section);
     // Opens `section` from the side navigation in both.
     bool open(home::AppSection section);
+
+    // The page the reference's router shows, when it is a `Page`.
+    template <typename Page> Page* referencePage() const
+    {
+        auto* root = m_reference ? m_reference->findChild<app::QuilloraApp*>() : nullptr;
+        return root ? qobject_cast<Page*>(root->routerView()->currentPage()) : nullptr;
+    }
 
     template <typename Widget> Widget* visible(const QString& name) const
     {
@@ -69,6 +123,13 @@ public:
     // Whether the real window comes to look like the reference within `timeout`; keeps both pictures as
     // <name>.png and <name>-offscreen.png, and the legibility faults of the reference's widgets in `faults`.
     bool sameScreen(const QString& name, std::chrono::milliseconds timeout, QStringList* faults = nullptr);
+    // The same against the picture `expected` gives (taken again on every try).
+    bool sameScreen(const QString& name, std::chrono::milliseconds timeout, const std::function<QImage()>& expected,
+        QStringList* faults = nullptr);
+    // A test's check of sameScreen: fails the running test when the window does not come to look like the
+    // reference, or when the reference's widgets are not legible.
+    void expectSameScreen(const QString& name, std::chrono::milliseconds timeout = std::chrono::seconds(20),
+        const std::function<QImage()>& expected = {});
 
     // Whether `condition` holds within `timeout`, tried every 100 ms.
     static bool within(std::chrono::milliseconds timeout, const std::function<bool()>& condition);
@@ -78,17 +139,18 @@ public:
 private:
     bool startReference();
     QRect window() const;
-    QPoint onScreen(QWidget* widget) const;
+    // The reference's own windows over it (its dialogs, then its menus), as they stand.
+    QList<QWidget*> windowsOver() const;
     QLineEdit* signInField(const QString& name) const;
-    void typeInto(QLineEdit* input, const QString& text);
-    home::SideNavTile* scrolledTo(home::SideNavTile* entry);
 
     QString m_area;
+    QTemporaryDir m_home;
     std::unique_ptr<XDisplay> m_display;
     std::unique_ptr<BackendProcess> m_backend;
     std::unique_ptr<ApplicationProcess> m_app;
     std::unique_ptr<QWidget> m_reference;
     QList<DemoAccount> m_accounts;
+    QRect m_firstPlacement;
     bool m_placed = false;
 };
 

@@ -2,20 +2,13 @@
 // an X server of its own (platform "xcb"), driven only by X input events (xdotool) and judged by X screenshots
 // (xwd) and its debug log. Each screen is compared with the same screen drawn off screen by this process at the
 // same size. The pictures of every step are kept in test-artifacts/real-display.
-#include "programs.h"
+#include "real_session.h"
 #include "screen_match.h"
-#include "x_display.h"
 
-#include "app/root/quillora_app.h"
-#include "app/root/startup.h"
 #include "core/adaptive/motion.h"
 #include "core/async/run_task.h"
-#include "core/async/timeout.h"
-#include "core/router/router_view.h"
 #include "core/session/backend_client.h"
-#include "core/session/session_store.h"
 #include "core/session/table_query.h"
-#include "core/widgets/interface_texts.h"
 #include "core/widgets/timetable_grid.h"
 #include "data/local/power_sync_db.h"
 #include "features/home/domain/app_section.h"
@@ -23,12 +16,10 @@
 #include "features/home/presentation/side_nav_tile.h"
 #include "features/sign_in/presentation/sign_in_screen.h"
 #include "features/timetable/presentation/timetable_page.h"
-#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -36,49 +27,35 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <functional>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace quillora;
+using quillora::testing::RealSession;
 using quillora::testing::sameness;
 using quillora::testing::within;
-using quillora::testing::XDisplay;
 
 namespace {
 
-constexpr QSize windowSize(1280, 720);
 const QString area = u"real-display"_s;
+constexpr QSize windowSize(1280, 720);
 
 // Whether the reference's local store holds rows of `table`.
 bool referenceHolds(const QString& table)
 {
-    if (!local::powerSyncDb.isAssigned())
-        return false;
-    const QString query = u"SELECT COUNT(*) AS n FROM "_s + table;
-    return async::runTask(local::powerSyncDb->get(query)).value(0).toInt() > 0;
-}
-
-QCoro::Task<std::shared_ptr<session::BackendClient>> clientFor(QString url, QString key)
-{
-    auto client = std::make_shared<session::BackendClient>(session::BackendConfig {QUrl(url), key},
-        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
-    co_await client->initialize();
-    co_return client;
+    return RealSession::referenceHolds(table);
 }
 
 } // namespace
@@ -89,47 +66,27 @@ class TestRealDisplay : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        m_display = std::make_unique<XDisplay>(1280, 800);
-        QVERIFY2(m_display->isRunning(), "Xvfb did not start");
-        m_backend = std::make_unique<testing::BackendProcess>();
-        const QList<testing::DemoAccount> accounts = m_backend->initDemo();
-        for (const auto& account : accounts) {
-            const QStringList roles = account.roles.split(u',');
-            if (roles.contains(u"principal"_s))
-                m_principal = account;
-            else if (roles.contains(u"discipline_master"_s))
-                m_disciplineMaster = account;
-            if (roles == QStringList {u"school_it"_s})
-                m_itOfficer = account;
-            if (roles == QStringList {u"teacher"_s} && m_teacher.code.isEmpty())
-                m_teacher = account;
-        }
+        QVERIFY2(m_session.prepare(), "the X server, the server or the reference did not start");
+        m_display = &m_session.display();
+        m_backend = &m_session.backend();
+        m_app = &m_session.app();
+        m_reference = m_session.reference();
+        m_principal = m_session.account(u"principal"_s);
+        m_disciplineMaster = m_session.account(u"discipline_master"_s, {u"principal"_s});
+        m_itOfficer = m_session.onlyRole(u"school_it"_s);
+        m_teacher = m_session.onlyRole(u"teacher"_s);
         QVERIFY2(!m_principal.code.isEmpty(), "the demonstration school printed no principal with a code");
-        QVERIFY(m_backend->start());
-        startReference();
-        m_app = std::make_unique<testing::ApplicationProcess>(m_display->name(), *m_backend);
-    }
-
-    void cleanupTestCase()
-    {
-        m_app.reset();
-        m_backend.reset();
-        m_display.reset();
+        QTest::qWait(1500); // the sign-in screen's entrances come to rest
+        m_signInScreen = reference();
     }
 
     void theSignInScreenAppearsWithinFiveSeconds()
     {
         const QImage expected = reference();
         testing::keepScreenshot(expected, area, u"01-sign-in-offscreen"_s);
-        QVERIFY(m_app->start());
         // The program opens in four fifths of the screen, centred; the pictures are compared at one size.
-        qulonglong shown = 0;
-        QVERIFY(within(5s, [&] { return (shown = m_display->findWindow(u"Quillora"_s)) != 0; }));
-        QCOMPARE(m_display->windowRect(shown), QRect(128, 80, 1024, 640));
-        m_display->moveWindow(shown, QPoint(0, 0));
-        m_display->resizeWindow(shown, windowSize.width(), windowSize.height());
-        QVERIFY(within(5s, [&] { return m_display->windowRect(shown) == QRect(QPoint(0, 0), windowSize); }));
+        QVERIFY(m_session.launch(5s));
+        QCOMPARE(m_session.firstPlacement(), QRect(128, 80, 1024, 640));
         expectSameScreen(u"01-sign-in"_s, 5000, [expected] { return expected; });
         QVERIFY(m_app->logged(u"Showing /sign-in"_s));
     }
@@ -486,9 +443,11 @@ private Q_SLOTS:
     // its empty cells with the mouse and the keyboard; the lesson reaches the server.
     void theItOfficerGeneratesTheWeekAndAddsALesson()
     {
-        QSKIP("the IT officer's screens are not yet reached alike in the real window and the reference");
         QVERIFY2(!m_itOfficer.code.isEmpty(), "the demonstration school printed no IT officer with a code");
-        // The window was signed out by the step before; the reference follows.
+        // The step before signs the window out, unless it was skipped: both are signed out here.
+        const QStringList routes = m_app->log().filter(u"Showing /"_s);
+        if (!routes.isEmpty() && !routes.last().endsWith(u"Showing /sign-in"_s))
+            QVERIFY(m_session.signOutWindow());
         signOutReference();
         signIn(m_itOfficer.code, m_itOfficer.password);
         QVERIFY(m_app->waitForLog(u"Showing /home"_s, 15s));
@@ -525,7 +484,7 @@ private Q_SLOTS:
         QVERIFY(page && page->state().classId());
         const QString classId = *page->state().classId();
         const std::optional<std::pair<int, int>> empty = std::pair(1, 1);
-        const auto client = async::runTask(clientFor(m_backend->url(), m_backend->publicKey()));
+        const auto client = m_session.newClient();
         async::runTask(client->auth().signInWithPassword(m_itOfficer.email, m_itOfficer.password));
         const session::TableQuery freeing = client->from(u"timetable_slot"_s)
                                                 .remove()
@@ -554,16 +513,6 @@ private Q_SLOTS:
         QTest::mouseClick(cell, Qt::LeftButton);
         QLineEdit* room = nullptr;
         QVERIFY(within(10s, [&] { return (room = visibleChild<QLineEdit>(u"lessonRoom"_s)) != nullptr; }));
-        if (!within(15s, [&] { return sameness(windowPicture(), reference()) > 0.97; })) {
-            // The real window shows the lesson sheet as a black box on this X server (no compositor), so neither
-            // its fields nor its buttons can be reached with X input; both close it and sign out.
-            testing::keepScreenshot(windowPicture(), area, u"25-cell-dialog"_s);
-            m_display->key(u"Escape"_s);
-            visibleChild<QPushButton>(u"sheetCancel"_s)->click();
-            QTest::qWait(1000);
-            signOut();
-            QSKIP("the lesson sheet is drawn black in the real window");
-        }
         expectSameScreen(u"25-cell-dialog"_s, 15000);
         m_display->click(onScreen(room->mapTo(m_reference.get(), room->rect().center())));
         m_display->type(u"Lab 7"_s);
@@ -593,7 +542,6 @@ private Q_SLOTS:
     // A teacher of the demonstration school opens the timetable section and sees their own week.
     void aTeacherSeesTheirWeek()
     {
-        QSKIP("it reads the week the IT officer's step generates");
         QVERIFY2(!m_teacher.code.isEmpty(), "the demonstration school printed no teacher with a code");
         signIn(m_teacher.code, m_teacher.password);
         QVERIFY(m_app->waitForLog(u"Showing /home"_s, 15s));
@@ -634,224 +582,72 @@ private:
 
     void signOut()
     {
-        auto* menu = m_reference->findChild<QMenuBar*>();
-        QVERIFY(menu && !menu->actions().isEmpty());
-        const QRect file = menu->actionGeometry(menu->actions().first());
-        const qsizetype shown = m_app->log().filter(u"Showing /sign-in"_s).size();
-        m_display->click(onScreen(menu->mapTo(m_reference.get(), file.center())));
-        QTest::qWait(300);
-        m_display->key(u"Down"_s);
-        m_display->key(u"Return"_s);
-        QVERIFY(within(10s, [&] { return m_app->log().filter(u"Showing /sign-in"_s).size() > shown; }));
+        QVERIFY(m_session.signOutWindow());
         signOutReference();
     }
 
     // The reference's File menu, "Sign out".
     void signOutReference()
     {
-        if (referencePage<sign_in::SignInScreen>())
-            return;
-        auto* menu = m_reference->findChild<QMenuBar*>();
-        QVERIFY(menu && !menu->actions().isEmpty() && menu->actions().first()->menu());
-        menu->actions().first()->menu()->actions().first()->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(referencePage<sign_in::SignInScreen>(), 10000);
+        QVERIFY(m_session.signOutReference());
         QTest::qWait(1500); // the entrances come to rest
-    }
-
-    // The same program drawn off screen by this process, in a window of the same size, against the same server.
-    void startReference()
-    {
-        m_reference = std::make_unique<QWidget>();
-        m_reference->resize(windowSize);
-        m_reference->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_reference.get()));
-        // The product's service (sign-in codes) is found the way the program finds it.
-        qputenv("QUILLORA_BACKEND_URL", m_backend->url().toUtf8());
-        app::StartupSteps steps = app::StartupSteps::standard();
-        steps.backend = [url = m_backend->url(), key = m_backend->publicKey()] { return clientFor(url, key); };
-        steps.registerPurges = {};
-        steps.openPreferences = [] { return std::make_unique<QSettings>(u"Quillora"_s, u"RealDisplayTest"_s); };
-        steps.errorReporter = {};
-        async::runTask(async::withTimeout(app::startApplication(m_reference.get(), std::move(steps)), 10s));
-        QTRY_VERIFY(referencePage<sign_in::SignInScreen>());
-        QTest::qWait(1500); // the entrances come to rest
-        m_signInScreen = reference();
     }
 
     // The legal documents' consent of a first sign-in, accepted in both.
-    void acceptConsent(const QString& name)
-    {
-        QPushButton* accept = nullptr;
-        if (!within(15s, [&] {
-                return (accept = m_reference->findChild<QPushButton*>(u"consent_accept"_s)) && accept->isVisible();
-            }))
-            return;
-        expectSameScreen(name, 10000);
-        const QImage consent = windowPicture();
-        m_display->click(onScreen(accept->mapTo(m_reference.get(), accept->rect().center())));
-        accept->click();
-        QVERIFY(within(10s, [&] { return sameness(windowPicture(), consent) < 0.97; }));
-    }
+    void acceptConsent(const QString& name) { QVERIFY(m_session.acceptConsent(name)); }
 
     // The section opened from the side navigation in both, and the same screen shown.
     void openSection(home::AppSection section, const QString& name)
     {
-        home::SideNavTile* tile = nullptr;
-        QVERIFY(within(15s, [&] { return (tile = referenceTile(section)) != nullptr; }));
-        const QString shown = u"Home shell: section "_s + home::identifier(section);
-        const qsizetype before = m_app->log().filter(shown).size();
-        m_display->click(onScreen(tile->mapTo(m_reference.get(), tile->rect().center())));
-        tile->click();
-        QVERIFY2(within(10s, [&] { return m_app->log().filter(shown).size() > before; }),
-            qPrintable(m_app->log().join(u'\n')));
+        QVERIFY(within(15s, [&] { return referenceTile(section) != nullptr; }));
+        QVERIFY2(m_session.open(section), qPrintable(m_app->log().join(u'\n')));
         QTest::qWait(1000);
         expectSameScreen(name, 15000);
     }
 
-    void clickBoth(QAbstractButton* button)
-    {
-        m_display->click(onScreen(button->mapTo(m_reference.get(), button->rect().center())));
-        button->click();
-    }
+    void clickBoth(QAbstractButton* button) { m_session.click(button); }
 
-    template <typename Page> Page* referencePage() const
-    {
-        auto* root = m_reference->findChild<app::QuilloraApp*>();
-        return root ? qobject_cast<Page*>(root->routerView()->currentPage()) : nullptr;
-    }
+    template <typename Page> Page* referencePage() const { return m_session.referencePage<Page>(); }
 
-    QImage reference() const { return testing::grabWidget(m_reference.get()); }
+    QImage reference() const { return m_session.referencePicture(); }
 
     // The reference's side navigation entry of `section`, its foldable group opened when it is inside.
-    home::SideNavTile* referenceTile(home::AppSection section)
-    {
-        const QString label = home::localizedLabel(section, widgets::uiTexts());
-        const auto find = [&]() -> home::SideNavTile* {
-            for (auto* tile : m_reference->findChildren<home::SideNavTile*>(u"sidebar_tile"_s))
-                if (tile->isVisible() && tile->item().label == label)
-                    return tile;
-            return nullptr;
-        };
-        if (home::SideNavTile* tile = find())
-            return scrolledTo(tile);
-        auto* fold = m_reference->findChild<home::SideNavTile*>(u"sidebar_fold"_s);
-        if (!fold || !fold->isVisible())
-            return nullptr;
-        m_display->click(onScreen(fold->mapTo(m_reference.get(), fold->rect().center())));
-        fold->click();
-        home::SideNavTile* tile = nullptr;
-        within(3s, [&] { return (tile = find()) != nullptr; });
-        QTest::qWait(500); // the group comes to rest open
-        return tile ? scrolledTo(tile) : nullptr;
-    }
+    home::SideNavTile* referenceTile(home::AppSection section) { return m_session.tile(section); }
 
-    // Turns the wheel over the column holding `entry`, in the real window and the reference alike, until the
-    // entry is in sight.
     template <typename Entry> Entry* scrolledTo(Entry* entry)
     {
-        scrolledIntoSight(entry);
+        m_session.scrollIntoSight(entry);
         return entry;
     }
 
-    void scrolledIntoSight(QWidget* entry)
-    {
-        QScrollArea* area = nullptr;
-        for (QWidget* up = entry->parentWidget(); up && !area; up = up->parentWidget())
-            area = qobject_cast<QScrollArea*>(up);
-        if (!area)
-            return;
-        QWidget* port = area->viewport();
-        const auto inSight = [&] { return port->rect().contains(QRect(entry->mapTo(port, QPoint()), entry->size())); };
-        for (int notch = 0; notch < 120 && !inSight(); ++notch) {
-            const QPoint at = port->rect().center();
-            m_display->wheelDown(onScreen(port->mapTo(m_reference.get(), at)));
-            QWheelEvent turn(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(port, &turn);
-            QTest::qWait(150);
-        }
-    }
+    void scrolledIntoSight(QWidget* entry) { m_session.scrollIntoSight(entry); }
 
     template <typename Widget> Widget* visibleChild(const QString& name) const
     {
-        for (auto* child : m_reference->findChildren<Widget*>(name))
-            if (child->isVisible())
-                return child;
-        return nullptr;
+        return m_session.visible<Widget>(name);
     }
 
-    QRect window() const { return m_display->windowRect(m_display->findWindow(u"Quillora"_s)); }
-    QImage windowPicture() const { return m_display->screenshot().copy(window()); }
-    QPoint onScreen(QPoint inWindow) const { return window().topLeft() + inWindow; }
+    QImage windowPicture() const { return m_session.windowPicture(); }
+    QPoint onScreen(QPoint inWindow) const { return m_session.onScreen(m_reference, inWindow); }
 
-    QLineEdit* referenceInput(const QString& field) const
-    {
-        auto* screen = referencePage<sign_in::SignInScreen>();
-        QWidget* shown = screen ? screen->currentLayout() : nullptr;
-        QWidget* box = shown ? shown->findChild<QWidget*>(field) : nullptr;
-        return box ? box->findChild<QLineEdit*>() : nullptr;
-    }
-
-    // The sign-in screen's `field`, typed into in both.
-    void typeInto(const QString& field, const QString& text)
-    {
-        QLineEdit* input = referenceInput(field);
-        QVERIFY(input);
-        typeIntoBoth(input, text);
-    }
-
-    // Clicks into the real window where the reference has `input`, replaces its text and types `text`; the
-    // reference gets the same text.
-    void typeIntoBoth(QLineEdit* input, const QString& text)
-    {
-        m_display->click(onScreen(input->mapTo(m_reference.get(), input->rect().center())));
-        m_display->key(u"ctrl+a"_s);
-        m_display->key(u"BackSpace"_s);
-        m_display->type(text);
-        input->setFocus();
-        input->selectAll();
-        QTest::keyClick(input, Qt::Key_Backspace);
-        QTest::keyClicks(input, text);
-    }
+    void typeIntoBoth(QLineEdit* input, const QString& text) { m_session.typeInto(input, text); }
 
     // Signs in with these texts in both the real window and the reference.
-    void signIn(const QString& identifier, const QString& password)
-    {
-        typeInto(u"email_field"_s, identifier);
-        typeInto(u"password_field"_s, password);
-        m_display->key(u"Return"_s);
-        auto* reference = referencePage<sign_in::SignInScreen>();
-        QVERIFY(reference);
-        reference->submit();
-    }
+    void signIn(const QString& identifier, const QString& password) { m_session.enterSignIn(identifier, password); }
 
     // The real window comes to show what `expected` (by default what the reference shows now) shows; the
     // pictures are kept either way.
     void expectSameScreen(const QString& name, int timeout, std::function<QImage()> expected = {})
     {
-        if (!expected)
-            expected = [this] { return reference(); };
-        QImage wanted;
-        QImage shown;
-        double best = 0;
-        QDeadlineTimer deadline(timeout);
-        do {
-            QTest::qWait(100);
-            wanted = expected();
-            shown = windowPicture();
-            best = sameness(shown, wanted);
-        } while (best <= 0.97 && !deadline.hasExpired());
-        testing::keepScreenshot(wanted, area, name + u"-offscreen"_s);
-        testing::keepScreenshot(shown, area, name);
-        QVERIFY2(best > 0.97, qPrintable(u"%1: only %2 of the window looks as expected"_s.arg(name).arg(best)));
-        // What the window shows can be read: the reference's widgets, now drawn as the window draws them.
-        QUILLORA_VERIFY_LEGIBLE(m_reference.get(), name);
+        m_session.expectSameScreen(name, std::chrono::milliseconds(timeout), expected);
     }
 
-    std::unique_ptr<XDisplay> m_display;
-    std::unique_ptr<testing::BackendProcess> m_backend;
-    std::unique_ptr<testing::ApplicationProcess> m_app;
-    std::unique_ptr<QWidget> m_reference;
+    RealSession m_session {area};
+    // The session's parts, as the steps use them.
+    testing::XDisplay* m_display = nullptr;
+    testing::BackendProcess* m_backend = nullptr;
+    testing::ApplicationProcess* m_app = nullptr;
+    QPointer<QWidget> m_reference;
     testing::DemoAccount m_principal;
     testing::DemoAccount m_disciplineMaster;
     testing::DemoAccount m_itOfficer;

@@ -1,17 +1,19 @@
 // The class results summary and the missing-marks list in the real program on an X server of its own, driven by
 // X input: the demonstration school's principal opens the summary from the report cards section and the list from
 // the dashboard's card; a teacher then sees only the class subjects whose marks they enter. A few marks are cleared
-// on the server first (the demonstration school has every mark), as a teacher's device would upload them.
+// on the server first (the demonstration school has every mark) by the school's IT officer, who may write marks
+// anywhere in the school while a sequence's entry is open (a principal may not write marks at all).
 #include "real_session.h"
 
+#include "core/async/error_sink.h"
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
+#include "core/session/backend_error.h"
 #include "core/session/session_store.h"
 #include "core/widgets/paginated_table.h"
 #include "data/local/power_sync_db.h"
 #include "features/missing_marks/data/missing_marks_repository.h"
 #include "features/missing_marks/domain/missing_marks_row.h"
-#include "support/legibility/legibility.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -25,15 +27,15 @@ using quillora::testing::RealSession;
 
 namespace {
 
-// Clears one pupil's score in twelve assessments of the current term, three of them of `teacherEmail`'s own
-// offerings; signed in as `principal`.
-QCoro::Task<int> clearSomeMarks(QString url, QString key, testing::DemoAccount principal, QString teacherEmail)
+// Clears one pupil's score in up to twelve assessments of the current term, up to three of them of
+// `teacherEmail`'s own offerings; signed in as `writer`. An assessment whose entry has closed is passed over.
+QCoro::Task<int> clearSomeMarks(QString url, QString key, testing::DemoAccount writer, QString teacherEmail)
 {
     session::BackendClient client(session::BackendConfig {QUrl(url), key},
         std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
     auto initializing = client.initialize();
     co_await initializing;
-    auto signingIn = client.auth().signInWithPassword(principal.email, principal.password);
+    auto signingIn = client.auth().signInWithPassword(writer.email, writer.password);
     co_await signingIn;
     auto findingTerm = client.from(u"term"_s).select(u"id"_s).eq(u"is_current"_s, 1).limit(1).rows();
     const QJsonArray terms = co_await findingTerm;
@@ -49,14 +51,24 @@ QCoro::Task<int> clearSomeMarks(QString url, QString key, testing::DemoAccount p
     QStringList offerings;
     for (const QJsonValue& row : own)
         offerings << row[u"id"].toString();
+    // The others are of classes the teacher is not the class master of: a class master sees all of their class.
+    auto findingMastered = client.from(u"sub_class"_s)
+                               .select(u"id"_s)
+                               .eq(u"class_master_person_id"_s, teacher.at(0)[u"id"].toString())
+                               .rows();
+    const QJsonArray mastered = co_await findingMastered;
+    QStringList masteredIds;
+    for (const QJsonValue& row : mastered)
+        masteredIds << row[u"id"].toString();
     auto findingOthers = client.from(u"subject_offering"_s)
-                             .select(u"id"_s)
+                             .select(u"id, sub_class_id"_s)
                              .neq(u"teacher_person_id"_s, teacher.at(0)[u"id"].toString())
-                             .limit(9)
+                             .limit(200)
                              .rows();
     const QJsonArray others = co_await findingOthers;
     for (const QJsonValue& row : others)
-        offerings << row[u"id"].toString();
+        if (offerings.size() < 12 && !masteredIds.contains(row[u"sub_class_id"].toString()))
+            offerings << row[u"id"].toString();
     int cleared = 0;
     for (const QString& offering : offerings) {
         auto findingTest = client.from(u"assessment"_s)
@@ -76,12 +88,16 @@ QCoro::Task<int> clearSomeMarks(QString url, QString key, testing::DemoAccount p
         const QJsonArray marks = co_await findingMark;
         if (marks.isEmpty())
             continue;
-        auto clearing = client.from(u"mark"_s)
-                            .update(QJsonObject {{u"score"_s, QJsonValue::Null}})
-                            .eq(u"id"_s, marks.at(0)[u"id"].toString())
-                            .execute();
-        co_await clearing;
-        ++cleared;
+        try {
+            auto clearing = client.from(u"mark"_s)
+                                .update(QJsonObject {{u"score"_s, QJsonValue::Null}})
+                                .eq(u"id"_s, marks.at(0)[u"id"].toString())
+                                .execute();
+            co_await clearing;
+            ++cleared;
+        } catch (const session::RestException& refused) {
+            qInfo().noquote() << u"A mark was not cleared:"_s << refused.what();
+        }
     }
     co_return cleared;
 }
@@ -109,9 +125,15 @@ private Q_SLOTS:
         m_principal = m_session.account(u"principal"_s);
         m_teacher
             = m_session.account(u"teacher"_s, {u"principal"_s, u"vice_principal"_s, u"proprietor"_s, u"school_it"_s});
-        QVERIFY(!m_principal.email.isEmpty() && !m_teacher.email.isEmpty());
-        const int cleared = async::runTask(
-            clearSomeMarks(m_session.backend().url(), m_session.backend().publicKey(), m_principal, m_teacher.email));
+        const testing::DemoAccount itOfficer = m_session.account(u"school_it"_s);
+        QVERIFY(!m_principal.email.isEmpty() && !m_teacher.email.isEmpty() && !itOfficer.email.isEmpty());
+        int cleared = 0;
+        try {
+            cleared = async::runTask(
+                clearSomeMarks(m_session.backend().url(), m_session.backend().publicKey(), itOfficer, m_teacher.email));
+        } catch (...) {
+            QFAIL(qPrintable(u"clearing marks failed: "_s + async::describeException(std::current_exception())));
+        }
         QVERIFY2(cleared >= 6, qPrintable(QString::number(cleared)));
     }
 
@@ -140,6 +162,10 @@ private Q_SLOTS:
     void thePrincipalOpensTheResultsSummary()
     {
         QVERIFY(m_session.open(home::AppSection::reportCards));
+        QWidget* academics = nullptr;
+        QVERIFY(RealSession::within(
+            20s, [&] { return (academics = m_session.visible<QWidget>(u"reportCardsViewSwitch_1"_s)); }));
+        m_session.click(academics);
         QVERIFY(RealSession::within(120s, [&] { return m_session.visible<QWidget>(u"academicsStrip"_s); }));
         QVERIFY(m_session.visible<QWidget>(u"academicsClassTable"_s));
         expectSameScreen(u"03-results-summary"_s);
@@ -150,10 +176,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_session.signIn(m_teacher.code.isEmpty() ? m_teacher.email : m_teacher.code, m_teacher.password));
         QVERIFY(m_session.waitForSync(90s));
-        const std::optional<QString> person = [] {
-            const auto row = async::runTask(local::powerSyncDb->getOptional(
-                u"SELECT p.id FROM person p JOIN role_assignment r ON r.person_id = p.id WHERE r.role = 'teacher' "
-                "AND p.auth_user_id IS NOT NULL LIMIT 1"_s));
+        const std::optional<QString> person = [this] {
+            const auto row = async::runTask(
+                local::powerSyncDb->getOptional(u"SELECT id FROM person WHERE email = ?"_s, {m_teacher.email}));
             return row ? std::optional((*row)[u"id"].toString()) : std::nullopt;
         }();
         QVERIFY(person);
@@ -172,12 +197,7 @@ private Q_SLOTS:
     }
 
 private:
-    void expectSameScreen(const QString& name)
-    {
-        QStringList faults;
-        QVERIFY2(m_session.sameScreen(name, 20s, &faults), qPrintable(name));
-        QVERIFY2(faults.isEmpty(), qPrintable(testing::legibilityReport(name, faults)));
-    }
+    void expectSameScreen(const QString& name) { m_session.expectSameScreen(name, 20s); }
 
     RealSession m_session {u"real-results"_s};
     testing::DemoAccount m_principal;

@@ -1,8 +1,12 @@
 #include "x_display.h"
 
+#include "programs.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -26,6 +30,7 @@ XDisplay::XDisplay(int width, int height)
     m_name = QStringLiteral(":%1").arg(number);
     m_server = std::make_unique<QProcess>();
     m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithTheTest(*m_server);
     m_server->start(QStringLiteral("Xvfb"),
         {m_name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
@@ -57,6 +62,7 @@ QByteArray XDisplay::run(const QString& program, const QStringList& arguments) c
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_name);
     process.setProcessEnvironment(environment);
+    endWithTheTest(process);
     process.start(program, arguments);
     if (!process.waitForFinished(15000)) {
         process.kill();
@@ -70,12 +76,47 @@ QImage XDisplay::screenshot() const
 {
     // xwd reads the screen itself; ImageMagick turns its dump into a picture Qt reads. Through files, so
     // that no pipe fills up while the other side waits.
+    QImage screen = picture({QStringLiteral("-root")});
+    if (screen.isNull())
+        return screen;
+    // Without a compositing window manager the screen's own picture holds only the first of a program's windows:
+    // its later ones (a dialog over the window, a menu) read black there, though each holds what it drew. Each
+    // is laid over the screen where it stands, bottom first, as a compositor would show them.
+    const QByteArray tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    static const QRegularExpression child(QStringLiteral("^\\s*(0x[0-9a-f]+) .*\\s(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+"
+                                                         "\\+(-?\\d+)\\+(-?\\d+)\\s*$"));
+    QList<std::pair<QString, QRect>> windows;
+    for (const QByteArray& line : tree.split('\n')) {
+        const QRegularExpressionMatch found = child.match(QString::fromUtf8(line));
+        if (!found.hasMatch())
+            continue;
+        const QRect place(
+            found.captured(4).toInt(), found.captured(5).toInt(), found.captured(2).toInt(), found.captured(3).toInt());
+        if (place.width() >= 16 && place.height() >= 16 && place.intersects(screen.rect()))
+            windows.prepend({found.captured(1), place});
+    }
+    if (windows.size() < 2)
+        return screen;
+    QPainter painter(&screen);
+    // The bottom one is the program's window, which the screen's picture holds.
+    for (qsizetype at = 1; at < windows.size(); ++at) {
+        const QImage drawn = picture({QStringLiteral("-id"), windows[at].first});
+        if (drawn.size() == windows[at].second.size())
+            painter.drawImage(windows[at].second.topLeft(), drawn);
+    }
+    return screen;
+}
+
+QImage XDisplay::picture(const QStringList& which) const
+{
     const QTemporaryDir folder;
     const QString dump = folder.filePath(QStringLiteral("screen.xwd"));
-    const QString picture = folder.filePath(QStringLiteral("screen.png"));
-    run(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent"), QStringLiteral("-out"), dump});
-    run(QStringLiteral("convert"), {dump, picture});
-    return QImage(picture);
+    const QString png = folder.filePath(QStringLiteral("screen.png"));
+    run(QStringLiteral("xwd"), which + QStringList {QStringLiteral("-silent"), QStringLiteral("-out"), dump});
+    if (!QFile::exists(dump) || QFileInfo(dump).size() == 0)
+        return {};
+    run(QStringLiteral("convert"), {dump, png});
+    return QImage(png);
 }
 
 qulonglong XDisplay::findWindow(const QString& title) const

@@ -23,7 +23,7 @@ public:
     // ":93" and the like.
     QString name() const { return m_name; }
 
-    // The screen as the X server holds it.
+    // The screen as a person sees it: what the X server holds, with the windows over the first one drawn in.
     QImage screenshot() const;
 
     // The id of the largest mapped window whose title is exactly `title`, or 0.
@@ -43,6 +43,8 @@ public:
     void key(const QString& keys) const;
 
 private:
+    // xwd's picture of the root window or of one window ({"-id", id}); null when it gives none.
+    QImage picture(const QStringList& which) const;
     // Runs an X tool on this display and gives its standard output.
     QByteArray run(const QString& program, const QStringList& arguments) const;
 

@@ -1,5 +1,13 @@
 #include "policy/fee_rules.h"
 
+#include "catalog/catalog.h"
+#include "db/database.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
 namespace quillora::backend {
 
 namespace {
@@ -59,7 +67,100 @@ AccessTerm familyOfCharge()
     return term;
 }
 
+std::optional<SqlValue> given(
+    const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const std::string& column)
+{
+    const auto found
+        = std::find_if(values.begin(), values.end(), [&](const auto& value) { return value.first->name == column; });
+    return found == values.end() ? std::nullopt : std::optional<SqlValue>(found->second);
+}
+
+bool positiveAmount(const SqlValue& value)
+{
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+        return *integer > 0;
+    if (const auto* real = std::get_if<double>(&value))
+        return std::isfinite(*real) && *real > 0;
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        char* end = nullptr;
+        const double number = std::strtod(text->c_str(), &end);
+        return end != text->c_str() && *end == '\0' && std::isfinite(number) && number > 0;
+    }
+    return false;
+}
+
+Policy::Refusal broken(const std::string& table, const std::string& column)
+{
+    return {"23514",
+        "new row for relation \"" + table + "\" violates check constraint \"" + table + "_" + column + "_check\"", {}};
+}
+
+Policy::Refusal notTheCaller(const std::string& table)
+{
+    return {"42501", "permission denied for table " + table, {}};
+}
+
+// A person column names one of the caller's persons, or nobody.
+bool namesCallerOrNobody(const std::optional<SqlValue>& value, const AccessContext& context)
+{
+    if (!value)
+        return true;
+    const auto person = sqlText(*value);
+    return !person || context.personIds.count(*person) > 0;
+}
+
 } // namespace
+
+std::optional<Policy::Refusal> refusedFeeWrite(Connection& connection, const TableDef& table,
+    const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context, bool inserting)
+{
+    const std::string& name = table.name;
+    if (name == "payment" || name == "payment_allocation") {
+        const auto amount = given(values, "amount");
+        if ((inserting || amount) && !positiveAmount(amount.value_or(SqlValue())))
+            return broken(name, "amount");
+    }
+    if (name == "student_fee_exemption" && inserting) {
+        const auto reason = sqlText(given(values, "reason").value_or(SqlValue()));
+        if (!reason || std::all_of(reason->begin(), reason->end(), [](unsigned char c) { return std::isspace(c); }))
+            return broken(name, "reason");
+    }
+    if (context.platformWriter())
+        return std::nullopt;
+    if (name == "payment" && !namesCallerOrNobody(given(values, "recorded_by"), context))
+        return notTheCaller(name);
+    if (name == "student_fee_exemption"
+        && !(namesCallerOrNobody(given(values, "granted_by"), context)
+            && namesCallerOrNobody(given(values, "revoked_by"), context)))
+        return notTheCaller(name);
+    if (name == "payment_allocation" && inserting) {
+        const auto payment = sqlText(given(values, "payment_id").value_or(SqlValue()));
+        const auto charge = sqlText(given(values, "charge_id").value_or(SqlValue()));
+        if (payment && charge
+            && !connection.scalar("SELECT 1 FROM payment p JOIN student_fee_charge c ON c.student_id = p.student_id "
+                                  "WHERE p.id = ?1 AND c.id = ?2",
+                {SqlValue(*payment), SqlValue(*charge)}))
+            return broken(name, "charge_id");
+    }
+    if (name == "audit_log" && inserting && sqlText(given(values, "entity").value_or(SqlValue())) == "payment") {
+        const auto entity = sqlText(given(values, "entity_id").value_or(SqlValue()));
+        const auto school = sqlText(given(values, "school_id").value_or(SqlValue()));
+        if (!entity || !school
+            || !connection.scalar(
+                "SELECT 1 FROM payment WHERE id = ?1 AND school_id = ?2", {SqlValue(*entity), SqlValue(*school)}))
+            return notTheCaller(name);
+    }
+    return std::nullopt;
+}
+
+void stampAuditActor(Connection& connection, const std::string& table, std::int64_t rowid, const AccessContext& context)
+{
+    if (table != "audit_log" || context.uid.empty())
+        return;
+    connection.prepare("UPDATE audit_log SET actor_auth_uid = ?1 WHERE rowid = ?2")
+        .bindAll({SqlValue(context.uid), SqlValue(rowid)})
+        .run();
+}
 
 std::optional<std::vector<AccessTerm>> feeRules(const std::string& table)
 {

@@ -20,4 +20,16 @@ std::optional<std::vector<AccessTerm>> feeRules(const std::string& table);
 // date made meanwhile.
 bool insertedOnlyIfAbsent(const std::string& table);
 
+// Why a write of fee records is refused, as a database error would say it, or nothing. Whoever writes: a payment
+// and an allocation are of an amount above 0, an allocation pays a charge of the paying pupil, a lifted hold has a
+// reason ("23514"). Who acted is the caller: a payment's `recorded_by`, an exemption's `granted_by` and
+// `revoked_by` name one of the caller's persons or nobody, and an audit entry of a payment names a payment of its
+// own school ("42501"). Nothing for other tables and for platform writers.
+std::optional<Policy::Refusal> refusedFeeWrite(Connection& connection, const TableDef& table,
+    const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context, bool inserting);
+
+// A new audit entry is the caller's: its `actor_auth_uid` becomes the caller's account.
+void stampAuditActor(
+    Connection& connection, const std::string& table, std::int64_t rowid, const AccessContext& context);
+
 } // namespace quillora::backend

@@ -92,6 +92,8 @@ void requirePaymentStep(const Policy& policy, Connection& connection, const Tabl
     const AccessContext& context, bool inserting)
 {
     raise(write_checks::refusedWorkflowStep(policy, connection, table, rowids, values, context, inserting));
+    // Fee records hold amounts above 0 and name the caller as who acted (policy/fee_rules.h).
+    raise(refusedFeeWrite(connection, table, values, context, inserting));
 }
 
 // What names one school or one account alone: a school's code and short name, where its papers lie
@@ -546,6 +548,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                     inserted.push_back(statement.integer(0));
                     assignRowCode(connection, table.name, inserted.back());
                     recordPublisher(connection, table.name, inserted.back(), context);
+                    stampAuditActor(connection, table.name, inserted.back(), context);
                 } catch (const SqlError& error) {
                     throw translateSqlError(error, &table, row.source);
                 }

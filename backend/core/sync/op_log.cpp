@@ -380,7 +380,14 @@ void OpLog::reach(Connection& connection, const AccessTerm& term, const TableDef
         buckets.insert("global");
         return;
     case AccessTerm::Kind::roleWriter: // writes only
+        return;
     case AccessTerm::Kind::roleSchool:
+        // One bucket per role and school: the rows reach whoever holds one of the roles there (a school's fees,
+        // its finance roles).
+        if (const auto value = valueOf(term.column); value && !value->empty()) {
+            for (const auto& role : term.roles)
+                buckets.insert("role:" + role + ":" + *value);
+        }
         return;
     case AccessTerm::Kind::via: {
         const TableDef* target = m_catalog.table(term.table);
@@ -430,6 +437,10 @@ std::set<std::string> OpLog::entitlement(Connection& connection, const AccessCon
     for (const auto& school : context.staffSchools) {
         if (!context.paySchools.count(school))
             buckets.insert(std::string(withoutPay) + school);
+    }
+    for (const auto& [school, roles] : context.schoolRoles) {
+        for (const auto& role : roles)
+            buckets.insert("role:" + role + ":" + school);
     }
     add("member:", context.memberSchools);
     add("student:", context.studentIds);

@@ -8,6 +8,7 @@
 #include "features/class_results/presentation/class_results_pages.h"
 #include "features/classes/presentation/classes_pages.h"
 #include "features/departments/presentation/departments_pages.h"
+#include "features/finance/presentation/finance_pages.h"
 #include "features/home/presentation/section_pages.h"
 #include "features/missing_marks/presentation/missing_marks_pages.h"
 #include "features/profile/presentation/profile_page.h"
@@ -76,6 +77,7 @@ void registerFeaturePages()
     reportcards::registerReportCardsPages();
     missing_marks::registerMissingMarksPages();
     assessment::registerAssessmentPages();
+    finance::registerFinancePages();
 }
 
 } // namespace quillora::app

@@ -114,25 +114,30 @@ void TestAuthCurrentPerson::separateProprietor()
 void TestAuthCurrentPerson::currentPersonNeedsTheRowAndTheDatabase()
 {
     const auto scope = signedInScope();
-    const auto personId = [&] {
-        std::optional<QString> id = u"unread"_s;
-        [&] { QTRY_VERIFY(!scope->read(currentPersonIdProvider).isLoading()); }();
-        id = scope->read(currentPersonIdProvider).value();
-        return id;
-    };
-    QCOMPARE(personId(), std::nullopt); // not synchronised yet
+    std::optional<QString> person = u"unread"_s;
+    bool answered = false;
+    const state::Subscription watching = scope->listen(currentPersonIdProvider,
+        [&](const state::AsyncValue<std::optional<QString>>& answer) {
+            if (answer.isLoading())
+                return;
+            answered = true;
+            person = answer.valueOr(std::nullopt);
+        },
+        {.fireImmediately = true});
+    QTRY_VERIFY(answered);
+    QCOMPARE(person, std::nullopt); // not synchronised yet
 
+    // The row arriving by the sync is enough: the person is known without a new sign-in state.
     execute(u"INSERT INTO person (id, auth_user_id, full_name) VALUES ('p1', 'u1', 'Me'), ('p2', 'u2', 'Other')"_s);
-    m_fake->raise(session::AuthChangeEvent::tokenRefreshed); // a new state: the value is computed again
-    QTRY_COMPARE(personId(), std::optional(u"p1"_s));
+    QTRY_COMPARE(person, std::optional(u"p1"_s));
 
     async::runTask(authControllerProvider.notifier(*scope).signOut());
-    QTRY_COMPARE(personId(), std::nullopt);
+    QTRY_COMPARE(person, std::nullopt);
 
     local::powerSyncReady.resetForTesting();
     async::runTask(authControllerProvider.notifier(*scope).signIn(u"u1@school.cm"_s, u"secret"_s));
     QTRY_VERIFY(scope->read(authControllerProvider).is<Authenticated>());
-    QCOMPARE(personId(), std::nullopt); // the database is not ready
+    QCOMPARE(scope->read(currentPersonIdProvider).value(), std::nullopt); // the database is not ready
 }
 
 QTEST_GUILESS_MAIN(TestAuthCurrentPerson)

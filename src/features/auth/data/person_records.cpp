@@ -44,6 +44,16 @@ QCoro::Task<std::optional<QString>> personIdOf(QString userId)
     co_return (*row)[u"id"].toString();
 }
 
+state::Stream<std::optional<QString>> watchPersonId(QString userId)
+{
+    return state::liveStream(local::powerSyncDb->watch(kPersonIdQuery, {std::move(userId)}))
+        .map([](const local::ResultSet& rows) -> std::optional<QString> {
+            if (rows.isEmpty())
+                return std::nullopt;
+            return rows.first()[u"id"].toString();
+        });
+}
+
 state::Stream<std::optional<QString>> watchOwnName(QString userId, QString schoolId)
 {
     return state::liveStream(local::powerSyncDb->watch(kPersonNameQuery, {std::move(userId), std::move(schoolId)}))

@@ -14,6 +14,8 @@ namespace quillora::auth {
 
 // The id of the user's person row; none before it arrives.
 QCoro::Task<std::optional<QString>> personIdOf(QString userId);
+// The same, live: none until the row arrives, then its id.
+state::Stream<std::optional<QString>> watchPersonId(QString userId);
 
 // The user's own name as `schoolId` records it (their row as a member of that school first); none while the row
 // is missing or the name blank. Live.

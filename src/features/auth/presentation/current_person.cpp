@@ -15,7 +15,8 @@ const state::Provider<state::AsyncValue<std::optional<QString>>> currentPersonId
           const Authenticated* user = state.authenticated();
           if (!user || !local::powerSyncReady)
               return state::AsyncValue<std::optional<QString>>::data(std::nullopt);
-          return ref.task(personIdOf(user->userId));
+          // Live: a device that has just signed in receives the user's person row after the home shell shows.
+          return ref.stream(watchPersonId(user->userId));
       });
 
 const state::Provider<state::AsyncValue<std::optional<QString>>> currentPersonNameProvider

@@ -6,6 +6,8 @@
 
 #include <QJsonObject>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace quillora::legal {
@@ -100,7 +102,38 @@ const state::Provider<std::shared_ptr<const LegalRepository>> legalRepositoryPro
 const state::Provider<QList<LegalDocument>> legalDocumentsProvider
     = state::provider([](state::Ref& ref) { return legalDocuments(ref.watch(l10n::uiLanguageProvider)); });
 
+namespace {
+
+// The signed-in user's id, empty for none.
+QString userIdOf(session::BackendClient& client)
+{
+    const std::optional<session::User> user = client.auth().currentUser();
+    return user ? user->id : QString();
+}
+
+} // namespace
+
 const state::Provider<state::AsyncValue<QList<LegalDocument>>> outstandingConsentProvider
-    = state::provider([](state::Ref& ref) { return ref.task(outstandingOrNone(ref.read(legalRepositoryProvider))); });
+    = state::provider([](state::Ref& ref) {
+          // Read again for every user: after a sign-out the next user of the device has accepted nothing yet.
+          std::shared_ptr<session::BackendClient> client;
+          try {
+              client = ref.read(session::backendClientProvider);
+          } catch (const std::logic_error&) {
+              // No client in this scope: nobody signs in, and the list is empty.
+          }
+          if (client) {
+              const QString readFor = userIdOf(*client);
+              const std::weak_ptr<session::BackendClient> weak = client;
+              auto heard = std::make_shared<session::AuthSubscription>(
+                  client->auth().onAuthStateChange(&client->auth(), [ref, readFor, weak](const session::AuthState&) {
+                      const std::shared_ptr<session::BackendClient> now = weak.lock();
+                      if (now && userIdOf(*now) != readFor)
+                          ref.invalidateSelf();
+                  }));
+              ref.onDispose([heard] { heard->cancel(); });
+          }
+          return ref.task(outstandingOrNone(ref.read(legalRepositoryProvider)));
+      });
 
 } // namespace quillora::legal

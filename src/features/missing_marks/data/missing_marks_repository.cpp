@@ -5,10 +5,22 @@
 #include "data/repositories/sequence_repository.h"
 #include "features/assessment/data/mark_sheet_repository.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace quillora::missing_marks {
 namespace {
+
+// The tables the list is read from.
+const QSet<QString>& readTables()
+{
+    static const QSet<QString> tables {u"term"_s, u"sequence"_s, u"sequence_window"_s, u"sequence_reopen"_s,
+        u"subject_offering"_s, u"sub_class"_s, u"subject"_s, u"student"_s, u"assessment"_s, u"mark"_s,
+        u"teacher_subject"_s, u"person"_s, u"level"_s, u"subject_group"_s, u"subject_group_subject"_s,
+        u"student_subject_selection"_s};
+    return tables;
+}
 
 // Whether the pupil `st` takes the subject of the offering `so` in its class: the same condition as every list of
 // a subject's pupils.
@@ -115,6 +127,17 @@ QCoro::Task<QList<MissingMarksRow>> MissingMarksRepository::forTerm(
     }
     sortMissingMarks(rows);
     co_return rows;
+}
+
+QMetaObject::Connection MissingMarksRepository::onChange(std::function<void()> changed)
+{
+    if (!local::powerSyncDb.isAssigned())
+        return {};
+    return QObject::connect(&*local::powerSyncDb, &local::Database::tablesChanged,
+        [changed = std::move(changed)](const QSet<QString>& tables) {
+            if (tables.intersects(readTables()))
+                changed();
+        });
 }
 
 } // namespace quillora::missing_marks

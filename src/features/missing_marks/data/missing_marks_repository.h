@@ -3,15 +3,17 @@
 #include "features/missing_marks/domain/missing_marks_row.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace quillora::missing_marks {
 
-// The marks still missing in the local database (powerSyncDb, which must be open), read once. Holds no state;
+// The marks still missing in the local database (powerSyncDb, which must be open), read on demand. Holds no state;
 // database errors rise to the caller.
 class MissingMarksRepository {
 public:
@@ -24,6 +26,10 @@ public:
     // offerings they teach (qualified for the subject and assigned to nobody else).
     QCoro::Task<QList<MissingMarksRow>> forTerm(
         QString schoolId, QString termId, std::optional<QString> teacherPersonId = std::nullopt) const;
+
+    // Calls `changed` after every committed change of a table the list is read from, until the connection is
+    // dropped; nothing (an empty connection) while no local database is open.
+    static QMetaObject::Connection onChange(std::function<void()> changed);
 };
 
 } // namespace quillora::missing_marks

@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 
 #include <QHashFunctions>
+#include <QObject>
 
 namespace quillora::missing_marks {
 namespace {
@@ -63,8 +64,13 @@ bool showsMissingMarksCard(const QStringList& roles)
 }
 
 const state::Family<state::AsyncValue<std::optional<QList<MissingMarksRow>>>, MissingMarksScope> missingMarksProvider
-    = state::family<MissingMarksScope>(
-        [](state::Ref& ref, const MissingMarksScope& scope) { return ref.task(loadMissingMarks(scope)); });
+    = state::family<MissingMarksScope>([](state::Ref& ref, const MissingMarksScope& scope) {
+          // Read again whenever the store changes what the list is made of: a device that has just signed in
+          // receives the school's marks after the dashboard has shown.
+          const QMetaObject::Connection heard = MissingMarksRepository::onChange([ref] { ref.invalidateSelf(); });
+          ref.onDispose([heard] { QObject::disconnect(heard); });
+          return ref.task(loadMissingMarks(scope));
+      });
 
 QString entryStateLabel(const l10n::AppLocalizations& texts, reportcards::EntryState state)
 {

@@ -149,7 +149,8 @@ TimetablePage::TimetablePage(Push push, QWidget* parent)
     QTimer::singleShot(0, this, [this] { startOnce(); });
 }
 
-// The sign-in state is read once: the school and roles at once, the person row once it is known.
+// The sign-in state is read once: the school and roles at once, the person row once it is known; a device that
+// has just signed in may learn the person only after the page has opened, and then starts it again.
 void TimetablePage::startOnce()
 {
     state::ProviderScope& scope = state::scopeFor(this);
@@ -159,13 +160,16 @@ void TimetablePage::startOnce()
         return;
     }
     const QStringList roles = scope.read(auth::activeRolesProvider);
-    auto started = std::make_shared<bool>(false);
+    // The person the page was last started for, once started.
+    auto startedFor = std::make_shared<std::optional<std::optional<QString>>>();
     state::watch(this, auth::currentPersonIdProvider,
-        [this, started, schoolId, roles](const state::AsyncValue<std::optional<QString>>& person) {
-            if (*started || person.isLoading())
+        [this, startedFor, schoolId, roles](const state::AsyncValue<std::optional<QString>>& person) {
+            if (person.isLoading())
                 return;
-            *started = true;
             const std::optional<QString> personId = person.hasValue() ? person.value() : std::nullopt;
+            if (*startedFor && (**startedFor == personId || !personId))
+                return;
+            *startedFor = personId;
             async::run(m_state->start(TimetableUser {*schoolId, roles, personId}), u"timetable page"_s);
         });
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/state/async_value.h"
+#include "core/state/provider.h"
+#include "features/finance/data/fee_exemption_repository.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QWidget;
+
+namespace quillora::finance {
+
+// A pupil's exemptions, newest grant first, revoked ones included, kept current (by student id).
+extern const state::Family<state::AsyncValue<QList<ExemptionRow>>, QString> studentExemptionsProvider;
+
+// The reason stored when a hold is restored without one (in English whatever the interface language).
+inline constexpr char16_t kRestoredBySchool[] = u"restored by the school";
+
+// The sheet in which a principal or an accountant lifts the fee hold on a pupil's results for the current year or
+// one of its terms, with a reason the family can read, or restores a hold lifted before. `actingPersonId` is
+// recorded as granter or revoker. True when a hold was lifted or restored; false when the sheet was cancelled,
+// when the school has no current year (the sheet then only says so) or when `context` went away.
+QCoro::Task<bool> showFeeExemptionSheet(
+    QWidget* context, std::optional<QString> actingPersonId, QString schoolId, QString studentId, QString studentName);
+
+} // namespace quillora::finance
