@@ -162,6 +162,10 @@ private Q_SLOTS:
     void thePrincipalOpensTheResultsSummary()
     {
         QVERIFY(m_session.open(home::AppSection::reportCards));
+        QWidget* academics = nullptr;
+        QVERIFY(RealSession::within(
+            20s, [&] { return (academics = m_session.visible<QWidget>(u"reportCardsViewSwitch_1"_s)); }));
+        m_session.click(academics);
         QVERIFY(RealSession::within(120s, [&] { return m_session.visible<QWidget>(u"academicsStrip"_s); }));
         QVERIFY(m_session.visible<QWidget>(u"academicsClassTable"_s));
         expectSameScreen(u"03-results-summary"_s);

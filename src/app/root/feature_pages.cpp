@@ -13,6 +13,7 @@
 #include "features/missing_marks/presentation/missing_marks_pages.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/recycle_bin/presentation/recycle_bin_page.h"
+#include "features/reportcards/presentation/report_cards_pages.h"
 #include "features/school/presentation/kyc_page.h"
 #include "features/school/presentation/school_profile_page.h"
 #include "features/school/presentation/school_profile_tabs.h"
@@ -73,6 +74,7 @@ void registerFeaturePages()
     staff::registerStaffRecordPages();
     timetable::registerTimetablePages();
     class_results::registerClassResultsPages();
+    reportcards::registerReportCardsPages();
     missing_marks::registerMissingMarksPages();
     assessment::registerAssessmentPages();
     finance::registerFinancePages();

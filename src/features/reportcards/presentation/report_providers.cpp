@@ -50,4 +50,15 @@ const state::Provider<std::shared_ptr<const ReportCardFiles>> reportCardFilesPro
         },
         state::keepAlive);
 
+const state::Provider<std::shared_ptr<const ReportImageSource>> reportImagesProvider
+    = state::provider<std::shared_ptr<const ReportImageSource>>(
+        [](state::Ref& ref) {
+            return std::make_shared<const CachedReportImages>(
+                ref.watch(media::mediaCacheProvider), ref.watch(session::backendClientProvider));
+        },
+        state::keepAlive);
+
+const state::Family<state::AsyncValue<QList<NamedOption>>, QString> subClassesProvider = state::family<QString>(
+    [](state::Ref& ref, const QString& schoolId) { return ref.stream(ReportClassOptions().watchClasses(schoolId)); });
+
 } // namespace quillora::reportcards

@@ -2,6 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
+#include "features/reportcards/data/report_class_options.h"
 #include "features/reportcards/data/report_repository.h"
 
 #include <QHashFunctions>
@@ -13,6 +14,7 @@
 namespace quillora::reportcards {
 
 class ReportCardFiles;
+class ReportImageSource;
 
 // Which class's results to show: the school, the class and the term.
 struct ClassResultsKey {
@@ -33,5 +35,11 @@ extern const state::Family<state::AsyncValue<QList<ReportRow>>, ClassResultsKey>
 
 // The stored card files over the backend client's "report-cards" bucket and the media cache (kept).
 extern const state::Provider<std::shared_ptr<const ReportCardFiles>> reportCardFilesProvider;
+
+// The pictures of printed and previewed cards, through the media cache and the backend client (kept).
+extern const state::Provider<std::shared_ptr<const ReportImageSource>> reportImagesProvider;
+
+// A school's classes by name, live; one empty list while the local database is not open (by school id).
+extern const state::Family<state::AsyncValue<QList<NamedOption>>, QString> subClassesProvider;
 
 } // namespace quillora::reportcards

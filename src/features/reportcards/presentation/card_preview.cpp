@@ -1,0 +1,138 @@
+#include "features/reportcards/presentation/card_preview.h"
+
+#include "core/async/run.h"
+#include "core/state/provider_scope.h"
+#include "core/widgets/interface_texts.h"
+#include "core/widgets/kit.h"
+#include "core/widgets/progress_spinner.h"
+#include "features/reportcards/data/class_cards.h"
+#include "features/reportcards/presentation/report_providers.h"
+#include "l10n/report_cards_messages.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::reportcards {
+
+namespace {
+
+// The first page of a PDF at the width, white behind it; null when the bytes are no PDF.
+QImage firstPage(const QByteArray& pdf, int width)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
+        return {};
+    QPdfDocument document;
+    if (document.load(file.fileName()) != QPdfDocument::Error::None || document.pageCount() < 1)
+        return {};
+    const QSizeF points = document.pagePointSize(0);
+    const QSize size(width, qRound(width * points.height() / points.width()));
+    QPdfDocumentRenderOptions options;
+    QImage page = document.render(0, size, options);
+    QImage flat(page.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, page);
+    return flat;
+}
+
+} // namespace
+
+CardPreview::CardPreview(CardPreviewRequest request, QWidget* parent)
+    : QWidget(parent)
+    , m_request(std::move(request))
+{
+    setObjectName(u"cardPreview"_s);
+    m_stack = new QStackedLayout(this);
+    m_spinnerBox = new QWidget(this);
+    m_spinnerBox->setFixedHeight(320);
+    auto* spinnerColumn = new QVBoxLayout(m_spinnerBox);
+    spinnerColumn->addWidget(
+        new widgets::ProgressSpinner(28, 3, theme::ColorRole::primary, m_spinnerBox), 0, Qt::AlignCenter);
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(u"cardPreviewPage"_s);
+    m_picture->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_error = widgets::makeLabel({}, theme::TextStyle::bodySmall, this);
+    m_error->setObjectName(u"cardPreviewError"_s);
+    m_error->setWordWrap(true);
+    widgets::setTone(m_error, widgets::Tone::error);
+    m_nothing = new QWidget(this);
+    m_nothing->setFixedHeight(0);
+    for (QWidget* face : {m_spinnerBox, static_cast<QWidget*>(m_picture), static_cast<QWidget*>(m_error), m_nothing})
+        m_stack->addWidget(face);
+    draw();
+}
+
+void CardPreview::setRequest(CardPreviewRequest request)
+{
+    m_request = std::move(request);
+    draw();
+}
+
+void CardPreview::draw()
+{
+    const int generation = ++m_generation;
+    m_loading = true;
+    m_page = {};
+    m_stack->setCurrentWidget(m_spinnerBox);
+    async::run(
+        [this, self = QPointer<CardPreview>(this), generation, request = m_request]() -> QCoro::Task<> {
+            state::ProviderScope& scope = state::scopeFor(this);
+            const std::shared_ptr<const ReportImageSource> images = scope.read(reportImagesProvider);
+            PrintOptions options;
+            options.sequenceId = request.sequenceId;
+            QByteArray pdf;
+            std::exception_ptr failure;
+            bool noCard = false;
+            try {
+                auto printing = printWithTemplate(CardSources {images.get(), nullptr}, request.language, request.period,
+                    request.schoolId, {request.studentId}, request.termId, options);
+                pdf = co_await printing;
+            } catch (const NoCardsToPrint&) {
+                noCard = true;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!self || generation != m_generation)
+                co_return;
+            m_loading = false;
+            if (noCard) {
+                m_stack->setCurrentWidget(m_nothing);
+                co_return;
+            }
+            if (failure) {
+                m_error->setText(l10n::reportCardsPreviewFailed(widgets::uiTexts(), async::describeException(failure)));
+                m_stack->setCurrentWidget(m_error);
+                co_return;
+            }
+            m_page = firstPage(pdf, 1000);
+            m_stack->setCurrentWidget(m_page.isNull() ? m_nothing : static_cast<QWidget*>(m_picture));
+            fit();
+        },
+        u"card preview"_s);
+}
+
+void CardPreview::fit()
+{
+    if (m_page.isNull())
+        return;
+    const int width = std::max(1, contentsRect().width());
+    const QImage scaled = m_page.scaledToWidth(width, Qt::SmoothTransformation);
+    m_picture->setPixmap(QPixmap::fromImage(scaled));
+    m_picture->setFixedHeight(scaled.height());
+}
+
+void CardPreview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fit();
+}
+
+} // namespace quillora::reportcards

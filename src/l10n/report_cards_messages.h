@@ -1,0 +1,18 @@
+#pragma once
+
+#include "l10n/app_localizations.h"
+
+// The report cards page's and pupil sheet's texts with values, in the interface catalogue's language (French for
+// "fr", else English). They are shown on screen only, never printed.
+namespace quillora::l10n {
+
+// Above the results of a term without start or end date.
+[[nodiscard]] QString reportCardsTermWithoutDates(const AppLocalizations& texts, const MessageValue& term);
+// After a release whose card could not be stored.
+[[nodiscard]] QString reportCardsNotStoredForFamilies(const AppLocalizations& texts, int count);
+// Export of a pupil whose results are held for fees.
+[[nodiscard]] QString reportCardsHeldForFees(const AppLocalizations& texts, const MessageValue& name);
+// A card preview that could not be drawn.
+[[nodiscard]] QString reportCardsPreviewFailed(const AppLocalizations& texts, const MessageValue& error);
+
+} // namespace quillora::l10n
