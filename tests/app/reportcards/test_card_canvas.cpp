@@ -1,18 +1,24 @@
 // The on-screen card page: its page box, what it draws differently from paper, and the editor's drops on it.
 #include "core/print/pdf_theme.h"
+#include "core/state/provider_scope.h"
 #include "features/reportcards/data/pdf/card_blocks.h"
 #include "features/reportcards/data/pdf/card_render.h"
 #include "features/reportcards/data/pdf/page_decoration.h"
 #include "features/reportcards/domain/canvas_rules.h"
 #include "features/reportcards/presentation/canvas/canvas_block_view.h"
 #include "features/reportcards/presentation/canvas/canvas_page.h"
+#include "features/reportcards/presentation/template_card_preview.h"
 #include "l10n/catalogues.h"
 #include "quillora_domain/report_template/builtin_templates.h"
 #include "recorded_drawing.h"
+#include "report_class_fixture.h"
+#include "support/local_database_fixture.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -321,6 +327,39 @@ private Q_SLOTS:
         QCOMPARE(stroked(student, pdf::greyBDBDBD), editing); // the person in the empty photo box
         QCOMPARE(!letterhead.pictures.isEmpty(), picture);
         QCOMPARE(canvas::holdsPicture(badge), badge && badge->size() > 8);
+    }
+
+    // The preview of a pupil of the seeded class shows the card; a pupil without a class shows nothing, no error.
+    void thePreviewShowsThePupilsCardOrNothing_data()
+    {
+        QTest::addColumn<QString>("studentId");
+        QTest::addColumn<bool>("card");
+        QTest::newRow("in a class") << u"p00"_s << true;
+        QTest::newRow("without a class") << u"lone"_s << false;
+        QTest::newRow("unknown") << u"nobody"_s << false;
+    }
+
+    void thePreviewShowsThePupilsCardOrNothing()
+    {
+        QFETCH(QString, studentId);
+        QFETCH(bool, card);
+        QStandardPaths::setTestModeEnabled(true);
+        clearClassCardsCache();
+        quillora::testing::LocalDatabaseFixture db;
+        testing::ReportClassFixture::seed(db, 3);
+        db.execute(
+            u"INSERT INTO student (id, school_id, first_name, last_name) VALUES ('lone', 's1', 'Lone', 'Pupil')"_s);
+        state::ProviderScope scope;
+        QWidget window;
+        scope.attach(&window);
+        auto* preview = new TemplateCardPreview(
+            {l10n::DocumentLanguage::en, tpl::ReportPeriod::term, u"s1"_s, std::nullopt, studentId, u"t1"_s}, &window);
+        window.resize(700, 900);
+        QTRY_VERIFY(!preview->findChild<QWidget*>(u"template_card_preview_loading"_s));
+        QVERIFY(!preview->findChild<QLabel*>(u"template_card_preview_error"_s));
+        QCOMPARE(preview->page() != nullptr, card);
+        if (!card)
+            QCOMPARE(preview->sizeHint().height(), 0);
     }
 };
 
