@@ -95,6 +95,7 @@ public:
     [[nodiscard]] QString timetableCellDialogTitle(const MessageValue& day, const MessageValue& period) const;
     [[nodiscard]] QString tplBornAt(const MessageValue& date, const MessageValue& place) const;
     [[nodiscard]] QString tplPositionValue(const MessageValue& position, const MessageValue& classSize) const;
+    [[nodiscard]] QString tplPreviewFailed(const MessageValue& error) const;
 
     // The own profile, two-step sign-in and reset codes issued by the school (account_messages.cpp).
     [[nodiscard]] QString pwResetConfirmTitle(const MessageValue& name) const;

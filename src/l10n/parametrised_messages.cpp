@@ -358,6 +358,12 @@ QString AppLocalizations::tplPositionValue(const MessageValue& position, const M
     return render(MergedTemplates(u"{0} of {1}", u"{0} sur {1}", {position, classSize}));
 }
 
+QString AppLocalizations::tplPreviewFailed(const MessageValue& error) const
+{
+    return render(
+        MergedTemplates(u"The card could not be drawn: {0}", u"Le bulletin n'a pas pu être affiché : {0}", {error}));
+}
+
 QString AppLocalizations::attendanceMarkRestPresent(const MessageValue& pupilsLeft) const
 {
     return render(JoinedTemplates(u"Mark the other {0} present", u"Marquer les {0} autres présents", {pupilsLeft}));

@@ -74,9 +74,14 @@ QString PdfTheme::family(FontFace face) const
 
 QCoro::Task<PdfTheme> pdfTheme()
 {
+    co_return pdfThemeNow();
+}
+
+PdfTheme pdfThemeNow()
+{
     if (!heldTheme())
         heldTheme() = loadTheme();
-    co_return *heldTheme();
+    return *heldTheme();
 }
 
 void refreshPdfFonts()

@@ -24,6 +24,8 @@ struct PdfTheme {
 // A font that cannot be read fails the call (std::runtime_error naming the file) and nothing is held, so the
 // next call tries again.
 [[nodiscard]] QCoro::Task<PdfTheme> pdfTheme();
+// The same at once, for drawings made on the UI thread without a task (the on-screen card page).
+[[nodiscard]] PdfTheme pdfThemeNow();
 
 // Registers the theme's font files anew. Qt 6.4 keeps font engines from one PDF writer to the next, and text of
 // a later document then falls back to another font in the file; a document is started after this.

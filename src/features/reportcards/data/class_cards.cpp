@@ -7,6 +7,7 @@
 #include "features/reportcards/data/report_document_builder.h"
 #include "features/reportcards/data/report_reads.h"
 #include "l10n/app_localizations.h"
+#include "quillora_domain/report_template/builtin_templates.h"
 #include "quillora_domain/report_template/report_block.h"
 
 #include <QDateTime>
@@ -166,16 +167,41 @@ QCoro::Task<ClassCards> classCards(CardSources sources, ReportPeriod period, QSt
     co_return ClassCards {std::move(cards), std::move(layout)};
 }
 
+QCoro::Task<std::optional<QString>> currentClassOf(const ReportReads& reads, QString studentId)
+{
+    auto rowTask = reads.getAll(u"SELECT current_sub_class_id FROM student WHERE id = ?"_s, {studentId});
+    const local::ResultSet rows = co_await rowTask;
+    if (rows.isEmpty() || rows.first()[u"current_sub_class_id"].isNull())
+        co_return std::nullopt;
+    co_return rows.first()[u"current_sub_class_id"].toString();
+}
+
+QCoro::Task<CardPreview> cardPreview(CardSources sources, CardPreviewKey key)
+{
+    const ReportReads& reads = sources.reads ? *sources.reads : localReportReads();
+    auto classTask = currentClassOf(reads, key.studentId);
+    const std::optional<QString> classId = co_await classTask;
+    if (!classId)
+        co_return CardPreview {std::nullopt, domain::templates::BuiltinTemplates::blank()};
+    auto cardsTask = classCards(sources, key.period, key.schoolId, key.sequenceId, *classId, key.termId);
+    ClassCards cards = co_await cardsTask;
+    CardPreview preview {std::nullopt, std::move(cards.layout)};
+    for (ReportCardDocument& card : cards.docs) {
+        if (card.student.id == key.studentId) {
+            preview.doc = std::move(card);
+            break;
+        }
+    }
+    co_return preview;
+}
+
 QCoro::Task<ClassCards> cardsToPrint(CardSources sources, ReportPeriod period, QString schoolId, QStringList studentIds,
     QString termId, PrintOptions options)
 {
     std::optional<QString> classId = options.subClassId;
     if (!classId && !studentIds.isEmpty()) {
-        const ReportReads& reads = sources.reads ? *sources.reads : localReportReads();
-        auto rowTask = reads.getAll(u"SELECT current_sub_class_id FROM student WHERE id = ?"_s, {studentIds.first()});
-        const local::ResultSet rows = co_await rowTask;
-        if (!rows.isEmpty() && !rows.first()[u"current_sub_class_id"].isNull())
-            classId = rows.first()[u"current_sub_class_id"].toString();
+        auto classTask = currentClassOf(sources.reads ? *sources.reads : localReportReads(), studentIds.first());
+        classId = co_await classTask;
     }
     if (!classId) {
         auto layoutTask = resolvedTemplate(period, QString());

@@ -64,6 +64,29 @@ QCoro::Task<QByteArray> printWithTemplate(CardSources sources, l10n::DocumentLan
 QCoro::Task<ClassCards> cardsToPrint(CardSources sources, ReportPeriod period, QString schoolId, QStringList studentIds,
     QString termId, PrintOptions options = {});
 
+// The class a pupil is in now (the local `student` row's `current_sub_class_id`); none without one.
+QCoro::Task<std::optional<QString>> currentClassOf(const ReportReads& reads, QString studentId);
+
+// Which pupil's card a preview shows, and for which period. The language is not used to compute the preview;
+// a change of it makes another key, hence a new computation.
+struct CardPreviewKey {
+    l10n::DocumentLanguage language;
+    ReportPeriod period = ReportPeriod::term;
+    QString schoolId;
+    std::optional<QString> sequenceId;
+    QString studentId;
+    QString termId;
+    friend bool operator==(const CardPreviewKey&, const CardPreviewKey&) = default;
+};
+// The pupil's card (none when the class's documents do not hold the pupil) and the template it shows with.
+struct CardPreview {
+    std::optional<ReportCardDocument> doc;
+    domain::templates::ReportTemplate layout;
+};
+// The preview of a pupil's card from the class documents of `classCards` (shared with the viewer and the
+// prints of the last 120 seconds); a pupil without a class gets no card and the blank template.
+QCoro::Task<CardPreview> cardPreview(CardSources sources, CardPreviewKey key);
+
 // Forgets every class's documents: the next drawing computes them again.
 void clearClassCardsCache();
 // Whether the template shows a pupil's photo (in a student details block, or one inside a row).

@@ -5,9 +5,11 @@
 #include "core/widgets/brand_logo.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/kit.h"
+#include "features/sign_in/presentation/card_preview_layer.h"
 #include "features/sign_in/presentation/sign_in_screen.h"
 #include "l10n/app_localizations.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -33,6 +35,9 @@ BrandPanel::BrandPanel(SignInScreen& screen, QWidget* parent)
 {
     setObjectName(u"brand_panel"_s);
     auto* content = new QWidget;
+    // Under the column: the report card picture, over the whole of the panel.
+    m_preview = new CardPreviewLayer(content);
+    content->installEventFilter(this);
     auto* backdrop = new widgets::BrandBackdrop(content, std::nullopt, QColor(Qt::white), 1.0, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -88,9 +93,17 @@ BrandPanel::BrandPanel(SignInScreen& screen, QWidget* parent)
     refresh();
 }
 
+bool BrandPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == m_preview->parentWidget())
+        m_preview->setGeometry(m_preview->parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
 void BrandPanel::refresh()
 {
     const l10n::AppLocalizations& texts = m_screen.texts();
+    m_preview->setTexts(texts);
     m_headline->setText(texts.signInHeroHeadline());
     m_subtitle->setText(texts.signInHeroSubtitle());
     const QStringList points {texts.signInPointOffline(), texts.signInPointBilingual(), texts.signInPointRecords()};

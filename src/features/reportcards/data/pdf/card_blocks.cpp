@@ -128,12 +128,14 @@ private:
 
 class PhotoBlock final : public print::PdfBlock {
 public:
-    PhotoBlock(QImage picture, double width, double height, PhotoShape shape, std::optional<QColor> frame)
+    PhotoBlock(QImage picture, double width, double height, PhotoShape shape, std::optional<QColor> frame,
+        std::optional<QColor> fill)
         : m_picture(std::move(picture))
         , m_width(width)
         , m_height(height)
         , m_shape(shape)
         , m_frame(frame)
+        , m_fill(fill)
     {
     }
     double height(const LayoutContext&, double) const override { return m_height; }
@@ -152,6 +154,8 @@ public:
         QPainter& painter = context.painter;
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
+        if (m_fill)
+            painter.fillPath(outline, *m_fill);
         if (!m_picture.isNull()) {
             painter.save();
             painter.setClipPath(outline, Qt::IntersectClip);
@@ -176,6 +180,28 @@ private:
     double m_height;
     PhotoShape m_shape;
     std::optional<QColor> m_frame;
+    std::optional<QColor> m_fill;
+};
+
+class MarkBlock final : public print::PdfBlock {
+public:
+    MarkBlock(Mark mark, double size, QColor colour)
+        : m_mark(mark)
+        , m_size(size)
+        , m_colour(colour)
+    {
+    }
+    double height(const LayoutContext&, double) const override { return m_size; }
+    double naturalWidth(const LayoutContext&) const override { return m_size; }
+    void paint(PaintContext& context, const QRectF& rect) const override
+    {
+        paintMark(context.painter, context.toDevice(rect), m_mark, m_size * context.layout.scale, m_colour);
+    }
+
+private:
+    Mark m_mark;
+    double m_size;
+    QColor m_colour;
 };
 
 } // namespace
@@ -200,9 +226,55 @@ Block fittedImage(QImage picture, double opacity)
     return std::make_shared<FittedImageBlock>(std::move(picture), opacity);
 }
 
-Block photoBox(QImage picture, double width, double height, PhotoShape shape, std::optional<QColor> frame)
+Block photoBox(QImage picture, double width, double height, PhotoShape shape, std::optional<QColor> frame,
+    std::optional<QColor> fill)
 {
-    return std::make_shared<PhotoBlock>(std::move(picture), width, height, shape, frame);
+    return std::make_shared<PhotoBlock>(std::move(picture), width, height, shape, frame, fill);
+}
+
+QImage screenPicture(const std::optional<QByteArray>& bytes)
+{
+    if (!bytes || bytes->size() <= 8)
+        return {};
+    return QImage::fromData(*bytes);
+}
+
+void paintMark(QPainter& painter, const QRectF& rect, Mark mark, double size, const QColor& colour)
+{
+    const QRectF box(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
+    QPainterPath path;
+    if (mark == Mark::shield) {
+        // A heater shield: a flat top, straight sides down to half its height, curving to a point.
+        const double l = box.left() + 0.18 * size;
+        const double r = box.right() - 0.18 * size;
+        const double t = box.top() + 0.1 * size;
+        const double mid = box.top() + 0.5 * size;
+        const QPointF tip(box.center().x(), box.bottom() - 0.06 * size);
+        path.moveTo(l, t);
+        path.lineTo(r, t);
+        path.lineTo(r, mid);
+        path.quadTo(QPointF(r, box.top() + 0.8 * size), tip);
+        path.quadTo(QPointF(l, box.top() + 0.8 * size), QPointF(l, mid));
+        path.closeSubpath();
+    } else {
+        path.addEllipse(QPointF(box.center().x(), box.top() + 0.32 * size), 0.18 * size, 0.18 * size);
+        path.moveTo(box.left() + 0.16 * size, box.bottom() - 0.1 * size);
+        path.cubicTo(QPointF(box.left() + 0.16 * size, box.top() + 0.55 * size),
+            QPointF(box.right() - 0.16 * size, box.top() + 0.55 * size),
+            QPointF(box.right() - 0.16 * size, box.bottom() - 0.1 * size));
+        path.closeSubpath();
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 0.07 * size, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+Block markBlock(Mark mark, double size, QColor colour)
+{
+    return std::make_shared<MarkBlock>(mark, size, colour);
 }
 
 QImage usablePicture(const std::optional<QByteArray>& bytes)

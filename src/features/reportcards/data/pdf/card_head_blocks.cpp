@@ -31,10 +31,27 @@ Block CardRender::letterhead(const tpl::LetterheadBlock& block) const
     const tpl::LetterheadSettings& settings = block.settings();
     const ReportSchool& school = document().school;
     const double f = fontSize();
-    const QImage badge = usablePicture(document().images.badge);
+    const QImage badge = screen() ? screenPicture(document().images.badge) : usablePicture(document().images.badge);
     const double badgeHeight = 6.5 * f;
-    const double badgeWidth = badge.isNull() ? 0 : badgeHeight * badge.width() / std::max(1, badge.height());
-    const auto badgeBlock = [&] { return print::image(badge, badgeWidth, badgeHeight); };
+    // On screen the badge's square is always kept; on paper a school without a badge leaves no room.
+    const bool badgeShown = !badge.isNull() || screen();
+    const double badgeWidth = screen() ? badgeHeight
+        : badge.isNull()               ? 0
+                                       : badgeHeight * badge.width() / std::max(1, badge.height());
+    const auto badgeBlock = [&]() -> Block {
+        if (badge.isNull() && editing()) {
+            print::BoxStyle crest;
+            crest.fill = tint();
+            crest.borderWidth = 1.5;
+            crest.borderColor = accent();
+            crest.radius = badgeHeight / 2;
+            crest.width = badgeWidth;
+            crest.height = badgeHeight;
+            crest.padding = QMarginsF(0, 1.75 * f, 0, 0);
+            return print::box(markBlock(Mark::shield, 3 * f, accent()), crest);
+        }
+        return print::image(badge, badgeWidth, badgeHeight);
+    };
 
     QStringList parts;
     for (const std::optional<QString>& part : {school.address, school.city, school.region, school.country}) {
@@ -52,7 +69,8 @@ Block CardRender::letterhead(const tpl::LetterheadBlock& block) const
     QList<Block> lines {print::text(school.name.toUpper(), aligned(st(1.7 * f, true, accent())))};
     if (settings.showAddress && !address.isEmpty())
         lines << print::text(address, aligned(st(0.85 * f)));
-    if (settings.showMotto && !trimmedOr(school.motto).isEmpty())
+    const bool motto = screen() ? school.motto && !school.motto->isEmpty() : !trimmedOr(school.motto).isEmpty();
+    if (settings.showMotto && motto)
         lines << print::text(*school.motto, aligned(st(0.85 * f, false, grey616161)));
     if (!settings.extraText.isEmpty())
         lines << print::text(local(settings.extraText), aligned(st(0.85 * f)));
@@ -70,17 +88,17 @@ Block CardRender::letterhead(const tpl::LetterheadBlock& block) const
             return print::column(column);
         };
         QList<print::RowChild> header {{side(settings.stateLinesEn, Qt::AlignLeft), Width::flex()}};
-        if (!badge.isNull())
+        if (badgeShown)
             header.append({badgeBlock(), Width::fixed(badgeWidth)});
         header.append({side(settings.stateLinesFr, Qt::AlignRight), Width::flex()});
         items << print::row(header, 0, print::VAlign::top) << print::spacer(0.3 * f) << name;
     } else if (!atStart) {
-        if (!badge.isNull())
+        if (badgeShown)
             items << badgeBlock() << print::spacer(0.3 * f);
         items << name;
     } else {
         QList<print::RowChild> heading;
-        if (!badge.isNull())
+        if (badgeShown)
             heading << print::RowChild {badgeBlock(), Width::fixed(badgeWidth)}
                     << print::RowChild {print::spacer(0), Width::fixed(f)};
         heading.append({name, Width::flex()});
@@ -132,6 +150,8 @@ Block CardRender::studentDetails(const tpl::StudentDetailsBlock& block) const
         const QString place = pupil.placeOfBirth.value_or(QString());
         if (place.trimmed().isEmpty())
             return day;
+        if (screen())
+            return day.isEmpty() ? place : day + u", "_s + place;
         if (bilingual())
             return day + u", "_s + place;
         return catalogue().tplBornAt(day, place);
@@ -180,9 +200,11 @@ Block CardRender::studentDetails(const tpl::StudentDetailsBlock& block) const
     QList<Block> cells;
     for (std::size_t i = 0; i < settings.fields.size(); ++i) {
         const auto [caption, value] = fieldText(settings.fields[i]);
-        const Block cell = print::row({{label(caption, Qt::AlignLeft, false, grey616161, 0.85 * f), Width::natural()},
-                                          {print::spacer(0), Width::fixed(0.4 * f)},
-                                          {print::text(value, st(f, i == 0 && nameFirst)), Width::flex()}},
+        const Block cell = print::row(
+            {{label(caption, Qt::AlignLeft, false, grey616161, 0.85 * f), Width::natural()},
+                {print::spacer(0), Width::fixed(0.4 * f)},
+                {print::text(value, st(f, screen() ? settings.fields[i] == Field::name : i == 0 && nameFirst)),
+                    Width::flex()}},
             0, print::VAlign::top);
         cells << padded(cell, 0, 0.2 * f);
     }
@@ -203,8 +225,15 @@ Block CardRender::studentDetails(const tpl::StudentDetailsBlock& block) const
             : settings.photoShape == tpl::PhotoShape::rounded                   ? PhotoShape::rounded
                                                                                 : PhotoShape::square;
         const double height = shape == PhotoShape::circle ? width : 9 * f * size;
-        const Block photo = photoBox(usablePicture(pupil.photo), width, height, shape,
-            settings.photoFrame ? std::optional<QColor>(accent()) : std::nullopt);
+        const std::optional<QColor> frame = settings.photoFrame ? std::optional<QColor>(accent()) : std::nullopt;
+        Block photo = screen()
+            ? photoBox(screenPicture(pupil.photo), width, height, shape, frame, QColor(0xF5, 0xF5, 0xF5))
+            : photoBox(usablePicture(pupil.photo), width, height, shape, frame);
+        // While editing, a pupil without a photo shows a person in its place.
+        if (screen() && editing() && screenPicture(pupil.photo).isNull())
+            photo = layered({photo,
+                print::box(markBlock(Mark::person, 5 * f, greyBDBDBD),
+                    {QMarginsF(0, (height - 5 * f) / 2, 0, 0), {}, 0, Qt::black, 0, 1, width})});
         const print::RowChild photoChild {photo, Width::fixed(width)};
         const print::RowChild gridChild {grid, Width::flex()};
         grid = settings.photo == tpl::PhotoPlacement::left ? print::row({photoChild, gridChild}, f, print::VAlign::top)

@@ -14,15 +14,6 @@ namespace quillora::reportcards {
 
 namespace {
 
-// The catalogue of the same language, owned, so that the pages can still be laid out when the caller's is gone.
-std::shared_ptr<const l10n::AppLocalizations> ownCatalogue(const l10n::AppLocalizations& catalogue)
-{
-    if (dynamic_cast<const l10n::AppLocalizationsBilingual*>(&catalogue))
-        return l10n::l10nForDocument(l10n::DocumentLanguage::bilingual);
-    return l10n::l10nForDocument(
-        catalogue.localeName().startsWith(u"fr"_s) ? l10n::DocumentLanguage::fr : l10n::DocumentLanguage::en);
-}
-
 print::PdfSection cardSection(const pdf::CardRender& render)
 {
     const domain::templates::ReportTemplate& layout = render.layout();
@@ -69,7 +60,7 @@ QCoro::Task<QByteArray> renderReportCards(
     const print::PdfTheme theme = co_await themeTask;
     if (cards.isEmpty())
         co_return emptyPdf();
-    const auto shared = ownCatalogue(catalogue);
+    const auto shared = pdf::ownCatalogue(catalogue);
     const auto sharedLayout = std::make_shared<const domain::templates::ReportTemplate>(std::move(layout));
     const double margin = sharedLayout->margin;
     print::PdfDocument document(theme, {false, QMarginsF(margin, margin, margin, margin)});
@@ -87,7 +78,7 @@ QCoro::Task<print::Block> renderTemplateBlock(domain::templates::BlockPtr block,
     auto themeTask = print::pdfTheme();
     co_await themeTask;
     const pdf::CardRender render(std::make_shared<const ReportCardDocument>(std::move(card)),
-        std::make_shared<const domain::templates::ReportTemplate>(std::move(layout)), ownCatalogue(catalogue));
+        std::make_shared<const domain::templates::ReportTemplate>(std::move(layout)), pdf::ownCatalogue(catalogue));
     co_return block ? render.block(*block) : print::spacer(0);
 }
 

@@ -1,5 +1,6 @@
 #include "features/reportcards/data/pdf/card_render.h"
 
+#include "core/localization/document_language.h"
 #include "core/print/school_document.h"
 #include "features/reportcards/data/pdf/card_blocks.h"
 #include "features/reportcards/domain/template_values.h"
@@ -34,6 +35,14 @@ QColor mixed(const QColor& colour, double share)
         float(channel(colour.redF())), float(channel(colour.greenF())), float(channel(colour.blueF())));
 }
 
+std::shared_ptr<const l10n::AppLocalizations> ownCatalogue(const l10n::AppLocalizations& catalogue)
+{
+    if (dynamic_cast<const l10n::AppLocalizationsBilingual*>(&catalogue))
+        return l10n::l10nForDocument(l10n::DocumentLanguage::bilingual);
+    return l10n::l10nForDocument(
+        catalogue.localeName().startsWith(u"fr"_s) ? l10n::DocumentLanguage::fr : l10n::DocumentLanguage::en);
+}
+
 const l10n::AppLocalizations& englishCatalogue()
 {
     static const l10n::AppLocalizationsEn catalogue;
@@ -56,6 +65,14 @@ CardRender::CardRender(std::shared_ptr<const ReportCardDocument> document,
     , m_fontSize(std::clamp(m_template->style.fontSize, 7.0, 12.0))
     , m_serif(m_template->style.font == tpl::TemplateFont::serif)
 {
+}
+
+CardRender CardRender::onScreen(bool editing) const
+{
+    CardRender next = *this;
+    next.m_screen = true;
+    next.m_editing = editing;
+    return next;
 }
 
 CardRender CardRender::styled(const tpl::BlockStyle& style) const
@@ -246,17 +263,23 @@ Block CardRender::content(const tpl::ReportBlock& block) const
     return print::spacer(0);
 }
 
+QList<Block> CardRender::spaced(const tpl::ReportBlock& item) const
+{
+    QList<Block> parts;
+    const tpl::BlockStyle& style = item.style();
+    if (style.spaceAbove > 0)
+        parts.append(print::spacer(style.spaceAbove));
+    parts.append(block(item));
+    parts.append(print::spacer(style.spaceBelow + 0.9 * m_fontSize));
+    return parts;
+}
+
 QList<Block> CardRender::body() const
 {
     QList<Block> blocks;
     for (const tpl::BlockPtr& item : m_template->blocks) {
-        if (!item)
-            continue;
-        const tpl::BlockStyle& style = item->style();
-        if (style.spaceAbove > 0)
-            blocks.append(print::spacer(style.spaceAbove));
-        blocks.append(block(*item));
-        blocks.append(print::spacer(style.spaceBelow + 0.9 * m_fontSize));
+        if (item)
+            blocks.append(spaced(*item));
     }
     return blocks;
 }
@@ -300,7 +323,11 @@ Block CardRender::footer(const print::PageContext& page) const
         items << local(m_template->footer);
     if (m_template->footerDate)
         items << TemplateValues::date(m_document->issuedAt.date());
-    const Block brand = print::pdfBrandMark(*m_catalogue);
+    // On screen the brand line follows the page's size; on paper it is fixed.
+    const Block brand = m_screen
+        ? print::column({print::spacer(3),
+            print::text(m_catalogue->printBrandMark(), {FontFace::mono, 0.6 * f, grey757575, 0.3, Qt::AlignHCenter})})
+        : print::pdfBrandMark(*m_catalogue);
     if (items.isEmpty() && !m_template->footerPageNumber)
         return brand;
     TextStyle small {m_serif ? FontFace::serif : FontFace::regular, 0.75 * f, grey616161};
@@ -311,7 +338,9 @@ Block CardRender::footer(const print::PageContext& page) const
         parts.append({print::text(QString::number(page.pageNumber) + u" / "_s + QString::number(page.pageCount), right),
             print::Width::natural()});
     }
-    return print::column({print::spacer(f), print::rule(0.5, m_accent), print::spacer(0.4 * f),
+    // The on-screen page is one page that grows: "1 / 1", and more room above the rule, which follows the
+    // last block rather than standing at the foot of the page.
+    return print::column({print::spacer(m_screen ? 2 * f : f), print::rule(0.5, m_accent), print::spacer(0.4 * f),
         print::row(parts, f, print::VAlign::center), brand});
 }
 

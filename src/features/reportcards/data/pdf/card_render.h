@@ -45,6 +45,13 @@ public:
     CardRender(std::shared_ptr<const ReportCardDocument> document, std::shared_ptr<const tpl::ReportTemplate> layout,
         std::shared_ptr<const l10n::AppLocalizations> catalogue);
 
+    // This renderer drawing the on-screen page instead of paper: one language (the catalogue's), one page that
+    // grows with its content, and, while `editing`, placeholders for missing pictures. The drawers that differ
+    // on screen ask `screen()`; everything else is drawn as on paper.
+    [[nodiscard]] CardRender onScreen(bool editing) const;
+    [[nodiscard]] bool screen() const { return m_screen; }
+    [[nodiscard]] bool editing() const { return m_editing; }
+
     // This renderer under a block style: sizes multiply, bold, text colour, alignment and font are replaced.
     [[nodiscard]] CardRender styled(const tpl::BlockStyle& style) const;
 
@@ -52,6 +59,8 @@ public:
     [[nodiscard]] print::Block block(const tpl::ReportBlock& block) const;
     // The block's drawing without the frame.
     [[nodiscard]] print::Block content(const tpl::ReportBlock& block) const;
+    // One block of the page as the body lays it out: the space above, the framed block, the space below.
+    [[nodiscard]] QList<print::Block> spaced(const tpl::ReportBlock& block) const;
     // The template's blocks one under the other with their spaces.
     [[nodiscard]] QList<print::Block> body() const;
     // The foot of a page: the footer row under a rule, when there is anything to show, and the brand line.
@@ -99,6 +108,8 @@ public:
     [[nodiscard]] print::Block title(const tpl::TitleBlock& block) const;
     [[nodiscard]] print::Block studentDetails(const tpl::StudentDetailsBlock& block) const;
     [[nodiscard]] print::Block resultsTable(const tpl::ResultsTableBlock& block) const;
+    // The header cells of the results table, one per drawn column (each sequence and each term its own).
+    [[nodiscard]] QList<print::Block> resultsHeader(const tpl::ResultsTableBlock& block) const;
     [[nodiscard]] print::Block resultStrip(const tpl::ResultStripBlock& block) const;
     [[nodiscard]] print::Block conduct(const tpl::AttendanceConductBlock& block) const;
     [[nodiscard]] print::Block remarks(const tpl::RemarksBlock& block) const;
@@ -119,6 +130,8 @@ private:
     std::shared_ptr<const tpl::ReportTemplate> m_template;
     std::shared_ptr<const l10n::AppLocalizations> m_catalogue;
     bool m_bilingual = false;
+    bool m_screen = false;
+    bool m_editing = false;
     QColor m_accent;
     double m_fontSize = 9;
     bool m_bold = false;
@@ -126,6 +139,13 @@ private:
     std::optional<QColor> m_textColour;
     std::optional<Qt::Alignment> m_alignment;
 };
+
+// The standard heading of a results column; the empty text for the sequence and term columns.
+[[nodiscard]] CatalogueText standardHeading(tpl::ResultColumn column);
+
+// A catalogue of the same language as `catalogue` (English, French or bilingual), owned, so that a drawing can
+// still be laid out when the caller's is gone.
+[[nodiscard]] std::shared_ptr<const l10n::AppLocalizations> ownCatalogue(const l10n::AppLocalizations& catalogue);
 
 // The English and French catalogues the renderer asks for the two sides of a text.
 [[nodiscard]] const l10n::AppLocalizations& englishCatalogue();

@@ -52,7 +52,12 @@ Block CardRender::resultStrip(const tpl::ResultStripBlock& block) const
             break;
         case tpl::StripItem::position: {
             QString value;
-            if (placement.rank > 0) {
+            if (screen()) {
+                // On screen: no tie mark, and a pupil without a rank stands at 0.
+                const QString rank = QString::number(placement.rank);
+                const QString size = QString::number(placement.classSize);
+                value = text([rank, size](const L& c) { return c.tplPositionValue(rank, size); });
+            } else if (placement.rank > 0) {
                 const QString rank = QString::number(placement.rank) + (placement.tied ? u"="_s : QString());
                 value = bilingual() ? rank + u" / "_s + QString::number(placement.classSize)
                                     : catalogue().tplPositionValue(rank, QString::number(placement.classSize));
@@ -70,7 +75,8 @@ Block CardRender::resultStrip(const tpl::ResultStripBlock& block) const
             cells.append({[](const L& c) { return c.tplLowest(); }, num1(placement.lowest)});
             break;
         case tpl::StripItem::totalCoefficient:
-            cells.append({[](const L& c) { return c.tplTotalCoef(); }, wholeOrOne(card.totalCoefficient)});
+            cells.append({[](const L& c) { return c.tplTotalCoef(); },
+                screen() ? TemplateValues::fixed(card.totalCoefficient, 0) : wholeOrOne(card.totalCoefficient)});
             break;
         case tpl::StripItem::totalWeighted:
             cells.append({[](const L& c) { return c.tplTotalWeighted(); }, num1(card.totalPoints)});

@@ -2,6 +2,7 @@
 
 #include "core/print/pdf_table.h"
 #include "features/reportcards/data/pdf/card_render.h"
+#include "features/reportcards/domain/canvas_rules.h"
 #include "features/reportcards/domain/template_values.h"
 #include "l10n/app_localizations.h"
 
@@ -34,6 +35,8 @@ bool leftAligned(Column column)
     return column == Column::subject || column == Column::teacher || column == Column::remark
         || column == Column::descriptor || column == Column::initials || column == Column::grade;
 }
+
+} // namespace
 
 CatalogueText standardHeading(Column column)
 {
@@ -76,16 +79,10 @@ CatalogueText standardHeading(Column column)
     return [](const L&) { return QString(); };
 }
 
-} // namespace
+namespace {
 
-Block CardRender::resultsTable(const tpl::ResultsTableBlock& block) const
+QList<Physical> drawnColumns(const tpl::ResultsTableSettings& settings, const ReportCardDocument& card)
 {
-    const tpl::ResultsTableSettings& settings = block.settings();
-    const ReportCardDocument& card = document();
-    const double f = fontSize();
-    const bool solid = solidHeader();
-    const bool markBelowPass = layout().style.markBelowPass;
-
     QList<Physical> columns;
     for (const Column column : settings.columns) {
         if (column == Column::sequences) {
@@ -98,13 +95,64 @@ Block CardRender::resultsTable(const tpl::ResultsTableBlock& block) const
             columns.append({column, 0});
         }
     }
-    const auto caption = [&](Column column) -> const tpl::LocalText* {
-        const auto found = settings.captions.find(column);
-        return found != settings.captions.end() && !found->second.isEmpty() ? &found->second : nullptr;
+    return columns;
+}
+
+const tpl::LocalText* ownCaption(const tpl::ResultsTableSettings& settings, Column column)
+{
+    const auto found = settings.captions.find(column);
+    return found != settings.captions.end() && !found->second.isEmpty() ? &found->second : nullptr;
+}
+
+} // namespace
+
+QList<Block> CardRender::resultsHeader(const tpl::ResultsTableBlock& block) const
+{
+    const tpl::ResultsTableSettings& settings = block.settings();
+    const ReportCardDocument& card = document();
+    const double f = fontSize();
+    const bool solid = solidHeader();
+    const auto head = [&](const Physical& column) -> Block {
+        const std::optional<QColor> headColour = solid ? std::optional<QColor>(QColor(Qt::white)) : std::nullopt;
+        if (column.kind == Column::sequences || column.kind == Column::termAverages) {
+            const QString name
+                = column.kind == Column::sequences ? card.sequences[column.index].name : card.terms[column.index].name;
+            print::TextStyle style = st(0.8 * f, true, headColour);
+            style.align = Qt::AlignRight;
+            return padded(print::text(name, style), 3, 3);
+        }
+        const Qt::Alignment align = leftAligned(column.kind) ? Qt::AlignLeft : Qt::AlignRight;
+        const tpl::LocalText* own = ownCaption(settings, column.kind);
+        // On screen a heading is one text that wraps; on paper a standard one may stand in two languages.
+        if (own || screen()) {
+            print::TextStyle style = st(0.85 * f, true, headColour);
+            style.align = align;
+            return padded(print::text(own ? local(*own) : text(standardHeading(column.kind)), style), 3, 3);
+        }
+        return padded(label(standardHeading(column.kind), align, true, headColour, 0.85 * f), 3, 3);
     };
+    QList<Block> header;
+    for (const Physical& column : drawnColumns(settings, card))
+        header << head(column);
+    return header;
+}
+
+Block CardRender::resultsTable(const tpl::ResultsTableBlock& block) const
+{
+    const tpl::ResultsTableSettings& settings = block.settings();
+    const ReportCardDocument& card = document();
+    const double f = fontSize();
+    const bool markBelowPass = layout().style.markBelowPass;
+    const bool onScreen = screen();
+    const QList<Physical> columns = drawnColumns(settings, card);
+    const auto caption = [&](Column column) { return ownCaption(settings, column); };
 
     QList<print::TableColumnSpec> widths;
     for (const Physical& column : columns) {
+        if (onScreen) {
+            widths.append({Width::flex(canvas::columnWeight(column.kind))});
+            continue;
+        }
         switch (column.kind) {
         case Column::subject:
             widths.append({Width::flex(3)});
@@ -144,35 +192,19 @@ Block CardRender::resultsTable(const tpl::ResultsTableBlock& block) const
         print::TextStyle style = st(f, bold, colour);
         style.underline = under;
         style.align = right ? Qt::AlignRight : Qt::AlignLeft;
+        if (onScreen)
+            style.maxLines = 2;
         return padded(print::text(value, style), 3, 0.32 * f);
     };
     const auto markCell = [&](std::optional<double> value, bool absent = false, bool bold = false, bool entered = false,
                               std::optional<double> judge = std::nullopt) {
-        if (absent)
+        if (absent && !onScreen)
             return cell(text([](const l10n::AppLocalizations& c) { return c.tplAbsent(); }), bold, markRed);
         const std::optional<double> judged = judge ? judge : value;
         const bool low = markBelowPass && judged && *judged < ReportCardDocument::passMark();
         const QString shown = entered ? TemplateValues::mark(value) : num1(value);
         return cell(shown, bold, low ? std::optional<QColor>(markRed) : std::nullopt, true, low);
     };
-    const auto head = [&](const Physical& column) -> Block {
-        const std::optional<QColor> headColour = solid ? std::optional<QColor>(QColor(Qt::white)) : std::nullopt;
-        if (column.kind == Column::sequences || column.kind == Column::termAverages) {
-            const QString name
-                = column.kind == Column::sequences ? card.sequences[column.index].name : card.terms[column.index].name;
-            print::TextStyle style = st(0.8 * f, true, headColour);
-            style.align = Qt::AlignRight;
-            return padded(print::text(name, style), 3, 3);
-        }
-        const Qt::Alignment align = leftAligned(column.kind) ? Qt::AlignLeft : Qt::AlignRight;
-        if (const tpl::LocalText* own = caption(column.kind)) {
-            print::TextStyle style = st(0.85 * f, true, headColour);
-            style.align = align;
-            return padded(print::text(local(*own), style), 3, 3);
-        }
-        return padded(label(standardHeading(column.kind), align, true, headColour, 0.85 * f), 3, 3);
-    };
-
     const auto lineCells = [&](const ReportSubjectLine& line) {
         const std::optional<double> percent
             = line.average ? std::optional<double>(TemplateValues::percentOf(*line.average)) : std::nullopt;
@@ -196,7 +228,7 @@ Block CardRender::resultsTable(const tpl::ResultsTableBlock& block) const
                 cells << markCell(line.weighted, false, false, false, line.average);
                 break;
             case Column::coefficient:
-                cells << cell(wholeOrOne(line.coefficient));
+                cells << cell(onScreen ? TemplateValues::fixed(line.coefficient, 0) : wholeOrOne(line.coefficient));
                 break;
             case Column::rank:
                 cells << cell(line.rank ? QString::number(*line.rank) : QString());
@@ -223,10 +255,10 @@ Block CardRender::resultsTable(const tpl::ResultsTableBlock& block) const
                 cells << cell(line.remark.value_or(QString()), false, std::nullopt, false);
                 break;
             case Column::result:
-                cells << cell(line.average ? text([passed = line.passed](const l10n::AppLocalizations& c) {
+                cells << cell(line.average || onScreen ? text([passed = line.passed](const l10n::AppLocalizations& c) {
                     return passed ? c.reportCardPass() : c.reportCardFail();
                 })
-                                           : QString(),
+                                                       : QString(),
                     false, std::nullopt, false);
                 break;
             case Column::grade:
@@ -300,7 +332,7 @@ Block CardRender::resultsTable(const tpl::ResultsTableBlock& block) const
                     coefficients > 0 ? std::optional<double>(points / coefficients) : std::nullopt, false, true);
                 break;
             case Column::coefficient:
-                cells << cell(wholeOrOne(coefficients), true);
+                cells << cell(onScreen ? TemplateValues::fixed(coefficients, 0) : wholeOrOne(coefficients), true);
                 break;
             case Column::weighted:
                 cells << cell(TemplateValues::fixed(points, 1), true);
@@ -326,7 +358,10 @@ Block CardRender::resultsTable(const tpl::ResultsTableBlock& block) const
         QStringList order;
         QHash<QString, QList<const ReportSubjectLine*>> groups;
         for (const ReportSubjectLine* line : all) {
-            const QString name = line->groupName && !line->groupName->trimmed().isEmpty() ? *line->groupName : other;
+            // On screen a name of spaces is a group of its own; on paper it joins the other subjects.
+            const bool named
+                = line->groupName && !(onScreen ? line->groupName->isEmpty() : line->groupName->trimmed().isEmpty());
+            const QString name = named ? *line->groupName : other;
             if (!groups.contains(name))
                 order << name;
             groups[name].append(line);
@@ -347,9 +382,7 @@ Block CardRender::resultsTable(const tpl::ResultsTableBlock& block) const
         }
     }
 
-    QList<Block> header;
-    for (const Physical& column : columns)
-        header << head(column);
+    const QList<Block> header = resultsHeader(block);
     print::TableStyle style;
     style.cellPadding = 0;
     style.minRowHeight = 0;
@@ -357,7 +390,7 @@ Block CardRender::resultsTable(const tpl::ResultsTableBlock& block) const
     style.outerLines = print::TableLine {0.9, accent()};
     style.rowLines = print::TableLine {0.6, grey757575};
     style.columnLines = print::TableLine {0.8, grey424242};
-    style.minFlexWidth = 4 * f;
+    style.minFlexWidth = onScreen ? 0 : 4 * f;
     return print::table(widths, TableRow {header, headFill(), std::nullopt}, rows, style);
 }
 

@@ -14,10 +14,10 @@ namespace {
 
 constexpr double step = 14;
 
-// A point of PDF space (origin bottom-left) on the painter (origin top-left).
-QPointF at(QSizeF page, double x, double y)
+// A point of the pattern's space (origin bottom-left in PDF space, top-left on screen) on the painter.
+QPointF at(QSizeF page, double x, double y, PatternOrigin origin)
 {
-    return {x, page.height() - y};
+    return {x, origin == PatternOrigin::bottom ? page.height() - y : y};
 }
 
 void diamond(QPainterPath& path, QPointF centre)
@@ -32,7 +32,7 @@ void diamond(QPainterPath& path, QPointF centre)
 
 } // namespace
 
-void paintPaper(QPainter& painter, QSizeF page, const domain::templates::TemplateStyle& style)
+void paintPaper(QPainter& painter, QSizeF page, const domain::templates::TemplateStyle& style, PatternOrigin origin)
 {
     const double w = page.width();
     const double h = page.height();
@@ -46,7 +46,7 @@ void paintPaper(QPainter& painter, QSizeF page, const domain::templates::Templat
     if (style.pattern == PagePattern::dots) {
         for (double x = step / 2; x < w; x += step) {
             for (double y = step / 2; y < h; y += step)
-                path.addEllipse(at(page, x, y), 0.7, 0.7);
+                path.addEllipse(at(page, x, y, origin), 0.7, 0.7);
         }
         painter.fillPath(path, colour);
         painter.restore();
@@ -54,27 +54,27 @@ void paintPaper(QPainter& painter, QSizeF page, const domain::templates::Templat
     }
     if (style.pattern == PagePattern::lines || style.pattern == PagePattern::grid) {
         for (double y = step; y < h; y += step) {
-            path.moveTo(at(page, 0, y));
-            path.lineTo(at(page, w, y));
+            path.moveTo(at(page, 0, y, origin));
+            path.lineTo(at(page, w, y, origin));
         }
     }
     if (style.pattern == PagePattern::grid) {
         for (double x = step; x < w; x += step) {
-            path.moveTo(at(page, x, 0));
-            path.lineTo(at(page, x, h));
+            path.moveTo(at(page, x, 0, origin));
+            path.lineTo(at(page, x, h, origin));
         }
     }
     if (style.pattern == PagePattern::diagonal) {
         for (double x0 = -h; x0 < w; x0 += step) {
-            path.moveTo(at(page, x0, 0));
-            path.lineTo(at(page, x0 + h, h));
+            path.moveTo(at(page, x0, 0, origin));
+            path.lineTo(at(page, x0 + h, h, origin));
         }
     }
     painter.strokePath(path, QPen(colour, 0.4));
     painter.restore();
 }
 
-void paintBorder(QPainter& painter, QSizeF page, PageBorder border, const QColor& colour)
+void paintBorder(QPainter& painter, QSizeF page, PageBorder border, const QColor& colour, PatternOrigin origin)
 {
     const double w = page.width();
     const double h = page.height();
@@ -100,12 +100,12 @@ void paintBorder(QPainter& painter, QSizeF page, PageBorder border, const QColor
         frame(20, 0.6);
         QPainterPath diamonds;
         for (double x = 14; x <= w - 14; x += 9) {
-            diamond(diamonds, at(page, x, 14));
-            diamond(diamonds, at(page, x, h - 14));
+            diamond(diamonds, at(page, x, 14, origin));
+            diamond(diamonds, at(page, x, h - 14, origin));
         }
         for (double y = 23; y <= h - 23; y += 9) {
-            diamond(diamonds, at(page, 14, y));
-            diamond(diamonds, at(page, w - 14, y));
+            diamond(diamonds, at(page, 14, y, origin));
+            diamond(diamonds, at(page, w - 14, y, origin));
         }
         painter.fillPath(diamonds, colour);
         break;
