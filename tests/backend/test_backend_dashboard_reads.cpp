@@ -111,7 +111,8 @@ void TestBackendDashboardReads::countsStayInTheCallersSchool()
     QFETCH(QString, query);
     for (const auto& [name, uid] : m_uids)
         query.replace(QString::fromStdString("{" + name + "}"), QString::fromStdString(uid));
-    QCOMPARE(count(who.toStdString(), query.toStdString()), qsizetype(QFETCH(int, rows)));
+    QFETCH(int, rows);
+    QCOMPARE(count(who.toStdString(), query.toStdString()), qsizetype(rows));
 }
 
 void TestBackendDashboardReads::organisationsReadTheirOwnRecord()

@@ -18,7 +18,7 @@ using quillora::testing::RealSession;
 class TestRealDashboard : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QVERIFY2(m_session.start(), "the server, the reference or the program did not start"); }
 
     void eachAccountLandsOnItsOwnDashboard_data()
@@ -37,7 +37,9 @@ private slots:
     {
         QFETCH(QString, role);
         QFETCH(QString, card);
-        const testing::DemoAccount account = m_session.account(role, QFETCH(QStringList, without));
+        QFETCH(QStringList, without);
+        QFETCH(bool, counts);
+        const testing::DemoAccount account = m_session.account(role, without);
         if (account.email.isEmpty() && account.code.isEmpty())
             QSKIP("the demonstration school has no such account");
         QVERIFY(m_session.signIn(account.code.isEmpty() ? account.email : account.code, account.password));
@@ -46,7 +48,7 @@ private slots:
         QVERIFY2(
             RealSession::within(20s, [&] { return m_session.visible<QWidget>(card) != nullptr; }), qPrintable(card));
         auto* row = m_session.visible<dashboard::CountRow>(u"dashboardCountRow"_s);
-        QCOMPARE(row != nullptr, QFETCH(bool, counts));
+        QCOMPARE(row != nullptr, counts);
         if (row)
             QVERIFY(RealSession::within(30s, [&] { return row->settled(); }));
         QStringList faults;

@@ -17,16 +17,20 @@
 #include "features/dashboard/presentation/identity_cards.h"
 #include "features/dashboard/presentation/summary_cards.h"
 #include "features/school/data/school_repository.h"
+#include "server.h"
 #include "support/backend_fixture.h"
 #include "support/fake_auth_repository.h"
 #include "support/legibility/legibility.h"
-#include "support/screenshots/screenshots.h"
+#include "support/screenshots/screenshot.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -132,7 +136,7 @@ std::shared_ptr<session::BackendClient> offline()
 
 class TestDashboardPage : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         theme::loadFonts(QStringLiteral(QUILLORA_TEST_ASSETS));
@@ -218,12 +222,16 @@ private slots:
                           "'Other', 'OTH');";
         const QJsonObject master = server.signUp("master@dash.test");
         const QJsonObject org = server.signUp("org@dash.test");
+        server.signUp("lone@dash.test");
         sql += "INSERT INTO person (id, auth_user_id, full_name) VALUES ('pm', '"
             + backend::testing::BackendFixture::uid(master)
             + "', 'Master');"
               "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES ('r1', 's1', 'pm', "
               "'discipline_master', 1), ('r2', 's1', 'pm', 'guidance_counselor', 1);"
               "INSERT INTO student (id, school_id, first_name) VALUES ('a', 's1', 'Ada'), ('y', 's2', 'Yo');"
+              "INSERT INTO sub_class (id, school_id, name) VALUES ('c1', 's1', 'Form 1');"
+              "INSERT INTO counselor_assignment (id, school_id, person_id, sub_class_id) VALUES ('ca1', 's1', 'pm', "
+              "'c1');"
               "INSERT INTO disciplinary_action (id, school_id, student_id, status) VALUES ('d1', 's1', 'a', "
               "'reported'), ('d2', 's1', 'a', 'reported'), ('d3', 's1', 'a', 'closed'), ('d4', 's2', 'y', "
               "'reported');"
@@ -247,7 +255,11 @@ private slots:
             QTRY_COMPARE(
                 staff.text(u"scholarshipsCard"_s), u"1 open scholarship available - apply or recommend one."_s);
             QTRY_COMPARE(staff.text(u"disciplineCard"_s), u"2 cases awaiting action."_s);
-            QTRY_COMPARE(staff.text(u"guidanceCard"_s), u"No classes assigned to you yet."_s);
+            QTRY_COMPARE(staff.text(u"guidanceCard"_s), u"You guide 1 class."_s);
+        }
+        {
+            Dashboard lone({u"guidance_counselor"_s}, u"staff"_s, connect("lone@dash.test"));
+            QTRY_COMPARE(lone.text(u"guidanceCard"_s), u"No classes assigned to you yet."_s);
         }
         Dashboard organisation({}, u"organization"_s, connect("org@dash.test"));
         QTRY_VERIFY(organisation.find<QLabel>(u"orgStatusText"_s));
@@ -266,9 +278,11 @@ private slots:
         QTest::addColumn<bool>("french");
         QTest::addColumn<bool>("narrow");
         QTest::addColumn<bool>("dark");
-        for (const auto& [who, roles, kind] : {std::tuple {"principal", QStringList {u"principal"_s}, u"staff"_s},
-                 {"parent", QStringList {u"parent"_s, u"discipline_master"_s}, u"parent"_s},
-                 {"student", QStringList {u"student"_s}, u"student"_s}})
+        using Account = std::tuple<const char*, QStringList, QString>;
+        for (const auto& [who, roles, kind] :
+            std::initializer_list<Account> {{"principal", {u"principal"_s}, u"staff"_s},
+                {"parent", {u"parent"_s, u"discipline_master"_s}, u"parent"_s},
+                {"student", {u"student"_s}, u"student"_s}})
             for (const bool french : {false, true})
                 for (const bool narrow : {false, true})
                     for (const bool dark : {false, true})
@@ -282,7 +296,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, dark);
         QFETCH(bool, narrow);
-        const testing::ShownLanguage language(QFETCH(bool, french));
+        QFETCH(bool, french);
+        const testing::ShownLanguage language(french);
         theme::applyTheme(dark ? theme::ThemeMode::dark : theme::ThemeMode::light);
         const auto light = qScopeGuard([] { theme::applyTheme(theme::ThemeMode::light); });
         Dashboard shown(roles, kind, offline(), narrow ? QSize(400, 820) : QSize(1200, 900));

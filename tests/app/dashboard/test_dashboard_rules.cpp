@@ -24,7 +24,7 @@ QSet<AppSection> sectionsOf(const QStringList& roles, const std::optional<QStrin
 
 class TestDashboardRules : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void cardsFollowRolesAndAccount_data()
     {
         QTest::addColumn<QStringList>("roles");
@@ -70,8 +70,10 @@ private slots:
         QFETCH(bool, member);
         QFETCH(bool, handover);
         const dashboard::DashboardViewer viewer {roles, kind, member, handover};
-        QCOMPARE(dashboard::dashboardCards(viewer), QFETCH(QList<DashboardCard>, cards));
-        QCOMPARE(dashboard::showsCountRow(viewer), QFETCH(bool, countRow));
+        QFETCH(QList<DashboardCard>, cards);
+        QFETCH(bool, countRow);
+        QCOMPARE(dashboard::dashboardCards(viewer), cards);
+        QCOMPARE(dashboard::showsCountRow(viewer), countRow);
     }
 
     void dashRole()
@@ -95,8 +97,9 @@ private slots:
         const QSet<AppSection> teacher = sectionsOf({u"teacher"_s});
         const QSet<AppSection> principal = sectionsOf({u"principal"_s});
         QList<CountTile> expected;
-        for (const auto& [section, value] : {std::pair {AppSection::students, 2000}, {AppSection::staff, 80},
-                 {AppSection::classes, 60}, {AppSection::subjects, 15}})
+        for (const auto& [section, value] :
+            std::initializer_list<std::pair<AppSection, int>> {{AppSection::students, 2000}, {AppSection::staff, 80},
+                {AppSection::classes, 60}, {AppSection::subjects, 15}})
             if (principal.contains(section))
                 expected.append({section, value});
         QCOMPARE(dashboard::countTiles(principal, school, std::nullopt), expected);
