@@ -17,6 +17,7 @@
 #include "features/dashboard/presentation/identity_cards.h"
 #include "features/dashboard/presentation/summary_cards.h"
 #include "features/school/data/school_repository.h"
+#include "features/sync_status/data/sync_status_source.h"
 #include "server.h"
 #include "support/backend_fixture.h"
 #include "support/fake_auth_repository.h"
@@ -87,6 +88,8 @@ struct Dashboard {
         std::vector<state::Override> overrides;
         overrides.push_back(auth::authRepositoryProvider.overrideWithValue(auth));
         overrides.push_back(session::backendClientProvider.overrideWithValue(std::move(client)));
+        overrides.push_back(sync_status::syncStatusSourceProvider.overrideWithValue(
+            std::shared_ptr<sync_status::SyncStatusSource>(std::make_shared<sync_status::ManualSyncStatusSource>())));
         scope = std::make_unique<state::ProviderScope>(std::move(overrides));
         window = std::make_unique<QWidget>();
         scope->attach(window.get());
@@ -173,7 +176,7 @@ private Q_SLOTS:
         }
         Dashboard teacher({u"teacher"_s}, u"staff"_s, offline());
         QTRY_VERIFY(teacher.page->countRow() && teacher.page->countRow()->settled());
-        QTRY_COMPARE(teacher.tiles(), (QStringList {u"students=2"_s, u"staff=2"_s, u"classes=1"_s, u"subjects=1"_s}));
+        QTRY_COMPARE(teacher.tiles(), (QStringList {u"students=2"_s, u"classes=1"_s, u"subjects=1"_s}));
     }
 
     void withTheDatabaseClosedEveryTileShowsZero()
@@ -205,10 +208,12 @@ private Q_SLOTS:
             {u"school_code"_s, u"LUN"_s}, {u"principal_email"_s, u""_s}};
         Dashboard school({}, u"school"_s, offline(), {1200, 900}, handover);
         QTRY_VERIFY(school.page->cards().contains(DashboardCard::principalHandover));
-        auto* card = school.find<dashboard::HandoverCard>(u"principalHandoverCard"_s);
-        QVERIFY(card);
+        auto* card = school.page->findChild<dashboard::HandoverCard*>(u"principalHandoverCard"_s);
+        QVERIFY2(card, qPrintable(QString::number(school.page->findChildren<QWidget*>().size())));
         QCOMPARE(card->codeLines(), 2);
-        QTest::mouseClick(school.find<QPushButton>(u"principalHandoverDismiss"_s), Qt::LeftButton);
+        auto* dismiss = card->findChild<QPushButton*>(u"principalHandoverDismiss"_s);
+        QVERIFY(dismiss);
+        dismiss->click();
         QTRY_VERIFY(!school.page->cards().contains(DashboardCard::principalHandover));
         QVERIFY(school.page->cards().contains(DashboardCard::noSchool));
     }

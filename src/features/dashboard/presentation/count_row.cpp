@@ -52,8 +52,7 @@ public:
         setProperty("card", true);
         setProperty("section", home::identifier(section));
         setCursor(Qt::PointingHandCursor);
-        setMaximumSize(240, 60);
-        setMinimumWidth(180);
+        setFixedSize(240, 56);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 8, 10, 8);
         row->setSpacing(10);

@@ -95,7 +95,7 @@ public:
         m_layout->setContentsMargins(0, 4, 0, 0);
         m_layout->setSpacing(8);
     }
-    QPushButton* add(const QString& text, const QString& icon, widgets::ButtonVariant variant, const char* tonal,
+    void add(const QString& text, const QString& icon, widgets::ButtonVariant variant, const char* tonal,
         std::function<void()> onClick)
     {
         auto* button = widgets::makeButton(text, variant, this);
@@ -103,32 +103,35 @@ public:
             button->setProperty("variant", QString::fromLatin1(tonal));
         widgets::setButtonIcon(button, icon);
         connect(button, &QPushButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
-        m_layout->addWidget(button);
         m_buttons.append(button);
-        return button;
+        arrange(SectionCard::narrow(this));
     }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
-        const bool narrow = SectionCard::narrow(this);
-        if (m_narrow != narrow) {
-            m_narrow = narrow;
-            while (m_layout->count())
-                delete m_layout->takeAt(0);
-            m_layout->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-            for (QPushButton* button : m_buttons)
-                m_layout->addWidget(button);
-            if (!narrow)
-                m_layout->addStretch(1);
-        }
         QWidget::resizeEvent(event);
+        if (SectionCard::narrow(this) != m_narrow)
+            arrange(!m_narrow);
     }
 
 private:
+    void arrange(bool narrow)
+    {
+        m_narrow = narrow;
+        while (m_layout->count())
+            delete m_layout->takeAt(0);
+        m_layout->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        for (QPushButton* button : m_buttons)
+            m_layout->addWidget(button);
+        if (!narrow)
+            m_layout->addStretch(1);
+        updateGeometry();
+    }
+
     QBoxLayout* m_layout;
     QList<QPushButton*> m_buttons;
-    std::optional<bool> m_narrow;
+    bool m_narrow = false;
 };
 
 } // namespace
