@@ -15,9 +15,11 @@
 #include "core/theme/quillora_theme.h"
 #include "data/repositories/teaching_scope.h"
 #include "features/auth/presentation/auth_providers.h"
+#include "features/auth/presentation/current_person.h"
 #include "features/dashboard/presentation/count_row.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/school/data/school_repository.h"
+#include "features/sync_status/data/sync_status_source.h"
 #include "support/fake_auth_repository.h"
 
 #include <QApplication>
@@ -81,6 +83,8 @@ double signInToCounts(const QStringList& roles, const QString& personId)
     std::vector<state::Override> overrides;
     overrides.push_back(auth::authRepositoryProvider.overrideWithValue(auth));
     overrides.push_back(session::backendClientProvider.overrideWithValue(client));
+    overrides.push_back(sync_status::syncStatusSourceProvider.overrideWithValue(
+        std::shared_ptr<sync_status::SyncStatusSource>(std::make_shared<sync_status::ManualSyncStatusSource>())));
     overrides.push_back(auth::currentPersonIdProvider.overrideWithValue(
         state::AsyncValue<std::optional<QString>>::data(std::optional(personId))));
     overrides.push_back(

@@ -7,7 +7,9 @@
 #include "features/dashboard/presentation/count_row.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "support/legibility/legibility.h"
+#include "support/screenshots/screenshot.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -31,7 +33,7 @@ private Q_SLOTS:
         QTest::newRow("principal") << u"principal"_s << QStringList() << u"calendarCard"_s << true;
         QTest::newRow("teacher") << u"teacher"_s << leaders << u"activeSchoolCard"_s << true;
         QTest::newRow("parent") << u"parent"_s << (leaders + QStringList {u"teacher"_s}) << u"childrenCard"_s << false;
-        QTest::newRow("pupil") << u"student"_s << QStringList() << u"studentRecordCard"_s << false;
+        QTest::newRow("pupil") << u"student"_s << QStringList() << u"scholarshipsCard"_s << false;
     }
     void eachAccountLandsOnItsOwnDashboard()
     {
@@ -43,8 +45,10 @@ private Q_SLOTS:
         if (account.email.isEmpty() && account.code.isEmpty())
             QSKIP("the demonstration school has no such account");
         QVERIFY(m_session.signIn(account.code.isEmpty() ? account.email : account.code, account.password));
+        // Whatever happens below, the next account starts signed out.
+        auto signOut = qScopeGuard([this] { m_session.signOut(); });
         QVERIFY(m_session.waitForSync(90s));
-        QVERIFY(m_session.open(home::AppSection::dashboard));
+        // Signing in lands on the dashboard.
         QVERIFY2(
             RealSession::within(20s, [&] { return m_session.visible<QWidget>(card) != nullptr; }), qPrintable(card));
         auto* row = m_session.visible<dashboard::CountRow>(u"dashboardCountRow"_s);
@@ -54,6 +58,7 @@ private Q_SLOTS:
         QStringList faults;
         QVERIFY2(m_session.sameScreen(u"dashboard_"_s + role, 30s, &faults), qPrintable(role));
         QVERIFY2(faults.isEmpty(), qPrintable(testing::legibilityReport(role, faults)));
+        signOut.dismiss();
         QVERIFY(m_session.signOut());
     }
 
