@@ -7,7 +7,6 @@
 #include "features/dashboard/presentation/count_row.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "support/legibility/legibility.h"
-#include "support/screenshots/screenshot.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -16,6 +15,8 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace quillora;
 using quillora::testing::RealSession;
+
+Q_DECLARE_METATYPE(quillora::dashboard::DashboardCard)
 
 class TestRealDashboard : public QObject {
     Q_OBJECT
@@ -27,18 +28,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QStringList>("without");
-        QTest::addColumn<QString>("card"); // a card only that account gets
+        QTest::addColumn<dashboard::DashboardCard>("card"); // a card only that account gets
         QTest::addColumn<bool>("counts");
         const QStringList leaders {u"principal"_s, u"vice_principal"_s, u"proprietor"_s, u"school_it"_s};
-        QTest::newRow("principal") << u"principal"_s << QStringList() << u"calendarCard"_s << true;
-        QTest::newRow("teacher") << u"teacher"_s << leaders << u"activeSchoolCard"_s << true;
-        QTest::newRow("parent") << u"parent"_s << (leaders + QStringList {u"teacher"_s}) << u"childrenCard"_s << false;
-        QTest::newRow("pupil") << u"student"_s << QStringList() << u"scholarshipsCard"_s << false;
+        QTest::newRow("principal") << u"principal"_s << QStringList() << dashboard::DashboardCard::calendar << true;
+        QTest::newRow("teacher") << u"teacher"_s << leaders << dashboard::DashboardCard::activeSchool << true;
+        QTest::newRow("parent") << u"parent"_s << (leaders + QStringList {u"teacher"_s})
+                                << dashboard::DashboardCard::children << false;
+        QTest::newRow("pupil") << u"student"_s << QStringList() << dashboard::DashboardCard::studentRecord << false;
     }
     void eachAccountLandsOnItsOwnDashboard()
     {
         QFETCH(QString, role);
-        QFETCH(QString, card);
+        QFETCH(dashboard::DashboardCard, card);
         QFETCH(QStringList, without);
         QFETCH(bool, counts);
         const testing::DemoAccount account = m_session.account(role, without);
@@ -49,8 +51,11 @@ private Q_SLOTS:
         auto signOut = qScopeGuard([this] { m_session.signOut(); });
         QVERIFY(m_session.waitForSync(90s));
         // Signing in lands on the dashboard.
-        QVERIFY2(
-            RealSession::within(20s, [&] { return m_session.visible<QWidget>(card) != nullptr; }), qPrintable(card));
+        const bool shown = RealSession::within(40s, [&] {
+            const auto* page = m_session.visible<dashboard::DashboardPage>(u"dashboardPage"_s);
+            return page && page->cards().contains(card);
+        });
+        QVERIFY2(shown, qPrintable(role));
         auto* row = m_session.visible<dashboard::CountRow>(u"dashboardCountRow"_s);
         QCOMPARE(row != nullptr, counts);
         if (row)

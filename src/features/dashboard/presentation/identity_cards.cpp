@@ -5,7 +5,6 @@
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
-#include "core/widgets/one_line_label.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/tap_row.h"
@@ -76,12 +75,10 @@ SchoolCard::SchoolCard(
     const widgets::UiTexts& ui = widgets::uiTexts();
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    auto* title = new widgets::OneLineLabel(widgets::OneLineLabel::Overflow::elide, this);
-    theme::setTextStyle(title, theme::TextStyle::titleLarge);
-    title->setText(name);
+    // One line beside the verification chip; the whole name in its tooltip should a narrow card cut it.
+    auto* title = widgets::makeLabel(name, theme::TextStyle::titleLarge, this);
     title->setToolTip(name);
-    title->ensurePolished();
-    title->setMinimumHeight(title->fontMetrics().height() + 4);
+    title->setMinimumWidth(1);
     titleRow->addWidget(title, 1);
     m_status = new QWidget(this);
     new QHBoxLayout(m_status);
