@@ -10,6 +10,7 @@
 #include "features/dashboard/presentation/tap_row.h"
 #include "features/school/data/school_repository.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -79,6 +80,7 @@ SchoolCard::SchoolCard(
     auto* title = widgets::makeLabel(name, theme::TextStyle::titleLarge, this);
     title->setToolTip(name);
     title->setMinimumWidth(1);
+    title->setMinimumHeight(QFontMetrics(theme::textFont(theme::TextStyle::titleLarge)).height() + 4);
     titleRow->addWidget(title, 1);
     m_status = new QWidget(this);
     new QHBoxLayout(m_status);
