@@ -73,8 +73,7 @@ AccessTerm signedIn(unsigned access = readAccess)
 
 AccessTerm when(AccessTerm term, const std::string& column, std::optional<std::string> value)
 {
-    term.whenColumn = column;
-    term.whenValue = std::move(value);
+    term.when.emplace_back(column, std::move(value));
     return term;
 }
 
@@ -107,11 +106,11 @@ const std::set<std::string>& structuralTables()
 }
 
 // A school's set-up: staff read it, its managers alone write it (a teacher names no class master, no teacher of
-// an offering and no subject of their own; the timetable has its own rules).
+// an offering, no subject and no counsellor of a class of their own; the timetable has its own rules).
 const std::set<std::string>& managedTables()
 {
     static const std::set<std::string> tables = {"level", "sub_class", "subject", "subject_offering", "department",
-        "subject_group", "subject_group_subject", "subject_group_level", "teacher_subject"};
+        "subject_group", "subject_group_subject", "subject_group_level", "teacher_subject", "counselor_assignment"};
     return tables;
 }
 
@@ -223,9 +222,14 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
                 return std::vector {via("organization_id", "organization", orgOwner, fullAccess),
                     staff("target_school_id", readAccess)};
             }},
+        // An open scholarship is read by everybody when it is aimed at nobody in particular, else by the members of
+        // the school that offers it or that it is aimed at; a school's staff see all of their school's.
         {"scholarship",
             [orgOwner] {
-                return std::vector {when(signedIn(), "status", std::string("open")), staff("school_id"),
+                const auto open = [](AccessTerm term) { return when(std::move(term), "status", std::string("open")); };
+                return std::vector {
+                    when(when(open(signedIn()), "school_id", std::nullopt), "target_school_id", std::nullopt),
+                    open(member("school_id")), open(member("target_school_id")), staff("school_id"),
                     via("organization_id", "organization", orgOwner, fullAccess)};
             }},
         {"scholarship_application",

@@ -263,11 +263,13 @@ std::string Policy::term(
         break;
     }
     }
-    if (sql == "0" || t.whenColumn.empty())
+    if (sql == "0" || t.when.empty())
         return sql;
-    const std::string condition = alias + "." + quoted(t.whenColumn)
-        + (t.whenValue ? " = " + params.add(*t.whenValue) : std::string(" IS NULL"));
-    return sql == "1" ? condition : "(" + sql + " AND " + condition + ")";
+    std::string conditions;
+    for (const auto& [whenColumn, whenValue] : t.when)
+        conditions += (conditions.empty() ? "" : " AND ") + alias + "." + quoted(whenColumn)
+            + (whenValue ? " = " + params.add(*whenValue) : std::string(" IS NULL"));
+    return sql == "1" ? "(" + conditions + ")" : "(" + sql + " AND " + conditions + ")";
 }
 
 // The role rows the caller may create, change or withdraw: per school, the roles the caller's own roles there

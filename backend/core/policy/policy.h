@@ -73,9 +73,8 @@ struct AccessTerm {
     std::string targetColumn;
     std::shared_ptr<const AccessTerm> inner;
     std::vector<std::string> roles; // for roleSchool
-    // Also required: `whenColumn` equals `whenValue` (or IS NULL when it has none).
-    std::string whenColumn;
-    std::optional<std::string> whenValue;
+    // Also required: each column equals its value (or IS NULL when it has none).
+    std::vector<std::pair<std::string, std::optional<std::string>>> when;
 };
 
 // The access rules, in one place, standing for the hosted row-level security (and, later, deciding which

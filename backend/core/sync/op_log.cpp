@@ -356,8 +356,9 @@ void OpLog::reach(Connection& connection, const AccessTerm& term, const TableDef
         const auto found = row.find(column);
         return found == row.end() ? std::nullopt : found->second;
     };
-    if (!term.whenColumn.empty() && valueOf(term.whenColumn) != term.whenValue)
-        return;
+    for (const auto& [whenColumn, whenValue] : term.when)
+        if (valueOf(whenColumn) != whenValue)
+            return;
     switch (term.kind) {
     case AccessTerm::Kind::staffSchool:
     case AccessTerm::Kind::leaderSchool:

@@ -7,10 +7,10 @@
 #include "features/attendance/presentation/attendance_pages.h"
 #include "features/class_results/presentation/class_results_pages.h"
 #include "features/classes/presentation/classes_pages.h"
+#include "features/dashboard/presentation/dashboard_page.h"
 #include "features/departments/presentation/departments_pages.h"
 #include "features/finance/presentation/finance_pages.h"
 #include "features/home/presentation/section_pages.h"
-#include "features/missing_marks/presentation/missing_marks_pages.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/recycle_bin/presentation/recycle_bin_page.h"
 #include "features/reportcards/presentation/report_cards_pages.h"
@@ -75,7 +75,7 @@ void registerFeaturePages()
     timetable::registerTimetablePages();
     class_results::registerClassResultsPages();
     reportcards::registerReportCardsPages();
-    missing_marks::registerMissingMarksPages();
+    dashboard::registerDashboardPage();
     assessment::registerAssessmentPages();
     finance::registerFinancePages();
 }

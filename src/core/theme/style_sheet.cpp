@@ -116,6 +116,8 @@ QFrame[divider="true"] { background-color: @outlineVariant; border: none; min-he
 *[chip="true"] { background-color: @surfaceContainerLow; color: @onSurface; border: 1px solid @outlineVariant;
   border-radius: %chipRadius; font-size: %chipTextSize:pt; font-weight: 500; %chipPadding }
 QFrame#iconBadge { background-color: @primary/12; border-radius: 12px; }
+QFrame[accentCard="true"] { background-color: @primaryContainer; border-radius: %cardRadius; }
+QFrame#dashTileIcon { background-color: @secondaryContainer; border-radius: 12px; }
 QLabel#pageHeaderEyebrow { color: @primary; }
 QWidget#appSheetOverlay, QWidget#appSheetScrim { background-color: @scrim; }
 QWidget#appSheetPanel { background-color: @surface; border-top-left-radius: 28px; border-top-right-radius: 28px;

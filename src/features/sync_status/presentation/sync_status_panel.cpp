@@ -123,6 +123,8 @@ void SyncStatusPanel::retranslate()
         return;
     }
     m_connection->setText(m_status.connected ? texts.syncPanelConnected() : texts.syncPanelConnecting());
+    // "Connecting…" ends in an ellipsis of its own: the tooltip says it is the whole text.
+    m_connection->setToolTip(m_connection->text());
     m_lastSynced->setText(m_status.lastSyncedAt ? lastSyncedText(texts, *m_status.lastSyncedAt) : QString());
     for (CountRow* count : m_counts)
         count->retranslate();
