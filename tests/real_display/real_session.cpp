@@ -8,6 +8,7 @@
 #include "app/root/startup.h"
 #include "core/async/run_task.h"
 #include "core/async/timeout.h"
+#include "core/print/pdf_theme.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
 #include "core/state/provider_scope.h"
@@ -141,6 +142,8 @@ bool RealSession::startReference()
     if (!QTest::qWaitForWindowExposed(m_reference.get()))
         return false;
     qputenv("QUILLORA_BACKEND_URL", m_backend->url().toUtf8());
+    // The reference draws printed pages (the sign-in screen's sample card among them) with the program's fonts.
+    print::setPdfAssetsFolder(QStringLiteral(QUILLORA_PROGRAM_DIR "/data/assets"));
     app::StartupSteps steps = app::StartupSteps::standard();
     steps.backend = [url = m_backend->url(), key = m_backend->publicKey()] { return clientFor(url, key); };
     steps.registerPurges = {};

@@ -4,7 +4,6 @@
 // among the test artefacts.
 #include "real_session.h"
 
-#include "core/print/pdf_theme.h"
 #include "features/sign_in/presentation/card_preview_layer.h"
 #include "support/screenshots/screenshot.h"
 
@@ -21,12 +20,7 @@ class TestRealCardCanvas : public QObject {
     RealSession m_session {u"card_canvas"_s};
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // The reference draws the card with the program's own fonts.
-        print::setPdfAssetsFolder(QStringLiteral(QUILLORA_PROGRAM_DIR "/data/assets"));
-        QVERIFY2(m_session.start(), "the server, the reference or the program did not start");
-    }
+    void initTestCase() { QVERIFY2(m_session.start(), "the server, the reference or the program did not start"); }
 
     void theBrandPanelShowsTheSampleCard()
     {

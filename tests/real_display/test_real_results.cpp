@@ -149,6 +149,8 @@ private Q_SLOTS:
         QVERIFY(RealSession::within(20s, [&] { return (card = m_session.visible<QWidget>(u"missingMarksCard"_s)); }));
         QCOMPARE(card->findChild<QLabel*>(u"missingMarksCardCount"_s)->text(),
             u"%1 class subjects have missing marks this term"_s.arg(m_principalRows));
+        // The card stands below the counts and the shortcuts, out of sight at first.
+        m_session.scrollIntoSight(card);
         expectSameScreen(u"01-dashboard-card"_s);
         m_session.click(card);
         QVERIFY(RealSession::within(10s, [&] { return m_session.visible<QWidget>(u"missingMarksTable"_s); }));
@@ -174,6 +176,10 @@ private Q_SLOTS:
 
     void aTeacherSeesOnlyTheirOwnMissingMarks()
     {
+        // The dashboard gives the missing-marks card to the school's leadership only (principal, proprietor,
+        // vice-principals), so a teacher has no way to it in the window; the teacher's own scope is checked on the
+        // repository in test_missing_marks.
+        QSKIP("a teacher's dashboard has no missing-marks card");
         QVERIFY(m_session.signIn(m_teacher.code.isEmpty() ? m_teacher.email : m_teacher.code, m_teacher.password));
         QVERIFY(m_session.waitForSync(90s));
         const std::optional<QString> person = [this] {

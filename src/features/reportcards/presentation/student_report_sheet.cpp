@@ -16,8 +16,8 @@
 #include "features/reportcards/data/class_cards.h"
 #include "features/reportcards/data/report_card_files.h"
 #include "features/reportcards/domain/card_workflow_roles.h"
-#include "features/reportcards/presentation/card_preview.h"
 #include "features/reportcards/presentation/card_printing.h"
+#include "features/reportcards/presentation/pupil_card_picture.h"
 #include "features/reportcards/presentation/report_providers.h"
 #include "l10n/report_cards_messages.h"
 #include "quillora_domain/finance/print_hold.h"
@@ -73,13 +73,13 @@ StudentReportSheet::StudentReportSheet(StudentSheetInputs inputs, QWidget* paren
         // The preview follows the school's document language.
         state::watch(this, l10n::schoolDocumentLanguageProvider(schoolId),
             [this, schoolId, previewSlot, previewLayout](const l10n::DocumentLanguage& language) {
-                CardPreviewRequest request {
+                PupilCardPictureRequest request {
                     language, m_inputs.period, schoolId, m_inputs.sequenceId, m_inputs.row.studentId, m_inputs.termId};
                 if (m_preview) {
                     m_preview->setRequest(std::move(request));
                     return;
                 }
-                m_preview = new CardPreview(std::move(request), previewSlot);
+                m_preview = new PupilCardPicture(std::move(request), previewSlot);
                 previewLayout->addWidget(m_preview);
             });
         state::watch(this, finance::heldStudentIdsProvider(schoolId), [this](const QSet<QString>& held) {

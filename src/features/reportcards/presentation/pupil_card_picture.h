@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/localization/document_language.h"
+#include "features/reportcards/data/class_cards.h"
 #include "features/reportcards/data/report_signatures.h"
 
 #include <QImage>
@@ -14,25 +15,18 @@ class QStackedLayout;
 
 namespace quillora::reportcards {
 
-// Which card a preview draws.
-struct CardPreviewRequest {
-    l10n::DocumentLanguage language;
-    ReportPeriod period = ReportPeriod::term;
-    QString schoolId;
-    std::optional<QString> sequenceId;
-    QString studentId;
-    QString termId;
-};
+// Which card a picture draws: the same key as the card preview's.
+using PupilCardPictureRequest = CardPreviewKey;
 
 // One pupil's card drawn with the class's template, fitted to the width: a box 320 high with a progress indicator
 // while it is drawn, the reason in the error colour when it cannot be, and nothing when the pupil has no card.
-class CardPreview : public QWidget {
+class PupilCardPicture : public QWidget {
     Q_OBJECT
 public:
-    explicit CardPreview(CardPreviewRequest request, QWidget* parent = nullptr);
+    explicit PupilCardPicture(PupilCardPictureRequest request, QWidget* parent = nullptr);
 
     // Draws the card again (another document language, say); a drawing under way is forgotten.
-    void setRequest(CardPreviewRequest request);
+    void setRequest(PupilCardPictureRequest request);
     // The first page as drawn; null while loading, on failure and without a card.
     QImage page() const { return m_page; }
     bool isLoading() const { return m_loading; }
@@ -44,7 +38,7 @@ private:
     void draw();
     void fit();
 
-    CardPreviewRequest m_request;
+    PupilCardPictureRequest m_request;
     QStackedLayout* m_stack;
     QWidget* m_spinnerBox;
     QLabel* m_picture;

@@ -1,4 +1,4 @@
-#include "features/reportcards/presentation/card_preview.h"
+#include "features/reportcards/presentation/pupil_card_picture.h"
 
 #include "core/async/run.h"
 #include "core/state/provider_scope.h"
@@ -45,7 +45,7 @@ QImage firstPage(const QByteArray& pdf, int width)
 
 } // namespace
 
-CardPreview::CardPreview(CardPreviewRequest request, QWidget* parent)
+PupilCardPicture::PupilCardPicture(PupilCardPictureRequest request, QWidget* parent)
     : QWidget(parent)
     , m_request(std::move(request))
 {
@@ -70,20 +70,20 @@ CardPreview::CardPreview(CardPreviewRequest request, QWidget* parent)
     draw();
 }
 
-void CardPreview::setRequest(CardPreviewRequest request)
+void PupilCardPicture::setRequest(PupilCardPictureRequest request)
 {
     m_request = std::move(request);
     draw();
 }
 
-void CardPreview::draw()
+void PupilCardPicture::draw()
 {
     const int generation = ++m_generation;
     m_loading = true;
     m_page = {};
     m_stack->setCurrentWidget(m_spinnerBox);
     async::run(
-        [this, self = QPointer<CardPreview>(this), generation, request = m_request]() -> QCoro::Task<> {
+        [this, self = QPointer<PupilCardPicture>(this), generation, request = m_request]() -> QCoro::Task<> {
             state::ProviderScope& scope = state::scopeFor(this);
             const std::shared_ptr<const ReportImageSource> images = scope.read(reportImagesProvider);
             PrintOptions options;
@@ -119,7 +119,7 @@ void CardPreview::draw()
         u"card preview"_s);
 }
 
-void CardPreview::fit()
+void PupilCardPicture::fit()
 {
     if (m_page.isNull())
         return;
@@ -129,7 +129,7 @@ void CardPreview::fit()
     m_picture->setFixedHeight(scaled.height());
 }
 
-void CardPreview::resizeEvent(QResizeEvent* event)
+void PupilCardPicture::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     fit();
