@@ -154,6 +154,7 @@ ApplicationProcess::~ApplicationProcess()
 void ApplicationProcess::stop()
 {
     if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_stopping = true;
         m_process->terminate();
         if (!m_process->waitForFinished(5000))
             m_process->kill();
@@ -168,6 +169,21 @@ bool ApplicationProcess::start()
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     endWithTheTest(*m_process);
     QObject::connect(m_process.get(), &QProcess::readyRead, m_process.get(), [this] { readLog(); });
+    // A program that ends while a journey still drives it is a fault of the program: say how it ended and what it
+    // said last, so the test's log shows more than a blank window.
+    QObject::connect(
+        m_process.get(), &QProcess::finished, m_process.get(), [this](int code, QProcess::ExitStatus status) {
+            if (m_stopping)
+                return;
+            readLog();
+            qWarning().noquote() << QStringLiteral("quillora ended on its own (%1 %2); its last lines:")
+                                        .arg(status == QProcess::CrashExit ? QStringLiteral("crash")
+                                                                           : QStringLiteral("exit"))
+                                        .arg(code)
+                                 << '\n'
+                                 << m_lines.mid(qMax(0, m_lines.size() - 30)).join(QLatin1Char('\n'));
+        });
+    m_stopping = false;
     m_process->start(program("quillora"), {});
     return m_process->waitForStarted(5000);
 }

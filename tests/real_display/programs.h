@@ -75,6 +75,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     QStringList m_lines;
     QByteArray m_partial;
+    bool m_stopping = false;
 };
 
 } // namespace quillora::testing

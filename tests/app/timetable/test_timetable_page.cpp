@@ -211,7 +211,7 @@ private Q_SLOTS:
         QTest::mouseClick(m_page->findChild<QPushButton*>(u"timetableAutoFill"_s), Qt::LeftButton);
         QTRY_COMPARE(value(u"SELECT COUNT(*) FROM timetable_slot WHERE sub_class_id = 'c6a'"_s), u"29"_s);
         QCOMPARE(value(u"SELECT day_of_week || '/' || period || '/' || quote(room) || '/' || "
-                       "quote(teacher_person_id) FROM timetable_slot WHERE id NOT LIKE 'f%' AND id <> 't1'"_s),
+                       "quote(teacher_person_id) FROM timetable_slot WHERE id NOT GLOB 'f[1-5][1-6]' AND id <> 't1'"_s),
             u"5/6/''/NULL"_s);
         QCOMPARE(value(u"SELECT COUNT(DISTINCT tx_id) FROM ps_crud"_s), u"1"_s);
 
