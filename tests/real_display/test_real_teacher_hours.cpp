@@ -49,10 +49,9 @@ private Q_SLOTS:
         staff::DepartmentTeachersPage* page = nullptr;
         QVERIFY(RealSession::within(30s, [&] {
             return (page = m_session.visible<staff::DepartmentTeachersPage>(u"departmentTeachersPage"_s))
-                && !page->loading();
+                && !page->loading() && !page->rows().isEmpty();
         }));
         QVERIFY(!page->departments().isEmpty());
-        QVERIFY(!page->rows().isEmpty());
         expectSameScreen(u"01-this-week"_s);
 
         // From the start of the school year: the demonstration registers of September and October count.

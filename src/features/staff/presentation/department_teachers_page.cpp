@@ -96,11 +96,18 @@ DepartmentTeachersPage::DepartmentTeachersPage(QWidget* parent)
     state::watch(this, auth::activeSchoolIdProvider,
         [this](const std::optional<QString>& schoolId) { m_activeSchoolId = schoolId; });
     state::watch(this, auth::currentPersonIdProvider, [this](const state::AsyncValue<std::optional<QString>>& person) {
+        std::optional<std::optional<QString>> known;
         if (person.hasValue())
-            m_personId = person.value();
+            known = person.value();
         else if (person.hasError())
-            m_personId = std::optional<QString>();
-        if (m_personId && m_waitingForPerson)
+            known = std::optional<QString>();
+        if (!known || known == m_personId)
+            return;
+        // On a first sign-in the viewer's person arrives with the first download, after the page opened: the
+        // departments are read again for them.
+        const bool readBefore = m_schoolId.has_value();
+        m_personId = known;
+        if (m_waitingForPerson || readBefore)
             load();
     });
     QTimer::singleShot(0, this, [this] { load(); });
