@@ -32,15 +32,21 @@ QCoro::Task<QJsonArray> rowsOf(session::TableQuery query)
     co_return co_await reading;
 }
 
+QCoro::Task<> signIn(session::BackendClient& client, testing::DemoAccount account)
+{
+    auto initializing = client.initialize();
+    co_await initializing;
+    auto signingIn = client.auth().signInWithPassword(account.email, account.password);
+    co_await signingIn;
+}
+
 // As `principal` on the server: issues a card for the year's first term to the first two pupils of the class
 // (12.5 and 9); answers the class's id and the two pupils' ids.
 QCoro::Task<QStringList> issueCards(QString url, QString key, testing::DemoAccount principal, QString classId)
 {
     session::BackendClient client(session::BackendConfig {QUrl(url), key},
         std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
-    auto initializing = client.initialize();
-    co_await initializing;
-    auto signingIn = client.auth().signInWithPassword(principal.email, principal.password);
+    auto signingIn = signIn(client, principal);
     co_await signingIn;
     auto findingClass = rowsOf(client.from(u"sub_class"_s).select(u"id,school_id"_s).eq(u"id"_s, classId).limit(1));
     const QJsonObject klass = (co_await findingClass).at(0).toObject();
@@ -74,9 +80,7 @@ QCoro::Task<QStringList> decided(QString url, QString key, testing::DemoAccount 
 {
     session::BackendClient client(session::BackendConfig {QUrl(url), key},
         std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
-    auto initializing = client.initialize();
-    co_await initializing;
-    auto signingIn = client.auth().signInWithPassword(principal.email, principal.password);
+    auto signingIn = signIn(client, principal);
     co_await signingIn;
     auto findingDecisions = rowsOf(client.from(u"promotion_decision"_s).select(u"id,outcome"_s).eq(u"approved"_s, 1));
     const QJsonArray decisions = co_await findingDecisions;
