@@ -12,6 +12,7 @@
 #include "features/finance/presentation/finance_pages.h"
 #include "features/home/presentation/section_pages.h"
 #include "features/profile/presentation/profile_page.h"
+#include "features/promotion/presentation/promotion_pages.h"
 #include "features/recycle_bin/presentation/recycle_bin_page.h"
 #include "features/reportcards/presentation/report_cards_pages.h"
 #include "features/school/presentation/kyc_page.h"
@@ -78,6 +79,7 @@ void registerFeaturePages()
     dashboard::registerDashboardPage();
     assessment::registerAssessmentPages();
     finance::registerFinancePages();
+    promotion::registerPromotionPages();
 }
 
 } // namespace quillora::app
