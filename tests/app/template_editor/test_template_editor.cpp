@@ -4,19 +4,23 @@
 #include "core/localization/language_providers.h"
 #include "core/print/pdf_theme.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/quillora_theme.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/presentation/current_person.h"
 #include "features/template_design/presentation/editor/editor_canvas.h"
 #include "features/template_design/presentation/editor/preview_page.h"
 #include "features/template_design/presentation/editor/template_editor_page.h"
+#include "l10n/catalogues.h"
 #include "quillora_domain/report_template/builtin_templates.h"
+#include "support/legibility/legibility.h"
 #include "support/local_database_fixture.h"
 #include "support/pdf_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -52,6 +56,8 @@ void click(QWidget* widget, QPoint at = {})
 {
     QVERIFY2(widget, "no such widget");
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
+    // Let the panels lay out what the click changed, as the event loop does before the next frame.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 } // namespace
@@ -239,6 +245,63 @@ private Q_SLOTS:
         QVERIFY(find(m_page, u"block-style-settings"_s));
     }
 
+    void rowCellsTakeNewBlocksButNoRows()
+    {
+        ReportTemplate layout = dividers(1);
+        layout.blocks.push_back(std::make_shared<const RowBlock>(RowSettings {{nullptr, newBlock(BlockKind::title)}}));
+        open(layout);
+        const auto drop = [this](int cell, QMimeData* data) {
+            QWidget* target = find(m_page, u"row-cell-1-"_s + QString::number(cell));
+            QVERIFY(target);
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            if (!enter.isAccepted())
+                return;
+            QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &dropped);
+        };
+        const auto cells = [this] { return m_page->currentTemplate().blocks[1]->as<RowBlock>()->settings().cells; };
+        // A row and a block of the page being moved are refused.
+        std::unique_ptr<QMimeData> row(template_design::newBlockData(newBlock(BlockKind::row)));
+        drop(0, row.get());
+        auto moved = std::make_unique<QMimeData>();
+        moved->setData(QString::fromLatin1(template_design::blockIndexMime), "0");
+        drop(0, moved.get());
+        QVERIFY(!cells()[0]);
+        QVERIFY(!m_page->canUndo());
+        // A new block fills the empty cell, another replaces a filled one; the row is selected.
+        std::unique_ptr<QMimeData> stat(template_design::newBlockData(newBlock(BlockKind::stat)));
+        drop(0, stat.get());
+        QCOMPARE(cells()[0]->kind(), BlockKind::stat);
+        QCOMPARE(m_page->selected(), 1);
+        std::unique_ptr<QMimeData> divider(template_design::newBlockData(newBlock(BlockKind::divider)));
+        drop(1, divider.get());
+        QCOMPARE(cells()[1]->kind(), BlockKind::divider);
+        QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(2));
+    }
+
+    void checklistsTickAtTheEnd()
+    {
+        ReportTemplate layout = dividers(0);
+        layout.blocks.push_back(newBlock(BlockKind::signatures));
+        open(layout);
+        click(frame(0));
+        const auto who = [this] { return m_page->currentTemplate().blocks[0]->as<SignaturesBlock>()->settings().who; };
+        const auto tick = [this](Signer signer) {
+            QWidget* box = find(m_page, u"check-"_s + QString::number(int(signer)));
+            click(box, QPoint(8, box ? box->height() / 2 : 0)); // on the box itself
+        };
+        tick(Signer::parent);
+        QCOMPARE(who(), (std::vector<Signer> {Signer::classMaster, Signer::principal}));
+        tick(Signer::parent);
+        QCOMPARE(who(), (std::vector<Signer> {Signer::classMaster, Signer::principal, Signer::parent}));
+
+        // The results table's subject cannot be unticked.
+        m_page->insert(1, newBlock(BlockKind::resultsTable));
+        QVERIFY(!find<QAbstractButton>(m_page, u"check-"_s + QString::number(int(ResultColumn::subject)))->isEnabled());
+    }
+
     void theAccentSwatchMarksOnlyAnExactMatch()
     {
         ReportTemplate layout = dividers(1);
@@ -334,6 +397,40 @@ private Q_SLOTS:
         QVERIFY2(testing::pdfShows(pages.front(), u"Moyenne générale"_s), qPrintable(pages.front()));
         click(find(preview, u"preview-close"_s));
         QTRY_VERIFY(!m_window->findChild<PreviewPage*>());
+    }
+
+    void legible_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        for (const bool french : {false, true})
+            for (const int width : {1280, 700})
+                for (const bool dark : {false, true})
+                    QTest::addRow("%s %d %s", french ? "fr" : "en", width, dark ? "dark" : "light")
+                        << french << width << dark;
+    }
+    void legible()
+    {
+        QFETCH(bool, french);
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(french ? QLocale::French : QLocale::English)));
+        theme::applyTheme(dark ? theme::ThemeMode::dark : theme::ThemeMode::light);
+        ReportTemplate layout = BuiltinTemplates::byId(u"builtin:standard"_s);
+        layout.blocks.insert(layout.blocks.begin(),
+            std::make_shared<const RowBlock>(RowSettings {{newBlock(BlockKind::title), nullptr}}));
+        open(layout, u"Our cards"_s, width);
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"template editor"_s);
+        click(frame(1));
+        if (width >= 900) {
+            QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"template editor, a block selected"_s);
+            click(find(m_page, u"tab-style"_s));
+            QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"template editor, a block's style"_s);
+            click(find(m_page, u"tab-content"_s));
+        }
+        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(QLocale::English)));
+        theme::applyTheme(theme::ThemeMode::light);
     }
 
     void theNarrowLayoutHasABottomBar()

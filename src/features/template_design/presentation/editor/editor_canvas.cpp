@@ -152,8 +152,9 @@ void BlockFrame::setHovered(bool hovered)
 {
     m_hovered = hovered && !m_selected;
     const bool shown = m_selected || m_hovered;
-    m_tag->setStyleSheet(u"background: %1; color: white; font-size: 9px; border-radius: 2px;"_s.arg(
-        primary(m_selected ? 1.0 : 0.6).name(QColor::HexArgb)));
+    // The text on the primary colour (white in the light theme, dark where the dark theme's primary is light).
+    m_tag->setStyleSheet(u"background: %1; color: %2; font-size: 9px; border-radius: 2px;"_s.arg(
+        primary(m_selected ? 1.0 : 0.6).name(QColor::HexArgb), themeColor(ColorRole::onPrimary).name()));
     m_tag->setVisible(shown && parentWidget());
     if (shown)
         placeTag();

@@ -140,7 +140,7 @@ struct TemplateEditorPage::Parts {
     QToolButton* removeElement = nullptr;
     QPushButton* bottomSave = nullptr;
     QPushButton* bottomPublish = nullptr;
-    QList<QPointer<BlockFrame>> frames;
+    QList<CanvasPage*> retired; // earlier pages, hidden
 };
 
 TemplateEditorPage::TemplateEditorPage(TemplateEditorInputs inputs, QWidget* parent)
@@ -370,14 +370,12 @@ void TemplateEditorPage::refreshChrome()
 void TemplateEditorPage::refreshCanvas()
 {
     Parts& p = *m_parts;
-    p.frames.clear();
     const int count = int(currentTemplate().blocks.size());
     CanvasSetup setup {currentTemplate(), p.sample, m_selected, true};
     setup.decorate = [this, count](int index, QWidget* view) -> QWidget* {
         auto* frame = new BlockFrame(*this, index, view, m_selected == index, index == 0, index == count - 1);
         if (m_hovered == index)
             frame->setHovered(true);
-        m_parts->frames.append(frame);
         return frame;
     };
     setup.dropZone = [this](int gap) -> QWidget* { return new DropZone(*this, gap); };
@@ -395,14 +393,16 @@ void TemplateEditorPage::refreshCanvas()
         setBlock(index, table->withSettings(std::move(settings)));
     };
     setup.onBlockChanged = [this](int index, BlockPtr block) { setBlock(index, std::move(block)); };
-    // The canvas may be rebuilt from inside one of its own views' events (a drop, a tool): let them finish.
+    // The canvas is often rebuilt from inside an event of one of its own views, a drop or a drag that view
+    // started among them: the old pages stay, hidden, until a few rebuilds later, when none of their views can
+    // still be on the stack.
     p.canvas->hide();
-    auto* old = p.canvas;
+    p.retired.append(p.canvas);
+    while (p.retired.size() > 3)
+        p.retired.takeFirst()->deleteLater();
     p.canvas = new CanvasPage(std::move(setup), widgets::uiTexts());
     p.area->setCanvas(p.canvas);
     p.canvas->show();
-    old->setParent(nullptr);
-    old->deleteLater();
     layOutForWidth();
 }
 
