@@ -27,6 +27,7 @@
 #include "features/staff/presentation/staff_record_pages.h"
 #include "features/students/presentation/student_editor_pages.h"
 #include "features/students/presentation/students_page.h"
+#include "features/template_design/presentation/list/template_design_pages.h"
 #include "features/timetable/presentation/timetable_pages.h"
 
 #include <QVBoxLayout>
@@ -78,6 +79,7 @@ void registerFeaturePages()
     dashboard::registerDashboardPage();
     assessment::registerAssessmentPages();
     finance::registerFinancePages();
+    template_design::registerTemplateDesignPages();
 }
 
 } // namespace quillora::app
