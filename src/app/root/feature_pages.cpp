@@ -28,6 +28,7 @@
 #include "features/staff/presentation/staff_record_pages.h"
 #include "features/students/presentation/student_editor_pages.h"
 #include "features/students/presentation/students_page.h"
+#include "features/template_design/presentation/list/template_design_pages.h"
 #include "features/timetable/presentation/timetable_pages.h"
 
 #include <QVBoxLayout>
@@ -80,6 +81,7 @@ void registerFeaturePages()
     assessment::registerAssessmentPages();
     finance::registerFinancePages();
     promotion::registerPromotionPages();
+    template_design::registerTemplateDesignPages();
 }
 
 } // namespace quillora::app

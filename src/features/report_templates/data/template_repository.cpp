@@ -197,24 +197,33 @@ QCoro::Task<> TemplateRepository::archive(QString templateId) const
 QCoro::Task<> TemplateRepository::assign(ReportPeriod period, QString schoolId, std::optional<QString> classId,
     std::optional<QString> templateId, std::optional<QString> baseId, std::optional<QString> levelId) const
 {
-    // A class assignment never records a level.
-    const std::optional<QString> scopeLevel = classId ? std::nullopt : levelId;
-    const QString periodName = nameOf(period);
+    auto transaction = assignAll(std::move(schoolId),
+        {AssignmentChoice {period, std::move(classId), std::move(levelId), std::move(templateId), std::move(baseId)}});
+    co_await transaction;
+}
+
+QCoro::Task<> TemplateRepository::assignAll(QString schoolId, QList<AssignmentChoice> choices) const
+{
     const auto write = [&](local::WriteContext& tx) -> QCoro::Task<> {
-        const local::Params scope {schoolId, periodName, nullable(scopeLevel), nullable(classId)};
-        auto dropScope = tx.execute(u"DELETE FROM report_card_template_assignment WHERE school_id = ? AND period = ? "
-                                    "AND level_id IS ? AND sub_class_id IS ?"_s,
-            scope);
-        co_await dropScope;
-        if (!templateId && !baseId)
-            co_return;
-        const local::Params row {
-            schoolId, nullable(scopeLevel), nullable(classId), periodName, nullable(templateId), nullable(baseId)};
-        auto insertAssignment
-            = tx.execute(u"INSERT INTO report_card_template_assignment (id, school_id, level_id, sub_class_id, "
-                         "period, template_id, base_id, version) VALUES (uuid(), ?, ?, ?, ?, ?, ?, 0)"_s,
-                row);
-        co_await insertAssignment;
+        for (const AssignmentChoice& choice : choices) {
+            // A class assignment never records a level.
+            const std::optional<QString> scopeLevel = choice.classId ? std::nullopt : choice.levelId;
+            const QString periodName = nameOf(choice.period);
+            const local::Params scope {schoolId, periodName, nullable(scopeLevel), nullable(choice.classId)};
+            auto dropScope = tx.execute(u"DELETE FROM report_card_template_assignment WHERE school_id = ? "
+                                        "AND period = ? AND level_id IS ? AND sub_class_id IS ?"_s,
+                scope);
+            co_await dropScope;
+            if (!choice.templateId && !choice.baseId)
+                continue;
+            const local::Params row {schoolId, nullable(scopeLevel), nullable(choice.classId), periodName,
+                nullable(choice.templateId), nullable(choice.baseId)};
+            auto insertAssignment
+                = tx.execute(u"INSERT INTO report_card_template_assignment (id, school_id, level_id, sub_class_id, "
+                             "period, template_id, base_id, version) VALUES (uuid(), ?, ?, ?, ?, ?, ?, 0)"_s,
+                    row);
+            co_await insertAssignment;
+        }
     };
     auto transaction = local::powerSyncDb->writeTransaction(write);
     co_await transaction;

@@ -41,6 +41,8 @@ public:
     QCoro::Task<> assign(ReportPeriod period, QString schoolId, std::optional<QString> classId,
         std::optional<QString> templateId, std::optional<QString> baseId = std::nullopt,
         std::optional<QString> levelId = std::nullopt) const;
+    // Several such choices in one transaction, in order: when one write fails none of them is kept.
+    QCoro::Task<> assignAll(QString schoolId, QList<AssignmentChoice> choices) const;
 
     // A stored body under a template's id: a null body counts as "{}"; text that is not a JSON object gives
     // the standard built-in.

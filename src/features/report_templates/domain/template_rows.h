@@ -34,6 +34,19 @@ struct TemplateAssignment {
     friend bool operator==(const TemplateAssignment&, const TemplateAssignment&) = default;
 };
 
+// One scope's new choice for a card period, as `TemplateRepository::assignAll` writes it: a class (classId set),
+// else a level (levelId set), else the whole school; with neither `templateId` nor `baseId` the scope loses its
+// choice.
+struct AssignmentChoice {
+    ReportPeriod period = ReportPeriod::term;
+    std::optional<QString> classId;
+    std::optional<QString> levelId;
+    std::optional<QString> templateId;
+    std::optional<QString> baseId;
+
+    friend bool operator==(const AssignmentChoice&, const AssignmentChoice&) = default;
+};
+
 // The template a class prints with, and the published version it comes from (none for a built-in).
 struct ResolvedTemplate {
     ReportTemplate template_;

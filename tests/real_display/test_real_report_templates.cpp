@@ -1,0 +1,227 @@
+// The report templates section in the real program on an X server of its own, driven by X input: the
+// demonstration school's principal customises the standard template from the gallery, and once that copy is
+// published, gives it to one class with "Use for classes". That class's printed card then carries the copy; a
+// class of another level keeps the standard one.
+#include "real_session.h"
+
+#include "core/async/run_task.h"
+#include "core/widgets/app_sheet.h"
+#include "data/local/power_sync_db.h"
+#include "features/reportcards/data/class_cards.h"
+#include "features/template_design/presentation/list/report_templates_page.h"
+#include "features/template_design/presentation/list/template_tile.h"
+#include "support/legibility/legibility.h"
+#include "support/pdf_text.h"
+#include "support/screenshots/screenshot.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace quillora;
+using quillora::testing::RealSession;
+using template_design::ReportTemplatesPage;
+using template_design::TemplateTile;
+
+namespace {
+
+// The first value of the reference's local database for `sql` (the test's own statements), or empty.
+QString localValue(const QString& sql, const local::Params& params = {})
+{
+    const std::optional<local::Row> row = async::runTask(local::powerSyncDb->getOptional(sql, params));
+    return row ? row->value(0).toString() : QString();
+}
+
+const QString kMarker = u"Hill copy of the standard card"_s;
+
+} // namespace
+
+class TestRealReportTemplates : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_session.start(), "the server, the reference or the program did not start");
+        m_principal = m_session.account(u"principal"_s);
+        QVERIFY(!m_principal.email.isEmpty());
+    }
+
+    void thePrincipalCustomisesAndAssignsATemplate()
+    {
+        QVERIFY(
+            m_session.signIn(m_principal.code.isEmpty() ? m_principal.email : m_principal.code, m_principal.password));
+        QVERIFY(m_session.waitForSync(90s));
+        ReportTemplatesPage* page = openList();
+        QVERIFY(page);
+        expectSameScreen(u"01-gallery"_s);
+
+        // "Customise" on the standard template, in the program: its copy reaches the reference through the server.
+        auto* standard = page->findChild<TemplateTile*>(u"builtin-builtin:standard"_s);
+        QVERIFY(standard);
+        m_session.clickWindow(standard->primaryButton());
+        QVERIFY(RealSession::within(60s, [&] {
+            m_templateId = localValue(
+                u"SELECT id FROM report_card_template WHERE base_id = 'builtin:standard' AND is_archived = 0"_s);
+            return !m_templateId.isEmpty();
+        }));
+        m_schoolId = localValue(u"SELECT school_id FROM report_card_template WHERE id = ?"_s, {m_templateId});
+
+        // Published as the editor publishes it, with a footer of its own, from the reference's device.
+        report_templates::ReportTemplate copy = report_templates::TemplateRepository::decode(
+            localValue(u"SELECT body FROM report_card_template WHERE id = ?"_s, {m_templateId}), m_templateId);
+        copy.footer = {kMarker, kMarker};
+        QCOMPARE(async::runTask(m_repository.publish(m_templateId, u"Standard"_s, std::nullopt, m_schoolId, copy)), 1);
+
+        // Back to the list in both, through the neighbouring section: the copy is published there.
+        // The program may log its turn to a section late on a busy machine: the pictures below tell.
+        if (!m_session.open(home::AppSection::promotion))
+            qInfo("the program did not log the promotion section within 10 s");
+        page = openList();
+        QVERIFY(page);
+        TemplateTile* mine = nullptr;
+        QVERIFY(RealSession::within(30s, [&] {
+            mine = page->findChild<TemplateTile*>(u"mine-"_s + m_templateId);
+            auto* badge = mine ? mine->findChild<QLabel*>(u"templateTileBadge"_s) : nullptr;
+            return badge && badge->text() == u"Published, version 1"_s;
+        }));
+        m_session.scrollIntoSight(mine->secondaryButton());
+        expectSameScreen(u"02-published"_s);
+
+        // "Use for classes": chosen classes, the first class, applied in the program.
+        m_session.click(mine->secondaryButton());
+        QVERIFY(RealSession::within(20s, [&] { return sheet() != nullptr; }));
+        clickInSheet(u"use-scope-2"_s);
+        QVERIFY(RealSession::within(10s, [&] { return !classChips().isEmpty(); }));
+        // The classes run under the fold of the dialog: its content is scrolled to its end in both, and the last
+        // class is chosen.
+        QVERIFY(scrollSheetToEnd());
+        QPushButton* classChip = classChips().last();
+        m_classId = classChip->objectName().mid(QStringLiteral("use-class-").size());
+        clickInSheet(classChip->objectName());
+        QVERIFY(RealSession::within(10s, [&] {
+            auto* chosen = sheet()->window()->findChild<QPushButton*>(u"use-class-"_s + m_classId);
+            return chosen && chosen->isChecked();
+        }));
+        QVERIFY(m_session.sameScreen(u"03-dialog"_s, 30s));
+        clickInSheet(u"use-apply"_s, false);
+        sheet()->dismiss();
+        QVERIFY(RealSession::within(60s, [&] {
+            return localValue(u"SELECT template_id FROM report_card_template_assignment WHERE sub_class_id = ? "
+                              "AND period = 'term'"_s,
+                       {m_classId})
+                == m_templateId;
+        }));
+    }
+
+    void thatClassPrintsItsCardWithTheCopy()
+    {
+        QVERIFY(!m_classId.isEmpty());
+        const QString termId
+            = localValue(u"SELECT id FROM term WHERE school_id = ? ORDER BY sequence LIMIT 1"_s, {m_schoolId});
+        const QString pupil = localValue(
+            u"SELECT id FROM student WHERE current_sub_class_id = ? ORDER BY last_name LIMIT 1"_s, {m_classId});
+        QVERIFY(!termId.isEmpty() && !pupil.isEmpty());
+        const QByteArray pdf = async::runTask(reportcards::printWithTemplate({}, l10n::DocumentLanguage::en,
+            report_templates::ReportPeriod::term, m_schoolId, {pupil}, termId, {.subClassId = m_classId}));
+        QVERIFY(testing::pdfShows(testing::pdfPages(pdf).join(u'\n'), kMarker));
+        // A pupil of a class of another level keeps the standard card.
+        const QString other
+            = localValue(u"SELECT s.id FROM student s JOIN sub_class c ON c.id = s.current_sub_class_id "
+                         "WHERE c.level_id <> (SELECT level_id FROM sub_class WHERE id = ?) LIMIT 1"_s,
+                {m_classId});
+        if (!other.isEmpty()) {
+            const QByteArray standard = async::runTask(reportcards::printWithTemplate(
+                {}, l10n::DocumentLanguage::en, report_templates::ReportPeriod::term, m_schoolId, {other}, termId));
+            QVERIFY(!testing::pdfShows(testing::pdfPages(standard).join(u'\n'), kMarker));
+        }
+    }
+
+private:
+    // Opens the section in both and waits for the reference's list.
+    ReportTemplatesPage* openList()
+    {
+        if (!m_session.open(home::AppSection::reportTemplates))
+            qInfo("the program did not log the report templates section within 10 s");
+        ReportTemplatesPage* page = nullptr;
+        RealSession::within(
+            30s, [&] { return (page = m_session.visible<ReportTemplatesPage>(u"reportTemplatesPage"_s)) != nullptr; });
+        return page;
+    }
+    static widgets::AppSheet* sheet()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* found = top->findChild<widgets::AppSheet*>(); found && top->isVisible())
+                return found;
+        }
+        return nullptr;
+    }
+    // Clicks the sheet's control named so in the program's dialog (found by its title, else centred over the
+    // window), and in the reference too when `both`.
+    void clickInSheet(const QString& name, bool both = true)
+    {
+        QWidget* dialog = sheet()->window();
+        auto* control = dialog->findChild<QPushButton*>(name);
+        QVERIFY2(control, qPrintable(name));
+        m_session.display().click(dialogOnScreen(dialog).topLeft() + control->mapTo(dialog, control->rect().center()));
+        if (both)
+            control->click();
+    }
+    // The dialog's class chips, in order.
+    static QList<QPushButton*> classChips()
+    {
+        QList<QPushButton*> chips;
+        for (auto* chip : sheet()->window()->findChildren<QPushButton*>()) {
+            if (chip->objectName().startsWith(u"use-class-") && chip->isVisible())
+                chips.append(chip);
+        }
+        return chips;
+    }
+    // Where the program's dialog stands on the X screen: found by its title, else centred over the window.
+    QRect dialogOnScreen(QWidget* dialog)
+    {
+        testing::XDisplay& display = m_session.display();
+        QRect shown = display.windowRect(display.findWindow(dialog->windowTitle()));
+        if (!shown.isValid()) {
+            shown = QRect(QPoint(), dialog->size());
+            shown.moveCenter(display.windowRect(display.findWindow(u"Quillora"_s)).center());
+        }
+        return shown;
+    }
+    // Turns the wheel over the program's dialog and moves the reference's to its end, until both look alike.
+    bool scrollSheetToEnd()
+    {
+        QWidget* dialog = sheet()->window();
+        auto* scroll = dialog->findChild<QScrollArea*>(u"appSheetScroll"_s);
+        if (!scroll)
+            return false;
+        const QRect shown = dialogOnScreen(dialog);
+        return RealSession::within(30s, [&] {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            m_session.display().wheelDown(shown.center());
+            const QImage seen = m_session.display().screenshot().copy(shown);
+            return RealSession::sameness(seen, testing::grabWidget(dialog)) > 0.995;
+        });
+    }
+    void expectSameScreen(const QString& name)
+    {
+        QStringList faults;
+        QVERIFY2(m_session.sameScreen(name, 30s, &faults), qPrintable(name));
+        QVERIFY2(faults.isEmpty(), qPrintable(testing::legibilityReport(name, faults)));
+    }
+
+    RealSession m_session {u"real-report-templates"_s};
+    testing::DemoAccount m_principal;
+    report_templates::TemplateRepository m_repository;
+    QString m_templateId;
+    QString m_schoolId;
+    QString m_classId;
+};
+
+QTEST_MAIN(TestRealReportTemplates)
+#include "test_real_report_templates.moc"
