@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -58,11 +59,17 @@ QCoro::Task<std::optional<CardChoiceAnswer>> askWhichCards(QWidget* context, int
         auto* numbers = new widgets::AdaptiveTextField({.label = texts.reportCardsPrintNumbersLabel()}, body);
         numbers->setObjectName(u"print-numbers"_s);
         numbers->lineEdit()->setPlaceholderText(u"1-5, 8"_s);
-        column->addWidget(codes);
-        column->addWidget(numbers);
-        const auto showFields = [state, codes, numbers] {
-            codes->setVisible(state->choice == CardChoice::byCode);
-            numbers->setVisible(state->choice == CardChoice::byNumber);
+        // The field of the mode stands under the options, in room kept for it, so the sheet keeps its size.
+        auto* fields = new QWidget(body);
+        auto* stack = new QStackedLayout(fields);
+        stack->addWidget(new QWidget(fields));
+        stack->addWidget(codes);
+        stack->addWidget(numbers);
+        column->addWidget(fields);
+        const auto showFields = [state, stack] {
+            stack->setCurrentIndex(state->choice == CardChoice::byCode ? 1
+                    : state->choice == CardChoice::byNumber            ? 2
+                                                                       : 0);
         };
         showFields();
         QObject::connect(group, &QButtonGroup::idClicked, body, [state, showFields](int id) {
