@@ -43,7 +43,32 @@ QString reportCardsHeldForFees(const AppLocalizations& texts, const MessageValue
 
 QString reportCardsPreviewFailed(const AppLocalizations& texts, const MessageValue& error)
 {
-    return pick(texts, u"The card could not be drawn: %1"_s, u"Le bulletin n'a pas pu être dessiné : %1"_s, error);
+    return pick(texts, u"The card could not be drawn: %1"_s, u"Le bulletin n'a pas pu être affiché : %1"_s, error);
+}
+
+QString reportCardsComputing(const AppLocalizations& texts, int cards)
+{
+    return pick(texts, u"Computing %1 cards from the marks…"_s, u"Calcul de %1 bulletins à partir des notes…"_s, cards);
+}
+
+QString reportCardsViewerCount(const AppLocalizations& texts, int cards)
+{
+    return pick(texts, u"%1 cards, one per page"_s, u"%1 bulletins, un par page"_s, cards);
+}
+
+QString reportCardsPrintAll(const AppLocalizations& texts, int cards)
+{
+    return pick(texts, u"The whole class (%1)"_s, u"Toute la classe (%1)"_s, cards);
+}
+
+QString reportCardsPrintTicked(const AppLocalizations& texts, int cards)
+{
+    return pick(texts, u"The ticked students (%1)"_s, u"Les élèves cochés (%1)"_s, cards);
+}
+
+QString reportCardsBulkDone(const AppLocalizations& texts, int cards)
+{
+    return pick(texts, u"%1 cards updated."_s, u"%1 bulletins mis à jour."_s, cards);
 }
 
 } // namespace quillora::l10n

@@ -15,4 +15,12 @@ namespace quillora::l10n {
 // A card preview that could not be drawn.
 [[nodiscard]] QString reportCardsPreviewFailed(const AppLocalizations& texts, const MessageValue& error);
 
+// The class cards viewer: the status line while the cards are computed and once they are drawn, the choices of
+// the whole class and of the ticked pupils, and the end of a bulk step.
+[[nodiscard]] QString reportCardsComputing(const AppLocalizations& texts, int cards);
+[[nodiscard]] QString reportCardsViewerCount(const AppLocalizations& texts, int cards);
+[[nodiscard]] QString reportCardsPrintAll(const AppLocalizations& texts, int cards);
+[[nodiscard]] QString reportCardsPrintTicked(const AppLocalizations& texts, int cards);
+[[nodiscard]] QString reportCardsBulkDone(const AppLocalizations& texts, int cards);
+
 } // namespace quillora::l10n

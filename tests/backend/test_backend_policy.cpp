@@ -14,6 +14,7 @@ private Q_SLOTS:
     void access_data();
     void access();
     void storageFollowsTheSchool();
+    void signaturesAreTheirSignersOwn();
     void consentRowsAreTheUsersOwn();
     void staffCannotTieRecordsToTheirAccount();
 
@@ -190,6 +191,39 @@ void TestBackendPolicy::storageFollowsTheSchool()
     QCOMPARE(read(QStringLiteral("parent"), "SA/a1/t1-term.pdf").body, std::string("%PDF-1.4"));
     QVERIFY(read(QStringLiteral("parent"), "SA/a2/t1-term.pdf").status != 200);
     QCOMPARE(m_server->send("GET", "/storage/v1/object/report-cards/SA/a1/t1-term.pdf", {}, {}).status, 400);
+}
+
+void TestBackendPolicy::signaturesAreTheirSignersOwn()
+{
+    const auto send = [&](const char* method, const QString& actor, const std::string& path) {
+        const Reply reply = m_server->send(method, "/storage/v1/object/signatures/" + path,
+            std::string(method) == "POST" ? "\x89PNG" : "", m_tokens.at(actor), {{"Content-Type", "image/png"}});
+        return reply.status == 200 ? QStringLiteral("200")
+                                   : reply.object().value(QLatin1String("statusCode")).toString();
+    };
+    // The signer stores pictures in their own folder of a school where they are staff, nowhere else.
+    QCOMPARE(send("POST", QStringLiteral("principal"), "SA/p-principal/signature-1.png"), QStringLiteral("200"));
+    QCOMPARE(send("POST", QStringLiteral("teacher"), "SA/p-principal/signature-2.png"), QStringLiteral("403"));
+    QCOMPARE(send("POST", QStringLiteral("principal"), "SB/p-principal/signature-1.png"), QStringLiteral("403"));
+    QCOMPARE(send("POST", QStringLiteral("parent"), "SA/p-parent/signature-1.png"), QStringLiteral("403"));
+    // The school's staff read them; a family does not, nor another school; only the signer removes them.
+    QCOMPARE(send("GET", QStringLiteral("teacher"), "SA/p-principal/signature-1.png"), QStringLiteral("200"));
+    QVERIFY(send("GET", QStringLiteral("parent"), "SA/p-principal/signature-1.png") != QStringLiteral("200"));
+    QVERIFY(send("DELETE", QStringLiteral("teacher"), "SA/p-principal/signature-1.png") != QStringLiteral("200"));
+    QCOMPARE(send("GET", QStringLiteral("teacher"), "SA/p-principal/signature-1.png"), QStringLiteral("200"));
+
+    // A profile names pictures of its own signer's folder in its own school only.
+    const auto profile = [&](const QString& actor, const std::string& school, const std::string& path) {
+        return m_server->send("POST", "/rest/v1/signature_profile?on_conflict=school_id,person_id",
+            R"({"school_id":")" + school + R"(","person_id":"p-)" + actor.toStdString()
+                + R"(","full_name":"X","signature_path":")" + path + R"("})",
+            m_tokens.at(actor), {{"Prefer", "resolution=merge-duplicates"}, {"Content-Type", "application/json"}});
+    };
+    QVERIFY(profile(QStringLiteral("principal"), "SA", "SA/p-principal/signature-1.png").status < 300);
+    QVERIFY(profile(QStringLiteral("teacher"), "SA", "SA/p-principal/signature-1.png").status >= 400);
+    QVERIFY(profile(QStringLiteral("principal"), "SA", "SB/p-principal/signature-1.png").status >= 400);
+    QVERIFY(profile(QStringLiteral("principal"), "SA", "SA/p-principal/../p-teacher/x.png").status >= 400);
+    QVERIFY(profile(QStringLiteral("principal"), "SB", "SB/p-principal/signature-1.png").status >= 400);
 }
 
 void TestBackendPolicy::consentRowsAreTheUsersOwn()

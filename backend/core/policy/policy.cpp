@@ -392,6 +392,17 @@ bool Policy::storageAllowed(Connection& connection, const AccessContext& context
                                     : context.managerSchools.count(folder) > 0;
     if (bucket == "report-cards")
         return reportCardObjectAllowed(connection, context, path, access);
+    // A signer's pictures, "<school>/<person>/...": the school's staff read them (they print on its cards); the
+    // signer alone, as staff of that school, adds and removes them.
+    if (bucket == "signatures") {
+        if (!context.staffSchools.count(folder))
+            return false;
+        if (access == readAccess)
+            return true;
+        const std::size_t start = folder.size() + 1;
+        const std::size_t end = path.find('/', start);
+        return end != std::string::npos && context.personIds.count(path.substr(start, end - start)) > 0;
+    }
     if (context.staffSchools.count(folder))
         return true;
     if (access != readAccess || !context.memberSchools.count(folder))

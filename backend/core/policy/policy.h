@@ -149,7 +149,8 @@ public:
 
     // Storage objects: a bucket and an object path (already checked for form). In "avatars" a user writes only
     // their own folder, and it is read by them and by the members of their schools; a school's branding pictures
-    // are read by its members and written by its managers.
+    // are read by its members and written by its managers; a signer's pictures ("signatures",
+    // "<school>/<person>/...") are read by the school's staff and written and removed by the signer alone.
     bool storageAllowed(Connection& connection, const AccessContext& context, const std::string& bucket,
         const std::string& path, unsigned access) const;
 

@@ -70,8 +70,8 @@ std::optional<Policy::Refusal> refusedSchoolName(Connection& connection, const T
 // "<school>/<segment>/…" with no empty, "." or ".." segment.
 bool insideFolder(const std::string& path, const std::string& school)
 {
-    if (school.empty() || path.size() <= school.size() + 1 || path.compare(0, school.size(), school) != 0
-        || path[school.size()] != '/')
+    if (school.empty() || school.front() == '/' || school.back() == '/' || path.size() <= school.size() + 1
+        || path.compare(0, school.size(), school) != 0 || path[school.size()] != '/')
         return false;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -115,6 +115,40 @@ std::optional<Policy::Refusal> refusedPaperPath(Connection& connection, const Ta
     return std::nullopt;
 }
 
+// A signer's pictures lie in their own folder of the school, "<school_id>/<person_id>/…": a profile may not show
+// another person's signature or stamp.
+std::optional<Policy::Refusal> refusedSignaturePaths(Connection& connection, const TableDef& table,
+    const std::vector<std::int64_t>& rowids, const std::vector<std::pair<const ColumnDef*, SqlValue>>& values,
+    bool inserting)
+{
+    const SqlValue* school = written(values, "school_id");
+    const SqlValue* person = written(values, "person_id");
+    std::vector<std::optional<std::int64_t>> rows(rowids.begin(), rowids.end());
+    if (inserting)
+        rows.push_back(std::nullopt);
+    for (const char* column : {"signature_path", "stamp_path"}) {
+        const SqlValue* path = written(values, column);
+        if (!path && !school && !person)
+            continue;
+        for (const auto& rowid : rows) {
+            const auto valueOf = [&](const SqlValue* value, const char* name) {
+                return value ? sqlText(*value) : rowid ? stored(connection, table, *rowid, name) : std::nullopt;
+            };
+            const std::optional<std::string> pathText = valueOf(path, column);
+            if (!pathText)
+                continue;
+            const std::string folder = valueOf(school, "school_id").value_or(std::string()) + "/"
+                + valueOf(person, "person_id").value_or(std::string());
+            if (!insideFolder(*pathText, folder))
+                return Policy::Refusal {"23514",
+                    "new row for relation \"signature_profile\" violates check constraint \"signature_profile_"
+                        + std::string(column) + "_check\"",
+                    "The picture must lie in its signer's own folder."};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<Policy::Refusal> refusedSchoolIdentityWrite(Connection& connection, const TableDef& table,
@@ -125,6 +159,8 @@ std::optional<Policy::Refusal> refusedSchoolIdentityWrite(Connection& connection
         return refusedSchoolName(connection, table, rowids, values, context, inserting);
     if (table.name == "school_document")
         return refusedPaperPath(connection, table, rowids, values, inserting);
+    if (table.name == "signature_profile")
+        return refusedSignaturePaths(connection, table, rowids, values, inserting);
     return std::nullopt;
 }
 

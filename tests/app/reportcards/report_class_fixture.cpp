@@ -2,6 +2,8 @@
 
 #include "support/local_database_fixture.h"
 
+#include "features/reportcards/data/report_repository.h"
+
 using namespace Qt::StringLiterals;
 
 namespace quillora::reportcards::testing {
@@ -22,6 +24,37 @@ QCoro::Task<local::ResultSet> CountingReads::getAll(QString sql, local::Params p
     ++statements;
     auto task = ReportReads::getAll(std::move(sql), std::move(params));
     co_return co_await task;
+}
+
+QCoro::Task<std::optional<QByteArray>> NoImages::schoolBadge(QString) const
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> NoImages::studentPhoto(
+    std::optional<QString>, std::optional<QString>, QString) const
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<SignerProfile>> NoImages::signatureProfile(QString, QString) const
+{
+    co_return std::nullopt;
+}
+
+void ReportClassFixture::storeStatus(
+    const quillora::testing::LocalDatabaseFixture& db, const QString& studentId, const QString& status)
+{
+    db.execute(u"INSERT INTO report_card (id, school_id, student_id, term_id, status, version) VALUES "
+               "('%1', 's1', '%2', 't1', '%3', 0)"_s.arg(
+                   ReportRepository::cardId(u"s1"_s, studentId, u"t1"_s), studentId, status));
+}
+
+QString ReportClassFixture::storedColumn(
+    const quillora::testing::LocalDatabaseFixture& db, const QString& studentId, const QString& column)
+{
+    return db.value(u"SELECT COALESCE(%1, '') FROM report_card WHERE student_id = '%2' AND term_id = 't1'"_s.arg(
+        column, studentId));
 }
 
 int ReportClassFixture::expectedTenths(int pupil)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/reportcards/data/report_image_source.h"
 #include "features/reportcards/data/report_reads.h"
 
 #include <QString>
@@ -20,6 +21,15 @@ public:
     mutable int statements = 0;
 };
 
+// Pictures of no card: no badge, photo or signer profile.
+class NoImages : public ReportImageSource {
+public:
+    QCoro::Task<std::optional<QByteArray>> schoolBadge(QString) const override;
+    QCoro::Task<std::optional<QByteArray>> studentPhoto(
+        std::optional<QString>, std::optional<QString>, QString) const override;
+    QCoro::Task<std::optional<SignerProfile>> signatureProfile(QString, QString) const override;
+};
+
 // A seeded school s1: year y1 with terms t1..t3 (t1 Sep–Dec, t2 Jan–Mar, t3 Apr–Jun; "tx" without dates), class
 // c1 of level L1 with `pupils` pupils p00.. whose last names run backwards (p00 sorts last), 15 offerings o00..o14
 // of term t1 (coefficient 1 + o mod 5), 2 sequences q1 and q2 of t1, each with 3 tests and one sequence column
@@ -35,6 +45,11 @@ struct ReportClassFixture {
 
     // Seeds the rows into the fixture's database.
     static void seed(const quillora::testing::LocalDatabaseFixture& db, int pupils);
+    // Stores the pupil's card of term t1 at `status`, and reads a column of it back ("" for NULL or no card).
+    static void storeStatus(
+        const quillora::testing::LocalDatabaseFixture& db, const QString& studentId, const QString& status);
+    static QString storedColumn(
+        const quillora::testing::LocalDatabaseFixture& db, const QString& studentId, const QString& column);
 };
 
 } // namespace quillora::reportcards::testing

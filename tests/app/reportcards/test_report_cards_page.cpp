@@ -44,20 +44,6 @@ namespace {
 
 constexpr int kPupils = 5;
 
-class NoImages : public ReportImageSource {
-public:
-    QCoro::Task<std::optional<QByteArray>> schoolBadge(QString) const override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QByteArray>> studentPhoto(
-        std::optional<QString>, std::optional<QString>, QString) const override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<SignerProfile>> signatureProfile(QString, QString) const override
-    {
-        co_return std::nullopt;
-    }
-};
-
 class UnreachableStorage : public CardFileStorage {
 public:
     QCoro::Task<> upload(QString, QByteArray) const override
@@ -475,16 +461,11 @@ private:
 
     void storeStatus(const QString& studentId, const QString& status) const
     {
-        m_database->execute(u"INSERT INTO report_card (id, school_id, student_id, term_id, status, version) VALUES "
-                            "('%1', 's1', '%2', 't1', '%3', 0)"_s.arg(
-                                ReportRepository::cardId(u"s1"_s, studentId, u"t1"_s), studentId, status));
+        reportcards::testing::ReportClassFixture::storeStatus(*m_database, studentId, status);
     }
-
     QString storedColumn(const QString& studentId, const QString& column) const
     {
-        return m_database->value(
-            u"SELECT COALESCE(%1, '') FROM report_card WHERE student_id = '%2' AND term_id = 't1'"_s.arg(
-                column, studentId));
+        return reportcards::testing::ReportClassFixture::storedColumn(*m_database, studentId, column);
     }
     QString storedStatus(const QString& studentId) const { return storedColumn(studentId, u"status"_s); }
 
@@ -497,7 +478,7 @@ private:
     QSet<QString> m_held;
     int m_pushed = 0;
     UnreachableStorage m_storage;
-    std::shared_ptr<const ReportImageSource> m_images = std::make_shared<NoImages>();
+    std::shared_ptr<const ReportImageSource> m_images = std::make_shared<reportcards::testing::NoImages>();
     std::shared_ptr<const ReportCardFiles> m_files = std::make_shared<ReportCardFiles>(m_storage, *m_images);
 };
 

@@ -1,11 +1,9 @@
 #include "features/reportcards/data/cached_report_images.h"
 
 #include "core/session/backend_client.h"
-#include "core/session/table_query.h"
 #include "data/media/media_cache.h"
 #include "features/reportcards/data/report_reads.h"
-
-#include <QJsonObject>
+#include "features/reportcards/data/signature_profile_repository.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,34 +58,28 @@ QCoro::Task<std::optional<SignerProfile>> CachedReportImages::signatureProfile(Q
 {
     if (!m_client)
         co_return std::nullopt;
-    std::optional<QJsonObject> row;
+    std::optional<SignatureProfile> stored;
     try {
-        session::TableQuery query = m_client->from(u"signature_profile"_s);
-        query.select(u"full_name,title,signature_path,stamp_path"_s)
-            .eq(u"school_id"_s, schoolId)
-            .eq(u"person_id"_s, personId)
-            .limit(1);
-        auto rowTask = query.maybeSingle();
-        row = co_await rowTask;
+        const SignatureProfileRepository profiles(m_client);
+        auto reading = profiles.load(std::move(personId), schoolId);
+        stored = co_await reading;
     } catch (...) {
         co_return std::nullopt;
     }
-    if (!row)
+    if (!stored)
         co_return std::nullopt;
-    const auto picture = [&](const QString& column) -> QCoro::Task<std::optional<QByteArray>> {
-        const QString path = (*row)[column].toString();
-        if (path.isEmpty() || !m_cache)
+    const auto picture = [&](const std::optional<QString>& path) -> QCoro::Task<std::optional<QByteArray>> {
+        if (!path || !m_cache)
             co_return std::nullopt;
-        auto bytesTask = m_cache->get({u"signatures"_s, path, schoolId, media::MediaKind::full});
+        auto bytesTask = m_cache->get({u"signatures"_s, *path, schoolId, media::MediaKind::full});
         co_return co_await bytesTask;
     };
     SignerProfile profile;
-    profile.fullName = (*row)[u"full_name"].toString();
-    if ((*row)[u"title"].isString())
-        profile.title = (*row)[u"title"].toString();
-    auto signatureTask = picture(u"signature_path"_s);
+    profile.fullName = stored->fullName;
+    profile.title = stored->title;
+    auto signatureTask = picture(stored->signaturePath);
     profile.signature = co_await signatureTask;
-    auto stampTask = picture(u"stamp_path"_s);
+    auto stampTask = picture(stored->stampPath);
     profile.stamp = co_await stampTask;
     co_return profile;
 }

@@ -40,6 +40,38 @@ QCoro::Task<QList<NamedOption>> ReportClassOptions::termSequences(QString termId
     co_return namedOptions(rows);
 }
 
+QCoro::Task<QList<ViewerClass>> ReportClassOptions::viewerClasses(QString schoolId) const
+{
+    if (!local::powerSyncReady)
+        co_return {};
+    auto reading
+        = local::powerSyncDb->getAll(u"SELECT sc.id, sc.name, sc.level_id, l.name AS level_name FROM sub_class "
+                                     "sc JOIN level l ON l.id = sc.level_id WHERE sc.school_id = ? ORDER BY "
+                                     "l.order_index, sc.name"_s,
+            {std::move(schoolId)});
+    const local::ResultSet rows = co_await reading;
+    QList<ViewerClass> classes;
+    classes.reserve(rows.size());
+    for (const local::Row& row : rows) {
+        classes.append({row[u"id"].toString(), row[u"level_id"].toString(), row[u"level_name"].toString(),
+            row[u"name"].toString()});
+    }
+    co_return classes;
+}
+
+QCoro::Task<QHash<QString, QString>> ReportClassOptions::studentCodes(QString classId) const
+{
+    if (!local::powerSyncReady)
+        co_return {};
+    auto reading = local::powerSyncDb->getAll(
+        u"SELECT id, student_code FROM student WHERE current_sub_class_id = ?"_s, {std::move(classId)});
+    const local::ResultSet rows = co_await reading;
+    QHash<QString, QString> codes;
+    for (const local::Row& row : rows)
+        codes.insert(row[u"id"].toString(), row[u"student_code"].toString());
+    co_return codes;
+}
+
 QCoro::Task<std::optional<OwnRecord>> ReportClassOptions::ownRecord(QString schoolId, QString authUserId) const
 {
     if (!local::powerSyncReady)

@@ -2,6 +2,7 @@
 
 #include "core/state/stream.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -19,6 +20,16 @@ struct NamedOption {
     friend bool operator==(const NamedOption&, const NamedOption&) = default;
 };
 
+// A class the class cards viewer moves to: its level ("" for NULL texts).
+struct ViewerClass {
+    QString id;
+    QString levelId;
+    QString levelName;
+    QString name;
+
+    friend bool operator==(const ViewerClass&, const ViewerClass&) = default;
+};
+
 // A pupil's own record: whose card it is, and the class it is in (none when the pupil has no class).
 struct OwnRecord {
     QString studentId;
@@ -33,6 +44,10 @@ public:
     state::Stream<QList<NamedOption>> watchClasses(QString schoolId) const;
     // The term's sequences in their order.
     QCoro::Task<QList<NamedOption>> termSequences(QString termId) const;
+    // The school's classes by level order, then name (read once).
+    QCoro::Task<QList<ViewerClass>> viewerClasses(QString schoolId) const;
+    // The student codes of a class's pupils, by pupil id ("" for a pupil without one).
+    QCoro::Task<QHash<QString, QString>> studentCodes(QString classId) const;
     // The pupil record of the signed-in user (its `auth_user_id`) in the school.
     QCoro::Task<std::optional<OwnRecord>> ownRecord(QString schoolId, QString authUserId) const;
 };

@@ -32,6 +32,30 @@ QStringList cardActionsFor(const QString& status, const QStringList& roles, bool
     return actions;
 }
 
+QList<BulkStep> bulkStepsFor(const QStringList& roles)
+{
+    const bool leader = holdsAny(roles, {u"principal"_s, u"proprietor"_s});
+    QList<BulkStep> steps;
+    if (leader || roles.contains(u"class_master"_s))
+        steps.append({u"issue"_s, {u"draft"_s}});
+    if (roles.contains(u"vice_principal"_s))
+        steps.append({u"sign_vp"_s, {u"issued"_s}});
+    if (leader) {
+        steps.append({u"sign_principal"_s, {u"issued"_s, u"vp_signed"_s}});
+        steps.append({u"release"_s, {u"signed"_s}});
+    }
+    return steps;
+}
+
+std::optional<SignerRole> signerRoleFor(const QStringList& roles)
+{
+    if (holdsAny(roles, {u"principal"_s, u"proprietor"_s}))
+        return SignerRole::principal;
+    if (roles.contains(u"vice_principal"_s))
+        return SignerRole::vicePrincipal;
+    return std::nullopt;
+}
+
 ClassReach classReachOf(const QStringList& roles)
 {
     if (holdsAny(roles,

@@ -1,10 +1,8 @@
 #include "features/reportcards/presentation/report_cards_entries.h"
 
-#include "core/widgets/interface_texts.h"
-#include "core/widgets/kit.h"
+#include "l10n/app_localizations.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -16,20 +14,6 @@ AcademicsViewFactory& academicsViewFactory()
 {
     static AcademicsViewFactory factory;
     return factory;
-}
-
-QString periodLabel(ReportPeriod period)
-{
-    const widgets::UiTexts& texts = widgets::uiTexts();
-    switch (period) {
-    case ReportPeriod::sequence:
-        return texts.tbPeriodSequence();
-    case ReportPeriod::annual:
-        return texts.tbPeriodAnnual();
-    case ReportPeriod::term:
-        break;
-    }
-    return texts.tbPeriodTerm();
 }
 
 } // namespace
@@ -48,22 +32,17 @@ QWidget* makeAcademicsView(const QString& schoolId, QWidget* parent)
     return empty;
 }
 
-std::unique_ptr<QWidget> makeClassCardsViewer(const ClassCardsRequest& request)
+QString cardPeriodLabel(const l10n::AppLocalizations& texts, ReportPeriod period)
 {
-    auto page = std::make_unique<QWidget>();
-    page->setObjectName(u"classCardsViewerStandIn"_s);
-    page->setProperty("subClassId", request.subClassId);
-    page->setProperty("termId", request.termId);
-    auto* column = new QVBoxLayout(page.get());
-    column->setContentsMargins(24, 24, 24, 24);
-    auto* title
-        = widgets::makeLabel(widgets::uiTexts().reportCardsViewerTitle(request.className, periodLabel(request.period)),
-            theme::TextStyle::headlineSmall, page.get());
-    title->setObjectName(u"classCardsViewerTitle"_s);
-    title->setWordWrap(true);
-    column->addWidget(title);
-    column->addStretch(1);
-    return page;
+    switch (period) {
+    case ReportPeriod::sequence:
+        return texts.tbPeriodSequence();
+    case ReportPeriod::annual:
+        return texts.tbPeriodAnnual();
+    case ReportPeriod::term:
+        break;
+    }
+    return texts.tbPeriodTerm();
 }
 
 } // namespace quillora::reportcards

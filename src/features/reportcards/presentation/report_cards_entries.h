@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+namespace quillora::l10n {
+class AppLocalizations;
+}
+
 namespace quillora::reportcards {
 
 // The academics view of the report cards page: the class results summary of a school. The feature that draws
@@ -31,8 +35,7 @@ struct ClassCardsRequest {
     l10n::DocumentLanguage language;
 };
 
-// The page "View all cards" opens, pushed beside the side navigation. Until the class cards viewer takes its
-// place it is a stand-in that names the class and the term it was opened on.
-std::unique_ptr<QWidget> makeClassCardsViewer(const ClassCardsRequest& request);
+// "Sequence cards", "Term cards" or "Annual cards" in the catalogue's language.
+QString cardPeriodLabel(const l10n::AppLocalizations& texts, ReportPeriod period);
 
 } // namespace quillora::reportcards

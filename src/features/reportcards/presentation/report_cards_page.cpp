@@ -25,6 +25,7 @@
 #include "features/reportcards/data/class_cards.h"
 #include "features/reportcards/domain/card_workflow_roles.h"
 #include "features/reportcards/presentation/card_printing.h"
+#include "features/reportcards/presentation/class_cards_viewer.h"
 #include "features/reportcards/presentation/report_cards_entries.h"
 #include "features/reportcards/presentation/report_providers.h"
 #include "features/reportcards/presentation/student_report_sheet.h"

@@ -5,7 +5,11 @@
 #include "data/media/media_providers.h"
 #include "features/reportcards/data/backend_card_storage.h"
 #include "features/reportcards/data/cached_report_images.h"
+#include "features/reportcards/data/panel_width_store.h"
 #include "features/reportcards/data/report_card_files.h"
+#include "features/reportcards/data/signature_profile_repository.h"
+
+#include <QSettings>
 
 namespace quillora::reportcards {
 
@@ -60,5 +64,23 @@ const state::Provider<std::shared_ptr<const ReportImageSource>> reportImagesProv
 
 const state::Family<state::AsyncValue<QList<NamedOption>>, QString> subClassesProvider = state::family<QString>(
     [](state::Ref& ref, const QString& schoolId) { return ref.stream(ReportClassOptions().watchClasses(schoolId)); });
+
+const state::Family<state::AsyncValue<QList<ViewerClass>>, QString> viewerClassesProvider = state::family<QString>(
+    [](state::Ref& ref, const QString& schoolId) { return ref.task(ReportClassOptions().viewerClasses(schoolId)); });
+
+const state::Family<state::AsyncValue<QHash<QString, QString>>, QString> studentCodesProvider = state::family<QString>(
+    [](state::Ref& ref, const QString& classId) { return ref.task(ReportClassOptions().studentCodes(classId)); });
+
+const state::Provider<std::shared_ptr<const SignatureProfileRepository>> signatureProfileRepositoryProvider
+    = state::provider<std::shared_ptr<const SignatureProfileRepository>>([](state::Ref& ref) {
+          return std::make_shared<const SignatureProfileRepository>(ref.watch(session::backendClientProvider));
+      });
+
+const state::Provider<std::shared_ptr<PanelWidthStore>> panelWidthStoreProvider
+    = state::provider<std::shared_ptr<PanelWidthStore>>(
+        [](state::Ref&) -> std::shared_ptr<PanelWidthStore> {
+            return std::make_shared<SettingsPanelWidthStore>(std::make_unique<QSettings>());
+        },
+        state::keepAlive);
 
 } // namespace quillora::reportcards

@@ -13,8 +13,10 @@
 
 namespace quillora::reportcards {
 
+class PanelWidthStore;
 class ReportCardFiles;
 class ReportImageSource;
+class SignatureProfileRepository;
 
 // Which class's results to show: the school, the class and the term.
 struct ClassResultsKey {
@@ -41,5 +43,17 @@ extern const state::Provider<std::shared_ptr<const ReportImageSource>> reportIma
 
 // A school's classes by name, live; one empty list while the local database is not open (by school id).
 extern const state::Family<state::AsyncValue<QList<NamedOption>>, QString> subClassesProvider;
+
+// The class cards viewer's choices of class, by level order then name, read once per school while watched.
+extern const state::Family<state::AsyncValue<QList<ViewerClass>>, QString> viewerClassesProvider;
+
+// The student codes of a class's pupils by pupil id, read once per class while watched.
+extern const state::Family<state::AsyncValue<QHash<QString, QString>>, QString> studentCodesProvider;
+
+// The signature profiles over the backend client.
+extern const state::Provider<std::shared_ptr<const SignatureProfileRepository>> signatureProfileRepositoryProvider;
+
+// Where the class cards viewer keeps its panel width: the application's settings (kept).
+extern const state::Provider<std::shared_ptr<PanelWidthStore>> panelWidthStoreProvider;
 
 } // namespace quillora::reportcards

@@ -8,6 +8,7 @@
 #include "core/theme/metrics.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
+#include "core/widgets/retire_widget.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/wrap_layout.h"
@@ -121,9 +122,11 @@ void StudentReportSheet::rebuildActions()
     if (!m_chip || !m_buttons)
         return; // the hold arrives while the sheet is being made
     m_chip->setText(QString(m_status).replace(u'_', u' '));
+    // The old buttons leave the tree at once: nothing (a click, a search by name) may find a step that no longer
+    // applies while it waits to be deleted.
     while (QLayoutItem* item = m_buttons->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
+        QWidget* widget = item->widget();
+        widgets::retireWidget(widget);
         delete item;
     }
     const widgets::UiTexts& texts = widgets::uiTexts();
@@ -150,6 +153,8 @@ void StudentReportSheet::rebuildActions()
     for (QPushButton* button : m_buttonBox->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
         button->ensurePolished();
         button->setMinimumWidth(button->sizeHint().width());
+        // Shown now rather than on a later turn of the event loop, so the row never stands empty between steps.
+        button->show();
     }
 }
 

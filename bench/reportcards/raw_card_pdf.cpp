@@ -1,0 +1,92 @@
+// The reference of the card benchmarks: the content of a standard report card written with QPainter::drawText
+// and drawLine at fixed places, one page per card.
+#include "raw_card_pdf.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+using namespace Qt::StringLiterals;
+
+namespace quillora::bench {
+
+QByteArray rawCardPdf(const QList<reportcards::ReportCardDocument>& documents)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    QPainter painter(&writer);
+    const double k = 1200.0 / 72;
+    painter.scale(k, k);
+    QFont regular(u"Inter"_s);
+    regular.setPointSizeF(9 / k); // the painter is scaled to points
+    QFont bold = regular;
+    bold.setBold(true);
+    const auto put = [&](double x, double y, double w, const QString& text, bool heavy = false) {
+        painter.setFont(heavy ? bold : regular);
+        painter.drawText(QRectF(x, y, w, 14), Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+    bool first = true;
+    for (const auto& card : documents) {
+        if (!first)
+            writer.newPage();
+        first = false;
+        put(28, 28, 539, card.school.name.toUpper(), true);
+        put(28, 44, 539, u"PO Box 123, Bamenda, North-West, Cameroon"_s);
+        put(28, 70, 539, u"REPORT CARD "_s + card.term.name.toUpper(), true);
+        put(28, 86, 539, u"School year "_s + card.term.yearLabel);
+        const QStringList particulars {card.student.fullName().toUpper(), card.student.studentCode.value_or(QString()),
+            u"17/04/2011 at Bamenda"_s, u"Female"_s, card.placement.name, QString::number(card.placement.classSize),
+            u"No"_s, card.placement.master.value_or(QString())};
+        for (int i = 0; i < particulars.size(); ++i)
+            put(28 + (i % 2) * 240, 110 + (i / 2) * 14, 230, particulars[i], i == 0);
+        const double top = 180;
+        const double widths[] = {295, 42, 42, 50, 30, 50, 30};
+        const QStringList heads {
+            u"Subject"_s, u"Sequence 1"_s, u"Sequence 2"_s, u"Average /20"_s, u"Coeff"_s, u"Weighted"_s, u"Rank"_s};
+        double x = 28;
+        for (int c = 0; c < 7; ++c) {
+            put(x + 3, top, widths[c] - 6, heads[c], true);
+            x += widths[c];
+        }
+        for (int r = 0; r < card.lines.size(); ++r) {
+            const auto& line = card.lines[r];
+            const QStringList cells {line.subjectName, QString::number(*line.marks[0].mark),
+                QString::number(*line.marks[1].mark), QString::number(*line.average, 'f', 1),
+                QString::number(line.coefficient), QString::number(*line.weighted, 'f', 1),
+                QString::number(*line.rank)};
+            x = 28;
+            for (int c = 0; c < 7; ++c) {
+                put(x + 3, top + 16 + r * 16, widths[c] - 6, cells[c], c == 3);
+                x += widths[c];
+            }
+            painter.drawLine(QPointF(28, top + 16 + r * 16), QPointF(567, top + 16 + r * 16));
+        }
+        x = 28;
+        for (int c = 0; c <= 7; ++c) {
+            painter.drawLine(QPointF(x, top), QPointF(x, top + 16 + card.lines.size() * 16));
+            x += c < 7 ? widths[c] : 0;
+        }
+        const double strip = top + 30 + card.lines.size() * 16;
+        const QStringList values {u"12.4 / 20"_s, QString::number(card.placement.rank) + u" of 42"_s, u"11.4"_s,
+            u"17.8"_s, u"4.2"_s, u"PASS"_s};
+        for (int i = 0; i < values.size(); ++i) {
+            put(28 + i * 90, strip, 88, u"General average"_s);
+            put(28 + i * 90, strip + 14, 88, values[i], true);
+        }
+        for (int i = 0; i < 3; ++i) {
+            painter.drawRect(QRectF(28 + i * 182, strip + 60, 175, 90));
+            put(28 + i * 182, strip + 64, 175, QStringList {u"Parent"_s, u"Class master"_s, u"Principal"_s}[i], true);
+        }
+        put(28, 800, 539, u"1 / 60"_s);
+    }
+    painter.end();
+    return bytes;
+}
+
+} // namespace quillora::bench
