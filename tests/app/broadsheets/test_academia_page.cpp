@@ -7,7 +7,7 @@
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/interface_texts.h"
 #include "engine/engine_messenger.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/presentation/current_person.h"
 #include "features/broadsheets/presentation/academia_page_model.h"
 #include "features/broadsheets/presentation/academia_printing.h"
 #include "features/broadsheets/presentation/class_marksheet_pages.h"
