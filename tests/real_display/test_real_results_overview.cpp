@@ -7,9 +7,11 @@
 #include "features/broadsheets/presentation/academia_page_model.h"
 #include "features/broadsheets/presentation/master_academia_page.h"
 #include "support/legibility/legibility.h"
+#include "support/screenshots/screenshot.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -36,10 +38,10 @@ private Q_SLOTS:
         QVERIFY(
             m_session.signIn(m_principal.code.isEmpty() ? m_principal.email : m_principal.code, m_principal.password));
         QVERIFY(m_session.waitForSync(90s));
-        QVERIFY(m_session.open(home::AppSection::academiaClass));
+        openSection(home::AppSection::academiaClass, u"00-principal-home"_s);
         broadsheets::MasterAcademiaPage* page = nullptr;
         QVERIFY(RealSession::within(
-            30s, [&] { return (page = m_session.visible<broadsheets::MasterAcademiaPage>(u"masterAcademiaPage"_s)); }));
+            30s, [&] { return (page = m_session.visible<broadsheets::MasterAcademiaPage>(u"ac-classes"_s)); }));
         // The whole school first: every class's cards are built, one class after the other.
         QVERIFY(RealSession::within(300s, [&] { return page->model().hasRows() && !page->model().loading(); }));
         QCOMPARE(page->model().inScope().size(), page->model().tabClasses().size());
@@ -75,10 +77,10 @@ private Q_SLOTS:
     {
         QVERIFY(m_session.signIn(m_teacher.code.isEmpty() ? m_teacher.email : m_teacher.code, m_teacher.password));
         QVERIFY(m_session.waitForSync(90s));
-        QVERIFY(m_session.open(home::AppSection::academiaSubjects));
+        openSection(home::AppSection::academiaSubjects, u"00-teacher-home"_s);
         broadsheets::MasterAcademiaPage* page = nullptr;
         QVERIFY(RealSession::within(
-            30s, [&] { return (page = m_session.visible<broadsheets::MasterAcademiaPage>(u"masterAcademiaPage"_s)); }));
+            30s, [&] { return (page = m_session.visible<broadsheets::MasterAcademiaPage>(u"ac-subjects"_s)); }));
         QVERIFY(RealSession::within(120s, [&] { return page->model().scope() && !page->model().loading(); }));
         const broadsheets::AcademiaScope& scope = *page->model().scope();
         QCOMPARE(scope.tabs(), QList<broadsheets::AcademiaTab> {broadsheets::AcademiaTab::subjects});
@@ -96,6 +98,27 @@ private Q_SLOTS:
     }
 
 private:
+    // Once both show the same home screen, `section` opened from the side navigation in both.
+    void openSection(home::AppSection section, const QString& home)
+    {
+        if (auto* accept = m_session.visible<QPushButton>(u"consent_accept"_s))
+            m_session.click(accept);
+        QVERIFY(RealSession::within(20s, [this] { return m_session.visible<QWidget>(u"sidebar_tile"_s); }));
+        expectSameScreen(home);
+        // The results group stands low in the side navigation: in sight first, so that opening it clicks it.
+        if (auto* fold = m_session.visible<QWidget>(u"sidebar_fold"_s)) {
+            m_session.scrollIntoSight(fold);
+            QTest::qWait(300);
+        }
+        QVERIFY(RealSession::within(30s, [&] { return m_session.tile(section) != nullptr; }));
+        const bool opened = m_session.open(section);
+        if (!opened) {
+            testing::keepScreenshot(m_session.windowPicture(), m_session.area(), u"not-opened"_s);
+            testing::keepScreenshot(m_session.referencePicture(), m_session.area(), u"not-opened-offscreen"_s);
+        }
+        QVERIFY(opened);
+    }
+
     void expectSameScreen(const QString& name)
     {
         QStringList faults;

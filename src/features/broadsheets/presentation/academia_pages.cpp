@@ -3,26 +3,21 @@
 #include "features/broadsheets/presentation/master_academia_page.h"
 #include "features/home/presentation/section_pages.h"
 
-using namespace Qt::StringLiterals;
+#include <utility>
 
 namespace quillora::broadsheets {
 
 void registerAcademiaPages()
 {
-    const struct {
-        home::AppSection section;
-        AcademiaTab tab;
-        QString key;
-    } sections[] = {{home::AppSection::academiaClass, AcademiaTab::classes, u"ac-classes"_s},
-        {home::AppSection::academiaDepartment, AcademiaTab::department, u"ac-department"_s},
-        {home::AppSection::academiaSubclass, AcademiaTab::subclass, u"ac-subclass"_s},
-        {home::AppSection::academiaSubjects, AcademiaTab::subjects, u"ac-subjects"_s}};
-    for (const auto& entry : sections) {
-        home::registerSectionPage(entry.section, [tab = entry.tab, key = entry.key](const home::SectionPageContext&) {
-            auto page = std::make_unique<MasterAcademiaPage>(tab);
-            page->setProperty("sectionKey", key);
-            return page;
-        });
+    // The shell names each page by its section's key ("ac-classes", ...).
+    const std::pair<home::AppSection, AcademiaTab> sections[]
+        = {{home::AppSection::academiaClass, AcademiaTab::classes},
+            {home::AppSection::academiaDepartment, AcademiaTab::department},
+            {home::AppSection::academiaSubclass, AcademiaTab::subclass},
+            {home::AppSection::academiaSubjects, AcademiaTab::subjects}};
+    for (const auto& [section, tab] : sections) {
+        home::registerSectionPage(
+            section, [tab](const home::SectionPageContext&) { return std::make_unique<MasterAcademiaPage>(tab); });
     }
 }
 

@@ -53,6 +53,26 @@ widgets::OneLineLabel* elided(const QString& text, QWidget* parent)
     return label;
 }
 
+// A text in a slot of fixed width: cut with an ellipsis, or (`shrink`) set smaller until it fits.
+QLabel* slotText(const QString& text, int width, bool bold, bool shrink, QWidget* parent)
+{
+    auto* label = widgets::makeLabel(text, TextStyle::bodyMedium, parent);
+    if (bold)
+        widgets::setBold(label);
+    label->setFixedWidth(width);
+    label->setToolTip(text);
+    label->ensurePolished();
+    QFont font = label->font();
+    const double wide = QFontMetricsF(font).horizontalAdvance(text);
+    if (shrink && wide > width) {
+        font.setPointSizeF(std::max(5.0, font.pointSizeF() * (width - 1) / wide));
+        label->setFont(font);
+    } else if (wide > width) {
+        label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+    }
+    return label;
+}
+
 // A flat outlined card: the title row (icon in the primary colour) and the content below.
 QFrame* panel(const QString& title, const QString& icon, QWidget* parent)
 {
@@ -132,9 +152,7 @@ QWidget* barsPanel(const QString& title, const QList<BarItem>& items, QWidget* p
     for (const BarItem& item : items) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        auto* label = elided(item.label, card);
-        label->setFixedWidth(130);
-        line->addWidget(label);
+        line->addWidget(slotText(item.label, 130, false, false, card));
         line->addWidget(new Bar(item.value, card), 1);
         auto* value = widgets::makeLabel(acNum(item.value), TextStyle::bodyMedium, card);
         value->setFixedWidth(56);

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
@@ -170,24 +171,31 @@ MasterAcademiaPage::MasterAcademiaPage(AcademiaTab tab, std::shared_ptr<const Ac
     m_divider = divider;
     root->addWidget(m_divider);
 
-    m_side = new QWidget(this);
-    m_side->setObjectName(u"ac-side-panel"_s);
-    m_side->setFixedWidth(300);
-    auto* side = new QVBoxLayout(m_side);
+    // The side panel scrolls when its filters, figures and buttons are taller than the window.
+    auto* sideArea = new QScrollArea(this);
+    sideArea->setObjectName(u"ac-side-panel"_s);
+    sideArea->setFrameShape(QFrame::NoFrame);
+    sideArea->setWidgetResizable(true);
+    sideArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideArea->setFixedWidth(300);
+    auto* sideContent = new QWidget;
+    sideArea->setWidget(sideContent);
+    m_side = sideArea;
+    auto* side = new QVBoxLayout(sideContent);
     side->setContentsMargins(16, 16, 16, 16);
     side->setSpacing(12);
-    side->addWidget(widgets::makeLabel(texts.acFilters(), theme::TextStyle::titleSmall, m_side));
-    m_sideFilters = new QWidget(m_side);
+    side->addWidget(widgets::makeLabel(texts.acFilters(), theme::TextStyle::titleSmall, sideContent));
+    m_sideFilters = new QWidget(sideContent);
     new widgets::WrapLayout(m_sideFilters, 8, 8);
     m_sideFilters->layout()->setContentsMargins(0, 0, 0, 0);
     side->addWidget(m_sideFilters);
-    m_sideTiles = new QWidget(m_side);
+    m_sideTiles = new QWidget(sideContent);
     auto* tilesColumn = new QVBoxLayout(m_sideTiles);
     tilesColumn->setContentsMargins(0, 0, 0, 0);
     side->addWidget(m_sideTiles);
-    side->addWidget(widgets::makeDivider(m_side));
+    side->addWidget(widgets::makeDivider(sideContent));
     for (const auto& action : prints) {
-        auto* button = printButton(action.icon, action.tip, action.name + u"-side"_s, true, m_side);
+        auto* button = printButton(action.icon, action.tip, action.name + u"-side"_s, true, sideContent);
         connect(button, &QPushButton::clicked, this, [this, kind = action.kind] { print(kind); });
         side->addWidget(button);
         m_sidePrints.append(button);
