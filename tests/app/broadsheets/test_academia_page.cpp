@@ -158,7 +158,7 @@ private Q_SLOTS:
         QTRY_COMPARE(source->loads.size(), 1);
         source->loads[0]->answer.resolve(resultOf(3));
         QVERIFY(page->sideLayout());
-        auto* toggle = page->findChild<QToolButton*>(u"ac-full-width"_s);
+        auto* toggle = page->findChild<QPushButton*>(u"ac-full-width"_s);
         QVERIFY(toggle && toggle->isVisible());
         QCOMPARE(toggle->toolTip(), u"Sheet across the whole window"_s);
         toggle->click();
@@ -167,6 +167,20 @@ private Q_SLOTS:
         QCOMPARE(toggle->toolTip(), u"Show the side columns again"_s);
         page.reset();
         QCOMPARE(scope.read(home::sidebarFoldRequest), std::optional(false));
+    }
+
+    void aLoadEndingAfterThePageWentChangesNothing()
+    {
+        state::ProviderScope scope {{auth::activeSchoolIdProvider.overrideWithValue(std::optional<QString>())}};
+        auto source = std::make_shared<FakeSource>();
+        auto page = std::make_unique<MasterAcademiaPage>(AcademiaTab::classes, source);
+        scope.attach(page.get());
+        page->resize(800, 600);
+        page->show();
+        QTRY_COMPARE(source->loads.size(), 1);
+        page.reset();
+        source->loads[0]->progress(1);
+        source->loads[0]->answer.resolve(resultOf(3));
     }
 
     void theThreePrintActionsMakeTheThreeDocuments()

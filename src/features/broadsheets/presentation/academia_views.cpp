@@ -53,24 +53,26 @@ widgets::OneLineLabel* elided(const QString& text, QWidget* parent)
     return label;
 }
 
-// A text in a slot of fixed width: cut with an ellipsis, or (`shrink`) set smaller until it fits.
-QLabel* slotText(const QString& text, int width, bool bold, bool shrink, QWidget* parent)
+// A text in a slot of fixed width, cut with an ellipsis.
+QLabel* slotText(const QString& text, int width, QWidget* parent)
 {
     auto* label = widgets::makeLabel(text, TextStyle::bodyMedium, parent);
-    if (bold)
-        widgets::setBold(label);
     label->setFixedWidth(width);
     label->setToolTip(text);
     label->ensurePolished();
-    QFont font = label->font();
-    const double wide = QFontMetricsF(font).horizontalAdvance(text);
-    if (shrink && wide > width) {
-        font.setPointSizeF(std::max(5.0, font.pointSizeF() * (width - 1) / wide));
-        label->setFont(font);
-    } else if (wide > width) {
-        label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
-    }
+    if (QFontMetricsF(label->font()).horizontalAdvance(text) > width)
+        label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, width));
     return label;
+}
+
+// A pupil's rank in bold in a slot of fixed width, set smaller when it does not fit ("397th (tie)").
+QWidget* rankSlot(const BroadsheetRow& row, int width, QWidget* parent)
+{
+    auto* rank = new widgets::OneLineLabel(widgets::OneLineLabel::Overflow::shrink, parent);
+    rank->setText(row.rank ? acRank(widgets::uiTexts(), *row.rank, row.tie) : QString());
+    widgets::setBold(rank);
+    rank->setFixedWidth(width);
+    return rank;
 }
 
 // A flat outlined card: the title row (icon in the primary colour) and the content below.
@@ -92,15 +94,10 @@ QFrame* panel(const QString& title, const QString& icon, QWidget* parent)
 
 QWidget* peoplePanel(const QString& title, const QList<BroadsheetRow>& rows, const QString& icon, QWidget* parent)
 {
-    const l10n::AppLocalizations& texts = widgets::uiTexts();
     QFrame* card = panel(title, icon, parent);
     for (const BroadsheetRow& row : rows) {
         auto* line = new QHBoxLayout;
-        auto* rank
-            = widgets::makeLabel(row.rank ? acRank(texts, *row.rank, row.tie) : QString(), TextStyle::bodyMedium, card);
-        widgets::setBold(rank);
-        rank->setFixedWidth(52);
-        line->addWidget(rank);
+        line->addWidget(rankSlot(row, 52, card));
         line->addWidget(elided(row.name + u"  ·  "_s + row.className, card), 1);
         line->addWidget(widgets::makeLabel(acNum(row.average), TextStyle::bodyMedium, card));
         qobject_cast<QVBoxLayout*>(card->layout())->addLayout(line);
@@ -152,7 +149,7 @@ QWidget* barsPanel(const QString& title, const QList<BarItem>& items, QWidget* p
     for (const BarItem& item : items) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(slotText(item.label, 130, false, false, card));
+        line->addWidget(slotText(item.label, 130, card));
         line->addWidget(new Bar(item.value, card), 1);
         auto* value = widgets::makeLabel(acNum(item.value), TextStyle::bodyMedium, card);
         value->setFixedWidth(56);
@@ -406,11 +403,7 @@ QWidget* makeSheetList(
         auto* body = new QVBoxLayout(card);
         body->setContentsMargins(12, 8, 12, 8);
         auto* head = new QHBoxLayout;
-        auto* rank
-            = widgets::makeLabel(row.rank ? acRank(texts, *row.rank, row.tie) : QString(), TextStyle::bodyMedium, card);
-        widgets::setBold(rank);
-        rank->setFixedWidth(48);
-        head->addWidget(rank);
+        head->addWidget(rankSlot(row, 48, card));
         auto* names = new QVBoxLayout;
         names->addWidget(elided(row.name, card));
         QString note = row.className;

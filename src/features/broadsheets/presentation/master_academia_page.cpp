@@ -97,10 +97,9 @@ MasterAcademiaPage::MasterAcademiaPage(AcademiaTab tab, std::shared_ptr<const Ac
     m_tabName->setObjectName(u"ac-tab-name"_s);
     titles->addWidget(m_tabName);
     header->addLayout(titles, 1);
-    m_fullWidthToggle = new QToolButton(main);
+    m_fullWidthToggle = widgets::makeButton({}, widgets::ButtonVariant::text, main);
     m_fullWidthToggle->setObjectName(u"ac-full-width"_s);
-    m_fullWidthToggle->setAutoRaise(true);
-    connect(m_fullWidthToggle, &QToolButton::clicked, this, [this] { toggleFullWidth(); });
+    connect(m_fullWidthToggle, &QPushButton::clicked, this, [this] { toggleFullWidth(); });
     header->addWidget(m_fullWidthToggle);
     const struct {
         AcPrint kind;

@@ -11,7 +11,6 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
-class QToolButton;
 class QVBoxLayout;
 
 namespace quillora::broadsheets {
@@ -55,7 +54,7 @@ private:
     int m_shownGeneration = -1;
 
     QLabel* m_tabName = nullptr;
-    QToolButton* m_fullWidthToggle = nullptr;
+    QPushButton* m_fullWidthToggle = nullptr;
     QList<QPushButton*> m_headerPrints;
     QList<QPushButton*> m_sidePrints;
     QTabBar* m_views = nullptr;
