@@ -3,9 +3,11 @@
 // and heads no department has the subjects tab only.
 #include "real_session.h"
 
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/one_line_label.h"
 #include "features/broadsheets/presentation/academia_page_model.h"
 #include "features/broadsheets/presentation/master_academia_page.h"
+#include "features/home/presentation/side_nav_tile.h"
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
@@ -75,9 +77,23 @@ private Q_SLOTS:
 
     void aTeacherHasTheSubjectsTabOnly()
     {
-        QVERIFY(m_session.signIn(m_teacher.code.isEmpty() ? m_teacher.email : m_teacher.code, m_teacher.password));
+        const QString login = m_teacher.code.isEmpty() ? m_teacher.email : m_teacher.code;
+        bool signedIn = m_session.signIn(login, m_teacher.password);
+        // The program sometimes ends while the last sign-out takes its home shell down; the next sign-in
+        // starts it again.
+        if (!signedIn && !m_session.app().isRunning())
+            signedIn = m_session.signIn(login, m_teacher.password);
+        QVERIFY(signedIn);
         QVERIFY(m_session.waitForSync(90s));
-        openSection(home::AppSection::academiaSubjects, u"00-teacher-home"_s);
+        // The subclass tab first: a teacher who leads no class may not see it.
+        openSection(home::AppSection::academiaSubclass, u"00-teacher-home"_s);
+        QLabel* refused = nullptr;
+        QVERIFY(RealSession::within(60s, [&] { return (refused = m_session.visible<QLabel>(u"ac-no-access"_s)); }));
+        QCOMPARE(refused->text(), u"Nothing to show for your role."_s);
+        expectSameScreen(u"03-teacher-subclass"_s);
+
+        // The results group's "Subjects" stands under "Subclass" (school setup has a "Subjects" of its own).
+        QVERIFY(openEntryBelow(home::AppSection::academiaSubclass, home::AppSection::academiaSubjects));
         broadsheets::MasterAcademiaPage* page = nullptr;
         QVERIFY(RealSession::within(
             30s, [&] { return (page = m_session.visible<broadsheets::MasterAcademiaPage>(u"ac-subjects"_s)); }));
@@ -85,15 +101,10 @@ private Q_SLOTS:
         const broadsheets::AcademiaScope& scope = *page->model().scope();
         QCOMPARE(scope.tabs(), QList<broadsheets::AcademiaTab> {broadsheets::AcademiaTab::subjects});
         QVERIFY(!scope.subjectsFor(broadsheets::AcademiaTab::subjects).isEmpty());
+        QVERIFY(scope.subjectsFor(broadsheets::AcademiaTab::subjects).size() < scope.subjects.size());
         QVERIFY(!m_session.visible<QLabel>(u"ac-no-access"_s));
         QVERIFY(m_session.visible<QWidget>(u"ac-subject"_s));
-        expectSameScreen(u"03-teacher-subjects"_s);
-
-        QVERIFY(m_session.open(home::AppSection::academiaSubclass));
-        QLabel* refused = nullptr;
-        QVERIFY(RealSession::within(60s, [&] { return (refused = m_session.visible<QLabel>(u"ac-no-access"_s)); }));
-        QCOMPARE(refused->text(), u"Nothing to show for your role."_s);
-        expectSameScreen(u"04-teacher-subclass"_s);
+        expectSameScreen(u"04-teacher-subjects"_s);
         QVERIFY(m_session.signOut());
     }
 
@@ -117,6 +128,31 @@ private:
             testing::keepScreenshot(m_session.referencePicture(), m_session.area(), u"not-opened-offscreen"_s);
         }
         QVERIFY(opened);
+    }
+
+    // Opens, in both, the side navigation entry of `section` that stands nearest under the entry of `above`.
+    bool openEntryBelow(home::AppSection above, home::AppSection section)
+    {
+        home::SideNavTile* anchor = m_session.tile(above);
+        if (!anchor)
+            return false;
+        QWidget* root = m_session.reference();
+        const int from = anchor->mapTo(root, QPoint()).y();
+        const QString label = home::localizedLabel(section, widgets::uiTexts());
+        home::SideNavTile* entry = nullptr;
+        for (auto* tile : root->findChildren<home::SideNavTile*>(u"sidebar_tile"_s)) {
+            const int at = tile->mapTo(root, QPoint()).y();
+            if (tile->isVisible() && tile->item().label == label && at > from
+                && (!entry || at < entry->mapTo(root, QPoint()).y()))
+                entry = tile;
+        }
+        if (!entry)
+            return false;
+        m_session.scrollIntoSight(entry);
+        const QString line = u"Home shell: section "_s + home::identifier(section);
+        const qsizetype before = m_session.app().log().filter(line).size();
+        m_session.click(entry);
+        return RealSession::within(10s, [&] { return m_session.app().log().filter(line).size() > before; });
     }
 
     void expectSameScreen(const QString& name)

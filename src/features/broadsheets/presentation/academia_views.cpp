@@ -68,11 +68,15 @@ QLabel* slotText(const QString& text, int width, QWidget* parent)
 // A pupil's rank in bold in a slot of fixed width, set smaller when it does not fit ("397th (tie)").
 QWidget* rankSlot(const BroadsheetRow& row, int width, QWidget* parent)
 {
-    auto* rank = new widgets::OneLineLabel(widgets::OneLineLabel::Overflow::shrink, parent);
+    auto* slot = new QWidget(parent);
+    slot->setFixedWidth(width);
+    auto* inside = new QHBoxLayout(slot);
+    inside->setContentsMargins(0, 0, 0, 0);
+    auto* rank = new widgets::OneLineLabel(widgets::OneLineLabel::Overflow::shrink, slot);
     rank->setText(row.rank ? acRank(widgets::uiTexts(), *row.rank, row.tie) : QString());
     widgets::setBold(rank);
-    rank->setFixedWidth(width);
-    return rank;
+    inside->addWidget(rank);
+    return slot;
 }
 
 // A flat outlined card: the title row (icon in the primary colour) and the content below.

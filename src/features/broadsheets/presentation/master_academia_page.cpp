@@ -181,7 +181,7 @@ MasterAcademiaPage::MasterAcademiaPage(AcademiaTab tab, std::shared_ptr<const Ac
     sideArea->setWidget(sideContent);
     m_side = sideArea;
     auto* side = new QVBoxLayout(sideContent);
-    side->setContentsMargins(16, 16, 16, 16);
+    side->setContentsMargins(12, 16, 12, 16);
     side->setSpacing(12);
     side->addWidget(widgets::makeLabel(texts.acFilters(), theme::TextStyle::titleSmall, sideContent));
     m_sideFilters = new QWidget(sideContent);
