@@ -65,18 +65,23 @@ QLabel* slotText(const QString& text, int width, QWidget* parent)
     return label;
 }
 
-// A pupil's rank in bold in a slot of fixed width, set smaller when it does not fit ("397th (tie)").
-QWidget* rankSlot(const BroadsheetRow& row, int width, QWidget* parent)
+// Pupils' ranks in bold, in slots as wide as the widest of them and at least `width`: a long rank ("397th (tie)")
+// is shown whole rather than cut.
+QList<QLabel*> rankSlots(const QList<BroadsheetRow>& rows, int width, QWidget* parent)
 {
-    auto* slot = new QWidget(parent);
-    slot->setFixedWidth(width);
-    auto* inside = new QHBoxLayout(slot);
-    inside->setContentsMargins(0, 0, 0, 0);
-    auto* rank = new widgets::OneLineLabel(widgets::OneLineLabel::Overflow::shrink, slot);
-    rank->setText(row.rank ? acRank(widgets::uiTexts(), *row.rank, row.tie) : QString());
-    widgets::setBold(rank);
-    inside->addWidget(rank);
-    return slot;
+    QList<QLabel*> slots;
+    int widest = width;
+    for (const BroadsheetRow& row : rows) {
+        auto* rank = widgets::makeLabel(
+            row.rank ? acRank(widgets::uiTexts(), *row.rank, row.tie) : QString(), TextStyle::bodyMedium, parent);
+        widgets::setBold(rank);
+        rank->ensurePolished();
+        widest = std::max(widest, rank->sizeHint().width() + 2);
+        slots.append(rank);
+    }
+    for (QLabel* rank : std::as_const(slots))
+        rank->setFixedWidth(widest);
+    return slots;
 }
 
 // A flat outlined card: the title row (icon in the primary colour) and the content below.
@@ -99,9 +104,11 @@ QFrame* panel(const QString& title, const QString& icon, QWidget* parent)
 QWidget* peoplePanel(const QString& title, const QList<BroadsheetRow>& rows, const QString& icon, QWidget* parent)
 {
     QFrame* card = panel(title, icon, parent);
-    for (const BroadsheetRow& row : rows) {
+    const QList<QLabel*> ranks = rankSlots(rows, 52, card);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const BroadsheetRow& row = rows[i];
         auto* line = new QHBoxLayout;
-        line->addWidget(rankSlot(row, 52, card));
+        line->addWidget(ranks[i]);
         line->addWidget(elided(row.name + u"  ·  "_s + row.className, card), 1);
         line->addWidget(widgets::makeLabel(acNum(row.average), TextStyle::bodyMedium, card));
         qobject_cast<QVBoxLayout*>(card->layout())->addLayout(line);
@@ -407,7 +414,7 @@ QWidget* makeSheetList(
         auto* body = new QVBoxLayout(card);
         body->setContentsMargins(12, 8, 12, 8);
         auto* head = new QHBoxLayout;
-        head->addWidget(rankSlot(row, 48, card));
+        head->addWidget(rankSlots({row}, 48, card).first());
         auto* names = new QVBoxLayout;
         names->addWidget(elided(row.name, card));
         QString note = row.className;
