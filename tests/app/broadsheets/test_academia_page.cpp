@@ -16,10 +16,12 @@
 #include "l10n/catalogues.h"
 #include "support/fake_clock.h"
 #include "support/fake_printing.h"
+#include "support/legibility/legibility.h"
 #include "support/pdf_text.h"
 
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -167,6 +169,53 @@ private Q_SLOTS:
         QCOMPARE(toggle->toolTip(), u"Show the side columns again"_s);
         page.reset();
         QCOMPARE(scope.read(home::sidebarFoldRequest), std::optional(false));
+    }
+
+    void everyViewIsLegible_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        for (const bool french : {false, true})
+            for (const int width : {1400, 640})
+                for (const bool dark : {false, true})
+                    QTest::addRow("%s %d %s", french ? "fr" : "en", width, dark ? "dark" : "light")
+                        << french << width << dark;
+    }
+
+    void everyViewIsLegible()
+    {
+        QFETCH(bool, french);
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        widgets::setUiTexts(french
+                ? std::shared_ptr<const l10n::AppLocalizations>(std::make_shared<const l10n::AppLocalizationsFr>())
+                : std::make_shared<const l10n::AppLocalizationsEn>());
+        theme::applyTheme(dark ? theme::ThemeMode::dark : theme::ThemeMode::light);
+        state::ProviderScope scope {{auth::activeSchoolIdProvider.overrideWithValue(std::optional<QString>())}};
+        auto source = std::make_shared<FakeSource>();
+        MasterAcademiaPage page(AcademiaTab::classes, source);
+        scope.attach(&page);
+        page.resize(width, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(source->loads.size(), 1);
+        source->loads[0]->answer.resolve(resultOf(12));
+        auto* views = page.findChild<QTabBar*>(u"ac-views"_s);
+        QVERIFY(views);
+        for (int view = 0; view < 3; ++view) {
+            views->setCurrentIndex(view);
+            QCoreApplication::processEvents();
+            const QStringList faults = testing::legibilityFaults(&page);
+            QVERIFY2(faults.isEmpty(),
+                qPrintable(testing::legibilityReport(QString::fromLatin1(QTest::currentDataTag()), faults)));
+        }
+    }
+
+    void cleanup()
+    {
+        widgets::setUiTexts(std::make_shared<const l10n::AppLocalizationsEn>());
+        theme::applyTheme(theme::ThemeMode::light);
     }
 
     void aLoadEndingAfterThePageWentChangesNothing()

@@ -253,14 +253,14 @@ QWidget* makeSummaryTiles(const Broadsheet& sheet, bool compact, QWidget* parent
         else
             tile->setMinimumWidth(120);
         auto* column = new QVBoxLayout(tile);
-        column->setContentsMargins(12, 10, 12, 10);
+        // Narrow side margins: a compact tile's 126 hold "Avec une moyenne" on one line.
+        column->setContentsMargins(8, 10, 8, 10);
         column->setSpacing(2);
         auto* shown = widgets::makeLabel(value, TextStyle::titleLarge, tile);
         widgets::setBold(shown);
         column->addWidget(shown);
         auto* caption = widgets::makeLabel(label, TextStyle::bodySmall, tile);
         widgets::setTone(caption, widgets::Tone::muted);
-        caption->setWordWrap(true);
         column->addWidget(caption);
         wrap->addWidget(tile);
     }
