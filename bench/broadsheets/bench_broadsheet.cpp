@@ -8,11 +8,14 @@
 #include "features/broadsheets/data/academia_format.h"
 #include "features/broadsheets/data/academia_repository.h"
 #include "features/broadsheets/data/broadsheet_pdf.h"
+#include "features/broadsheets/presentation/academia_page_model.h"
+#include "features/broadsheets/presentation/master_academia_page.h"
 #include "features/reportcards/data/class_cards.h"
 #include "l10n/catalogues.h"
 #include "support/loaded_demo.h"
 
 #include <QApplication>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -118,6 +121,101 @@ void LargestLevelBroadsheet(benchmark::State& state)
 
 BENCHMARK(LargestLevelBroadsheet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The demonstration school's principal, as the results page reads them, over the real repository.
+class PrincipalSource final : public broadsheets::AcademiaSource {
+public:
+    explicit PrincipalSource(QString schoolId)
+        : m_schoolId(std::move(schoolId))
+    {
+    }
+    std::optional<broadsheets::AcademiaViewer> viewer() const override
+    {
+        return broadsheets::AcademiaViewer {u"bench"_s, m_schoolId, {u"principal"_s}};
+    }
+    QCoro::Task<std::optional<QString>> personId(QString) const override { co_return std::nullopt; }
+    QCoro::Task<broadsheets::AcademiaScope> scope(
+        std::optional<QString> person, QStringList roles, QString school) const override
+    {
+        auto reading = m_repository.scope(std::move(person), std::move(roles), std::move(school));
+        co_return co_await reading;
+    }
+    QCoro::Task<broadsheets::AcademiaCalendar> calendar(QString school) const override
+    {
+        auto reading = m_repository.calendar(std::move(school));
+        co_return co_await reading;
+    }
+    QCoro::Task<broadsheets::BroadsheetResult> broadsheet(QStringList classIds, std::function<void(int)> progress,
+        broadsheets::AcademiaPeriod period, QString school, broadsheets::AcademiaScope scope,
+        std::optional<QSet<QString>> filter) const override
+    {
+        auto loading = m_repository.broadsheet({}, std::move(classIds), std::move(progress), std::move(period),
+            std::move(school), std::move(scope), std::move(filter));
+        co_return co_await loading;
+    }
+
+private:
+    QString m_schoolId;
+    broadsheets::AcademiaRepository m_repository;
+};
+
+// The class tab's whole-school view as the principal opens it: the page shown, its start-up reads, every class's
+// cards built afresh, the sheet computed and the three views drawn. The reference: the repository's broadsheet
+// call alone for the same classes and period (cards and sheet, nothing on screen).
+void WholeSchoolPage(benchmark::State& state)
+{
+    static bench::LoadedDemo demo;
+    const auto source = std::make_shared<const PrincipalSource>(demo.schoolId);
+    const broadsheets::AcademiaRepository repository;
+    const broadsheets::AcademiaCalendar calendar = async::runTask(repository.calendar(demo.schoolId));
+    const broadsheets::AcademiaScope scope
+        = async::runTask(repository.scope(std::nullopt, {u"principal"_s}, demo.schoolId));
+    QStringList classes;
+    for (const broadsheets::ScopeClass& klass : scope.classesFor(broadsheets::AcademiaTab::classes))
+        classes << klass.id;
+    // The period the page proposes: the current sequence, else the current term.
+    const broadsheets::AcademiaPeriod period {
+        calendar.sequenceId ? domain::templates::ReportPeriod::sequence : domain::templates::ReportPeriod::term,
+        calendar.sequenceId, *calendar.termId};
+
+    double pageMs = 0;
+    double sheetMs = 0;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        reportcards::clearClassCardsCache();
+        QElapsedTimer timer;
+        timer.start();
+        {
+            broadsheets::MasterAcademiaPage page(broadsheets::AcademiaTab::classes, source);
+            page.resize(1400, 900);
+            page.show();
+            const bool shown
+                = QTest::qWaitFor([&] { return page.model().hasRows() && !page.model().loading(); }, 600'000);
+            QCoreApplication::processEvents();
+            if (!shown)
+                state.SkipWithError("the page did not show the sheet");
+            rows = page.model().result()->sheet.rows.size();
+        }
+        const double opened = double(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(opened / 1e3);
+        pageMs += opened;
+
+        reportcards::clearClassCardsCache();
+        timer.restart();
+        const broadsheets::BroadsheetResult result
+            = async::runTask(repository.broadsheet({}, classes, {}, period, demo.schoolId, scope, std::nullopt));
+        sheetMs += double(timer.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(result.sheet.rows.size());
+    }
+    const double n = double(state.iterations());
+    figures["whole-school page opened / broadsheet computation alone (time ratio)"] = pageMs / sheetMs;
+    figures["  page opened, sheet shown (ms)"] = pageMs / n;
+    figures["  broadsheet computation alone (ms)"] = sheetMs / n;
+    figures["  whole-school pupils"] = double(rows);
+    figures["  whole-school classes"] = double(classes.size());
+}
+
+BENCHMARK(WholeSchoolPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,7 +226,7 @@ int main(int argc, char** argv)
         argc, argv,
         [] {
             std::printf("The demonstration school (2,000 pupils, 60 classes, 15 subjects, six sequences): the master "
-                        "sheet of its largest level for the current term.\n");
+                        "sheet of its largest level for the current term, and the whole-school results page.\n");
         },
         figures);
 }

@@ -5,6 +5,7 @@
 #include "features/admissions/presentation/admissions_pages.h"
 #include "features/assessment/presentation/assessment_pages.h"
 #include "features/attendance/presentation/attendance_pages.h"
+#include "features/broadsheets/presentation/academia_pages.h"
 #include "features/class_results/presentation/class_results_pages.h"
 #include "features/classes/presentation/classes_pages.h"
 #include "features/dashboard/presentation/dashboard_page.h"
@@ -82,6 +83,7 @@ void registerFeaturePages()
     finance::registerFinancePages();
     promotion::registerPromotionPages();
     template_design::registerTemplateDesignPages();
+    broadsheets::registerAcademiaPages();
 }
 
 } // namespace quillora::app

@@ -4,6 +4,9 @@
 #include "data/local/power_sync_db.h"
 
 #include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 using namespace Qt::StringLiterals;
 
@@ -193,16 +196,22 @@ QCoro::Task<BroadsheetResult> AcademiaRepository::broadsheet(reportcards::CardSo
         if (subject.departmentId)
             departments.insert(subject.id, {*subject.departmentId, subject.departmentName.value_or(QString())});
     }
-    const QHash<QString, QString> offeringSubjects = scope.offeringSubjects;
+    // The computation is pure and, for a whole school, long: it runs on a worker thread so the screen stays live.
+    QFuture<Broadsheet> computing
+        = QtConcurrent::run([departments = std::move(departments), documents, bandsOfClass = std::move(bandsOfClass),
+                                subjectFilter = std::move(subjectFilter), offeringSubjects = scope.offeringSubjects] {
+              return Broadsheet::build(
+                  departments, documents,
+                  [&bandsOfClass](const QString& classId) {
+                      const auto found = bandsOfClass.constFind(classId);
+                      return found != bandsOfClass.cend() ? *found : tpl::defaultGradeBands();
+                  },
+                  subjectFilter,
+                  [&offeringSubjects](
+                      const QString& offeringId) { return offeringSubjects.value(offeringId, offeringId); });
+          });
     BroadsheetResult result;
-    result.sheet = Broadsheet::build(
-        departments, documents,
-        [&bandsOfClass](const QString& classId) {
-            const auto found = bandsOfClass.constFind(classId);
-            return found != bandsOfClass.cend() ? *found : tpl::defaultGradeBands();
-        },
-        subjectFilter,
-        [&offeringSubjects](const QString& offeringId) { return offeringSubjects.value(offeringId, offeringId); });
+    result.sheet = co_await computing;
     if (!documents.isEmpty())
         result.card = documents.first();
     result.layout = first.value_or(tpl::ReportTemplate {});
