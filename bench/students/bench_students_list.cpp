@@ -34,6 +34,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -188,44 +189,65 @@ private:
     QList<QStringList> m_rows;
 };
 
+// A table view that notes its rows' painting (the view paints its viewport in its own paintEvent).
+class WatchedTable : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool painted = true;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTableView::paintEvent(event);
+        painted = true;
+    }
+};
+
 // The reference: a bare QTableView over the same rows, searched from a line edit.
 struct BareTable {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     QLineEdit* search = new QLineEdit(window.get());
     QSortFilterProxyModel* filtered = new QSortFilterProxyModel(window.get());
-    QTableView* view = new QTableView(window.get());
-    PaintWatch watch {[this](QObject* object) { return object == view->viewport(); }};
+    WatchedTable* view = new WatchedTable(window.get());
 
     // Shown and painted once; the time it took in seconds.
     double show()
     {
-        QElapsedTimer timer;
-        timer.start();
-        watch.arm();
-        auto* column = new QVBoxLayout(window.get());
-        column->addWidget(search);
-        column->addWidget(view);
-        filtered->setSourceModel(new PupilModel(pupilRows(), window.get()));
-        filtered->setFilterCaseSensitivity(Qt::CaseInsensitive);
-        filtered->setFilterKeyColumn(-1);
-        QObject::connect(search, &QLineEdit::textChanged, filtered, &QSortFilterProxyModel::setFilterFixedString);
-        view->setModel(filtered);
-        view->setSortingEnabled(true);
-        view->horizontalHeader()->setStretchLastSection(true);
-        window->resize(1280, 860);
-        window->show();
-        watch.waitForPaint();
-        return double(timer.nsecsElapsed()) / 1e9;
+        const QList<QStringList> rows = pupilRows();
+        return timed([&] {
+            auto* column = new QVBoxLayout(window.get());
+            column->addWidget(search);
+            column->addWidget(view);
+            filtered->setSourceModel(new PupilModel(rows, window.get()));
+            filtered->setFilterCaseSensitivity(Qt::CaseInsensitive);
+            filtered->setFilterKeyColumn(-1);
+            QObject::connect(search, &QLineEdit::textChanged, filtered, &QSortFilterProxyModel::setFilterFixedString);
+            view->setModel(filtered);
+            view->setSortingEnabled(true);
+            view->horizontalHeader()->setStretchLastSection(true);
+            window->resize(1280, 860);
+            window->show();
+        });
     }
-    // Seconds from `act` to the rows painted again.
+    // Seconds from `act` to the rows painted again, or to the view having nothing left to do where nothing it
+    // shows changed (a keystroke that hides only rows below the fold repaints no row).
     template <typename Act> double timed(Act act)
     {
-        watch.arm();
+        view->painted = false;
         QElapsedTimer timer;
         timer.start();
         act();
-        watch.waitForPaint();
-        return double(timer.nsecsElapsed()) / 1e9;
+        qint64 settled = 0;
+        int idleRounds = 0;
+        while (!view->painted && idleRounds < 2) {
+            bool idle = false;
+            QTimer::singleShot(0, view, [&idle] { idle = true; });
+            while (!idle && !view->painted)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            settled = timer.nsecsElapsed();
+            ++idleRounds;
+        }
+        return double(view->painted ? timer.nsecsElapsed() : settled) / 1e9;
     }
 };
 
@@ -281,8 +303,6 @@ void SearchKeystroke(benchmark::State& state)
     rows.waitForPaint();
     widgets::PaginatedTableView* table = page->findChild<students::StudentsWide*>()->table();
     QLineEdit* search = table->searchField();
-    BareTable reference;
-    reference.show();
 
     // "a" then "an": each keystroke narrows the 2,000 rows; the search is cleared between rounds untimed.
     double keystroke = 0;
@@ -294,8 +314,6 @@ void SearchKeystroke(benchmark::State& state)
             search->clear();
             rows.waitForPaint();
         }
-        if (!reference.search->text().isEmpty())
-            reference.timed([&] { reference.search->clear(); });
         for (const QChar character : {u'a', u'n'}) {
             rows.arm();
             QElapsedTimer timer;
@@ -305,9 +323,19 @@ void SearchKeystroke(benchmark::State& state)
             const double seconds = double(timer.nsecsElapsed()) / 1e9;
             keystroke += seconds;
             state.SetIterationTime(seconds);
-            bare += reference.timed([&] { sendKey(reference.search, character); });
         }
         matching = table->shownRows().size();
+    }
+    // The reference once the page is gone, in as many rounds (one window at a time).
+    window.reset();
+    QCoreApplication::processEvents();
+    BareTable reference;
+    reference.show();
+    for (qint64 round = 0; round < qint64(state.iterations()); ++round) {
+        if (!reference.search->text().isEmpty())
+            reference.timed([&] { reference.search->clear(); });
+        for (const QChar character : {u'a', u'n'})
+            bare += reference.timed([&] { sendKey(reference.search, character); });
     }
     const double n = 2.0 * double(state.iterations());
     figures.emplace_back(
@@ -338,8 +366,6 @@ void SortByName(benchmark::State& state)
     window->show();
     rows.waitForPaint();
     widgets::PaginatedTableView* table = page->findChild<students::StudentsWide*>()->table();
-    BareTable reference;
-    reference.show();
 
     double sort = 0;
     bool ascending = false;
@@ -353,6 +379,13 @@ void SortByName(benchmark::State& state)
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         sort += seconds;
         state.SetIterationTime(seconds);
+    }
+    // The reference once the page is gone, in as many rounds (one window at a time).
+    window.reset();
+    QCoreApplication::processEvents();
+    BareTable reference;
+    reference.show();
+    for (qint64 round = 0; round < qint64(state.iterations()); ++round) {
         ascending = !ascending;
         bare += reference.timed(
             [&] { reference.view->sortByColumn(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder); });

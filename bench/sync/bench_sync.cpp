@@ -287,7 +287,7 @@ void check(int rc, sqlite3* db)
 }
 
 // The file of an empty device (the program's tables and indexes) with its triggers dropped, opened as the
-// program opens its files (write-ahead log, synchronous NORMAL).
+// program's applier opens its file (write-ahead log, synchronous NORMAL, the same page cache).
 sqlite3* openBareCopy(const QString& path)
 {
     {
@@ -296,7 +296,9 @@ sqlite3* openBareCopy(const QString& path)
     }
     sqlite3* db = nullptr;
     check(sqlite3_open(path.toUtf8().constData(), &db), db);
-    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536",
+              nullptr, nullptr, nullptr),
+        db);
     std::vector<std::string> triggers;
     sqlite3_stmt* list = nullptr;
     check(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'trigger'", -1, &list, nullptr), db);
