@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QSettings>
 
@@ -20,6 +21,10 @@ int main(int argc, char** argv)
 
     static int qtArgc = 1;
     QApplication application(qtArgc, argv);
+    // Start-up measurements: the first frame is told with the time since here (the program's own work).
+    QElapsedTimer started;
+    started.start();
+    application.setProperty("quillora.startedAtMs", started.msecsSinceReference());
     QApplication::setQuitOnLastWindowClosed(false);
     // What the application reads as its installed version, as the Windows version resource gives it.
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLORA_VERSION));

@@ -2,13 +2,14 @@
 // the overview strip live), shown by the principal in a 1280 by 860 window on the platform of QT_QPA_PLATFORM
 // (offscreen when unset):
 //  - opening: from making the page to the first paint of a pupil's row (the register and the fee ledger read,
-//    the table built, 25 rows laid out), against a bare Qt window of the same size from making it to its first
-//    paint;
+//    the table built, 25 rows laid out);
 //  - a search keystroke in the table's search field: from the key event to the first paint of the rows that
-//    match, against the same key event in a bare window's line edit to its first paint;
-//  - a tap on the name column's header (every row sorted by last name) to the first paint of the sorted rows,
-//    against the same bare keystroke.
-// Each figure is quoted as a ratio to its reference, measured in the same run.
+//    match;
+//  - a tap on the name column's header (every row sorted by last name) to the first paint of the sorted rows.
+// The reference of each is a bare QTableView over the same rows (the same six columns as text, in a window of
+// the same size, filtered by a QSortFilterProxyModel from a line edit): from making it to its first painted rows,
+// from the same keystroke in its line edit, and from a sort by the name column, to its rows painted. Each figure
+// is quoted as a ratio to its reference, measured in the same run.
 #include "core/async/run_task.h"
 #include "core/localization/school_language_source.h"
 #include "core/state/provider_scope.h"
@@ -24,11 +25,16 @@
 #include "features/students/presentation/students_page.h"
 #include "features/students/presentation/wide/students_wide.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSortFilterProxyModel>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -45,6 +51,17 @@ using quillora::async::runTask;
 namespace {
 
 std::vector<std::pair<std::string, double>> figures;
+// The lines of the summary table scripts/bench prints: figure, now, reference, ratio, goal.
+std::vector<std::string> tableLines;
+
+void tableLine(const std::string& figure, double nowMs, double referenceMs)
+{
+    char line[256];
+    std::snprintf(line, sizeof line,
+        "TABLE\tstudents list on 2,000 pupils: %s (ms)\t%.1f\tbare QTableView %.1f\t%.2f\t<= 2", figure.c_str(), nowMs,
+        referenceMs, nowMs / referenceMs);
+    tableLines.emplace_back(line);
+}
 
 struct LoadedSchool {
     QTemporaryDir dir;
@@ -128,21 +145,111 @@ void sendKey(QWidget* target, QChar character)
     QApplication::sendEvent(target, &release);
 }
 
-// Milliseconds from making a bare window of the list's size to its first paint.
-double bareWindowMs()
+// The rows the list shows, as text: name, code, class, gender, fees and status.
+QList<QStringList> pupilRows()
 {
-    QWidget* shown = nullptr;
-    PaintWatch watch([&shown](QObject* object) { return object == shown; });
-    QElapsedTimer timer;
-    timer.start();
-    auto window = std::make_unique<QWidget>();
-    shown = window.get();
-    watch.arm();
-    window->resize(1280, 860);
-    window->show();
-    watch.waitForPaint();
-    return double(timer.nsecsElapsed()) / 1e6;
+    static const QList<QStringList> rows = [] {
+        QList<QStringList> read;
+        const auto found = runTask(local::powerSyncDb->getAll(
+            u"SELECT s.first_name || ' ' || s.last_name AS name, s.student_code AS code, c.name AS class, s.gender "
+            "AS gender, s.status AS status FROM student s LEFT JOIN sub_class c ON c.id = s.current_sub_class_id"_s));
+        for (const auto& row : found) {
+            read.append({row[u"name"].toString(), row[u"code"].toString(), row[u"class"].toString(),
+                row[u"gender"].toString(), u"Paid"_s, row[u"status"].toString()});
+        }
+        return read;
+    }();
+    return rows;
 }
+
+class PupilModel : public QAbstractTableModel {
+public:
+    explicit PupilModel(QList<QStringList> rows, QObject* parent)
+        : QAbstractTableModel(parent)
+        , m_rows(std::move(rows))
+    {
+    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 6; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return m_rows[index.row()][index.column()];
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const QStringList headers = {u"Student"_s, u"Code"_s, u"Class"_s, u"Gender"_s, u"Fees"_s, u"Status"_s};
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+            return {};
+        return headers[section];
+    }
+
+private:
+    QList<QStringList> m_rows;
+};
+
+// A table view that notes its rows' painting (the view paints its viewport in its own paintEvent).
+class WatchedTable : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool painted = true;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTableView::paintEvent(event);
+        painted = true;
+    }
+};
+
+// The reference: a bare QTableView over the same rows, searched from a line edit.
+struct BareTable {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QLineEdit* search = new QLineEdit(window.get());
+    QSortFilterProxyModel* filtered = new QSortFilterProxyModel(window.get());
+    WatchedTable* view = new WatchedTable(window.get());
+
+    // Shown and painted once; the time it took in seconds.
+    double show()
+    {
+        const QList<QStringList> rows = pupilRows();
+        return timed([&] {
+            auto* column = new QVBoxLayout(window.get());
+            column->addWidget(search);
+            column->addWidget(view);
+            filtered->setSourceModel(new PupilModel(rows, window.get()));
+            filtered->setFilterCaseSensitivity(Qt::CaseInsensitive);
+            filtered->setFilterKeyColumn(-1);
+            QObject::connect(search, &QLineEdit::textChanged, filtered, &QSortFilterProxyModel::setFilterFixedString);
+            view->setModel(filtered);
+            view->setSortingEnabled(true);
+            view->horizontalHeader()->setStretchLastSection(true);
+            window->resize(1280, 860);
+            window->show();
+        });
+    }
+    // Seconds from `act` to the rows painted again, or to the view having nothing left to do where nothing it
+    // shows changed (a keystroke that hides only rows below the fold repaints no row).
+    template <typename Act> double timed(Act act)
+    {
+        view->painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        act();
+        qint64 settled = 0;
+        int idleRounds = 0;
+        while (!view->painted && idleRounds < 2) {
+            bool idle = false;
+            QTimer::singleShot(0, view, [&idle] { idle = true; });
+            while (!idle && !view->painted)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            settled = timer.nsecsElapsed();
+            ++idleRounds;
+        }
+        return double(view->painted ? timer.nsecsElapsed() : settled) / 1e9;
+    }
+};
 
 void OpenStudentsList(benchmark::State& state)
 {
@@ -168,13 +275,15 @@ void OpenStudentsList(benchmark::State& state)
         state.SetIterationTime(seconds);
         window.reset();
         QCoreApplication::processEvents();
-        bare += bareWindowMs() / 1e3;
+        BareTable reference;
+        bare += reference.show();
     }
     const double n = double(state.iterations());
-    figures.emplace_back("open to first painted rows / bare window first paint (time ratio)", page / bare);
+    figures.emplace_back("open to first painted rows / bare QTableView first painted rows (time ratio)", page / bare);
     figures.emplace_back(
         "  open to first painted rows (ms; " + std::to_string(loaded().pupils) + " pupils)", page / n * 1e3);
-    figures.emplace_back("  bare window first paint (ms)", bare / n * 1e3);
+    figures.emplace_back("  bare QTableView over the same rows, first painted rows (ms)", bare / n * 1e3);
+    tableLine("open, to rows painted", page / n * 1e3, bare / n * 1e3);
 }
 
 void SearchKeystroke(benchmark::State& state)
@@ -195,14 +304,6 @@ void SearchKeystroke(benchmark::State& state)
     widgets::PaginatedTableView* table = page->findChild<students::StudentsWide*>()->table();
     QLineEdit* search = table->searchField();
 
-    auto bareWindow = std::make_unique<QWidget>();
-    bareWindow->resize(1280, 860);
-    auto* bareField = new QLineEdit(bareWindow.get());
-    bareWindow->show();
-    PaintWatch bareWatch([bareField](QObject* object) { return object == bareField; });
-    bareWatch.arm();
-    bareWatch.waitForPaint();
-
     // "a" then "an": each keystroke narrows the 2,000 rows; the search is cleared between rounds untimed.
     double keystroke = 0;
     double bare = 0;
@@ -213,8 +314,6 @@ void SearchKeystroke(benchmark::State& state)
             search->clear();
             rows.waitForPaint();
         }
-        bareField->clear();
-        QCoreApplication::processEvents();
         for (const QChar character : {u'a', u'n'}) {
             rows.arm();
             QElapsedTimer timer;
@@ -224,25 +323,33 @@ void SearchKeystroke(benchmark::State& state)
             const double seconds = double(timer.nsecsElapsed()) / 1e9;
             keystroke += seconds;
             state.SetIterationTime(seconds);
-            bareWatch.arm();
-            timer.restart();
-            sendKey(bareField, character);
-            bareWatch.waitForPaint();
-            bare += double(timer.nsecsElapsed()) / 1e9;
         }
         matching = table->shownRows().size();
     }
+    // The reference once the page is gone, in as many rounds (one window at a time).
+    window.reset();
+    QCoreApplication::processEvents();
+    BareTable reference;
+    reference.show();
+    for (qint64 round = 0; round < qint64(state.iterations()); ++round) {
+        if (!reference.search->text().isEmpty())
+            reference.timed([&] { reference.search->clear(); });
+        for (const QChar character : {u'a', u'n'})
+            bare += reference.timed([&] { sendKey(reference.search, character); });
+    }
     const double n = 2.0 * double(state.iterations());
     figures.emplace_back(
-        "search keystroke to painted rows / bare line edit keystroke to paint (time ratio)", keystroke / bare);
+        "search keystroke to painted rows / bare QTableView filtered, keystroke to painted rows (time ratio)",
+        keystroke / bare);
     figures.emplace_back(
         "  search keystroke to painted rows (ms; first page of matches: " + std::to_string(matching) + ")",
         keystroke / n * 1e3);
-    figures.emplace_back("  bare line edit keystroke to paint (ms)", bare / n * 1e3);
+    figures.emplace_back("  bare QTableView filtered, keystroke to painted rows (ms)", bare / n * 1e3);
+    tableLine("search keystroke, to rows painted", keystroke / n * 1e3, bare / n * 1e3);
 }
 
-// A tap on the "Student" header: every row sorted by last name, the first page repainted; against the bare line
-// edit's keystroke to paint.
+// A tap on the "Student" header: every row sorted by last name, the first page repainted; against the bare table
+// sorted by its name column.
 void SortByName(benchmark::State& state)
 {
     loaded();
@@ -260,15 +367,8 @@ void SortByName(benchmark::State& state)
     rows.waitForPaint();
     widgets::PaginatedTableView* table = page->findChild<students::StudentsWide*>()->table();
 
-    auto bareWindow = std::make_unique<QWidget>();
-    bareWindow->resize(1280, 860);
-    auto* bareField = new QLineEdit(bareWindow.get());
-    bareWindow->show();
-    PaintWatch bareWatch([bareField](QObject* object) { return object == bareField; });
-    bareWatch.arm();
-    bareWatch.waitForPaint();
-
     double sort = 0;
+    bool ascending = false;
     double bare = 0;
     for (auto _ : state) {
         rows.arm();
@@ -279,17 +379,23 @@ void SortByName(benchmark::State& state)
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         sort += seconds;
         state.SetIterationTime(seconds);
-        bareWatch.arm();
-        timer.restart();
-        sendKey(bareField, u'x');
-        bareWatch.waitForPaint();
-        bare += double(timer.nsecsElapsed()) / 1e9;
+    }
+    // The reference once the page is gone, in as many rounds (one window at a time).
+    window.reset();
+    QCoreApplication::processEvents();
+    BareTable reference;
+    reference.show();
+    for (qint64 round = 0; round < qint64(state.iterations()); ++round) {
+        ascending = !ascending;
+        bare += reference.timed(
+            [&] { reference.view->sortByColumn(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder); });
     }
     const double n = double(state.iterations());
     figures.emplace_back(
-        "header tap sort to painted rows / bare line edit keystroke to paint (time ratio)", sort / bare);
+        "header tap sort to painted rows / bare QTableView sort to painted rows (time ratio)", sort / bare);
     figures.emplace_back("  header tap sort to painted rows (ms)", sort / n * 1e3);
-    figures.emplace_back("  bare line edit keystroke to paint (ms)", bare / n * 1e3);
+    figures.emplace_back("  bare QTableView sorted by name, to painted rows (ms)", bare / n * 1e3);
+    tableLine("sort, to rows painted", sort / n * 1e3, bare / n * 1e3);
 }
 
 BENCHMARK(OpenStudentsList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -311,5 +417,7 @@ int main(int argc, char** argv)
     std::printf("\nStudents list on the demonstration school:\n");
     for (const auto& [name, value] : figures)
         std::printf("  %-100s %10.2f\n", name.c_str(), value);
+    for (const auto& line : tableLines)
+        std::printf("%s\n", line.c_str());
     return 0;
 }

@@ -1,9 +1,13 @@
 // The sync path on the demonstration school (2,000 pupils, 60 classes, 15 subjects and six sequences: about
 // 150,000 marks and 360,000 attendance rows; also at 500 and 1,000 pupils), served by the in-process server
 // over loopback:
-//  - the first sync of the school to an empty device, in rows per second, against plain prepared inserts of
-//    the same rows into an empty file in one transaction (the store's own limit), measured in the same run,
-//    and at 2,000 pupils in answers of 1,000, 5,000 and 10,000 changes;
+//  - the first sync of the school to an empty device, in rows per second, against plain prepared sqlite3
+//    inserts of the same rows into the same tables and indexes of an empty file, in one transaction, with no
+//    trigger and none of the program's connection (SQLite's own limit), measured in the same run; beside it,
+//    the same inserts through the program's applier (its connection, binding and statements), labelled as
+//    such; and at 2,000 pupils in answers of 1,000, 5,000 and 10,000 changes;
+//  - the device's disk after the first sync (file and write-ahead log left) against the file of the plain
+//    inserts (the same rows without sync bookkeeping);
 //  - a burst of 1,000 local writes (one new mark each, each its own transaction) queued while offline and sent
 //    through the upload connector when the device connects, in requests per second.
 // QUILLORA_SYNC_PUPILS makes the upload burst's school smaller for a quick look.
@@ -22,16 +26,19 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -44,6 +51,23 @@ const QString password = u"bench-secret-pass"_s;
 const QString email = u"bench.teacher@sync.bench"_s;
 
 std::map<std::string, double> figures;
+// The lines of the summary table scripts/bench prints: figure, now, reference, ratio, goal.
+std::vector<std::string> tableLines;
+
+void tableLine(
+    const std::string& figure, const std::string& now, const std::string& reference, double ratio, const char* goal)
+{
+    char ratioText[32];
+    std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
+    tableLines.push_back("TABLE\t" + figure + "\t" + now + "\t" + reference + "\t" + ratioText + "\t" + goal);
+}
+
+std::string number(double value, const char* format = "%.0f")
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
 
 demo::SchoolSize schoolSize(int pupils = 0)
 {
@@ -220,41 +244,159 @@ qint64 syncedRows(local::Database& db)
     return rows;
 }
 
+// A value bound as it is: converted before the clock starts, so the reference times SQLite alone.
+using RawValue = std::variant<std::monostate, qint64, double, QByteArray>;
+
+struct RawTable {
+    QByteArray insert;
+    std::vector<std::vector<RawValue>> rows;
+};
+
+std::vector<RawTable> rawRowsOf(const std::vector<TableRows>& tables)
+{
+    std::vector<RawTable> raw;
+    for (const auto& table : tables) {
+        RawTable converted {table.insert.toUtf8(), {}};
+        converted.rows.reserve(table.rows.size());
+        for (const auto& values : table.rows) {
+            std::vector<RawValue> row;
+            row.reserve(std::size_t(values.size()));
+            for (const auto& value : values) {
+                if (value.isNull())
+                    row.emplace_back(std::monostate {});
+                else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+                    row.emplace_back(value.toLongLong());
+                else if (value.typeId() == QMetaType::Double)
+                    row.emplace_back(value.toDouble());
+                else
+                    row.emplace_back(value.toString().toUtf8());
+            }
+            converted.rows.push_back(std::move(row));
+        }
+        raw.push_back(std::move(converted));
+    }
+    return raw;
+}
+
+void check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::abort();
+    }
+}
+
+// The file of an empty device (the program's tables and indexes) with its triggers dropped, opened as the
+// program's applier opens its file (write-ahead log, synchronous NORMAL, the same page cache).
+sqlite3* openBareCopy(const QString& path)
+{
+    {
+        local::Database empty(path);
+        runTask(empty.waitForReady());
+    }
+    sqlite3* db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536",
+              nullptr, nullptr, nullptr),
+        db);
+    std::vector<std::string> triggers;
+    sqlite3_stmt* list = nullptr;
+    check(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'trigger'", -1, &list, nullptr), db);
+    while (sqlite3_step(list) == SQLITE_ROW)
+        triggers.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+    sqlite3_finalize(list);
+    for (const auto& name : triggers)
+        check(sqlite3_exec(db, ("DROP TRIGGER \"" + name + "\"").c_str(), nullptr, nullptr, nullptr), db);
+    return db;
+}
+
+// Plain prepared inserts of the rows in one transaction; the seconds they took.
+double plainInserts(sqlite3* db, const std::vector<RawTable>& tables)
+{
+    QElapsedTimer timer;
+    timer.start();
+    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+    for (const auto& table : tables) {
+        sqlite3_stmt* statement = nullptr;
+        check(sqlite3_prepare_v2(db, table.insert.constData(), -1, &statement, nullptr), db);
+        for (const auto& row : table.rows) {
+            for (int i = 0; i < int(row.size()); ++i) {
+                const RawValue& value = row[std::size_t(i)];
+                if (const auto* whole = std::get_if<qint64>(&value))
+                    sqlite3_bind_int64(statement, i + 1, *whole);
+                else if (const auto* real = std::get_if<double>(&value))
+                    sqlite3_bind_double(statement, i + 1, *real);
+                else if (const auto* text = std::get_if<QByteArray>(&value))
+                    sqlite3_bind_text(statement, i + 1, text->constData(), int(text->size()), SQLITE_STATIC);
+                else
+                    sqlite3_bind_null(statement, i + 1);
+            }
+            check(sqlite3_step(statement), db);
+            sqlite3_reset(statement);
+        }
+        sqlite3_finalize(statement);
+    }
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    check(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), db);
+    return seconds;
+}
+
+qint64 fileBytes(const QString& path)
+{
+    return QFileInfo(path).size() + QFileInfo(path + u"-wal"_s).size();
+}
+
 // The first sync of the school of `pupils` pupils in answers of `pageSize` changes (0: the device's default),
 // with plain inserts of the same rows measured after each; its figures are named after `size`.
-void measureFirstSync(benchmark::State& state, int pupils, int pageSize, const std::string& size)
+void measureFirstSync(benchmark::State& state, int pupils, int pageSize, const std::string& size, bool inTable)
 {
     auto& seeded = server(pupils);
     double syncSeconds = 0;
     double insertSeconds = 0;
+    double applierSeconds = 0;
+    double deviceBytes = 0;
+    double plainBytes = 0;
     qint64 rows = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
-        local::Database db(dir.filePath(u"device.db"_s));
-        runTask(db.waitForReady());
-        sync::SyncConnection connection(db);
-        QElapsedTimer timer;
-        timer.start();
-        runTask(connection.connect(std::make_shared<DownloadOnly>(seeded), options(dir, pageSize)));
-        waitUntil([&] { return connection.status().hasSynced(); });
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        runTask(connection.disconnect());
-        syncSeconds += seconds;
-        state.SetIterationTime(seconds);
-        rows = syncedRows(db);
+        const QString devicePath = dir.filePath(u"device.db"_s);
+        {
+            local::Database db(devicePath);
+            runTask(db.waitForReady());
+            sync::SyncConnection connection(db);
+            QElapsedTimer timer;
+            timer.start();
+            runTask(connection.connect(std::make_shared<DownloadOnly>(seeded), options(dir, pageSize)));
+            waitUntil([&] { return connection.status().hasSynced(); });
+            const double seconds = double(timer.nsecsElapsed()) / 1e9;
+            runTask(connection.disconnect());
+            syncSeconds += seconds;
+            state.SetIterationTime(seconds);
+            rows = syncedRows(db);
+            deviceBytes += double(fileBytes(devicePath));
 
-        // Plain prepared inserts of the same rows into an empty file, in one transaction.
-        const std::vector<TableRows> tables = rowsOf(db);
-        local::Database fresh(dir.filePath(u"inserts.db"_s));
-        runTask(fresh.waitForReady());
-        timer.restart();
-        runTask(fresh.applierTransaction([&tables](local::ApplierContext& context) {
-            for (const auto& table : tables) {
-                for (const auto& values : table.rows)
-                    context.execute(table.insert, values);
+            const std::vector<TableRows> tables = rowsOf(db);
+            // SQLite's limit: plain prepared inserts of the same rows into the same tables and indexes.
+            {
+                const QString plainPath = dir.filePath(u"plain.db"_s);
+                sqlite3* plain = openBareCopy(plainPath);
+                insertSeconds += plainInserts(plain, rawRowsOf(tables));
+                sqlite3_close(plain);
+                plainBytes += double(fileBytes(plainPath));
             }
-        }));
-        insertSeconds += double(timer.nsecsElapsed()) / 1e9;
+            // The same inserts through the program's applier (its connection, binding and statements).
+            local::Database fresh(dir.filePath(u"applier.db"_s));
+            runTask(fresh.waitForReady());
+            timer.restart();
+            runTask(fresh.applierTransaction([&tables](local::ApplierContext& context) {
+                for (const auto& table : tables) {
+                    for (const auto& values : table.rows)
+                        context.execute(table.insert, values);
+                }
+            }));
+            applierSeconds += double(timer.nsecsElapsed()) / 1e9;
+        }
     }
     const double n = double(state.iterations());
     if (rows < seeded.school.rowCount())
@@ -262,24 +404,38 @@ void measureFirstSync(benchmark::State& state, int pupils, int pageSize, const s
     state.counters["rows"] = double(rows);
     state.counters["rows_per_s"] = double(rows) / (syncSeconds / n);
     state.counters["inserts_rows_per_s"] = double(rows) / (insertSeconds / n);
-    figures["first sync, " + size + ": rows on the device"] = double(rows);
-    figures["first sync, " + size + ": seconds"] = syncSeconds / n;
-    figures["first sync, " + size + ": rows per second"] = double(rows) / (syncSeconds / n);
-    figures["first sync, " + size + ": plain inserts, rows per second"] = double(rows) / (insertSeconds / n);
-    figures["first sync, " + size + ": ratio (plain inserts time / sync time)"] = insertSeconds / syncSeconds;
+    const std::string name = "first sync, " + size + ": ";
+    figures[name + "rows on the device"] = double(rows);
+    figures[name + "seconds"] = syncSeconds / n;
+    figures[name + "rows per second"] = double(rows) / (syncSeconds / n);
+    figures[name + "plain sqlite3 inserts, rows per second"] = double(rows) / (insertSeconds / n);
+    figures[name + "ratio (plain sqlite3 inserts time / sync time)"] = insertSeconds / syncSeconds;
+    figures[name + "the program's applier inserts, rows per second"] = double(rows) / (applierSeconds / n);
+    figures[name + "ratio (applier inserts time / sync time)"] = applierSeconds / syncSeconds;
+    figures[name + "device file and log left, MB"] = deviceBytes / n / 1e6;
+    figures[name + "plain inserts file, MB"] = plainBytes / n / 1e6;
+    figures[name + "disk ratio (device / plain)"] = deviceBytes / plainBytes;
+    if (!inTable)
+        return;
+    tableLine("first sync, " + size + " (rows/s)", number(double(rows) / (syncSeconds / n)),
+        "plain sqlite3 inserts " + number(double(rows) / (insertSeconds / n)), insertSeconds / syncSeconds, ">= 0.5");
+    tableLine("  the program's applier inserts, " + size + " (rows/s)", number(double(rows) / (applierSeconds / n)),
+        "plain sqlite3 inserts " + number(double(rows) / (insertSeconds / n)), insertSeconds / applierSeconds, "-");
+    tableLine("device disk after a first sync of " + size + " (MB, file + log)", number(deviceBytes / n / 1e6),
+        "the same rows without sync bookkeeping " + number(plainBytes / n / 1e6), deviceBytes / plainBytes, "<= 1.5");
 }
 
 void FirstSyncOfTheSchool(benchmark::State& state)
 {
     const int pupils = int(state.range(0));
-    measureFirstSync(state, pupils, 0, std::to_string(pupils) + " pupils");
+    measureFirstSync(state, pupils, 0, std::to_string(pupils) + " pupils", true);
 }
 
 // The same at 2,000 pupils in answers of 1,000, 5,000 and 10,000 changes.
 void FirstSyncByPageSize(benchmark::State& state)
 {
     const int pageSize = int(state.range(0));
-    measureFirstSync(state, 2000, pageSize, "2000 pupils, pages of " + std::to_string(pageSize));
+    measureFirstSync(state, 2000, pageSize, "2000 pupils, pages of " + std::to_string(pageSize), false);
 }
 
 void UploadBurst(benchmark::State& state)
@@ -364,5 +520,7 @@ int main(int argc, char** argv)
         = figures["first sync, 2000 pupils: rows per second"] / figures["first sync, 500 pupils: rows per second"];
     for (const auto& [name, value] : figures)
         std::printf("  %-60s %12.2f\n", name.c_str(), value);
+    for (const auto& line : tableLines)
+        std::printf("%s\n", line.c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -80,7 +81,11 @@ void EngineHostWindow::showOnFirstFrame()
     activateWindow();
     // Start-up measurements: the first frame is told on stderr, and the program ends there.
     if (qEnvironmentVariableIsSet("QUILLORA_EXIT_AFTER_FIRST_FRAME")) {
-        std::fputs("quillora: first frame\n", stderr);
+        QElapsedTimer now;
+        now.start();
+        const qint64 since = now.msecsSinceReference() - qApp->property("quillora.startedAtMs").toLongLong();
+        std::fprintf(stderr, "quillora: first frame, %lld ms after QApplication, %dx%d\n",
+            static_cast<long long>(since), width(), height());
         std::fflush(stderr);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }

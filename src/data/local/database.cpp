@@ -36,6 +36,17 @@ Row requireRow(ResultSet rows, const QString& sql)
 
 namespace {
 
+// After a first sync the log holds the whole school: it goes into the file now and the log is cut back, rather
+// than left at full size for the next writer to find.
+void checkpointAfterFirstSync(detail::Connection& connection) noexcept
+{
+    try {
+        connection.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    } catch (...) {
+        // Readers still on the old snapshot: the next checkpoint goes on from here.
+    }
+}
+
 // The applier waits longer than the interface for a busy writer: it runs on its own thread.
 constexpr int applierBusyTimeoutMs = 30000;
 // Download batches touch pages all over the tables' id indexes; a larger cache keeps them from spilling.
@@ -55,6 +66,9 @@ struct Database::Connections {
 struct ApplierContext::TableStatements {
     detail::PreparedStatement put;
     detail::PreparedStatement remove;
+    // A plain insert that does nothing where the row is there: unlike a replacing insert into an indexed table,
+    // it needs no statement journal.
+    detail::PreparedStatement insert;
     QStringList columns;
 };
 
@@ -92,7 +106,13 @@ ResultSet ApplierContext::execute(const QString& sql, const Params& params)
 
 namespace {
 
-std::optional<std::pair<QString, QString>> applierStatementsFor(const Schema& schema, const QString& tableName)
+struct TableSql {
+    QString put;
+    QString remove;
+    QString insert;
+};
+
+std::optional<TableSql> applierStatementsFor(const Schema& schema, const QString& tableName)
 {
     const TableSpec* table = schema.table(tableName);
     if (!table || table->localOnly)
@@ -104,9 +124,9 @@ std::optional<std::pair<QString, QString>> applierStatementsFor(const Schema& sc
         values.append(u"?"_s);
     }
     const QString name = quoteIdentifier(table->name);
-    return std::pair {u"INSERT OR REPLACE INTO "_s + name + u" ("_s + columns.join(u", "_s) + u") VALUES ("_s
-            + values.join(u", "_s) + u')',
-        u"DELETE FROM "_s + name + u" WHERE id = ?1"_s};
+    const QString row = u" ("_s + columns.join(u", "_s) + u") VALUES ("_s + values.join(u", "_s) + u')';
+    return TableSql {u"INSERT OR REPLACE INTO "_s + name + row, u"DELETE FROM "_s + name + u" WHERE id = ?1"_s,
+        u"INSERT INTO "_s + name + row + u" ON CONFLICT DO NOTHING"_s};
 }
 
 } // namespace
@@ -120,8 +140,9 @@ ApplierContext::TableStatements* ApplierContext::statementsFor(const QString& ta
             QStringList columns;
             for (const auto& column : m_schema.table(table)->columns)
                 columns.append(column.name);
-            statements = TableStatements {m_connection.prepareStatement(sql->first),
-                m_connection.prepareStatement(sql->second), std::move(columns)};
+            statements
+                = TableStatements {m_connection.prepareStatement(sql->put), m_connection.prepareStatement(sql->remove),
+                    m_connection.prepareStatement(sql->insert), std::move(columns)};
         }
         found = m_statements.tables.emplace(table, std::move(statements)).first;
     }
@@ -162,6 +183,12 @@ bool ApplierContext::put(const QString& table, const QString& id, const QJsonObj
     values.append(id);
     for (const auto& column : std::as_const(statements->columns))
         values.append(sqlValueOf(row.value(column)));
+    // A first sync (the held transaction) finds most rows new: they are inserted, and replaced only when there.
+    if (m_held) {
+        m_connection.runPrepared(statements->insert, values);
+        if (sqlite3_changes64(m_connection.handle()) > 0)
+            return true;
+    }
     m_connection.runPrepared(statements->put, values);
     return true;
 }
@@ -277,7 +304,7 @@ detail::Connection* Database::applierConnection() const
             detail::ConnectionOptions {.queueWrites = false,
                 .busyTimeoutMs = applierBusyTimeoutMs,
                 .cacheKiB = applierCacheKiB,
-                .memoryJournals = false});
+                .triggers = false});
     }
     return m_connections->applier.get();
 }
@@ -472,29 +499,27 @@ QCoro::Task<> Database::disconnectAndClear(ClearOptions options)
 
 // --- sync applier -------------------------------------------------------------------------------------------
 
+// Work inside the held transaction runs in it directly, without a savepoint of its own: a savepoint would copy
+// every page the work touches into the statement journal. Work that fails there rolls the whole held
+// transaction back (its owner starts again from what was committed before it).
 void Database::applierBegin()
 {
-    applierConnection()->exec(m_applierHeld ? u"SAVEPOINT applier_work"_s : u"BEGIN IMMEDIATE"_s);
+    if (!m_applierHeld)
+        applierConnection()->exec(u"BEGIN IMMEDIATE"_s);
 }
 
 QSet<QString> Database::applierCommit()
 {
-    if (m_applierHeld) {
-        applierConnection()->exec(u"RELEASE applier_work"_s);
+    if (m_applierHeld)
         return {};
-    }
     applierConnection()->exec(u"COMMIT"_s);
     return applierConnection()->takeCommittedChanges();
 }
 
 void Database::applierRollback() noexcept
 {
+    m_applierHeld = false;
     try {
-        if (m_applierHeld) {
-            applierConnection()->exec(u"ROLLBACK TO applier_work"_s);
-            applierConnection()->exec(u"RELEASE applier_work"_s);
-            return;
-        }
         if (applierConnection()->inTransaction())
             applierConnection()->exec(u"ROLLBACK"_s);
     } catch (...) {
@@ -511,6 +536,7 @@ void Database::endHeld(bool commit)
     if (commit) {
         try {
             applierConnection()->exec(u"COMMIT"_s);
+            checkpointAfterFirstSync(*applierConnection());
             return;
         } catch (...) {
             failure = std::current_exception();

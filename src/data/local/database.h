@@ -158,8 +158,9 @@ public:
     template <typename Work>
     auto applierTransaction(Work work) -> QCoro::Task<std::invoke_result_t<Work&, ApplierContext&>>;
     // Opens a transaction on the applier's connection that spans the applier transactions run until
-    // endHeldTransaction (each a savepoint inside it): nothing they write is seen, nor heard of, before it
-    // commits. Other writers wait meanwhile, so it is held only while work arrives.
+    // endHeldTransaction (run in it directly, without savepoints): nothing they write is seen, nor heard of,
+    // before it commits, and one that fails rolls it all back. Other writers wait meanwhile, so it is held only
+    // while work arrives.
     QCoro::Task<> holdApplierTransaction();
     // Commits the held transaction (or rolls it back); nothing when none is held.
     QCoro::Task<> endHeldTransaction(bool commit);

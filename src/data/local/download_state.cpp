@@ -47,10 +47,11 @@ std::optional<qint64> heldChecksum(ApplierContext& context, const DownloadChange
 // Keeps the bucket's entry for a put (with the row's text when staged, without when the app's table holds it).
 void keepEntry(ApplierContext& context, const DownloadChange& change, const QVariant& data, TotalsChange& totals)
 {
-    const ResultSet added = context.execute(u"INSERT INTO qs_row (bucket, tbl, row_id, op_id, data, crc) VALUES (?, "
-                                            "?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING 1 AS n"_s,
+    context.execute(u"INSERT INTO qs_row (bucket, tbl, row_id, op_id, data, crc) VALUES (?, ?, ?, ?, ?, ?) ON "
+                    "CONFLICT DO NOTHING"_s,
         {change.bucket, change.table, change.id, change.opId, data, change.checksum});
-    if (!added.isEmpty()) {
+    // Told by changes(), not by RETURNING, which would give the insert a statement journal.
+    if (context.execute(u"SELECT changes() AS n"_s).front()[u"n"].toLongLong() > 0) {
         ++totals.count;
         totals.checksum += change.checksum;
         return;
@@ -92,6 +93,14 @@ QStringList keepTriggerStatements(const Schema& schema)
     return statements;
 }
 
+void dropKeepTriggers(ApplierContext& context)
+{
+    const auto existing = context.execute(
+        u"SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'qs\\_keep\\_%' ESCAPE '\\'"_s);
+    for (const auto& row : existing)
+        context.execute(u"DROP TRIGGER "_s + quoteIdentifier(row[u"name"].toString()));
+}
+
 // Creates the keep triggers unless the ones of this schema are all there.
 void alignKeepTriggers(ApplierContext& context, const Schema& schema)
 {
@@ -105,13 +114,35 @@ void alignKeepTriggers(ApplierContext& context, const Schema& schema)
                          .front();
     if (held[u"v"].toString() == version && held[u"n"].toLongLong() == statements.size())
         return;
-    const auto existing = context.execute(
-        u"SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'qs\\_keep\\_%' ESCAPE '\\'"_s);
-    for (const auto& row : existing)
-        context.execute(u"DROP TRIGGER "_s + quoteIdentifier(row[u"name"].toString()));
+    dropKeepTriggers(context);
     for (const auto& statement : statements)
         context.execute(statement);
     context.execute(u"INSERT OR REPLACE INTO qs_meta (key, value) VALUES ('keep_triggers', ?)"_s, {version});
+}
+
+// The rows each bucket holds, keyed by row first so that a row's entries in every bucket sit together, and kept
+// in that key alone (no row id, no other index: a bucket's rows are looked for only when it is dropped, which
+// is rare). A file with the earlier layout (a row id, its key and a bucket index: three copies of every entry)
+// has its entries moved over as they are.
+void keepRowsCompact(ApplierContext& context)
+{
+    const QString create
+        = u"CREATE TABLE %1 (bucket TEXT NOT NULL, tbl TEXT NOT NULL, row_id TEXT NOT NULL, op_id "
+          "INTEGER NOT NULL, data TEXT, crc INTEGER, PRIMARY KEY (tbl, row_id, bucket)) WITHOUT ROWID"_s;
+    const ResultSet held = context.execute(u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'qs_row'"_s);
+    if (held.isEmpty()) {
+        context.execute(create.arg(u"qs_row"_s));
+        return;
+    }
+    if (held.front()[u"sql"].toString().contains(u"WITHOUT ROWID"_s))
+        return;
+    // The keep triggers name the table: they go first and are made again once it is back.
+    dropKeepTriggers(context);
+    context.execute(create.arg(u"qs_row_compact"_s));
+    context.execute(u"INSERT INTO qs_row_compact (bucket, tbl, row_id, op_id, data, crc) SELECT bucket, tbl, row_id, "
+                    "op_id, data, crc FROM qs_row"_s);
+    context.execute(u"DROP TABLE qs_row"_s);
+    context.execute(u"ALTER TABLE qs_row_compact RENAME TO qs_row"_s);
 }
 
 } // namespace
@@ -148,10 +179,7 @@ QCoro::Task<> DownloadState::setUp()
             context.execute(u"DROP TABLE IF EXISTS qs_touched"_s);
             context.execute(u"DELETE FROM qs_bucket"_s);
         }
-        // Keyed by row first, so a row's entries in every bucket sit together; the bucket index grows at its end.
-        context.execute(u"CREATE TABLE IF NOT EXISTS qs_row (bucket TEXT NOT NULL, tbl TEXT NOT NULL, row_id TEXT NOT "
-                        "NULL, op_id INTEGER NOT NULL, data TEXT, crc INTEGER, PRIMARY KEY (tbl, row_id, bucket))"_s);
-        context.execute(u"CREATE INDEX IF NOT EXISTS qs_row_by_bucket ON qs_row (bucket)"_s);
+        keepRowsCompact(context);
         // Rows to rebuild at the next publish; a row may be listed more than once.
         context.execute(u"CREATE TABLE IF NOT EXISTS qs_touched (tbl TEXT NOT NULL, row_id TEXT NOT NULL)"_s);
         // Bucket totals from before they were kept: summed once from the rows held.

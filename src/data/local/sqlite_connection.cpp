@@ -99,6 +99,9 @@ int bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
     }
 }
 
+// What the write-ahead log is cut back to after a checkpoint.
+constexpr qint64 journalLimitBytes = 4 * 1024 * 1024;
+
 bool onlyBlanks(const char* text)
 {
     for (; *text; ++text) {
@@ -127,12 +130,15 @@ Connection::Connection(const QString& path, ConnectionOptions options)
     sqlite3_commit_hook(m_db, &Connection::onCommit, this);
     sqlite3_rollback_hook(m_db, &Connection::onRollback, this);
     registerFunctions();
+    if (!m_options.triggers)
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     try {
         // A replacing insert must not look like a delete to the upload-queue triggers.
-        exec(
-            u"PRAGMA recursive_triggers = OFF; PRAGMA synchronous = NORMAL; PRAGMA temp_store = %2; PRAGMA cache_size = -%1;"_s
-                .arg(m_options.cacheKiB)
-                .arg(m_options.memoryJournals ? u"MEMORY"_s : u"FILE"_s));
+        // Statement journals and temporary tables in memory; the write-ahead log cut back after a checkpoint
+        // that empties it.
+        exec(u"PRAGMA recursive_triggers = OFF; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY; PRAGMA "
+             "cache_size = -%1; PRAGMA journal_size_limit = %2;"_s.arg(m_options.cacheKiB)
+                 .arg(journalLimitBytes));
         if (m_options.queryOnly)
             exec(u"PRAGMA query_only = ON"_s);
     } catch (...) {

@@ -49,10 +49,9 @@ struct ConnectionOptions {
     bool queueWrites = true; // the upload-queue triggers record this connection's writes
     int busyTimeoutMs = 5000;
     int cacheKiB = 8192;
-    // Statement journals in memory; a connection that runs long transactions with savepoints keeps them in a
-    // temporary file instead, which SQLite cuts back at once where a memory journal is walked from its start
-    // at the end of every statement.
-    bool memoryJournals = true;
+    // Triggers fire for this connection's writes. A connection whose every trigger would do nothing (the
+    // applier: none queues its writes) turns them off, so that its single-row writes need no statement journal.
+    bool triggers = true;
 };
 
 // One SQLite connection: prepared statements cached by their text, values bound and rows read, and the

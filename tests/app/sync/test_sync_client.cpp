@@ -5,9 +5,11 @@
 
 #include "core/async/run_task.h"
 #include "data/local/database.h"
+#include "data/local/download_state.h"
 #include "data/local/live_query.h"
 #include "data/sync/sync_connection.h"
 
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void checksumMismatchFetchesTheBucketAgain();
     void droppedWritesGiveWayToTheServerRows();
     void earlierDownloadLayoutIsFetchedAgain();
+    void rowEntriesOfTheEarlierKeyingAreKept();
 
 private:
     std::unique_ptr<Server> m_server;
@@ -178,6 +181,38 @@ void TestSyncClient::earlierDownloadLayoutIsFetchedAgain()
     QCOMPARE(a.value(u"SELECT COUNT(*) FROM qs_row WHERE row_id = 'ghost'"_s), u"0"_s);
     QCOMPARE(a.value(u"SELECT COUNT(*) FROM mark"_s),
         QString::fromStdString(m_server->scalar("SELECT COUNT(*) FROM mark WHERE school_id = 'SA'")));
+}
+
+// A file whose entries were kept with a row id, their key and a bucket index keeps them, in their key alone, and
+// its keep triggers still save the server's copy of a row.
+void TestSyncClient::rowEntriesOfTheEarlierKeyingAreKept()
+{
+    QTemporaryDir dir;
+    local::Database db(dir.filePath(u"keyed.db"_s));
+    const auto value = [&db](const QString& sql) { return async::runTask(db.get(sql)).value(u"v"_s).toString(); };
+    async::runTask(db.applierTransaction([](local::ApplierContext& context) {
+        context.execute(u"CREATE TABLE qs_bucket (name TEXT PRIMARY KEY, cursor INTEGER NOT NULL, count INTEGER NOT "
+                        "NULL DEFAULT 0, crc INTEGER NOT NULL DEFAULT 0)"_s);
+        context.execute(u"CREATE TABLE qs_row (bucket TEXT NOT NULL, tbl TEXT NOT NULL, row_id TEXT NOT NULL, op_id "
+                        "INTEGER NOT NULL, data TEXT, crc INTEGER, PRIMARY KEY (tbl, row_id, bucket))"_s);
+        context.execute(u"CREATE INDEX qs_row_by_bucket ON qs_row (bucket)"_s);
+        context.execute(u"INSERT INTO qs_bucket VALUES ('school:SA', 7, 2, 30)"_s);
+        context.execute(u"INSERT INTO qs_row VALUES ('school:SA', 'mark', 'm1', 3, NULL, 10), ('school:SA', 'mark', "
+                        "'m2', 4, '{\"score\":2}', 20)"_s);
+        context.put(u"mark"_s, u"m1"_s, QJsonObject {{u"school_id"_s, u"SA"_s}, {u"score"_s, 1}});
+    }));
+    local::DownloadState state(db);
+    async::runTask(state.setUp());
+    QVERIFY(value(u"SELECT sql AS v FROM sqlite_master WHERE name = 'qs_row'"_s).contains(u"WITHOUT ROWID"_s));
+    QCOMPARE(value(u"SELECT COUNT(*) AS v FROM sqlite_master WHERE type = 'index' AND tbl_name = 'qs_row'"_s), u"0"_s);
+    QCOMPARE(value(u"SELECT group_concat(row_id || ':' || op_id || ':' || crc, ' ') AS v FROM (SELECT * FROM qs_row "
+                   "ORDER BY row_id)"_s),
+        u"m1:3:10 m2:4:20"_s);
+    const auto cursors = async::runTask(state.cursors());
+    QCOMPARE(cursors.value(u"school:SA"_s), qint64(7));
+    // A local write to m1 saves the server's copy into its entry first.
+    async::runTask(db.execute(u"UPDATE mark SET score = 5 WHERE id = 'm1'"_s));
+    QVERIFY(value(u"SELECT data AS v FROM qs_row WHERE row_id = 'm1'"_s).contains(u"\"score\":1"_s));
 }
 
 QTEST_GUILESS_MAIN(TestSyncClient)

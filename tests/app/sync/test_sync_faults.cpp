@@ -229,12 +229,12 @@ void TestSyncFaults::deviceDiesWhileApplyingABatch()
     QTemporaryDir dir;
     const QString file = dir.filePath(u"device.db"_s);
     // The file fails every batch that reaches the 700th mark, as a device that loses power there does: the
-    // batch's transaction never commits.
+    // batch's transaction never commits. (An index whose expression cannot be worked out for that row: the
+    // applier's connection fires no trigger.)
     const auto crashAt = [](local::ApplierContext& context) {
-        context.execute(u"CREATE TRIGGER power_lost BEFORE INSERT ON qs_row WHEN NEW.row_id = 'f700' BEGIN "
-                        "SELECT RAISE(ABORT, 'power lost'); END"_s);
+        context.execute(u"CREATE INDEX power_lost ON qs_row (json('power lost')) WHERE row_id = 'f700'"_s);
     };
-    const auto restore = [](local::ApplierContext& context) { context.execute(u"DROP TRIGGER power_lost"_s); };
+    const auto restore = [](local::ApplierContext& context) { context.execute(u"DROP INDEX power_lost"_s); };
     {
         DownloadFailures failures;
         Device device(*m_server, m_token, DeviceOptions {.file = file, .limit = 100});
