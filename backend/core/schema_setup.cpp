@@ -44,24 +44,17 @@ const char* const internalTables[] = {
 
 void setUpSchema(Connection& connection, const Catalog& catalog)
 {
-    const bool postgres = connection.dialect() == SqlDialect::postgresql;
     // Servers starting together on one PostgreSQL database set it up one after the other.
-    if (postgres)
+    if (connection.dialect() == SqlDialect::postgresql)
         connection.scalar("SELECT pg_advisory_xact_lock(7450164)");
     std::map<std::string, std::vector<std::string>> existing;
     {
-        Statement tables = connection.prepare(postgres
-                ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
-                : "SELECT name FROM sqlite_master WHERE type = 'table'");
+        Statement tables = connection.prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
         while (tables.step())
             existing[tables.text(0)];
     }
     for (auto& [table, columns] : existing) {
-        // The row number PostgreSQL's tables carry is SQLite's rowid, not one of the catalog's columns.
-        Statement info = connection.prepare(postgres ? "SELECT column_name FROM information_schema.columns WHERE "
-                                                       "table_schema = current_schema() AND table_name = ?1 AND "
-                                                       "column_name <> 'rowid' ORDER BY ordinal_position"
-                                                     : "SELECT name FROM pragma_table_info(?1)");
+        Statement info = connection.prepare("SELECT name FROM pragma_table_info(?1)");
         info.bind(1, table);
         while (info.step())
             columns.push_back(info.text(0));

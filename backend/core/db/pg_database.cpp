@@ -19,6 +19,7 @@ constexpr Oid boolType = 16;
 constexpr Oid int8Type = 20;
 constexpr Oid int2Type = 21;
 constexpr Oid int4Type = 23;
+constexpr Oid textType = 25;
 constexpr Oid float4Type = 700;
 constexpr Oid float8Type = 701;
 constexpr Oid numericType = 1700;
@@ -41,6 +42,40 @@ BEGIN
   RETURN NULL;
 END
 $body$)";
+
+// SQLite's functions that the server's statements use, as PostgreSQL functions of the same name and meaning, so
+// that each statement is written once. They live in a schema of their own, searched before PostgreSQL's own
+// functions where both have one of the name (random()).
+const char* const sqliteFunctions[] = {
+    "CREATE SCHEMA IF NOT EXISTS quillora_sqlite",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.random() RETURNS bigint LANGUAGE sql VOLATILE AS "
+    "$f$ SELECT floor((pg_catalog.random() - 0.5) * 9.2e18)::bigint $f$",
+    // SQLite's integers are PostgreSQL's bigint, which its own substr() does not take.
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.substr(t text, start bigint, length bigint) RETURNS text "
+    "LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.substr(t, start::int, length::int) $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.substr(t text, start bigint) RETURNS text "
+    "LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.substr(t, start::int) $f$",
+    // The catalog as SQLite shows it; a table's row number is its rowid, not one of its columns.
+    "CREATE OR REPLACE VIEW quillora_sqlite.sqlite_master AS SELECT 'table'::text AS type, tablename::text AS name, "
+    "tablename::text AS tbl_name FROM pg_catalog.pg_tables WHERE schemaname = 'public' UNION ALL SELECT 'index', "
+    "indexname::text, tablename::text FROM pg_catalog.pg_indexes WHERE schemaname = 'public'",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.pragma_table_info(t text) RETURNS TABLE (cid bigint, name text) "
+    "LANGUAGE sql STABLE AS $f$ SELECT ordinal_position::bigint - 2, column_name::text FROM "
+    "information_schema.columns WHERE table_schema = 'public' AND table_name = t AND column_name <> 'rowid' "
+    "ORDER BY ordinal_position $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.randomblob(n integer) RETURNS bytea LANGUAGE sql VOLATILE AS "
+    "$f$ SELECT decode(string_agg(lpad(to_hex(floor(pg_catalog.random() * 256)::int), 2, '0'), ''), 'hex') "
+    "FROM generate_series(1, greatest(n, 1)) $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.hex(b bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT "
+    "upper(encode(b, 'hex')) "
+    "$f$",
+    // The one form the server writes times in: ISO 8601 in UTC with milliseconds.
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.strftime(format text, at text) RETURNS text LANGUAGE sql VOLATILE AS "
+    "$f$ SELECT "
+    "to_char(CASE WHEN at = 'now' THEN clock_timestamp() ELSE at::timestamptz END AT TIME ZONE 'UTC', "
+    "replace(replace(replace(replace(replace(replace(replace(format, '%Y', 'YYYY'), '%m', 'MM'), '%d', 'DD'), "
+    "'%H', 'HH24'), '%M', 'MI'), '%f', 'SS.MS'), 'T', '\"T\"')) $f$",
+};
 
 // Serialises the processes that set up the shared functions and tables at start.
 constexpr const char* setupLock = "SELECT pg_advisory_xact_lock(7450163)";
@@ -111,6 +146,7 @@ PgConnection::PgConnection(const std::string& url)
     PQsetNoticeProcessor(
         m_conn, [](void*, const char*) {}, nullptr);
     run("SET client_min_messages = warning");
+    run("SET search_path = public, quillora_sqlite, pg_catalog");
     m_timeoutMs = int(statement_budget::limit().count());
     run("SET statement_timeout = " + std::to_string(m_timeoutMs > 0 ? m_timeoutMs : 0));
     run("CREATE TEMP TABLE IF NOT EXISTS quillora_changes (seq BIGSERIAL, kind TEXT, tbl TEXT, rid BIGINT)");
@@ -183,7 +219,21 @@ void* PgConnection::open(const std::string& sql)
         auto prepared = std::make_unique<Prepared>();
         prepared->name = "q" + std::to_string(m_prepared.size());
         const std::string text = pg_dialect::placeholders(sql);
+        // A failed first try must not take the transaction with it.
+        const bool inTransaction = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+        if (inTransaction)
+            run("SAVEPOINT quillora_prepare");
         PGresult* made = PQprepare(m_conn, prepared->name.c_str(), text.c_str(), 0, nullptr);
+        const bool failed = PQresultStatus(made) != PGRES_COMMAND_OK;
+        const bool untyped = failed && field(made, PG_DIAG_SQLSTATE) == "42P08";
+        if (inTransaction)
+            run(failed ? "ROLLBACK TO quillora_prepare" : "RELEASE quillora_prepare");
+        if (untyped) {
+            // A value whose type nothing around it tells (SELECT ?1, ?1 IS NULL): texts, as SQLite would keep them.
+            PQclear(made);
+            const std::vector<Oid> texts(std::size_t(pg_dialect::parameterCount(text)), textType);
+            made = PQprepare(m_conn, prepared->name.c_str(), text.c_str(), int(texts.size()), texts.data());
+        }
         if (PQresultStatus(made) != PGRES_COMMAND_OK)
             fail(made);
         PQclear(made);
@@ -331,6 +381,8 @@ PgDatabase::PgDatabase(std::string url)
     try {
         connection.run(setupLock);
         connection.run(changeFunction);
+        for (const char* function : sqliteFunctions)
+            connection.run(function);
         connection.run("COMMIT");
     } catch (...) {
         connection.run("ROLLBACK");

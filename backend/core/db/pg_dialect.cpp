@@ -1,5 +1,6 @@
 #include "db/pg_dialect.h"
 
+#include <algorithm>
 #include <cctype>
 #include <regex>
 
@@ -123,6 +124,15 @@ std::string placeholders(const std::string& sql)
         }
     }
     return out;
+}
+
+int parameterCount(const std::string& sql)
+{
+    static const std::regex parameter(R"(\$([0-9]+))");
+    int highest = 0;
+    for (auto it = std::sregex_iterator(sql.begin(), sql.end(), parameter); it != std::sregex_iterator(); ++it)
+        highest = std::max(highest, std::stoi((*it)[1].str()));
+    return highest;
 }
 
 TableStatement createTable(const std::string& sql)

@@ -13,6 +13,8 @@ std::vector<std::string> statements(const std::string& sql);
 
 // Numbered parameters ?1, ?2… (and bare ?) as $1, $2…
 std::string placeholders(const std::string& sql);
+// The highest $n of a statement in PostgreSQL's form.
+int parameterCount(const std::string& sql);
 
 // A CREATE TABLE statement (or nothing when `sql` is not one) with PostgreSQL's types and the row number every
 // table of the server carries (SQLite's rowid), which changed rows are reported by.
