@@ -23,6 +23,8 @@ namespace {
 const char* const usage = R"(Usage: quillora-backend [options]
   --data DIR               data folder (also QUILLORA_DATA_DIR; default: a per-user folder)
   --port PORT              port on 127.0.0.1 (also QUILLORA_PORT; default 54321)
+  --database URL           keep the data in PostgreSQL (postgresql://…; also QUILLORA_DATABASE; default: SQLite
+                           in the data folder)
   --print-public-key       print the public client key of the data folder and exit
   --create-operator EMAIL  create a platform operator (role super_admin); the password is read from standard input
   --init-demo              fill an empty store with a verified demo school and print its passwords once
@@ -69,7 +71,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
-        if ((argument == "--data" || argument == "--port") && hasValue)
+        if ((argument == "--data" || argument == "--port" || argument == "--database") && hasValue)
             overrides[argument.substr(2)] = argv[++i];
         else if (argument == "--create-operator" && hasValue)
             operatorEmail = argv[++i];

@@ -44,6 +44,9 @@ const char* const internalTables[] = {
 
 void setUpSchema(Connection& connection, const Catalog& catalog)
 {
+    // Servers starting together on one PostgreSQL database set it up one after the other.
+    if (connection.dialect() == SqlDialect::postgresql)
+        connection.scalar("SELECT pg_advisory_xact_lock(7450164)");
     std::map<std::string, std::vector<std::string>> existing;
     {
         Statement tables = connection.prepare("SELECT name FROM sqlite_master WHERE type = 'table'");

@@ -4,7 +4,7 @@
 #include "auth/live_sessions.h"
 #include "catalog/catalog.h"
 #include "data_folder_lock.h"
-#include "db/database.h"
+#include "db/open_database.h"
 #include "db/statement_budget.h"
 #include "enrolment/current_enrolment.h"
 #include "http/front_end.h"
@@ -115,7 +115,7 @@ Backend::Backend(Settings settings)
     m_folderLock = std::make_unique<DataFolderLock>(m_settings.dataDir);
     statement_budget::setLimit(std::chrono::milliseconds(m_settings.statementBudgetMs));
     m_keys = std::make_unique<Keys>(Keys::loadOrCreate(m_settings.dataDir));
-    m_database = std::make_unique<Database>(m_settings.dataDir / "backend.sqlite3");
+    m_database = openDatabase(m_settings.database, m_settings.dataDir);
     m_database->write([](Connection& connection) { setUpSchema(connection, Catalog::standard()); });
     m_policy = std::make_unique<Policy>(Catalog::standard());
     m_procedures = std::make_unique<RpcRegistry>();

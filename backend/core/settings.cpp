@@ -51,6 +51,7 @@ const std::map<std::string, Setter>& setters()
 {
     static const std::map<std::string, Setter> table = {
         {"data", [](Settings& s, const std::string&, const std::string& v) { s.dataDir = v; }},
+        {"database", [](Settings& s, const std::string&, const std::string& v) { s.database = v; }},
         {"host", [](Settings& s, const std::string&, const std::string& v) { s.host = v; }},
         {"port",
             [](Settings& s, const std::string& k, const std::string& v) {

@@ -1,6 +1,9 @@
-// The server's store: writes that queue behind the write lock commit together, and each still succeeds or fails
-// on its own.
-#include "db/database.h"
+// The server's stores: on SQLite, writes that queue behind the write lock commit together; on PostgreSQL, writes of
+// different rows go on side by side. On both, each write still succeeds or fails on its own, a check it made holds
+// until it commits, and the changes it made reach the observers inside it.
+#include "db/pg_database.h"
+#include "db/sqlite_database.h"
+#include "support/scratch_postgres.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,7 +19,11 @@ class TestBackendDatabase : public QObject {
 
 private Q_SLOTS:
     void queuedWritesCommitTogetherAndFailAlone();
+    void rowLockedWritesGoOnBesideEachOther();
+    void changesReachTheObserverInsideTheirWrite_data();
     void changesReachTheObserverInsideTheirWrite();
+    void aCheckHoldsUntilItsWriteCommits_data();
+    void aCheckHoldsUntilItsWriteCommits();
 };
 
 namespace {
@@ -38,26 +45,74 @@ public:
     }
 };
 
+// A write that inserts the row 'held' and keeps its transaction open until finish().
+class HeldWrite {
+public:
+    explicit HeldWrite(Database& database)
+        : m_released(m_release.get_future().share())
+    {
+        m_thread = std::thread([this, &database] {
+            database.write([&](Connection& connection) {
+                connection.exec("INSERT INTO t (id, n) VALUES ('held', 0)");
+                m_entered.set_value();
+                m_released.wait();
+            });
+        });
+        m_entered.get_future().wait();
+    }
+    ~HeldWrite() { finish(); }
+    void finish()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_release.set_value();
+        m_thread.join();
+    }
+
+private:
+    std::promise<void> m_entered;
+    std::promise<void> m_release;
+    std::shared_future<void> m_released;
+    std::thread m_thread;
+};
+
+// The store a data row names, in a folder or a database of its own.
+struct ScratchStore {
+    QTemporaryDir dir;
+    quillora::test::ScratchPostgres postgres;
+    std::unique_ptr<Database> database;
+};
+
+std::unique_ptr<ScratchStore> scratchStore(const QString& kind)
+{
+    auto store = std::make_unique<ScratchStore>();
+    if (kind == QLatin1String("postgresql")) {
+        if (store->postgres.available())
+            store->database = std::make_unique<PgDatabase>(store->postgres.url());
+    } else {
+        store->database
+            = std::make_unique<SqliteDatabase>(store->dir.filePath(QStringLiteral("store.db")).toStdString());
+    }
+    return store;
+}
+
+void storeRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
 } // namespace
 
 void TestBackendDatabase::queuedWritesCommitTogetherAndFailAlone()
 {
     QTemporaryDir dir;
-    Database database(dir.filePath(QStringLiteral("store.db")).toStdString());
+    SqliteDatabase database(dir.filePath(QStringLiteral("store.db")).toStdString());
     database.write([](Connection& connection) { connection.exec("CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER)"); });
 
     // One write holds the lock while the others queue behind it.
-    std::promise<void> entered;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::thread holder([&] {
-        database.write([&](Connection& connection) {
-            connection.exec("INSERT INTO t (id, n) VALUES ('held', 0)");
-            entered.set_value();
-            released.wait();
-        });
-    });
-    entered.get_future().wait();
+    HeldWrite held(database);
 
     constexpr int writers = 12;
     constexpr int failing = 5;
@@ -85,8 +140,7 @@ void TestBackendDatabase::queuedWritesCommitTogetherAndFailAlone()
     }
     QTRY_COMPARE(database.queuedWrites(), std::size_t(writers));
     const std::uint64_t before = database.commits();
-    release.set_value();
-    holder.join();
+    held.finish();
     for (auto& thread : threads)
         thread.join();
 
@@ -103,10 +157,72 @@ void TestBackendDatabase::queuedWritesCommitTogetherAndFailAlone()
     QCOMPARE(actions.load(), writers - 2); // after-commit work of the failed writes never runs
 }
 
+void TestBackendDatabase::rowLockedWritesGoOnBesideEachOther()
+{
+    // While one write holds its transaction open, writes of other rows commit; one of the same key waits for it,
+    // then fails alone.
+    quillora::test::ScratchPostgres postgres;
+    if (!postgres.available())
+        QSKIP("no PostgreSQL cluster (scripts/with-postgres starts one)");
+    PgDatabase database(postgres.url());
+    database.write([](Connection& connection) { connection.exec("CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER)"); });
+    HeldWrite held(database);
+
+    constexpr int writers = 12;
+    constexpr int failing = 5;
+    std::atomic<int> actions = 0;
+    std::vector<std::string> failures(writers);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < writers; ++i) {
+        if (i == failing + 1)
+            continue;
+        threads.emplace_back([&, i] {
+            try {
+                database.write([&](Connection& connection) {
+                    connection.prepare("INSERT INTO t (id, n) VALUES (?1, ?2)")
+                        .bindAll({"w" + std::to_string(i), std::int64_t(i)})
+                        .run();
+                    connection.afterCommit([&actions] { ++actions; });
+                    if (i == failing)
+                        throw std::runtime_error("refused");
+                });
+            } catch (const std::exception& error) {
+                failures[std::size_t(i)] = error.what();
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    QCOMPARE(actions.load(), writers - 2); // all committed while the first write still held its transaction
+    QCOMPARE(count(database, "id = 'held'"), std::int64_t(0));
+
+    std::thread same([&] {
+        try {
+            database.write([](Connection& connection) { connection.exec("INSERT INTO t (id, n) VALUES ('held', 1)"); });
+        } catch (const std::exception& error) {
+            failures[failing + 1] = error.what();
+        }
+    });
+    held.finish();
+    same.join();
+    QCOMPARE(failures[failing], std::string("refused"));
+    QVERIFY2(failures[failing + 1].find("UNIQUE") != std::string::npos, failures[failing + 1].c_str());
+    QCOMPARE(count(database, "id LIKE 'w%'"), std::int64_t(writers - 2));
+    QCOMPARE(count(database, "id = 'held'"), std::int64_t(1));
+}
+
+void TestBackendDatabase::changesReachTheObserverInsideTheirWrite_data()
+{
+    storeRows();
+}
+
 void TestBackendDatabase::changesReachTheObserverInsideTheirWrite()
 {
-    QTemporaryDir dir;
-    Database database(dir.filePath(QStringLiteral("store.db")).toStdString());
+    QFETCH(QString, kind);
+    const auto store = scratchStore(kind);
+    if (!store->database)
+        QSKIP("no PostgreSQL cluster (scripts/with-postgres starts one)");
+    Database& database = *store->database;
     database.write([](Connection& connection) {
         connection.exec("CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER)");
         connection.exec("CREATE TABLE logged (rid INTEGER)");
@@ -121,7 +237,49 @@ void TestBackendDatabase::changesReachTheObserverInsideTheirWrite()
         return std::get<std::int64_t>(*connection.scalar("SELECT COUNT(*) FROM logged"));
     });
     QCOMPARE(logged, std::int64_t(2));
-    QCOMPARE(count(database, "1"), std::int64_t(2));
+    QCOMPARE(count(database, "1 = 1"), std::int64_t(2));
+    // The numbers reported are the rows' own: the observer finds the rows by them.
+    const auto first = database.read([](Connection& connection) {
+        return std::get<std::int64_t>(
+            *connection.scalar("SELECT COUNT(*) FROM t WHERE rowid IN (SELECT rid FROM logged)"));
+    });
+    QCOMPARE(first, std::int64_t(2));
+}
+
+void TestBackendDatabase::aCheckHoldsUntilItsWriteCommits_data()
+{
+    storeRows();
+}
+
+void TestBackendDatabase::aCheckHoldsUntilItsWriteCommits()
+{
+    // Many writers each take a seat while fewer than three are taken: never more than three, whatever their order.
+    QFETCH(QString, kind);
+    const auto store = scratchStore(kind);
+    if (!store->database)
+        QSKIP("no PostgreSQL cluster (scripts/with-postgres starts one)");
+    Database& database = *store->database;
+    database.write([](Connection& connection) { connection.exec("CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER)"); });
+    constexpr int writers = 16;
+    std::atomic<int> seated = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < writers; ++i) {
+        threads.emplace_back([&, i] {
+            database.write([&](Connection& connection) {
+                const auto taken = std::get<std::int64_t>(*connection.scalar("SELECT COUNT(*) FROM t"));
+                if (taken < 3) {
+                    connection.prepare("INSERT INTO t (id, n) VALUES (?1, ?2)")
+                        .bindAll({"seat" + std::to_string(i), std::int64_t(i)})
+                        .run();
+                    connection.afterCommit([&seated] { ++seated; });
+                }
+            });
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    QCOMPARE(count(database, "1 = 1"), std::int64_t(3));
+    QCOMPARE(seated.load(), 3); // a write that started again ran its after-commit work once, for the run that counted
 }
 
 QTEST_GUILESS_MAIN(TestBackendDatabase)

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "support/scratch_postgres.h"
+
 #include <httplib.h>
 
 #include <functional>
@@ -31,7 +33,9 @@ struct Reply {
     std::string header(const std::string& name) const;
 };
 
-// The server running in-process on a free port over a temporary data folder, and a plain HTTP client for it.
+// The server running in-process on a free port over a temporary data folder, and a plain HTTP client for it. Its
+// store is SQLite in that folder, or, with QUILLORA_TEST_STORE=postgresql beside scripts/with-postgres, a
+// PostgreSQL database of its own.
 class BackendFixture {
 public:
     // `adjust` may change the settings before the server starts.
@@ -62,6 +66,8 @@ private:
     void startServer();
 
     QTemporaryDir m_dir;
+    // The server's database when the tests run on PostgreSQL (QUILLORA_TEST_STORE=postgresql).
+    std::unique_ptr<quillora::test::ScratchPostgres> m_postgres;
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<Backend> m_backend;
     std::string m_publicKey;

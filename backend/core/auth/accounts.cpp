@@ -108,7 +108,7 @@ UserRecord Accounts::createUser(Connection& connection, const std::string& email
                 nullable(user.emailConfirmedAt), user.createdAt, user.updatedAt})
             .run();
     } catch (const SqlError& error) {
-        if (error.primaryCode() == SQLITE_CONSTRAINT)
+        if (error.isConstraint())
             throw AuthError(422, "user_already_exists", "User already registered");
         throw;
     }
@@ -125,7 +125,7 @@ void Accounts::saveUser(Connection& connection, const UserRecord& user) const
                 nullable(user.emailConfirmedAt), nullable(user.lastSignInAt), user.updatedAt})
             .run();
     } catch (const SqlError& error) {
-        if (error.primaryCode() == SQLITE_CONSTRAINT)
+        if (error.isConstraint())
             throw AuthError(422, "email_exists", "A user with this email address has already been registered");
         throw;
     }

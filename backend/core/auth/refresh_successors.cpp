@@ -35,8 +35,9 @@ void RefreshSuccessors::record(
         .bind(1, now - m_reuseInterval)
         .run();
     connection
-        .prepare("INSERT OR REPLACE INTO auth_refresh_successor (token_hash, session_id, successor, rotated_unix) "
-                 "VALUES (?1, ?2, ?3, ?4)")
+        .prepare("INSERT INTO auth_refresh_successor (token_hash, session_id, successor, rotated_unix) "
+                 "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (token_hash) DO UPDATE SET session_id = excluded.session_id, "
+                 "successor = excluded.successor, rotated_unix = excluded.rotated_unix")
         .bindAll({hashOf(used), sessionId, m_accounts.sealSecret(successor), now})
         .run();
 }

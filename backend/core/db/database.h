@@ -1,21 +1,13 @@
 #pragma once
 
-#include <sqlite3.h>
-
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
-#include <unordered_map>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -27,29 +19,47 @@ using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>
 // A value as the text rules compare: nothing for NULL, numbers in decimal.
 std::optional<std::string> sqlText(const SqlValue& value);
 
-// A failing SQLite call, with its extended result code.
+// What went wrong in a failing statement, the same whichever store ran it.
+enum class SqlFault {
+    unique, // a primary key or unique constraint
+    notNull,
+    check,
+    foreignKey,
+    otherConstraint,
+    busy, // a lock could not be had, or the transaction lost a conflict with another one: try again
+    interrupted, // the statement ran past its time
+    full,
+    readOnly,
+    other,
+};
+
+// A failing store call: its kind, the store's own code (SQLite's extended result code, or 0) and its message.
 class SqlError : public std::runtime_error {
 public:
-    SqlError(int code, const std::string& message)
+    SqlError(SqlFault fault, int code, const std::string& message)
         : std::runtime_error(message)
+        , m_fault(fault)
         , m_code(code)
     {
     }
+    SqlFault fault() const { return m_fault; }
+    bool isConstraint() const { return m_fault <= SqlFault::otherConstraint; }
     int code() const { return m_code; }
-    int primaryCode() const { return m_code & 0xff; }
 
 private:
+    SqlFault m_fault;
     int m_code;
 };
 
 class Connection;
 
-// A prepared statement borrowed from its connection's cache; reset and handed back when it goes.
+// A prepared statement borrowed from its connection; reset and handed back when it goes. The connection's store
+// does the work: the statement is only its handle.
 class Statement {
 public:
-    Statement(Connection& connection, sqlite3_stmt* statement)
+    Statement(Connection& connection, void* handle)
         : m_connection(&connection)
-        , m_statement(statement)
+        , m_handle(handle)
     {
     }
     Statement(Statement&& other) noexcept;
@@ -73,47 +83,56 @@ public:
 
 private:
     Connection* m_connection;
-    sqlite3_stmt* m_statement;
+    void* m_handle;
 };
+
+// The SQL a store reads, for the few statements whose form differs between the two.
+enum class SqlDialect { sqlite, postgresql };
 
 enum class ChangeKind { insert, update, remove };
 
-// One row changed by a write transaction, as SQLite reports it.
+// One row changed by a write transaction.
 struct RowChange {
     ChangeKind kind;
     std::string table;
     std::int64_t rowid;
 };
 
+// One connection of a store, lent to one read or write at a time. Statements use numbered parameters (?1, ?2…)
+// and the SQL both stores understand; what differs goes through the store's dialect.
 class Connection {
 public:
-    explicit Connection(const std::filesystem::path& file);
-    ~Connection();
+    virtual ~Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    Statement prepare(const std::string& sql);
-    void exec(const std::string& sql);
+    Statement prepare(const std::string& sql) { return Statement(*this, open(sql)); }
+    // Runs one or more statements without parameters or limits (the server's own statements).
+    virtual void exec(const std::string& sql) = 0;
     // Runs a statement with values and answers the first column of its first row, or nullopt.
     std::optional<SqlValue> scalar(const std::string& sql, const std::vector<SqlValue>& values = {});
-    std::int64_t changes() const;
-    sqlite3* handle() const { return m_db; }
+    // How many rows the last statement changed.
+    virtual std::int64_t changes() const = 0;
+    virtual SqlDialect dialect() const = 0;
     // Runs `action` once the current transaction has committed (never when it rolls back).
     void afterCommit(std::function<void()> action) { m_afterCommit.push_back(std::move(action)); }
 
-    [[noreturn]] void fail(int code) const;
-
-private:
-    friend class Database;
+protected:
+    Connection() = default;
     friend class Statement;
-    void giveBack(sqlite3_stmt* statement);
-    static void onUpdate(void* self, int op, const char* database, const char* table, sqlite3_int64 rowid);
 
-    sqlite3* m_db = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> m_cache;
-    std::unordered_map<sqlite3_stmt*, std::string> m_borrowed;
-    bool m_tracking = false;
-    std::vector<RowChange> m_changes;
+    virtual void* open(const std::string& sql) = 0;
+    virtual void giveBack(void* handle) = 0;
+    virtual int parameterCount(void* handle) const = 0;
+    virtual void bindValue(void* handle, int index, const SqlValue& value) = 0;
+    virtual bool stepRow(void* handle) = 0;
+    virtual int columnCount(void* handle) const = 0;
+    virtual bool columnIsNull(void* handle, int column) const = 0;
+    virtual std::int64_t columnInteger(void* handle, int column) const = 0;
+    virtual double columnReal(void* handle, int column) const = 0;
+    virtual std::string columnText(void* handle, int column) const = 0;
+    virtual SqlValue columnValue(void* handle, int column) const = 0;
+
     std::vector<std::function<void()>> m_afterCommit;
 };
 
@@ -125,128 +144,52 @@ public:
     virtual void rowsChanged(Connection& connection, const std::vector<RowChange>& changes) = 0;
 };
 
-// The server's SQLite file: a pool of connections in WAL mode, reads on any of them at once, writes one at a
-// time (BEGIN IMMEDIATE behind an in-process lock, so writers queue instead of failing busy). Writers that queue
-// commit together: the first to get the lock runs every queued write in one transaction, each in a savepoint of
-// its own, so that one that fails is rolled back alone and the others still commit. Checkpoints run on a thread
-// of their own.
+// The server's store. Reads run at once on any connection; a write runs in a transaction of its own (or shares
+// one with other writes, each in a savepoint) and answers once it has committed, or throws having changed
+// nothing.
 class Database {
 public:
-    explicit Database(std::filesystem::path file);
-    ~Database();
+    virtual ~Database() = default;
 
     template <typename F> auto read(F&& body) -> decltype(body(std::declval<Connection&>()))
     {
-        Lease lease(*this);
-        return readTransaction(lease.connection(), std::forward<F>(body));
+        return run(&Database::runRead, std::forward<F>(body));
     }
 
-    // Runs `body` in a write transaction, possibly shared with other queued writes; answers or throws once that
-    // transaction has committed (or `body` failed, which rolls back `body`'s changes alone).
+    // Runs `body` in a write transaction; answers or throws once that transaction has committed (or `body`
+    // failed, which rolls back `body`'s changes alone).
     template <typename F> auto write(F&& body) -> decltype(body(std::declval<Connection&>()))
+    {
+        return run(&Database::runWrite, std::forward<F>(body));
+    }
+
+    virtual void addObserver(std::shared_ptr<ChangeObserver> observer) = 0;
+
+    // A number that grows with each committed write transaction that changed `table`. A reader that notes it
+    // before its read transaction and finds it unchanged inside a later write knows that no row of the table
+    // changed in between.
+    virtual std::uint64_t tableVersion(const std::string& table) = 0;
+
+protected:
+    using Body = std::function<void(Connection&)>;
+    virtual void runRead(const Body& body) = 0;
+    // May run `body` more than once when the store asks a transaction to start again (a lost conflict); its
+    // after-commit actions run once, for the run that committed.
+    virtual void runWrite(const Body& body) = 0;
+
+private:
+    template <typename F>
+    auto run(void (Database::*how)(const Body&), F&& body) -> decltype(body(std::declval<Connection&>()))
     {
         using Result = decltype(body(std::declval<Connection&>()));
         if constexpr (std::is_void_v<Result>) {
-            WriteJob job([&body](Connection& connection) { body(connection); });
-            submit(job);
+            (this->*how)([&body](Connection& connection) { body(connection); });
         } else {
             std::optional<Result> result;
-            WriteJob job([&body, &result](Connection& connection) { result.emplace(body(connection)); });
-            submit(job);
+            (this->*how)([&body, &result](Connection& connection) { result.emplace(body(connection)); });
             return std::move(*result);
         }
     }
-
-    void addObserver(std::shared_ptr<ChangeObserver> observer);
-
-    // How many write transactions have committed so far (a group of queued writes counts once).
-    std::uint64_t commits() const { return m_commits.load(); }
-    // How many writes wait for the write lock.
-    std::size_t queuedWrites();
-    // How many write transactions that changed `table` have committed so far. Counted under the write lock as
-    // each commits, so a reader that notes it before its read transaction and finds it unchanged inside a later
-    // write knows that no row of the table changed in between.
-    std::uint64_t tableVersion(const std::string& table);
-
-private:
-    // One queued write: its body, then what became of it.
-    struct WriteJob {
-        explicit WriteJob(std::function<void(Connection&)> run)
-            : body(std::move(run))
-        {
-        }
-        std::function<void(Connection&)> body;
-        bool done = false;
-        std::exception_ptr error;
-        std::vector<std::function<void()>> afterCommit;
-        std::vector<std::string> changedTables;
-    };
-
-    // Queues `job` and waits until a group holding it has committed; rethrows its failure.
-    void submit(WriteJob& job);
-    // Takes the queued writes (at most a group's worth) and runs them in one transaction; call with the write
-    // lock held.
-    void runGroup();
-    // Runs one write of a group inside its savepoint; false when the whole transaction was lost with it.
-    bool runInGroup(Connection& connection, WriteJob& job);
-    class Lease {
-    public:
-        explicit Lease(Database& database)
-            : m_database(database)
-            , m_connection(database.acquire())
-        {
-        }
-        ~Lease() { m_database.release(std::move(m_connection)); }
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-        Connection& connection() { return *m_connection; }
-
-    private:
-        Database& m_database;
-        std::unique_ptr<Connection> m_connection;
-    };
-
-    // A read transaction: nothing it does is tracked, and it ends by COMMIT (or ROLLBACK when `body` throws).
-    template <typename F> auto readTransaction(Connection& connection, F&& body) -> decltype(body(connection))
-    {
-        connection.exec("BEGIN");
-        try {
-            if constexpr (std::is_void_v<decltype(body(connection))>) {
-                body(connection);
-                connection.exec("COMMIT");
-            } else {
-                auto result = body(connection);
-                connection.exec("COMMIT");
-                return result;
-            }
-        } catch (...) {
-            sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-    }
-
-    std::unique_ptr<Connection> acquire();
-    void release(std::unique_ptr<Connection> connection);
-    static int onWalCommit(void* self, sqlite3*, const char*, int frames);
-    void checkpoints();
-
-    std::filesystem::path m_file;
-    std::mutex m_poolLock;
-    std::vector<std::unique_ptr<Connection>> m_idle;
-    std::mutex m_writeLock;
-    std::mutex m_queueLock;
-    std::deque<WriteJob*> m_queue;
-    std::atomic<std::uint64_t> m_commits = 0;
-    std::mutex m_versionLock;
-    std::unordered_map<std::string, std::uint64_t> m_tableVersions;
-    std::vector<std::shared_ptr<ChangeObserver>> m_observers;
-
-    // The log is folded into the file by a thread of its own, so no writer waits for the disk.
-    std::mutex m_checkpointLock;
-    std::condition_variable m_checkpointWanted;
-    bool m_checkpointDue = false;
-    bool m_stopping = false;
-    std::thread m_checkpointer;
 };
 
 } // namespace quillora::backend

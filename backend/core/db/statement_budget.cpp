@@ -28,6 +28,11 @@ void setLimit(std::chrono::milliseconds limit)
     limitMs.store(limit.count());
 }
 
+std::chrono::milliseconds limit()
+{
+    return std::chrono::milliseconds(limitMs.load());
+}
+
 void install(sqlite3* db)
 {
     sqlite3_progress_handler(db, stepsBetweenChecks, &onProgress, nullptr);

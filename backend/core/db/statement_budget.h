@@ -13,6 +13,7 @@ namespace quillora::backend {
 namespace statement_budget {
 
 void setLimit(std::chrono::milliseconds limit); // zero or less: no limit
+std::chrono::milliseconds limit();
 // Hooks the progress handler onto a connection.
 void install(sqlite3* db);
 // The statement about to take its first step on this thread starts its time now.

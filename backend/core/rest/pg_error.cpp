@@ -5,8 +5,6 @@
 
 #include <QJsonValue>
 
-#include <sqlite3.h>
-
 namespace quillora::backend {
 
 namespace {
@@ -129,9 +127,8 @@ PgError translateSqlError(const SqlError& error, const TableDef* table, const QJ
 {
     const std::string tableName = table ? table->name : std::string("?");
     const std::string message = error.what();
-    switch (error.code()) {
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-    case SQLITE_CONSTRAINT_UNIQUE: {
+    switch (error.fault()) {
+    case SqlFault::unique: {
         const auto columns = constraintColumns(message);
         const UniqueKey* key = table ? table->uniqueKeyOn(columns) : nullptr;
         const std::string name = key ? key->name : tableName + "_key";
@@ -144,31 +141,26 @@ PgError translateSqlError(const SqlError& error, const TableDef* table, const QJ
         return PgError("23505", "duplicate key value violates unique constraint \"" + name + "\"",
             "Key (" + names + ")=(" + values + ") already exists.");
     }
-    case SQLITE_CONSTRAINT_NOTNULL: {
+    case SqlFault::notNull: {
         const auto columns = constraintColumns(message);
         const std::string column = columns.empty() ? std::string("?") : columns.front();
         return PgError("23502",
             "null value in column \"" + column + "\" of relation \"" + tableName + "\" violates not-null constraint",
             failingRow(table, row));
     }
-    case SQLITE_CONSTRAINT_CHECK:
+    case SqlFault::check:
         return PgError("23514", "new row for relation \"" + tableName + "\" violates check constraint");
-    case SQLITE_CONSTRAINT_FOREIGNKEY:
+    case SqlFault::foreignKey:
         return PgError("23503", "insert or update on table \"" + tableName + "\" violates foreign key constraint");
-    default:
-        break;
-    }
-    switch (error.primaryCode()) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    case SqlFault::busy:
         return PgError("55P03", "the database is busy, try again", std::nullopt, std::nullopt, 503);
-    case SQLITE_INTERRUPT:
+    case SqlFault::interrupted:
         return PgError("57014", "canceling statement due to statement timeout");
-    case SQLITE_FULL:
+    case SqlFault::full:
         return PgError("53100", "could not extend file: no space left on device");
-    case SQLITE_READONLY:
+    case SqlFault::readOnly:
         return PgError("25006", "cannot execute the statement in a read-only transaction");
-    case SQLITE_ERROR:
+    case SqlFault::other:
         if (message.find("invalid regular expression") != std::string::npos)
             return PgError("2201B", message);
         if (message.find("too long to match a pattern") != std::string::npos)

@@ -1,0 +1,497 @@
+#include "db/pg_database.h"
+
+#include "db/pg_dialect.h"
+#include "db/statement_budget.h"
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+namespace quillora::backend {
+
+namespace {
+
+// The column types read as numbers; every other one is read as text.
+constexpr Oid boolType = 16;
+constexpr Oid int8Type = 20;
+constexpr Oid int2Type = 21;
+constexpr Oid int4Type = 23;
+constexpr Oid textType = 25;
+constexpr Oid float4Type = 700;
+constexpr Oid float8Type = 701;
+constexpr Oid numericType = 1700;
+
+// How often a write that lost a conflict starts again before its failure is answered.
+constexpr int writeAttempts = 12;
+
+// Reports each changed row to the session that changed it while its write is being tracked.
+const char* const changeFunction = R"(
+CREATE OR REPLACE FUNCTION quillora_row_changed() RETURNS trigger LANGUAGE plpgsql AS $body$
+BEGIN
+  IF current_setting('quillora.tracking', true) = 'on' THEN
+    IF TG_OP = 'DELETE' THEN
+      INSERT INTO pg_temp.quillora_changes (kind, tbl, rid) VALUES ('d', TG_TABLE_NAME, OLD.rowid);
+    ELSE
+      INSERT INTO pg_temp.quillora_changes (kind, tbl, rid)
+        VALUES (CASE TG_OP WHEN 'INSERT' THEN 'i' ELSE 'u' END, TG_TABLE_NAME, NEW.rowid);
+    END IF;
+  END IF;
+  RETURN NULL;
+END
+$body$)";
+
+// SQLite's functions that the server's statements use, as PostgreSQL functions of the same name and meaning, so
+// that each statement is written once. They live in a schema of their own, searched before PostgreSQL's own
+// functions where both have one of the name (random()).
+const char* const sqliteFunctions[] = {
+    "CREATE SCHEMA IF NOT EXISTS quillora_sqlite",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.random() RETURNS bigint LANGUAGE sql VOLATILE AS "
+    "$f$ SELECT floor((pg_catalog.random() - 0.5) * 9.2e18)::bigint $f$",
+    // SQLite's integers are PostgreSQL's bigint, which its own substr() does not take.
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.substr(t text, start bigint, length bigint) RETURNS text "
+    "LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.substr(t, start::int, length::int) $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.substr(t text, start bigint) RETURNS text "
+    "LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.substr(t, start::int) $f$",
+    // The catalog as SQLite shows it; a table's row number is its rowid, not one of its columns.
+    "CREATE OR REPLACE VIEW quillora_sqlite.sqlite_master AS SELECT 'table'::text AS type, tablename::text AS name, "
+    "tablename::text AS tbl_name FROM pg_catalog.pg_tables WHERE schemaname = 'public' UNION ALL SELECT 'index', "
+    "indexname::text, tablename::text FROM pg_catalog.pg_indexes WHERE schemaname = 'public'",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.pragma_table_info(t text) RETURNS TABLE (cid bigint, name text) "
+    "LANGUAGE sql STABLE AS $f$ SELECT ordinal_position::bigint - 2, column_name::text FROM "
+    "information_schema.columns WHERE table_schema = 'public' AND table_name = t AND column_name <> 'rowid' "
+    "ORDER BY ordinal_position $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.randomblob(n integer) RETURNS bytea LANGUAGE sql VOLATILE AS "
+    "$f$ SELECT decode(string_agg(lpad(to_hex(floor(pg_catalog.random() * 256)::int), 2, '0'), ''), 'hex') "
+    "FROM generate_series(1, greatest(n, 1)) $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.hex(b bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT "
+    "upper(encode(b, 'hex')) "
+    "$f$",
+    // The one form the server writes times in: ISO 8601 in UTC with milliseconds.
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.strftime(format text, at text) RETURNS text LANGUAGE sql VOLATILE AS "
+    "$f$ SELECT "
+    "to_char(CASE WHEN at = 'now' THEN clock_timestamp() ELSE at::timestamptz END AT TIME ZONE 'UTC', "
+    "replace(replace(replace(replace(replace(replace(replace(format, '%Y', 'YYYY'), '%m', 'MM'), '%d', 'DD'), "
+    "'%H', 'HH24'), '%M', 'MI'), '%f', 'SS.MS'), 'T', '\"T\"')) $f$",
+};
+
+// Serialises the processes that set up the shared functions and tables at start.
+constexpr const char* setupLock = "SELECT pg_advisory_xact_lock(7450163)";
+
+std::string field(const PGresult* result, int code)
+{
+    const char* value = PQresultErrorField(result, code);
+    return value ? value : "";
+}
+
+// "Key (a, b)=(…) already exists." → "a, b"
+std::string keyColumns(const std::string& detail)
+{
+    const auto open = detail.find('(');
+    const auto close = detail.find(")=");
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return {};
+    return detail.substr(open + 1, close - open - 1);
+}
+
+} // namespace
+
+SqlFault postgresFault(const std::string& sqlstate)
+{
+    if (sqlstate == "23505")
+        return SqlFault::unique;
+    if (sqlstate == "23502")
+        return SqlFault::notNull;
+    if (sqlstate == "23514")
+        return SqlFault::check;
+    if (sqlstate == "23503")
+        return SqlFault::foreignKey;
+    if (sqlstate.rfind("23", 0) == 0)
+        return SqlFault::otherConstraint;
+    if (sqlstate == "40001" || sqlstate == "40P01" || sqlstate == "55P03")
+        return SqlFault::busy;
+    if (sqlstate == "57014")
+        return SqlFault::interrupted;
+    if (sqlstate == "53100")
+        return SqlFault::full;
+    if (sqlstate == "25006")
+        return SqlFault::readOnly;
+    return SqlFault::other;
+}
+
+struct PgConnection::Prepared {
+    std::string name;
+    int parameters = 0;
+};
+
+// One borrowed statement: its values, then its rows once it has run.
+struct PgConnection::Cursor {
+    Prepared* prepared;
+    std::vector<std::string> values;
+    std::vector<bool> given;
+    PGresult* result = nullptr;
+    int row = -1;
+};
+
+PgConnection::PgConnection(const std::string& url)
+    : m_conn(PQconnectdb(url.c_str()))
+{
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(m_conn);
+        PQfinish(m_conn);
+        throw SqlError(SqlFault::busy, 0, "cannot connect to the database: " + message);
+    }
+    PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
+    run("SET client_min_messages = warning");
+    run("SET search_path = public, quillora_sqlite, pg_catalog");
+    m_timeoutMs = int(statement_budget::limit().count());
+    run("SET statement_timeout = " + std::to_string(m_timeoutMs > 0 ? m_timeoutMs : 0));
+    run("CREATE TEMP TABLE IF NOT EXISTS quillora_changes (seq BIGSERIAL, kind TEXT, tbl TEXT, rid BIGINT)");
+}
+
+PgConnection::~PgConnection()
+{
+    PQfinish(m_conn);
+}
+
+void PgConnection::fail(PGresult* result) const
+{
+    const std::string sqlstate = field(result, PG_DIAG_SQLSTATE);
+    std::string message = field(result, PG_DIAG_MESSAGE_PRIMARY);
+    if (message.empty())
+        message = PQerrorMessage(m_conn);
+    const SqlFault fault = postgresFault(sqlstate);
+    const std::string table = field(result, PG_DIAG_TABLE_NAME);
+    // Worded as SQLite words them, so that a refusal reads the same from either store.
+    if (fault == SqlFault::unique)
+        message = "UNIQUE constraint failed: " + table + "." + keyColumns(field(result, PG_DIAG_MESSAGE_DETAIL));
+    else if (fault == SqlFault::notNull)
+        message = "NOT NULL constraint failed: " + table + "." + field(result, PG_DIAG_COLUMN_NAME);
+    PQclear(result);
+    throw SqlError(fault, 0, message + (sqlstate.empty() ? "" : " (" + sqlstate + ")"));
+}
+
+void PgConnection::run(const std::string& sql)
+{
+    PGresult* result = PQexec(m_conn, sql.c_str());
+    const auto status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        fail(result);
+    const char* count = PQcmdTuples(result);
+    m_changes = count && *count ? std::atoll(count) : 0;
+    PQclear(result);
+}
+
+std::vector<std::vector<std::string>> PgConnection::rows(const std::string& sql)
+{
+    PGresult* result = PQexec(m_conn, sql.c_str());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        fail(result);
+    std::vector<std::vector<std::string>> rows(std::size_t(PQntuples(result)));
+    for (int row = 0; row < PQntuples(result); ++row) {
+        for (int column = 0; column < PQnfields(result); ++column)
+            rows[std::size_t(row)].emplace_back(PQgetvalue(result, row, column));
+    }
+    PQclear(result);
+    return rows;
+}
+
+void PgConnection::exec(const std::string& sql)
+{
+    for (const auto& statement : pg_dialect::statements(sql)) {
+        const auto table = pg_dialect::createTable(statement);
+        if (!table.isTable) {
+            run(statement);
+            continue;
+        }
+        run(table.sql);
+        run(pg_dialect::changeTrigger(table.table));
+    }
+}
+
+void* PgConnection::open(const std::string& sql)
+{
+    auto found = m_prepared.find(sql);
+    if (found == m_prepared.end()) {
+        auto prepared = std::make_unique<Prepared>();
+        prepared->name = "q" + std::to_string(m_prepared.size());
+        const std::string text = pg_dialect::placeholders(sql);
+        // A failed first try must not take the transaction with it.
+        const bool inTransaction = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+        if (inTransaction)
+            run("SAVEPOINT quillora_prepare");
+        PGresult* made = PQprepare(m_conn, prepared->name.c_str(), text.c_str(), 0, nullptr);
+        const bool failed = PQresultStatus(made) != PGRES_COMMAND_OK;
+        const bool untyped = failed && field(made, PG_DIAG_SQLSTATE) == "42P08";
+        if (inTransaction)
+            run(failed ? "ROLLBACK TO quillora_prepare" : "RELEASE quillora_prepare");
+        if (untyped) {
+            // A value whose type nothing around it tells (SELECT ?1, ?1 IS NULL): texts, as SQLite would keep them.
+            PQclear(made);
+            const std::vector<Oid> texts(std::size_t(pg_dialect::parameterCount(text)), textType);
+            made = PQprepare(m_conn, prepared->name.c_str(), text.c_str(), int(texts.size()), texts.data());
+        }
+        if (PQresultStatus(made) != PGRES_COMMAND_OK)
+            fail(made);
+        PQclear(made);
+        PGresult* described = PQdescribePrepared(m_conn, prepared->name.c_str());
+        if (PQresultStatus(described) != PGRES_COMMAND_OK)
+            fail(described);
+        prepared->parameters = PQnparams(described);
+        PQclear(described);
+        found = m_prepared.emplace(sql, std::move(prepared)).first;
+    }
+    auto* cursor = new Cursor {found->second.get(), {}, {}};
+    cursor->values.resize(std::size_t(cursor->prepared->parameters));
+    cursor->given.resize(std::size_t(cursor->prepared->parameters));
+    return cursor;
+}
+
+void PgConnection::giveBack(void* handle)
+{
+    auto* cursor = static_cast<Cursor*>(handle);
+    if (cursor->result)
+        PQclear(cursor->result);
+    delete cursor;
+}
+
+int PgConnection::parameterCount(void* handle) const
+{
+    return static_cast<Cursor*>(handle)->prepared->parameters;
+}
+
+void PgConnection::bindValue(void* handle, int index, const SqlValue& value)
+{
+    auto* cursor = static_cast<Cursor*>(handle);
+    if (index < 1 || index > cursor->prepared->parameters)
+        throw SqlError(SqlFault::other, 0, "column index out of range");
+    const auto slot = std::size_t(index - 1);
+    const auto text = sqlText(value);
+    cursor->given[slot] = text.has_value();
+    cursor->values[slot] = text.value_or(std::string());
+    if (const auto* real = std::get_if<double>(&value)) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.17g", *real);
+        cursor->values[slot] = buffer;
+    }
+}
+
+bool PgConnection::stepRow(void* handle)
+{
+    auto* cursor = static_cast<Cursor*>(handle);
+    if (!cursor->result) {
+        std::vector<const char*> values;
+        for (std::size_t i = 0; i < cursor->values.size(); ++i)
+            values.push_back(cursor->given[i] ? cursor->values[i].c_str() : nullptr);
+        PGresult* result = PQexecPrepared(
+            m_conn, cursor->prepared->name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
+        const auto status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            fail(result);
+        const char* count = PQcmdTuples(result);
+        m_changes = count && *count ? std::atoll(count) : 0;
+        cursor->result = result;
+    }
+    ++cursor->row;
+    return cursor->row < PQntuples(cursor->result);
+}
+
+int PgConnection::columnCount(void* handle) const
+{
+    const auto* cursor = static_cast<Cursor*>(handle);
+    return cursor->result ? PQnfields(cursor->result) : 0;
+}
+
+bool PgConnection::columnIsNull(void* handle, int column) const
+{
+    const auto* cursor = static_cast<Cursor*>(handle);
+    return PQgetisnull(cursor->result, cursor->row, column) != 0;
+}
+
+std::int64_t PgConnection::columnInteger(void* handle, int column) const
+{
+    const auto* cursor = static_cast<Cursor*>(handle);
+    const char* text = PQgetvalue(cursor->result, cursor->row, column);
+    if (PQftype(cursor->result, column) == boolType)
+        return text[0] == 't' ? 1 : 0;
+    return std::strtoll(text, nullptr, 10);
+}
+
+double PgConnection::columnReal(void* handle, int column) const
+{
+    const auto* cursor = static_cast<Cursor*>(handle);
+    return std::strtod(PQgetvalue(cursor->result, cursor->row, column), nullptr);
+}
+
+std::string PgConnection::columnText(void* handle, int column) const
+{
+    const auto* cursor = static_cast<Cursor*>(handle);
+    if (PQftype(cursor->result, column) == boolType)
+        return std::to_string(columnInteger(handle, column));
+    return std::string(
+        PQgetvalue(cursor->result, cursor->row, column), std::size_t(PQgetlength(cursor->result, cursor->row, column)));
+}
+
+SqlValue PgConnection::columnValue(void* handle, int column) const
+{
+    const auto* cursor = static_cast<Cursor*>(handle);
+    if (PQgetisnull(cursor->result, cursor->row, column))
+        return std::monostate {};
+    switch (PQftype(cursor->result, column)) {
+    case boolType:
+    case int2Type:
+    case int4Type:
+    case int8Type:
+        return columnInteger(handle, column);
+    case float4Type:
+    case float8Type:
+    case numericType:
+        return columnReal(handle, column);
+    default:
+        return columnText(handle, column);
+    }
+}
+
+class PgDatabase::Lease {
+public:
+    explicit Lease(PgDatabase& database)
+        : m_database(database)
+        , m_connection(database.acquire())
+    {
+    }
+    ~Lease() { m_database.release(std::move(m_connection)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    PgConnection& connection() { return *m_connection; }
+
+private:
+    PgDatabase& m_database;
+    std::unique_ptr<PgConnection> m_connection;
+};
+
+PgDatabase::PgDatabase(std::string url)
+    : m_url(std::move(url))
+{
+    Lease lease(*this);
+    PgConnection& connection = lease.connection();
+    connection.run("BEGIN");
+    try {
+        connection.run(setupLock);
+        connection.run(changeFunction);
+        for (const char* function : sqliteFunctions)
+            connection.run(function);
+        connection.run("COMMIT");
+    } catch (...) {
+        connection.run("ROLLBACK");
+        throw;
+    }
+}
+
+PgDatabase::~PgDatabase() = default;
+
+std::unique_ptr<PgConnection> PgDatabase::acquire()
+{
+    {
+        std::lock_guard lock(m_poolLock);
+        if (!m_idle.empty()) {
+            auto connection = std::move(m_idle.back());
+            m_idle.pop_back();
+            return connection;
+        }
+    }
+    return std::make_unique<PgConnection>(m_url);
+}
+
+void PgDatabase::release(std::unique_ptr<PgConnection> connection)
+{
+    // A connection the server lost, or one left inside a transaction, is not lent again.
+    if (!connection || connection->m_conn == nullptr || PQstatus(connection->m_conn) != CONNECTION_OK
+        || PQtransactionStatus(connection->m_conn) != PQTRANS_IDLE)
+        return;
+    std::lock_guard lock(m_poolLock);
+    m_idle.push_back(std::move(connection));
+}
+
+void PgDatabase::addObserver(std::shared_ptr<ChangeObserver> observer)
+{
+    std::lock_guard lock(m_observerLock);
+    m_observers.push_back(std::move(observer));
+}
+
+std::uint64_t PgDatabase::tableVersion(const std::string&)
+{
+    return ++m_versions;
+}
+
+void PgDatabase::runRead(const Body& body)
+{
+    // One snapshot for the whole read, as a SQLite read transaction sees.
+    Lease lease(*this);
+    PgConnection& connection = lease.connection();
+    connection.run("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    try {
+        body(connection);
+        connection.run("COMMIT");
+    } catch (...) {
+        PQclear(PQexec(connection.m_conn, "ROLLBACK"));
+        throw;
+    }
+}
+
+void PgDatabase::runWrite(const Body& body)
+{
+    std::vector<std::shared_ptr<ChangeObserver>> observers;
+    {
+        std::lock_guard lock(m_observerLock);
+        observers = m_observers;
+    }
+    thread_local std::minstd_rand jitter(std::random_device {}());
+    for (int attempt = 1;; ++attempt) {
+        Lease lease(*this);
+        PgConnection& connection = lease.connection();
+        connection.m_afterCommit.clear();
+        try {
+            connection.run("BEGIN ISOLATION LEVEL SERIALIZABLE");
+            connection.run("SET LOCAL quillora.tracking = 'on'");
+            body(connection);
+            connection.run("SET LOCAL quillora.tracking = 'off'");
+            std::vector<RowChange> changes;
+            for (const auto& row : connection.rows("WITH gone AS (DELETE FROM pg_temp.quillora_changes "
+                                                   "RETURNING seq, kind, tbl, rid) SELECT kind, tbl, rid FROM gone "
+                                                   "ORDER BY seq")) {
+                const ChangeKind kind = row[0] == "i" ? ChangeKind::insert
+                    : row[0] == "d"                   ? ChangeKind::remove
+                                                      : ChangeKind::update;
+                changes.push_back({kind, row[1], std::strtoll(row[2].c_str(), nullptr, 10)});
+            }
+            if (!changes.empty()) {
+                for (const auto& observer : observers)
+                    observer->rowsChanged(connection, changes);
+            }
+            connection.run("COMMIT");
+        } catch (const SqlError& error) {
+            PQclear(PQexec(connection.m_conn, "ROLLBACK"));
+            connection.m_afterCommit.clear();
+            if (error.fault() != SqlFault::busy || attempt == writeAttempts)
+                throw;
+            ++m_retries;
+            // Apart again before the next try, so that the writes that met do not meet once more.
+            std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (200u << std::min(attempt, 6))));
+            continue;
+        } catch (...) {
+            PQclear(PQexec(connection.m_conn, "ROLLBACK"));
+            connection.m_afterCommit.clear();
+            throw;
+        }
+        const auto actions = std::move(connection.m_afterCommit);
+        connection.m_afterCommit.clear();
+        for (const auto& action : actions)
+            action();
+        return;
+    }
+}
+
+} // namespace quillora::backend

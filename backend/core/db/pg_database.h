@@ -1,0 +1,95 @@
+#pragma once
+
+#include "db/database.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+struct pg_conn;
+struct pg_result;
+
+namespace quillora::backend {
+
+// A SQLSTATE as the store-neutral kind of failure.
+SqlFault postgresFault(const std::string& sqlstate);
+
+// One libpq connection. Statements are prepared once per connection and kept; rows come back whole, as text, and
+// are read by their column's type.
+class PgConnection final : public Connection {
+public:
+    explicit PgConnection(const std::string& url);
+    ~PgConnection() override;
+
+    void exec(const std::string& sql) override;
+    std::int64_t changes() const override { return m_changes; }
+    SqlDialect dialect() const override { return SqlDialect::postgresql; }
+
+    // Runs `sql` as it is (no rewriting): the store's own statements.
+    void run(const std::string& sql);
+    // Answers the rows `sql` gives, each cell as text (NULL as empty).
+    std::vector<std::vector<std::string>> rows(const std::string& sql);
+
+protected:
+    void* open(const std::string& sql) override;
+    void giveBack(void* handle) override;
+    int parameterCount(void* handle) const override;
+    void bindValue(void* handle, int index, const SqlValue& value) override;
+    bool stepRow(void* handle) override;
+    int columnCount(void* handle) const override;
+    bool columnIsNull(void* handle, int column) const override;
+    std::int64_t columnInteger(void* handle, int column) const override;
+    double columnReal(void* handle, int column) const override;
+    std::string columnText(void* handle, int column) const override;
+    SqlValue columnValue(void* handle, int column) const override;
+
+private:
+    friend class PgDatabase;
+    struct Prepared;
+    struct Cursor;
+    [[noreturn]] void fail(pg_result* result) const;
+
+    pg_conn* m_conn = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<Prepared>> m_prepared;
+    std::int64_t m_changes = 0;
+    int m_timeoutMs = 0;
+};
+
+// The store on a PostgreSQL database (postgresql://… as libpq reads it), for several server processes at once. Each
+// write runs in a SERIALIZABLE transaction of its own on a pooled connection, so writes of different rows go on side
+// by side and a check a write made still holds when it commits; a write that loses a conflict starts again. Rows
+// carry a row number, and a trigger reports each changed row to the write's own session, as SQLite's update hook
+// does.
+class PgDatabase final : public Database {
+public:
+    explicit PgDatabase(std::string url);
+    ~PgDatabase() override;
+
+    void addObserver(std::shared_ptr<ChangeObserver> observer) override;
+    // Another process may change any table at any time: the version changes on every call, so a writer always
+    // matches its rows again inside its transaction.
+    std::uint64_t tableVersion(const std::string& table) override;
+
+    // How many writes started again after losing a conflict.
+    std::uint64_t retries() const { return m_retries.load(); }
+
+protected:
+    void runRead(const Body& body) override;
+    void runWrite(const Body& body) override;
+
+private:
+    class Lease;
+    std::unique_ptr<PgConnection> acquire();
+    void release(std::unique_ptr<PgConnection> connection);
+
+    std::string m_url;
+    std::mutex m_poolLock;
+    std::vector<std::unique_ptr<PgConnection>> m_idle;
+    std::mutex m_observerLock;
+    std::vector<std::shared_ptr<ChangeObserver>> m_observers;
+    std::atomic<std::uint64_t> m_versions = 0;
+    std::atomic<std::uint64_t> m_retries = 0;
+};
+
+} // namespace quillora::backend

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace quillora::test {
+
+// A database of its own on the throw-away PostgreSQL cluster that scripts/with-postgres starts (found through
+// QUILLORA_TEST_POSTGRES), dropped again at the end. Without that cluster there is none, and the tests of the
+// PostgreSQL store skip.
+class ScratchPostgres {
+public:
+    ScratchPostgres();
+    ~ScratchPostgres();
+    ScratchPostgres(const ScratchPostgres&) = delete;
+    ScratchPostgres& operator=(const ScratchPostgres&) = delete;
+
+    bool available() const { return !m_url.empty(); }
+    // The postgresql:// URL of the new, empty database.
+    const std::string& url() const { return m_url; }
+
+private:
+    std::string m_admin;
+    std::string m_name;
+    std::string m_url;
+};
+
+} // namespace quillora::test
