@@ -11,6 +11,7 @@
 #include "features/departments/presentation/departments_pages.h"
 #include "features/finance/presentation/finance_pages.h"
 #include "features/home/presentation/section_pages.h"
+#include "features/overview/presentation/overview_strips.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/recycle_bin/presentation/recycle_bin_page.h"
 #include "features/reportcards/presentation/report_cards_pages.h"
@@ -77,7 +78,8 @@ void registerFeaturePages()
     reportcards::registerReportCardsPages();
     dashboard::registerDashboardPage();
     assessment::registerAssessmentPages();
-    finance::registerFinancePages();
+    finance::registerFinancePages(
+        [](const QString& school, QWidget* parent) { return new overview::FeesOverviewStrip(school, parent); });
 }
 
 } // namespace quillora::app
