@@ -113,6 +113,8 @@ QCoro::Task<std::optional<PaymentDialogChoice>> showRecordPaymentDialog(
         QObject::connect(
             reference, &QLineEdit::textChanged, body, [draft](const QString& text) { draft->reference = text; });
         column->addWidget(reference);
+        // The balance is already there: the reference is what a clerk types, and Enter records.
+        QTimer::singleShot(0, reference, [reference] { reference->setFocus(Qt::OtherFocusReason); });
         return body;
     };
     auto buttons = [&texts, actions](widgets::AppSheet& sheet) -> QList<QWidget*> {
