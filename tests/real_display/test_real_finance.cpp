@@ -138,7 +138,8 @@ private Q_SLOTS:
             const auto rows = visibleRows(table);
             return rows.size() == 1 && (row = rows.first());
         }));
-        m_session.scrollIntoSight(row);
+        // The page scrolls, not the table's own strip: the card is brought into sight.
+        m_session.scrollIntoSight(m_session.visible<QWidget>(u"financeBalancesCard"_s));
         m_session.expectSameScreen(u"02-balances-found"_s);
         m_session.click(row);
         widgets::AppSheet* dialog = nullptr;
@@ -180,6 +181,9 @@ private Q_SLOTS:
         }));
         QCOMPARE(chip->text(), u"Paid"_s);
         m_session.expectSameScreen(u"05-students-paid"_s);
+        // Signed out from the dashboard, as the parent was.
+        if (!m_session.open(home::AppSection::dashboard))
+            qInfo("the program did not log the dashboard within 10 s");
         QVERIFY(m_session.signOut());
     }
 

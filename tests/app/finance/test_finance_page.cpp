@@ -118,6 +118,27 @@ private Q_SLOTS:
         QCOMPARE(finance::heldPeriodText(std::nullopt), u"Un frais annuel"_s);
     }
 
+    void theWithheldCardSaysWhatClearsTheHold()
+    {
+        finance::StudentFeeGate gate;
+        gate.evidence = true;
+        gate.termNames = {{u"t1"_s, u"Term 1"_s}};
+        gate.charges = {{.id = u"ch"_s,
+            .studentId = u"p1"_s,
+            .academicYearId = u"y1"_s,
+            .termId = u"t1"_s,
+            .amount = 1234567,
+            .dueDate = QDate(2020, 1, 6),
+            .termSequence = 1}};
+        finance::ResultsWithheldCard held(gate, u"p1"_s, u"Ada Abe"_s, {});
+        QCOMPARE(held.findChild<QLabel*>(u"resultsWithheldTitle"_s)->text(), u"Term 1 results are on hold"_s);
+        QCOMPARE(held.findChild<QLabel*>(u"resultsWithheldOutstanding"_s)->text(), u"Outstanding: 12,346"_s);
+        // Nothing held: the card still offers to pay, without a period.
+        finance::ResultsWithheldCard empty(finance::StudentFeeGate {}, u"p1"_s, u"Ada Abe"_s, {});
+        QCOMPARE(empty.findChild<QLabel*>(u"resultsWithheldTitle"_s)->text(), u"Results are on hold"_s);
+        QVERIFY(empty.findChild<QPushButton*>(u"resultsWithheldPay"_s));
+    }
+
     void theNarrowListGroupsOwingFirst()
     {
         const QList<finance::StudentBalance> balances {
