@@ -256,6 +256,11 @@ public:
     [[nodiscard]] QString timetableAdminFailed(const MessageValue& error) const;
     [[nodiscard]] QString ttGridMoreCount(int count) const;
 
+    // The promotion page (promotion_messages.cpp).
+    // "Average 12.50 / 20": the average already written with its two decimals.
+    [[nodiscard]] QString promotionAverageLine(const MessageValue& average) const;
+    [[nodiscard]] QString promotionApproveAllQuestion() const;
+
 protected:
     AppLocalizations() = default;
     AppLocalizations(const AppLocalizations&) = default;

@@ -176,15 +176,9 @@ void RealSession::enterSignIn(const QString& identifier, const QString& password
 
 bool RealSession::signIn(const QString& identifier, const QString& password)
 {
-    // The program now and then ends while its home shell is taken down at sign-out (a crash in the pages'
-    // destruction; ApplicationProcess prints how it ended and its last lines). The next sign-in starts it again,
-    // so one journey's later steps still run; the warning keeps the fault in the test's log.
-    if (m_app && m_placed && !m_app->isRunning()) {
-        qWarning("the program had ended after the last sign-out; starting it again");
-        const auto signIns = [this] { return m_app->log().filter(u"Showing /sign-in"_s).size(); };
-        const qsizetype before = signIns();
-        if (!m_app->start() || !placeWindow() || !within(20s, [&] { return signIns() > before; }))
-            return false;
+    if (m_app && !m_app->isRunning()) {
+        qWarning("the program is not running: it ended on its own after the last step");
+        return false;
     }
     QTest::qWait(1500); // the sign-in screen's entrances come to rest
     if (!signInField(u"email_field"_s) || !signInField(u"password_field"_s))
@@ -222,7 +216,8 @@ bool RealSession::acceptConsent(const QString& name)
 
 bool RealSession::signOut()
 {
-    return signOutWindow() && signOutReference();
+    // The home shell is taken down once the sign-in screen shows: the program still runs after it.
+    return signOutWindow() && signOutReference() && m_app->isRunning();
 }
 
 bool RealSession::signOutWindow()

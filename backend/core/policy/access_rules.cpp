@@ -4,6 +4,7 @@
 #include "policy/attendance_rules.h"
 #include "policy/fee_rules.h"
 #include "policy/lesson_register_rules.h"
+#include "policy/promotion_rules.h"
 #include "policy/report_template_rules.h"
 #include "policy/staff_record_rules.h"
 #include "policy/timetable_rules.h"
@@ -284,6 +285,8 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
         return std::move(*attendance);
     if (auto lessons = lessonRegisterRules(table.name))
         return std::move(*lessons);
+    if (auto promotions = promotionRules(table.name))
+        return std::move(*promotions);
     if (auto timetable = timetableRules(table.name))
         return std::move(*timetable);
     if (auto staffRecords = staffRecordRules(table.name))

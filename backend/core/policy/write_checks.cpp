@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "policy/lesson_register_rules.h"
 #include "policy/marking_rules.h"
+#include "policy/promotion_rules.h"
 #include "policy/report_card_rules.h"
 
 #include <algorithm>
@@ -79,6 +80,8 @@ std::optional<Policy::Refusal> refusedMarking(Connection& connection, const Tabl
         return Policy::Refusal {"42501", *refusal, {}};
     if (const auto refusal = refusedLessonRegisterWrite(connection, table.name, rowids, context))
         return Policy::Refusal {"42501", *refusal, {}};
+    if (auto refusal = refusedPromotionWrite(connection, table.name, rowids))
+        return refusal;
     return std::nullopt;
 }
 

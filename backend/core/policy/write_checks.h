@@ -32,7 +32,7 @@ std::optional<Policy::Refusal> refusedWorkflowStep(const Policy& policy, Connect
 
 // Marks, assessment columns and reopen grants are written and deleted by their school's markers and leaders only,
 // and marks only while entry is open; lesson register rows by their lesson's teacher or class master only
-// (checked on the written rows, before a delete).
+// (checked on the written rows, before a delete); promotion decisions one per pupil and year, of a known outcome.
 std::optional<Policy::Refusal> refusedMarking(Connection& connection, const TableDef& table,
     const std::vector<std::int64_t>& rowids, const AccessContext& context);
 

@@ -48,7 +48,12 @@ void DesktopMenuBar::rebuild()
     for (QAction* action : actions())
         removeAction(action);
     m_bar->clear();
-    qDeleteAll(m_bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+    // The menus go once the event that rebuilt them is over: that event may be a key press or a click inside one
+    // of them (its "Sign out" or a language), which Qt goes on handling after the action has run.
+    for (QMenu* old : m_bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
 
     QMenu* file = m_bar->addMenu(texts->menuFile());
     if (m_signedIn) {

@@ -13,6 +13,7 @@
 #include "features/home/presentation/section_pages.h"
 #include "features/overview/presentation/overview_strips.h"
 #include "features/profile/presentation/profile_page.h"
+#include "features/promotion/presentation/promotion_pages.h"
 #include "features/recycle_bin/presentation/recycle_bin_page.h"
 #include "features/reportcards/presentation/report_cards_pages.h"
 #include "features/school/presentation/kyc_page.h"
@@ -80,6 +81,7 @@ void registerFeaturePages()
     assessment::registerAssessmentPages();
     finance::registerFinancePages(
         [](const QString& school, QWidget* parent) { return new overview::FeesOverviewStrip(school, parent); });
+    promotion::registerPromotionPages();
 }
 
 } // namespace quillora::app

@@ -13,6 +13,7 @@
 #include "features/departments/presentation/departments_page.h"
 #include "support/event_loop.h"
 #include "support/fake_printing.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QAction>
@@ -253,6 +254,7 @@ private Q_SLOTS:
         QCOMPARE(labels(page, u"noteStatusChip"_s), (QStringList {u"Submitted"_s, u"Validated"_s}));
         QCOMPARE(
             labels(page, u"departmentNoteLine"_s), (QStringList {u"Maths  ·  5A  ·  by Bob Biya"_s, u"Biology"_s}));
+        QUILLORA_VERIFY_LEGIBLE(page, u"department notes"_s);
         // Bob heads nothing here and leads nothing: no review.
         QVERIFY(!page->findChild<QPushButton*>(u"noteValidate"_s));
         QCOMPARE(QStringList({page->tabs()->tabText(0), page->tabs()->tabText(1), page->tabs()->tabText(2)}),

@@ -30,6 +30,7 @@
 #include "support/backend_fixture.h"
 #include "support/event_loop.h"
 #include "support/fake_backend.h"
+#include "support/legibility/legibility.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -208,6 +209,8 @@ private Q_SLOTS:
             = [&](const QString& name) { return window->findChild<QWidget*>(name)->findChild<QLineEdit*>(); };
         QCOMPARE(field(u"profile_phone"_s)->text(), u"+237 699"_s);
         QCOMPARE(window->findChild<profile::ProfileAvatar*>() != nullptr, true);
+        quillora::testing::settle();
+        QUILLORA_VERIFY_LEGIBLE(window, u"profile"_s);
 
         // A name of one visible letter is refused.
         field(u"profile_full_name"_s)->setText(u"  A  "_s);

@@ -15,6 +15,7 @@
 #include "features/recycle_bin/presentation/bin_layout.h"
 #include "features/recycle_bin/presentation/recycle_bin_page.h"
 #include "l10n/catalogues.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QApplication>
@@ -114,6 +115,7 @@ private Q_SLOTS:
         QVERIFY(layout && layout->objectName() == u"recycleBinWide"_s);
         QCOMPARE(labelText(layout, u"binEntryDetails"_s), u"Student × 1 · Mark × 30"_s);
         testing::keepScreenshot(testing::grabWidget(&page), u"recycle_bin"_s, u"wide_en"_s);
+        QUILLORA_VERIFY_LEGIBLE(&page, u"recycle bin, wide"_s);
 
         widgets::setUiTexts(
             std::shared_ptr<const widgets::UiTexts>(l10n::lookupAppLocalizations(QLocale(QLocale::French))));
@@ -123,6 +125,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page.shownLayout() && page.shownLayout()->objectName() == u"recycleBinMobile"_s);
         QTRY_COMPARE(page.shownLayout()->restoreButtons().size(), 1);
         testing::keepScreenshot(testing::grabWidget(&page), u"recycle_bin"_s, u"mobile_fr"_s);
+        QUILLORA_VERIFY_LEGIBLE(&page, u"recycle bin, phone"_s);
         widgets::setUiTexts(std::shared_ptr<const widgets::UiTexts>(l10n::l10nFor()));
         page.resize(1000, 700);
         QTRY_VERIFY(page.shownLayout() && page.shownLayout()->objectName() == u"recycleBinWide"_s);

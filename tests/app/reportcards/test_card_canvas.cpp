@@ -1,5 +1,8 @@
 // The on-screen card page: its page box, what it draws differently from paper, and the editor's drops on it.
 #include "core/print/pdf_theme.h"
+#include "core/session/backend_client.h"
+#include "core/session/backend_client_provider.h"
+#include "core/session/session_store.h"
 #include "core/state/provider_scope.h"
 #include "features/reportcards/data/pdf/card_blocks.h"
 #include "features/reportcards/data/pdf/card_render.h"
@@ -350,7 +353,11 @@ private Q_SLOTS:
         reportcards::testing::ReportClassFixture::seed(db, 3);
         db.execute(
             u"INSERT INTO student (id, school_id, first_name, last_name) VALUES ('lone', 's1', 'Lone', 'Pupil')"_s);
-        state::ProviderScope scope;
+        // No server answers: the school's badge is simply left out.
+        const auto offline = std::make_shared<session::BackendClient>(
+            session::BackendConfig {QUrl(u"http://127.0.0.1:9"_s), u"public-key"_s},
+            std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
+        state::ProviderScope scope({session::backendClientProvider.overrideWithValue(offline)});
         QWidget window;
         scope.attach(&window);
         auto* preview = new TemplateCardPreview(
@@ -358,7 +365,6 @@ private Q_SLOTS:
         window.resize(700, 900);
         QTRY_VERIFY(!preview->findChild<QWidget*>(u"template_card_preview_loading"_s));
         QVERIFY(!preview->findChild<QLabel*>(u"template_card_preview_error"_s));
-        QEXPECT_FAIL("in a class", "the seeded class gives the preview no card for its pupil yet", Continue);
         QCOMPARE(preview->page() != nullptr, card);
         if (!card)
             QCOMPARE(preview->sizeHint().height(), 0);

@@ -9,6 +9,8 @@
 #include "features/school/data/school_repository.h"
 #include "features/school/presentation/kyc_page.h"
 #include "l10n/catalogues.h"
+#include "support/event_loop.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLabel>
@@ -78,6 +80,8 @@ private Q_SLOTS:
             QVERIFY(missing->text().endsWith(u"School badge"_s));
         }
         testing::keepScreenshot(testing::grabWidget(&page), u"kyc"_s, u"returned_"_s + language);
+        testing::settle();
+        QUILLORA_VERIFY_LEGIBLE(&page, u"verification form"_s);
         QVERIFY(!page.findChild<QPushButton*>(u"kycSubmit"_s)->isEnabled());
         QVERIFY(page.findChild<QPushButton*>(u"kycSaveDraft"_s)->isEnabled());
 
@@ -85,6 +89,8 @@ private Q_SLOTS:
         QTRY_COMPARE(stack->currentWidget()->objectName(), u"kycWaiting"_s);
         QVERIFY(page.findChild<QLabel*>(u"kycPendingBody"_s)->text().startsWith(u"Lycée A "_s));
         testing::keepScreenshot(testing::grabWidget(&page), u"kyc"_s, u"waiting_"_s + language);
+        testing::settle();
+        QUILLORA_VERIFY_LEGIBLE(&page, u"verification waiting"_s);
         widgets::setUiTexts(std::shared_ptr<const widgets::UiTexts>(l10n::l10nFor()));
     }
 };

@@ -207,10 +207,7 @@ private Q_SLOTS:
         }
         testing::keepScreenshot(
             testing::grabWidget(&page), u"school_profile"_s, QString::fromLatin1(QTest::currentDataTag()));
-        QEXPECT_FAIL("400-en", "the tabs do not yet turn to icons at 400", Abort);
-        QEXPECT_FAIL("400-fr", "the tabs do not yet turn to icons at 400", Abort);
         QVERIFY2(outside.isEmpty(), qPrintable(outside));
-        QEXPECT_FAIL("600-fr", "the long French name still wraps one pixel over its box at 600", Abort);
         QUILLORA_VERIFY_LEGIBLE(&page, u"school profile"_s);
     }
 

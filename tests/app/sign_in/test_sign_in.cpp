@@ -364,8 +364,6 @@ private Q_SLOTS:
         }
         quillora::testing::keepScreenshot(quillora::testing::grabWidget(m_window.get()), u"sign_in"_s,
             u"card-preview-"_s + QString::fromLatin1(QTest::currentDataTag()));
-        if (width < 600 && french)
-            QEXPECT_FAIL("", "the reset-code link of the narrow layout is wider than the 420 window leaves", Continue);
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"sign-in with the card preview"_s);
     }
 

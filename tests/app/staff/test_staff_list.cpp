@@ -310,7 +310,7 @@ private Q_SLOTS:
     }
 
     // The Teachers section: the list titled "Teachers" of holders of "teacher" for those who see all staff, the
-    // section's title alone for a head of department.
+    // department's teachers page for a head of department.
     void theTeachersSectionFollowsWhoMaySeeAllStaff()
     {
         const home::SectionPageFactory factory = home::sectionPageFactory(home::AppSection::teachers);
@@ -328,7 +328,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
             QTRY_VERIFY(section->shownPage());
             if (role == u"hod") {
-                QCOMPARE(section->shownPage()->objectName(), u"section_title_page"_s);
+                QCOMPARE(section->shownPage()->objectName(), u"departmentTeachersPage"_s);
                 QVERIFY(!m_window->findChild<StaffPage*>());
                 continue;
             }

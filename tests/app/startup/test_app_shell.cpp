@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -116,6 +117,26 @@ private Q_SLOTS:
         QCOMPARE(scope.read(routes::routerProvider)->location(), u"/legal/data_collection"_s);
         bar->actions().at(1)->menu()->actions().at(1)->trigger();
         QTRY_COMPARE(quillora::widgets::uiTexts().commonCancel(), u"Cancel"_s);
+    }
+
+    void aMenuOutlivesTheActionThatRebuiltTheBar()
+    {
+        state::ProviderScope scope;
+        quillora::app::QuilloraApp app;
+        QMenuBar* bar = app.menuBar()->menuBar();
+        routes::signInStatusProvider.set(scope, SignInStatus::signedIn);
+        const QPointer<QMenu> file = bar->actions().at(0)->menu();
+        QAction* signOut = file->actions().at(0);
+        // Qt goes on using the menu after its action has run: signing out there must not take it away at once.
+        bool kept = false;
+        connect(signOut, &QAction::triggered, this, [&] {
+            routes::signInStatusProvider.set(scope, SignInStatus::signedOut);
+            kept = !file.isNull();
+        });
+        signOut->trigger();
+        QVERIFY(kept);
+        QCOMPARE(menuTexts(bar, 0), QStringList {u"Quit Quillora"_s});
+        QTRY_VERIFY(file.isNull());
     }
 
     void themeShortcutTogglesAndEveryStartIsLight()

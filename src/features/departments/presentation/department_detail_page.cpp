@@ -70,7 +70,7 @@ QLabel* statusChip(const QString& status, QWidget* parent)
         break;
     case NoteStatus::submitted:
         label = texts.deptDetailStatusSubmitted();
-        colour = QColor(0xF5, 0x7C, 0x00); // orange: the theme has no colour for "waiting for review"
+        colour = theme::themeColor(theme::ColorRole::warning); // waiting for review
         break;
     case NoteStatus::draft:
         break;

@@ -103,7 +103,12 @@ KycPage::KycPage(QString schoolId, QWidget* parent)
     m_pendingBody->setWordWrap(true);
     m_pendingBody->setAlignment(Qt::AlignCenter);
     m_pendingBody->setMaximumWidth(520);
-    waiting->addWidget(m_pendingBody, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: an aligned item is not given the height its wrapped lines need.
+    auto* bodyRow = new QHBoxLayout;
+    bodyRow->addStretch(1);
+    bodyRow->addWidget(m_pendingBody, 100);
+    bodyRow->addStretch(1);
+    waiting->addLayout(bodyRow);
     waiting->addStretch(1);
     m_stack->addWidget(m_waitingPage);
 

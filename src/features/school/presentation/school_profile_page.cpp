@@ -150,6 +150,7 @@ void SchoolProfileView::showValue(bool loading, const QString& error, const std:
         buildBody();
     fillBody();
     m_stack->setCurrentWidget(m_body);
+    arrange(); // the header's texts decide its lines
 }
 
 void SchoolProfileView::buildBody()
@@ -261,6 +262,7 @@ void SchoolProfileView::fillBody()
         = makeCard(texts().schoolProfileSectionProfile(), profileRows(school, texts()), u"profileCard"_s, parent);
     m_arranged = false;
     arrange();
+    fitTabs(); // the page may have its width already when its school arrives
 }
 
 void SchoolProfileView::resizeEvent(QResizeEvent* event)
@@ -290,14 +292,13 @@ void SchoolProfileView::fitTabs()
     bar->setExpanding(!titled);
 }
 
-bool SchoolProfileView::headerFitsOneLine() const
+int SchoolProfileView::headerWidth(bool withName) const
 {
     const QMargins margins = m_header->contentsMargins();
     const int spacing = m_header->horizontalSpacing();
-    const int name = m_name->fontMetrics().horizontalAdvance(m_name->text()) + 1;
-    const int needed = margins.left() + 64 + spacing + name + spacing + m_chip->sizeHint().width() + spacing
-        + (m_edit->isVisibleTo(this) ? m_edit->sizeHint().width() : 0) + margins.right();
-    return needed <= width();
+    const int name = withName ? m_name->fontMetrics().horizontalAdvance(m_name->text()) + 1 + spacing : 0;
+    return margins.left() + 64 + spacing + name + m_chip->sizeHint().width() + spacing
+        + (leads(m_roles) ? m_edit->sizeHint().width() : 0) + margins.right();
 }
 
 void SchoolProfileView::arrange()
@@ -307,14 +308,18 @@ void SchoolProfileView::arrange()
     const int width = window()->width();
     const bool narrow = width < narrowBelow;
     const bool twoColumns = width >= twoColumnsFrom;
-    // The header keeps the name on one line beside the status and Edit while they fit, else stacks them.
-    const bool inLine = !narrow && headerFitsOneLine();
-    if (m_arranged && narrow == m_narrow && twoColumns == m_twoColumns && inLine == m_headerInLine)
+    // The header keeps the name on one line beside the status and Edit while they fit, else puts the status and
+    // Edit on the line under it, else gives each its own line.
+    const bool inLine = !narrow && headerWidth(true) <= this->width();
+    const bool stacked = narrow || headerWidth(false) > this->width();
+    if (m_arranged && narrow == m_narrow && twoColumns == m_twoColumns && inLine == m_headerInLine
+        && stacked == m_headerStacked)
         return;
     m_arranged = true;
     m_narrow = narrow;
     m_twoColumns = twoColumns;
     m_headerInLine = inLine;
+    m_headerStacked = stacked;
     for (QWidget* widget : {m_identityCard, m_profileCard, static_cast<QWidget*>(m_toggle)})
         m_overview->removeWidget(widget);
     if (twoColumns) {
@@ -332,7 +337,7 @@ void SchoolProfileView::arrange()
     }
     for (QWidget* widget : {m_badge, static_cast<QWidget*>(m_name), m_chip, static_cast<QWidget*>(m_edit)})
         m_header->removeWidget(widget);
-    if (narrow) {
+    if (stacked) {
         m_header->addWidget(m_badge, 0, 0, 2, 1, Qt::AlignTop);
         m_header->addWidget(m_name, 0, 1);
         m_header->addWidget(m_chip, 1, 1, Qt::AlignLeft);
@@ -357,12 +362,14 @@ void SchoolProfileView::renderRoles()
 {
     if (!m_body)
         return;
+    // Edit takes room in the header's line: the lines are chosen before it shows, so that it never widens the
+    // window.
+    m_arranged = false;
+    arrange();
     const bool leader = leads(m_roles);
     m_edit->setVisible(leader);
     m_toggle->setVisible(leader);
-    // Edit takes room in the header's line.
-    m_arranged = false;
-    arrange();
+    fitTabs(); // the page may have its width already when its school arrives
 }
 
 void SchoolProfileView::edit()

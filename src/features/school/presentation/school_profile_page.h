@@ -51,7 +51,8 @@ private:
     // Shows the tabs' titles when they all fit the bar, else their icons alone (the titles as tooltips).
     void fitTabs();
     // Whether the name, the badge, the status and Edit fit one line of the header.
-    bool headerFitsOneLine() const;
+    // The width the header needs on one line, with or without the name.
+    int headerWidth(bool withName) const;
     void renderRoles();
 
     QString m_schoolId;
@@ -62,6 +63,7 @@ private:
     bool m_narrow = false;
     bool m_arranged = false;
     bool m_headerInLine = false;
+    bool m_headerStacked = false;
     QStringList m_tabTitles;
     int m_tabTitlesWidth = 0; // what the tab bar needs with its titles
 

@@ -162,7 +162,8 @@ SignInMobile::SignInMobile(SignInScreen& screen, QWidget* parent)
     m_actions->setObjectName(u"appSurface"_s);
     m_actions->setAttribute(Qt::WA_StyledBackground);
     auto* actions = new QVBoxLayout(m_actions);
-    actions->setContentsMargins(16, 12, 16, 12);
+    // Narrow side margins: the French reset-code link is one line of nearly 400 px.
+    actions->setContentsMargins(8, 12, 8, 12);
     actions->setSpacing(4);
     actions->addWidget(m_shown.submit);
     m_shown.createAccount->setObjectName(u"create_account_link"_s);

@@ -5,7 +5,7 @@
 #include "core/widgets/retire_widget.h"
 #include "features/auth/domain/role_predicates.h"
 #include "features/auth/presentation/current_person.h"
-#include "features/home/presentation/section_pages.h"
+#include "features/staff/presentation/department_teachers_page.h"
 #include "features/staff/presentation/staff_list_page.h"
 
 #include <QVBoxLayout>
@@ -37,7 +37,7 @@ void TeachersSection::show(bool allStaff)
         page = std::make_unique<StaffPage>(title, u"teacher"_s, m_push);
         page->setObjectName(u"staff-teachers"_s);
     } else {
-        page = home::makeTitlePage(title);
+        page = std::make_unique<DepartmentTeachersPage>();
     }
     m_shown = page.release();
     m_shown->setParent(this);

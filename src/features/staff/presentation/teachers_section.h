@@ -10,8 +10,7 @@ class QVBoxLayout;
 namespace quillora::staff {
 
 // The Teachers section: the staff list titled "Teachers" and filtered to the role "teacher" for those who may
-// see all staff. Anyone else is meant to see their department's teachers; until that page exists they see the
-// section's title alone.
+// see all staff; anyone else (a head of department) sees the teachers of their department with their hours.
 class TeachersSection : public QWidget {
     Q_OBJECT
 public:
@@ -19,7 +18,7 @@ public:
 
     explicit TeachersSection(Push push, QWidget* parent = nullptr);
 
-    // The page shown now (the staff list or the title page).
+    // The page shown now (the staff list or the department's teachers).
     QWidget* shownPage() const { return m_shown; }
 
 private:

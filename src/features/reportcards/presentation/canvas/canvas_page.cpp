@@ -45,6 +45,64 @@ void paintWatermark(QPainter& painter, const QRectF& area, const CanvasSetup& se
     pdf::paintMark(painter, area, pdf::Mark::shield, 300, faint);
 }
 
+int itemHeight(const QWidget* item, int width)
+{
+    return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+}
+
+// The cells of a grid row side by side, for the editor: equal widths with the row's gap between them, each at
+// least 48 units high.
+class RowCells final : public QWidget {
+public:
+    RowCells(QList<QWidget*> cells, double gapUnits, double units)
+        : m_cells(std::move(cells))
+        , m_gap(gapUnits)
+        , m_units(units)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        for (QWidget* cell : std::as_const(m_cells))
+            cell->setParent(this);
+    }
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        const double k = width / m_units;
+        int height = int(std::round(48 * k));
+        for (const QWidget* cell : m_cells)
+            height = std::max(height, itemHeight(cell, cellWidth(width)));
+        return height;
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {int(m_units), heightForWidth(int(m_units))}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const double k = width() / m_units;
+        const int w = cellWidth(width());
+        double x = 0;
+        for (QWidget* cell : std::as_const(m_cells)) {
+            cell->setProperty("canvasZoom", k);
+            cell->setGeometry(int(std::round(x)), 0, w, height());
+            x += w + m_gap * k;
+        }
+    }
+
+private:
+    [[nodiscard]] int cellWidth(int width) const
+    {
+        const auto n = std::max<qsizetype>(1, m_cells.size());
+        const double k = width / m_units;
+        return std::max(1, int((width - double(n - 1) * m_gap * k) / double(n)));
+    }
+
+    QList<QWidget*> m_cells;
+    double m_gap;
+    double m_units;
+};
+
 } // namespace
 
 // The page border, painted over the blocks; it lets the pointer through to them.
@@ -145,6 +203,31 @@ void CanvasPage::rebuild()
             && block->as<tpl::StudentDetailsBlock>()->settings().photo != tpl::PhotoPlacement::none) {
             view = new canvas::StudentView(render, block, units,
                 [changed = m_setup.onBlockChanged, i](tpl::BlockPtr next) { changed(i, std::move(next)); });
+        } else if (m_setup.cellDrop && block->kind() == tpl::BlockKind::row) {
+            QList<QWidget*> cells;
+            const auto& row = block->as<tpl::RowBlock>()->settings().cells;
+            const double gap = 0.8 * render.fontSize();
+            const double cellUnits
+                = (units - double(row.size() - 1) * gap) / double(std::max<std::size_t>(1, row.size()));
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                QWidget* cellView = nullptr;
+                if (row[c]) {
+                    auto* drawn = new BlockView(print::column(render.spaced(*row[c])), cellUnits);
+                    drawn->setObjectName(QStringLiteral("canvas_cell_%1_%2").arg(i).arg(c));
+                    m_views.append(drawn);
+                    cellView = drawn;
+                }
+                QWidget* cell = m_setup.cellDrop(i, int(c), cellView);
+                cells.append(cell ? cell : cellView ? cellView : new QWidget);
+            }
+            auto* box = new RowCells(cells, gap, units);
+            box->setObjectName(QStringLiteral("canvas_block_%1").arg(i));
+            QWidget* shown = m_setup.decorate ? m_setup.decorate(i, box) : box;
+            if (!shown)
+                shown = box;
+            shown->setParent(this);
+            m_items.append(shown);
+            continue;
         } else {
             view = new BlockView(print::column(render.spaced(*block)), units);
         }
@@ -170,15 +253,6 @@ void CanvasPage::rebuild()
     updateGeometry();
     update();
 }
-
-namespace {
-
-int itemHeight(const QWidget* item, int width)
-{
-    return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
-}
-
-} // namespace
 
 double CanvasPage::unitsHighAt(int width) const
 {

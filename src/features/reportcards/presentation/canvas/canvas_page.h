@@ -36,6 +36,10 @@ struct CanvasSetup {
     // None, or a null result, leaves the gap empty. Drop zones are as high as their own size hint asks, in
     // screen pixels; everything else on the page scales.
     std::function<QWidget*(int gap)> dropZone;
+    // With it, a grid row shows its cells side by side, each the widget this gives for cell `cell` of the row at
+    // `row` with the cell block's view (none for an empty cell; the result takes it over). A cell is at least
+    // 48 units high; the page sets the property "canvasZoom" (pixels per unit) on each cell widget.
+    std::function<QWidget*(int row, int cell, QWidget* view)> cellDrop;
     // The selected results table's new column order, after a header cell was dragged onto another.
     std::function<void(int index, std::vector<tpl::ResultColumn> columns)> onColumnsChanged;
     // The selected block changed on the page (the photo of the student details moved to the other side).

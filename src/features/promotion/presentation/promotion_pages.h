@@ -1,0 +1,8 @@
+#pragma once
+
+namespace quillora::promotion {
+
+// Places the promotion page in the home shell's promotion section.
+void registerPromotionPages();
+
+} // namespace quillora::promotion

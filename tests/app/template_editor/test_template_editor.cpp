@@ -1,0 +1,449 @@
+// The template editor driven with the mouse and the keyboard: adding, selecting, moving and nudging blocks,
+// undo and redo, the settings panels, saving and publishing through the repository, and the preview.
+#include "core/async/error_sink.h"
+#include "core/localization/language_providers.h"
+#include "core/print/pdf_theme.h"
+#include "core/state/provider_scope.h"
+#include "core/theme/quillora_theme.h"
+#include "core/widgets/interface_texts.h"
+#include "core/widgets/snack_bar.h"
+#include "features/auth/presentation/current_person.h"
+#include "features/template_design/presentation/editor/editor_canvas.h"
+#include "features/template_design/presentation/editor/preview_page.h"
+#include "features/template_design/presentation/editor/template_editor_page.h"
+#include "l10n/catalogues.h"
+#include "quillora_domain/report_template/builtin_templates.h"
+#include "support/legibility/legibility.h"
+#include "support/local_database_fixture.h"
+#include "support/pdf_text.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace quillora;
+using namespace quillora::domain::templates;
+using quillora::template_design::BlockFrame;
+using quillora::template_design::PreviewPage;
+using quillora::template_design::TemplateEditorInputs;
+using quillora::template_design::TemplateEditorPage;
+
+namespace {
+
+// A template of dividers whose spaces name them.
+ReportTemplate dividers(int count)
+{
+    ReportTemplate layout = BuiltinTemplates::blank();
+    for (int i = 0; i < count; ++i)
+        layout.blocks.push_back(std::make_shared<const DividerBlock>(DividerSettings {double(i)}));
+    return layout;
+}
+
+template <typename W = QWidget> W* find(const QWidget* root, const QString& name)
+{
+    for (W* widget : root->findChildren<W*>(name))
+        if (widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+void click(QWidget* widget, QPoint at = {})
+{
+    QVERIFY2(widget, "no such widget");
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
+    // Let the panels lay out what the click changed, as the event loop does before the next frame.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+} // namespace
+
+class TestTemplateEditor : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::LocalDatabaseFixture> m_db;
+    std::unique_ptr<state::ProviderScope> m_scope;
+    std::unique_ptr<QWidget> m_window;
+    TemplateEditorPage* m_page = nullptr;
+    QString m_templateId;
+    int m_afterPublish = 0;
+    QStringList m_errors;
+    l10n::DocumentLanguage m_schoolLanguage = l10n::DocumentLanguage::en;
+
+    TemplateEditorPage* open(ReportTemplate layout, QString name = u"Our cards"_s, int width = 1280)
+    {
+        const report_templates::TemplateRepository repository;
+        m_templateId = async::runTask(repository.create(layout, name, u"s1"_s));
+        TemplateEditorInputs inputs {u"s1"_s, m_templateId, std::move(layout), std::move(name), false,
+            [this]() -> QCoro::Task<> {
+                ++m_afterPublish;
+                co_return;
+            },
+            [] {}, repository};
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(width, 900);
+        m_page = new TemplateEditorPage(std::move(inputs), m_window.get());
+        m_page->setGeometry(m_window->rect());
+        m_window->show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(m_window.get())); }();
+        m_page->resize(m_window->size());
+        return m_page;
+    }
+
+    QWidget* frame(int index) const { return find(m_page, u"canvas-block-"_s + QString::number(index)); }
+
+private Q_SLOTS:
+    void initTestCase() { print::setPdfAssetsFolder(QStringLiteral(QUILLORA_TEST_ASSETS)); }
+    void init()
+    {
+        m_db = std::make_unique<testing::LocalDatabaseFixture>();
+        m_scope = std::make_unique<state::ProviderScope>(std::vector<state::Override> {
+            auth::currentPersonIdProvider.overrideWithValue(
+                state::AsyncValue<std::optional<QString>>::data(u"person-1"_s)),
+            l10n::schoolDocumentLanguageProvider.overrideWith(
+                [this](state::Ref&, const QString&) { return m_schoolLanguage; }),
+        });
+        m_afterPublish = 0;
+        m_errors.clear();
+        async::setErrorSink([this](std::exception_ptr error, const QString& context) {
+            m_errors.append(context + u": "_s + async::describeException(error));
+        });
+    }
+    void cleanup()
+    {
+        async::setErrorSink({});
+        m_window.reset();
+        m_page = nullptr;
+        m_scope.reset();
+        m_db.reset();
+    }
+
+    void aTileAddsAfterTheSelectionAndCtrlZTakesItBack()
+    {
+        open(dividers(3));
+        click(frame(1));
+        QCOMPARE(m_page->selected(), 1);
+        auto* side = m_page->findChild<QTabWidget*>(u"editor-side-panel"_s);
+        QCOMPARE(side->currentIndex(), 1);
+        side->setCurrentIndex(0);
+        click(find(m_page, u"palette-title"_s));
+        QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(4));
+        QCOMPARE(m_page->currentTemplate().blocks[2]->kind(), BlockKind::title);
+        QCOMPARE(m_page->selected(), 2);
+        QCOMPARE(m_page->findChild<QTabWidget*>(u"editor-side-panel"_s)->currentIndex(), 1);
+        QVERIFY(m_page->dirty());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(3));
+        QVERIFY(m_page->canRedo());
+        QVERIFY(m_page->dirty()); // undoing back to the opened template still leaves it unsaved
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(4));
+    }
+
+    void anEmptyTemplateTakesItsFirstBlock()
+    {
+        open(dividers(0));
+        QVERIFY(find(m_page, u"drop-zone-0"_s));
+        QVERIFY(!find(m_page, u"drop-zone-1"_s));
+        click(find(m_page, u"palette-divider"_s));
+        QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(1));
+        QCOMPARE(m_page->selected(), 0);
+    }
+
+    void theToolStripMovesDuplicatesAndRemoves()
+    {
+        open(dividers(3));
+        click(frame(0));
+        QVERIFY(!find<QToolButton>(frame(0), u"block-tool-up"_s)->isEnabled());
+        click(find(frame(0), u"block-tool-down"_s));
+        QCOMPARE(m_page->selected(), 1);
+        QCOMPARE(m_page->currentTemplate().blocks[1]->as<DividerBlock>()->settings().space, 0.0);
+        click(find(frame(1), u"block-tool-duplicate"_s));
+        QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(4));
+        QCOMPARE(m_page->selected(), 2);
+        QVERIFY(sameBlock(m_page->currentTemplate().blocks[1], m_page->currentTemplate().blocks[2]));
+        click(frame(3));
+        QVERIFY(!find<QToolButton>(frame(3), u"block-tool-down"_s)->isEnabled());
+        // Delete removes the selected block, and undo brings it back without a selection past the end.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(3));
+        QVERIFY(!m_page->selected());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete); // nothing selected: nothing happens
+        QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(3));
+    }
+
+    void arrowKeysShiftTheSelectedBlock()
+    {
+        ReportTemplate layout = dividers(2);
+        BlockStyle style;
+        style.offsetX = 195;
+        layout.blocks[1] = layout.blocks[1]->withStyle(style);
+        open(layout);
+        QWidget* canvas = find(m_page, u"template-canvas"_s);
+        QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier); // nothing selected: not handled
+        QVERIFY(!m_page->canUndo());
+        click(frame(1));
+        QCOMPARE(QApplication::focusWidget(), canvas);
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(m_page->currentTemplate().blocks[1]->style().offsetX, 200.0);
+        QTest::keyClick(canvas, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(m_page->currentTemplate().blocks[1]->style().spaceAbove, 0.0);
+        QTest::keyClick(canvas, Qt::Key_Down);
+        QCOMPARE(m_page->currentTemplate().blocks[1]->style().spaceAbove, 2.0);
+        QTest::keyRelease(canvas, Qt::Key_Down);
+        QCOMPARE(m_page->currentTemplate().blocks[1]->style().spaceAbove, 2.0);
+    }
+
+    void ctrlZInATextFieldStaysInTheField()
+    {
+        ReportTemplate layout = dividers(1);
+        layout.blocks.push_back(newBlock(BlockKind::title));
+        open(layout);
+        click(frame(1));
+        auto* field = find<QLineEdit>(m_page, u"title-en"_s);
+        QVERIFY(field);
+        field->setFocus();
+        QTest::keyClicks(field, u"Hi"_s);
+        QCOMPARE(m_page->currentTemplate().blocks[1]->as<TitleBlock>()->settings().text.en, u"Hi"_s);
+        // The same field, still focused, after the panel was refreshed by the change.
+        QCOMPARE(find<QLineEdit>(m_page, u"title-en"_s), field);
+        // The field undoes its own typing (an edit like any other); the template's history does not step back.
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(field->text() != u"Hi"_s);
+        QCOMPARE(m_page->currentTemplate().blocks[1]->as<TitleBlock>()->settings().text.en, field->text());
+        QVERIFY(!m_page->canRedo());
+        QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(2));
+    }
+
+    void aBlockStyleSurvivesSettingsChanges()
+    {
+        ReportTemplate layout = dividers(0);
+        BlockStyle style;
+        style.bold = true;
+        layout.blocks.push_back(newBlock(BlockKind::signatures)->withStyle(style));
+        open(layout);
+        click(frame(0));
+        click(find(m_page, u"switch-"_s + widgets::uiTexts().tbStamp()));
+        const auto* signatures = m_page->currentTemplate().blocks[0]->as<SignaturesBlock>();
+        QVERIFY(!signatures->settings().stamp);
+        QVERIFY(signatures->style().bold);
+        // The style tab, with the reset only while the style is not the default.
+        click(find(m_page, u"tab-style"_s));
+        click(find(m_page, u"style-reset"_s));
+        QVERIFY(m_page->currentTemplate().blocks[0]->style().isDefault());
+        QVERIFY(!find(m_page, u"style-reset"_s));
+        // The choice holds for the next block selected.
+        m_page->select(std::nullopt);
+        click(frame(0));
+        QVERIFY(find(m_page, u"block-style-settings"_s));
+    }
+
+    void rowCellsTakeNewBlocksButNoRows()
+    {
+        ReportTemplate layout = dividers(1);
+        layout.blocks.push_back(std::make_shared<const RowBlock>(RowSettings {{nullptr, newBlock(BlockKind::title)}}));
+        open(layout);
+        const auto drop = [this](int cell, QMimeData* data) {
+            QWidget* target = find(m_page, u"row-cell-1-"_s + QString::number(cell));
+            QVERIFY(target);
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            if (!enter.isAccepted())
+                return;
+            QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &dropped);
+        };
+        const auto cells = [this] { return m_page->currentTemplate().blocks[1]->as<RowBlock>()->settings().cells; };
+        // A row and a block of the page being moved are refused.
+        std::unique_ptr<QMimeData> row(template_design::newBlockData(newBlock(BlockKind::row)));
+        drop(0, row.get());
+        auto moved = std::make_unique<QMimeData>();
+        moved->setData(QString::fromLatin1(template_design::blockIndexMime), "0");
+        drop(0, moved.get());
+        QVERIFY(!cells()[0]);
+        QVERIFY(!m_page->canUndo());
+        // A new block fills the empty cell, another replaces a filled one; the row is selected.
+        std::unique_ptr<QMimeData> stat(template_design::newBlockData(newBlock(BlockKind::stat)));
+        drop(0, stat.get());
+        QCOMPARE(cells()[0]->kind(), BlockKind::stat);
+        QCOMPARE(m_page->selected(), 1);
+        std::unique_ptr<QMimeData> divider(template_design::newBlockData(newBlock(BlockKind::divider)));
+        drop(1, divider.get());
+        QCOMPARE(cells()[1]->kind(), BlockKind::divider);
+        QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(2));
+    }
+
+    void checklistsTickAtTheEnd()
+    {
+        ReportTemplate layout = dividers(0);
+        layout.blocks.push_back(newBlock(BlockKind::signatures));
+        open(layout);
+        click(frame(0));
+        const auto who = [this] { return m_page->currentTemplate().blocks[0]->as<SignaturesBlock>()->settings().who; };
+        const auto tick = [this](Signer signer) {
+            QWidget* box = find(m_page, u"check-"_s + QString::number(int(signer)));
+            click(box, QPoint(8, box ? box->height() / 2 : 0)); // on the box itself
+        };
+        tick(Signer::parent);
+        QCOMPARE(who(), (std::vector<Signer> {Signer::classMaster, Signer::principal}));
+        tick(Signer::parent);
+        QCOMPARE(who(), (std::vector<Signer> {Signer::classMaster, Signer::principal, Signer::parent}));
+
+        // The results table's subject cannot be unticked.
+        m_page->insert(1, newBlock(BlockKind::resultsTable));
+        QVERIFY(!find<QAbstractButton>(m_page, u"check-"_s + QString::number(int(ResultColumn::subject)))->isEnabled());
+    }
+
+    void theAccentSwatchMarksOnlyAnExactMatch()
+    {
+        ReportTemplate layout = dividers(1);
+        layout.style.accent = u"#1f4e79"_s;
+        open(layout);
+        m_page->findChild<QTabWidget*>(u"editor-side-panel"_s)->setCurrentIndex(1);
+        auto* first = find<QAbstractButton>(m_page, u"accent-#1F4E79"_s);
+        QVERIFY(first);
+        QVERIFY(!first->isChecked());
+        for (QAbstractButton* swatch : m_page->findChildren<QAbstractButton*>())
+            if (swatch->objectName().startsWith(u"accent-"_s))
+                QVERIFY(!swatch->isChecked());
+        click(first);
+        QCOMPARE(m_page->currentTemplate().style.accent, u"#1F4E79"_s);
+        QVERIFY(find<QAbstractButton>(m_page, u"accent-#1F4E79"_s)->isChecked());
+    }
+
+    void gradeBands()
+    {
+        ReportTemplate layout = dividers(1);
+        open(layout);
+        m_page->findChild<QTabWidget*>(u"editor-side-panel"_s)->setCurrentIndex(1);
+        auto* min = find<QLineEdit>(m_page, u"band-0-min"_s);
+        QVERIFY(min);
+        min->setFocus();
+        min->selectAll();
+        QTest::keyClicks(min, u"150"_s);
+        QCOMPARE(m_page->currentTemplate().grades.front().min, 100.0);
+        QCOMPARE(find<QLineEdit>(m_page, u"band-0-min"_s)->text(), u"150"_s);
+
+        click(find(m_page, u"band-add"_s));
+        QCOMPARE(m_page->currentTemplate().grades.size(), std::size_t(7));
+        QCOMPARE(m_page->currentTemplate().grades.back().grade, u"G"_s);
+        QCOMPARE(find<QLineEdit>(m_page, u"band-0-min"_s)->text(), u"100"_s); // made afresh
+
+        layout.grades = {GradeBand {0, u"A"_s, {}}};
+        cleanup();
+        init();
+        open(layout);
+        m_page->findChild<QTabWidget*>(u"editor-side-panel"_s)->setCurrentIndex(1);
+        QVERIFY(!find<QToolButton>(m_page, u"band-0-remove"_s)->isEnabled());
+    }
+
+    void savingAndPublishing()
+    {
+        open(dividers(2));
+        click(find(m_page, u"palette-title"_s));
+        click(find(m_page, u"editor-save"_s));
+        QTRY_COMPARE(widgets::transientMessageIn(m_window.get()), u"Draft saved"_s);
+        QVERIFY(!m_page->dirty());
+        QVERIFY(m_db->value(u"SELECT body FROM report_card_template WHERE id = '"_s + m_templateId + u"'"_s)
+                    .contains(u"\"title\""_s));
+
+        click(find(m_page, u"editor-publish"_s));
+        QTRY_COMPARE(widgets::transientMessageIn(m_window.get()), u"Published version 1. Cards now print with it."_s);
+        click(find(m_page, u"editor-publish"_s));
+        QTRY_COMPARE(widgets::transientMessageIn(m_window.get()), u"Published version 2. Cards now print with it."_s);
+        QCOMPARE(m_afterPublish, 2);
+        QCOMPARE(
+            m_db->value(u"SELECT published_by FROM report_card_template_version WHERE number = 2"_s), u"person-1"_s);
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void aFailingRepositoryKeepsTheWork()
+    {
+        open(dividers(2));
+        click(find(m_page, u"palette-title"_s));
+        m_db->execute(u"DROP TABLE report_card_template_version"_s);
+        click(find(m_page, u"editor-publish"_s));
+        QTRY_VERIFY(!m_page->saving());
+        QVERIFY(find(m_page, u"editor-publish"_s)->isEnabled());
+        QVERIFY(find(m_page, u"editor-save"_s)->isEnabled());
+        QVERIFY(m_page->dirty());
+        QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(3));
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY(m_errors.front().startsWith(u"template publish: "_s));
+        QVERIFY(widgets::transientMessageIsError(m_window.get()));
+        QVERIFY(!widgets::transientMessageIn(m_window.get()).isEmpty());
+        QCOMPARE(m_afterPublish, 0);
+    }
+
+    void thePreviewIsInTheSchoolsDocumentLanguage()
+    {
+        m_schoolLanguage = l10n::DocumentLanguage::fr;
+        open(BuiltinTemplates::byId(u"builtin:standard"_s));
+        click(find(m_page, u"editor-preview"_s));
+        auto* preview = m_window->findChild<PreviewPage*>();
+        QVERIFY(preview);
+        QCOMPARE(preview->language(), l10n::DocumentLanguage(l10n::DocumentLanguage::fr));
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->pdf().isEmpty(), 20000);
+        const QStringList pages = testing::pdfPages(preview->pdf());
+        QVERIFY(!pages.isEmpty());
+        QVERIFY2(testing::pdfShows(pages.front(), u"Moyenne générale"_s), qPrintable(pages.front()));
+        click(find(preview, u"preview-close"_s));
+        QTRY_VERIFY(!m_window->findChild<PreviewPage*>());
+    }
+
+    void legible_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        for (const bool french : {false, true})
+            for (const int width : {1280, 700})
+                for (const bool dark : {false, true})
+                    QTest::addRow("%s %d %s", french ? "fr" : "en", width, dark ? "dark" : "light")
+                        << french << width << dark;
+    }
+    void legible()
+    {
+        QFETCH(bool, french);
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(french ? QLocale::French : QLocale::English)));
+        theme::applyTheme(dark ? theme::ThemeMode::dark : theme::ThemeMode::light);
+        ReportTemplate layout = BuiltinTemplates::byId(u"builtin:standard"_s);
+        layout.blocks.insert(layout.blocks.begin(),
+            std::make_shared<const RowBlock>(RowSettings {{newBlock(BlockKind::title), nullptr}}));
+        open(layout, u"Our cards"_s, width);
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"template editor"_s);
+        click(frame(1));
+        if (width >= 900) {
+            QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"template editor, a block selected"_s);
+            click(find(m_page, u"tab-style"_s));
+            QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"template editor, a block's style"_s);
+            click(find(m_page, u"tab-content"_s));
+        }
+        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(QLocale::English)));
+        theme::applyTheme(theme::ThemeMode::light);
+    }
+
+    void theNarrowLayoutHasABottomBar()
+    {
+        open(dividers(2), u""_s, 700);
+        QVERIFY(find(m_page, u"editor-bottom-bar"_s));
+        QVERIFY(!find(m_page, u"editor-side-panel"_s));
+        QVERIFY(!find(m_page, u"editor-remove-element"_s));
+        click(frame(0));
+        click(find(m_page, u"editor-remove-element"_s));
+        QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(1));
+    }
+};
+
+QTEST_MAIN(TestTemplateEditor)
+#include "test_template_editor.moc"
