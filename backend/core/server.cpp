@@ -15,6 +15,7 @@
 #include "rest/rest_service.h"
 #include "rpc/rpc_registry.h"
 #include "schema_setup.h"
+#include "service/online_payments.h"
 #include "service/product_service.h"
 #include "storage/storage_service.h"
 #include "sync/op_log.h"
@@ -40,6 +41,7 @@ struct Backend::Services {
         , opLog(std::make_shared<OpLog>(*backend.m_database, Catalog::standard(), *backend.m_policy))
         , sync(*backend.m_database, *backend.m_policy, gateway, opLog)
         , product(*backend.m_database, auth, *backend.m_keys, gateway, backend.m_settings)
+        , payments(*backend.m_database, *backend.m_policy, gateway, backend.m_settings)
     {
         backend.m_database->addObserver(opLog);
     }
@@ -52,6 +54,7 @@ struct Backend::Services {
     std::shared_ptr<OpLog> opLog;
     SyncService sync;
     ProductService product;
+    OnlinePayments payments;
 };
 
 namespace {
@@ -134,6 +137,7 @@ Backend::Backend(Settings settings)
     m_services->storage.mount(*m_http);
     m_services->sync.mount(*m_http);
     m_services->product.mount(*m_http);
+    m_services->payments.mount(*m_http);
     m_services->opLog->onCommitted([this] {
         if (m_front)
             m_front->notifyWrite();
@@ -191,6 +195,11 @@ const Catalog& Backend::catalog() const
 httplib::Server& Backend::http()
 {
     return *m_http;
+}
+
+OnlinePayments& Backend::payments()
+{
+    return m_services->payments;
 }
 
 AuthService& Backend::auth()

@@ -21,6 +21,7 @@ class Catalog;
 class DataFolderLock;
 class Database;
 class Keys;
+class OnlinePayments;
 class Policy;
 class RpcRegistry;
 
@@ -51,6 +52,8 @@ public:
     const Policy& policy() const { return *m_policy; }
     RpcRegistry& procedures() { return *m_procedures; }
     AuthService& auth();
+    // The stand-in payment gateway, whose schedule and schools tests set.
+    OnlinePayments& payments();
     httplib::Server& http();
 
 private:

@@ -12,6 +12,7 @@
 #include "features/departments/presentation/departments_pages.h"
 #include "features/finance/presentation/finance_pages.h"
 #include "features/home/presentation/section_pages.h"
+#include "features/overview/presentation/overview_strips.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/promotion/presentation/promotion_pages.h"
 #include "features/recycle_bin/presentation/recycle_bin_page.h"
@@ -80,7 +81,8 @@ void registerFeaturePages()
     reportcards::registerReportCardsPages();
     dashboard::registerDashboardPage();
     assessment::registerAssessmentPages();
-    finance::registerFinancePages();
+    finance::registerFinancePages(
+        [](const QString& school, QWidget* parent) { return new overview::FeesOverviewStrip(school, parent); });
     promotion::registerPromotionPages();
     template_design::registerTemplateDesignPages();
     broadsheets::registerAcademiaPages();

@@ -117,6 +117,8 @@ QFrame[divider="true"] { background-color: @outlineVariant; border: none; min-he
   border-radius: %chipRadius; font-size: %chipTextSize:pt; font-weight: 500; %chipPadding }
 QFrame#iconBadge { background-color: @primary/12; border-radius: 12px; }
 QFrame[accentCard="true"] { background-color: @primaryContainer; border-radius: %cardRadius; }
+QFrame[errorBox="true"] { background-color: @errorContainer; border-radius: %cardRadius; }
+QFrame[errorBox="true"] QLabel { color: @onErrorContainer; }
 QFrame#dashTileIcon { background-color: @secondaryContainer; border-radius: 12px; }
 QLabel#pageHeaderEyebrow { color: @primary; }
 QWidget#appSheetOverlay, QWidget#appSheetScrim { background-color: @scrim; }

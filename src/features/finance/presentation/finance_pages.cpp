@@ -1,14 +1,14 @@
 #include "features/finance/presentation/finance_pages.h"
 
-#include "features/finance/presentation/finance_entry_page.h"
 #include "features/home/presentation/section_pages.h"
 
 namespace quillora::finance {
 
-void registerFinancePages()
+void registerFinancePages(FinancePage::OverviewStrip overviewStrip)
 {
-    home::registerSectionPage(home::AppSection::finance,
-        [](const home::SectionPageContext& context) { return std::make_unique<FinanceEntryPage>(context.push); });
+    home::registerSectionPage(home::AppSection::finance, [overviewStrip](const home::SectionPageContext& context) {
+        return std::make_unique<FinancePage>(context.push, overviewStrip);
+    });
 }
 
 } // namespace quillora::finance

@@ -1,0 +1,323 @@
+// The finance page in a window: what each role is offered, the record-payment dialog (the exact balance suggested
+// and recorded, amounts that record nothing, the settled charges told), the held-results cards' amounts and texts,
+// the narrow balances list's groups and banner, the fee status label, and the page as it shows in both languages,
+// both widths and both themes.
+#include "app/classes/classes_fixture.h"
+
+#include "core/widgets/mobile_list_tile.h"
+#include "core/widgets/snack_bar.h"
+#include "features/finance/domain/amount_text.h"
+#include "features/finance/presentation/balances_mobile.h"
+#include "features/finance/presentation/fee_status_chip.h"
+#include "features/finance/presentation/finance_cards.h"
+#include "features/finance/presentation/finance_page.h"
+#include "features/finance/presentation/held_results_cards.h"
+#include "support/legibility/legibility.h"
+#include "support/screenshots/screenshot.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace quillora;
+using namespace classes_test;
+
+namespace {
+
+// School S in its current year: Ada owes 1,234.56 over two terms' charges, Ben owes nothing; a published fee for
+// everyone and an unpublished one for Form 1.
+const QStringList kSchool {
+    u"INSERT INTO school (id, name) VALUES ('S', 'Hill School')"_s,
+    u"INSERT INTO academic_year (id, school_id, label, starts_on, is_current) VALUES "
+    "('y1', 'S', '2025/26', '2025-09-01', 1)"_s,
+    u"INSERT INTO term (id, school_id, academic_year_id, name, sequence) VALUES ('t1', 'S', 'y1', 'Term 1', 1), "
+    "('t2', 'S', 'y1', 'Term 2', 2)"_s,
+    u"INSERT INTO level (id, school_id, name, order_index) VALUES ('L1', 'S', 'Form 1', 1)"_s,
+    u"INSERT INTO sub_class (id, school_id, level_id, name) VALUES ('c1a', 'S', 'L1', '1A')"_s,
+    u"INSERT INTO student (id, school_id, first_name, last_name, status, current_sub_class_id, student_code) VALUES "
+    "('p1', 'S', 'Ada', 'Abe', 'enrolled', 'c1a', 'K7QDMX-STU-0001'), "
+    "('p2', 'S', 'Ben', 'Bello', 'enrolled', 'c1a', NULL)"_s,
+    u"INSERT INTO fee_structure (id, school_id, academic_year_id, level_id, name, amount, is_published) VALUES "
+    "('fw', 'S', 'y1', NULL, 'Tuition', 1000, 1), ('f1', 'S', 'y1', 'L1', 'Lab', 250, 0)"_s,
+    u"INSERT INTO student_fee_charge (id, school_id, student_id, fee_structure_id, academic_year_id, term_id, amount) "
+    "VALUES ('ch1', 'S', 'p1', 'fw', 'y1', 't1', '1000.00'), ('ch2', 'S', 'p1', 'fw', 'y1', 't2', '234.56')"_s,
+    u"INSERT INTO person (id, full_name) VALUES ('P-me', 'Mo Etoa')"_s,
+};
+
+finance::StudentBalance balanceOf(const QString& name, qint64 due, qint64 paid = 0)
+{
+    return {name, name, std::nullopt, {due, paid, true}};
+}
+
+QStringList names(const QList<finance::StudentBalance>& balances)
+{
+    QStringList list;
+    for (const auto& balance : balances)
+        list << balance.name;
+    return list;
+}
+
+} // namespace
+
+class TestFinancePage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { theme::applyTheme(theme::ThemeMode::light); }
+    void init()
+    {
+        m_database = std::make_unique<testing::LocalDatabaseFixture>();
+        seed(kSchool);
+    }
+    void cleanup()
+    {
+        m_page = nullptr;
+        m_window.reset();
+        m_scope.reset();
+        m_database.reset();
+    }
+
+    void amountsAreWrittenAndRead_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("minor"); // -1: nothing
+        QTest::newRow("grouped with cents") << u"1,234.56"_s << qint64(123456);
+        QTest::newRow("french") << u"1\u202F234,56"_s << qint64(123456);
+        QTest::newRow("decimal comma") << u"1,5"_s << qint64(150);
+        QTest::newRow("grouped thousands") << u"1,500"_s << qint64(150000);
+        QTest::newRow("plain") << u" 15000.4 "_s << qint64(1500040);
+        QTest::newRow("zero") << u"0"_s << qint64(-1);
+        QTest::newRow("negative") << u"-5"_s << qint64(-1);
+        QTest::newRow("letters") << u"abc"_s << qint64(-1);
+        QTest::newRow("empty") << QString() << qint64(-1);
+        QTest::newRow("three decimals") << u"12.345"_s << qint64(-1);
+        QTest::newRow("broken groups") << u"1,23,456"_s << qint64(-1);
+    }
+    void amountsAreWrittenAndRead()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, minor);
+        QCOMPARE(finance::parseAmountText(typed).value_or(-1), minor);
+    }
+
+    void heldCardsAndLabelsReadAsGiven()
+    {
+        QCOMPARE(finance::exactAmountText(123456, false), u"1,234.56"_s);
+        QCOMPARE(finance::exactAmountText(12500000, false), u"125,000"_s);
+        QCOMPARE(finance::wholeAmountText(123456), u"1235"_s);
+        QCOMPARE(finance::heldAmountText(1234567), u"12,346"_s);
+        QCOMPARE(finance::heldAmountText(99), u"1"_s);
+        QCOMPARE(finance::heldAmountText(250000000), u"2,500,000"_s);
+        QCOMPARE(finance::heldPeriodText(std::nullopt), u"A once-a-year charge"_s);
+        QCOMPARE(finance::feeStatusLabel(widgets::uiTexts(), finance::FeePaymentStatus::partPaid), u"Part paid"_s);
+        const Language french(true);
+        QCOMPARE(
+            finance::feeStatusLabel(widgets::uiTexts(), finance::FeePaymentStatus::partPaid), u"Partiellement payés"_s);
+        QCOMPARE(finance::heldPeriodText(std::nullopt), u"Un frais annuel"_s);
+    }
+
+    void theWithheldCardSaysWhatClearsTheHold()
+    {
+        finance::StudentFeeGate gate;
+        gate.evidence = true;
+        gate.termNames = {{u"t1"_s, u"Term 1"_s}};
+        gate.charges = {{.id = u"ch"_s,
+            .studentId = u"p1"_s,
+            .academicYearId = u"y1"_s,
+            .termId = u"t1"_s,
+            .amount = 1234567,
+            .dueDate = QDate(2020, 1, 6),
+            .termSequence = 1}};
+        finance::ResultsWithheldCard held(gate, u"p1"_s, u"Ada Abe"_s, {});
+        QCOMPARE(held.findChild<QLabel*>(u"resultsWithheldTitle"_s)->text(), u"Term 1 results are on hold"_s);
+        QCOMPARE(held.findChild<QLabel*>(u"resultsWithheldOutstanding"_s)->text(), u"Outstanding: 12,346"_s);
+        // Nothing held: the card still offers to pay, without a period.
+        finance::ResultsWithheldCard empty(finance::StudentFeeGate {}, u"p1"_s, u"Ada Abe"_s, {});
+        QCOMPARE(empty.findChild<QLabel*>(u"resultsWithheldTitle"_s)->text(), u"Results are on hold"_s);
+        QVERIFY(empty.findChild<QPushButton*>(u"resultsWithheldPay"_s));
+    }
+
+    void theNarrowListGroupsOwingFirst()
+    {
+        const QList<finance::StudentBalance> balances {
+            balanceOf(u"Cy"_s, 3000), balanceOf(u"bea"_s, 0), balanceOf(u"Al"_s, 12000), balanceOf(u"Abe"_s, 500, 900)};
+        const auto [owing, cleared] = finance::BalancesMobile::split(balances);
+        QCOMPARE(names(owing), (QStringList {u"Al"_s, u"Cy"_s}));
+        QCOMPARE(names(cleared), (QStringList {u"Abe"_s, u"bea"_s}));
+        QCOMPARE(finance::BalancesMobile::totalOwed(balances), qint64(15000));
+        QWidget window;
+        window.resize(400, 800);
+        auto* list = new finance::BalancesMobile(balances, {}, &window);
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(list);
+        window.show();
+        QCOMPARE(list->findChild<QLabel*>(u"balancesOwedTotal"_s)->text(), u"150 outstanding"_s);
+        QCOMPARE(list->findChild<widgets::MobileSectionHeader*>(u"balancesOwingHeader"_s)->text(), u"Owing  (2)"_s);
+        QCOMPARE(list->findChild<widgets::MobileSectionHeader*>(u"balancesClearedHeader"_s)->text(), u"Cleared  (2)"_s);
+        // A search that keeps only cleared pupils shows no banner.
+        QTest::keyClicks(list->findChild<QLineEdit*>(u"balancesSearch"_s), u"BE"_s);
+        QTRY_VERIFY(!list->findChild<QLabel*>(u"balancesOwedTotal"_s)
+            || !list->findChild<QLabel*>(u"balancesOwedTotal"_s)->isVisibleTo(&window));
+    }
+
+    void eachRoleIsOfferedItsOwn_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("manages");
+        QTest::addColumn<bool>("heldCard");
+        QTest::addColumn<QStringList>("dialog");
+        const QStringList all {u"financeRecordExempt"_s, u"financeRecordCollect"_s, u"financeRecordSubmit"_s};
+        QTest::newRow("principal") << u"principal"_s << true << true << all;
+        QTest::newRow("proprietor") << u"proprietor"_s << true << false
+                                    << QStringList {u"financeRecordCollect"_s, u"financeRecordSubmit"_s};
+        QTest::newRow("accountant") << u"accountant"_s << false << true << all;
+        QTest::newRow("vice-principal") << u"vice_principal"_s << false << true << QStringList();
+        QTest::newRow("teacher") << u"teacher"_s << false << false << QStringList();
+    }
+    void eachRoleIsOfferedItsOwn()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, manages);
+        QFETCH(bool, heldCard);
+        QFETCH(QStringList, dialog);
+        show({role}, 1280);
+        QCOMPARE(bool(m_page->findChild<QPushButton*>(u"financeAddFee"_s)), manages);
+        QCOMPARE(bool(m_page->findChild<QPushButton*>(u"financePublishFee"_s)), manages);
+        QCOMPARE(bool(m_page->findChild<QToolButton*>(u"financeDeleteFee"_s)), manages);
+        QCOMPARE(bool(m_page->findChild<QFrame*>(u"resultsOnHoldCard"_s)), heldCard);
+        // The dialog offers what the roles allow; whoever may do nothing in it is not shown it.
+        balances()->pay(ada());
+        if (dialog.isEmpty()) {
+            QTest::qWait(100);
+            QVERIFY(!m_window->findChild<widgets::AppSheet*>());
+            return;
+        }
+        widgets::AppSheet* sheet = openSheet(m_window.get());
+        QStringList offered;
+        for (const QString& name : {u"financeRecordExempt"_s, u"financeRecordCollect"_s, u"financeRecordSubmit"_s}) {
+            if (sheet->window()->findChild<QPushButton*>(name))
+                offered << name;
+        }
+        QCOMPARE(offered, dialog);
+        sheet->dismiss();
+        QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
+    }
+
+    void theExactBalanceIsSuggestedAndRecorded()
+    {
+        show({u"accountant"_s}, 1280);
+        QTRY_COMPARE(adaBalance(), u"Owes 1235"_s);
+        balances()->pay(ada());
+        widgets::AppSheet* sheet = openSheet(m_window.get());
+        QCOMPARE(sheet->window()->findChild<QLabel*>(u"financeAmountDueValue"_s)->text(), u"1,234.56"_s);
+        press(m_window.get(), u"financeRecordSubmit"_s);
+        QTRY_COMPARE(value(u"SELECT (SELECT amount || '|' || method FROM payment)"_s), u"1234.56|cash"_s);
+        QTRY_COMPARE(widgets::transientMessageIn(m_window.get()), u"Payment recorded. It settled 2 charges."_s);
+        QCOMPARE(value(u"SELECT COUNT(*) FROM payment_allocation"_s), u"2"_s);
+        QCOMPARE(value(u"SELECT recorded_by FROM payment"_s), u"P-me"_s);
+        QTRY_COMPARE(adaBalance(), u"Cleared"_s);
+    }
+
+    void typedAmounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: nothing recorded
+        QTest::newRow("zero") << u"0"_s << QString();
+        QTest::newRow("negative") << u"-5"_s << QString();
+        QTest::newRow("letters") << u"abc"_s << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("decimal comma") << u"1,5"_s << u"1.5"_s;
+    }
+    void typedAmounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        show({u"principal"_s}, 1280);
+        balances()->pay(ada());
+        widgets::AppSheet* sheet = openSheet(m_window.get());
+        QTest::mouseClick(sheet->window()->findChild<QPushButton*>(u"financeChangeAmount"_s), Qt::LeftButton);
+        auto* amount = sheet->window()->findChild<QLineEdit*>(u"financeRecordAmount"_s);
+        QTRY_VERIFY(amount->isVisible());
+        amount->clear();
+        QTest::keyClicks(amount, typed);
+        press(m_window.get(), u"financeRecordSubmit"_s);
+        QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
+        if (stored.isEmpty()) {
+            QTest::qWait(100);
+            QCOMPARE(value(u"SELECT COUNT(*) FROM payment"_s), u"0"_s);
+        } else {
+            QTRY_COMPARE(value(u"SELECT (SELECT amount FROM payment)"_s), stored);
+            QTRY_COMPARE(widgets::transientMessageIn(m_window.get()), u"Payment recorded. It settled 1 charge."_s);
+        }
+    }
+
+    void screenshots_data() { testing::addPageScreenshotRows(); }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const Language language(french);
+        const testing::RowTheme theme;
+        show({u"principal"_s}, width);
+        QTRY_VERIFY(balances()->body() && !qobject_cast<QProgressBar*>(balances()->body()));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QTest::mouseMove(m_window.get(), QPoint(1, 1));
+        QTRY_VERIFY(hintsSettled());
+        const QImage page = testing::grabWidget(m_window.get());
+        QVERIFY(testing::distinctColours(page) > 8);
+        QVERIFY(!testing::keepScreenshot(page, u"finance"_s, tag).isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"finance page"_s);
+        balances()->pay(ada());
+        widgets::AppSheet* sheet = openSheet(m_window.get());
+        QTest::qWait(50);
+        QVERIFY(
+            !testing::keepScreenshot(testing::grabWidget(sheet->window()), u"finance"_s, tag + u"-record"_s).isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(sheet->window(), u"record payment dialog"_s);
+        sheet->dismiss();
+        QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
+    }
+
+private:
+    void show(const QStringList& roles, int width)
+    {
+        m_scope = scopeFor(roles);
+        m_window = std::make_unique<QWidget>();
+        m_scope->attach(m_window.get());
+        m_window->resize(width, 900);
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_page = new finance::FinancePage({}, {}, m_window.get());
+        layout->addWidget(m_page);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(balances() && balances()->body() && !qobject_cast<QProgressBar*>(balances()->body()));
+    }
+    // Every field's hint has taken the secondary text colour, as the style gives it once the field is polished.
+    bool hintsSettled() const
+    {
+        const QColor hint = theme::currentTheme().color(theme::ColorRole::onSurfaceVariant);
+        for (auto* field : m_window->findChildren<QLineEdit*>()) {
+            if (field->isVisible() && field->palette().color(QPalette::PlaceholderText) != hint)
+                return false;
+        }
+        return true;
+    }
+    finance::BalancesCard* balances() const { return m_page->findChild<finance::BalancesCard*>(); }
+    finance::StudentBalance ada() const { return {u"p1"_s, u"Ada Abe"_s, u"K7QDMX-STU-0001"_s, {123456, 0, true}}; }
+    // The balance column's text of the first row (Ada: by last name), as the wide table shows it.
+    QString adaBalance() const
+    {
+        auto* cell = m_page->findChild<QLabel*>(u"financeBalanceCell"_s);
+        return cell ? cell->text() : QString();
+    }
+
+    std::unique_ptr<testing::LocalDatabaseFixture> m_database;
+    std::unique_ptr<state::ProviderScope> m_scope;
+    std::unique_ptr<QWidget> m_window;
+    finance::FinancePage* m_page = nullptr;
+};
+
+QTEST_MAIN(TestFinancePage)
+#include "test_finance_page.moc"
