@@ -146,6 +146,8 @@ Backend::Backend(Settings settings)
     FrontEndLimits limits;
     limits.headTimeout = std::chrono::milliseconds(m_settings.headTimeoutMs);
     limits.connectionsPerAddress = m_settings.connectionsPerAddress;
+    limits.bufferedBytes = std::size_t(m_settings.bufferedBytes);
+    limits.bufferedBytesPerAddress = std::size_t(m_settings.bufferedBytesPerAddress);
     limits.threads = m_settings.threads;
     m_front = std::make_unique<FrontEnd>(*m_http, limits, [this](const RequestHead& head) { return admit(head); });
 }

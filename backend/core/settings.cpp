@@ -85,6 +85,12 @@ const std::map<std::string, Setter>& setters()
             [](Settings& s, const std::string& k, const std::string& v) {
                 s.connectionsPerAddress = int(parseInteger(k, v, 1));
             }},
+        {"buffered_bytes",
+            [](Settings& s, const std::string& k, const std::string& v) { s.bufferedBytes = parseInteger(k, v, 1); }},
+        {"buffered_bytes_per_address",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.bufferedBytesPerAddress = parseInteger(k, v, 1);
+            }},
         {"mfa_challenge_lifetime",
             [](Settings& s, const std::string& k, const std::string& v) {
                 s.mfaChallengeLifetime = int(parseInteger(k, v, 1));

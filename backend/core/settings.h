@@ -30,6 +30,10 @@ struct Settings {
     // Milliseconds a connection has for a whole request head (from its opening or its last answer).
     int headTimeoutMs = 10000;
     int connectionsPerAddress = 64; // open connections of one client address
+    // Request bytes held in memory at once (bodies admitted and not yet answered), over all clients and per client
+    // address; a body past either is refused before it is read.
+    std::int64_t bufferedBytes = 512ll * 1024 * 1024;
+    std::int64_t bufferedBytesPerAddress = 128ll * 1024 * 1024;
     int mfaChallengeLifetime = 300;
     // Seconds after a refresh during which its refresh token, sent again (a retry after a lost answer, two
     // processes sharing a session), answers with the session it was rotated into instead of ending the session.

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void onlyProvenContactsLink();
     void aLinkHandsNoSchoolTheParent_data();
     void aLinkHandsNoSchoolTheParent();
+    void anotherSchoolsParentIsOutOfReach_data();
+    void anotherSchoolsParentIsOutOfReach();
     void theOwnerCannotRewriteWhoTheyAre_data();
     void theOwnerCannotRewriteWhoTheyAre();
     void linkingIsLimitedPerCaller();
@@ -49,6 +51,7 @@ private:
 
     std::unique_ptr<BackendFixture> m_server;
     std::string m_attacker; // principal of a school anybody can make
+    std::string m_attackerClerk; // its secretary, with a linking allowance of its own
     std::string m_attackerSchool;
     std::string m_principal; // principal of the real school "S"
     std::string m_victim; // the parent's own session
@@ -95,8 +98,14 @@ void TestBackendAccountOwners::initTestCase()
     const Reply registration = m_server->send("POST", "/registration/complete", {}, m_attacker);
     m_attackerSchool = registration.object().value(QLatin1String("school_id")).toString().toStdString();
     QVERIFY(!m_attackerSchool.empty());
+    const QJsonObject clerk = m_server->signUp("clerk@evil.test");
+    m_attackerClerk = BackendFixture::token(clerk);
     m_server->sql("INSERT INTO student (id, school_id, first_name, last_name) VALUES ('a1', '" + m_attackerSchool
-        + "', 'Fake', 'Child');");
+        + "', 'Fake', 'Child'); INSERT INTO person (id, auth_user_id, full_name) VALUES ('p-clerk', '"
+        + BackendFixture::uid(clerk)
+        + "', 'Clerk'); INSERT INTO role_assignment (id, school_id, person_id, role, "
+          "is_active) VALUES ('rc', '"
+        + m_attackerSchool + "', 'p-clerk', 'secretary', 1);");
 }
 
 void TestBackendAccountOwners::init()
@@ -143,8 +152,8 @@ void TestBackendAccountOwners::proveVictimEmail()
         + m_victimUid + "'");
 }
 
-// Which contacts link the parent, for the real school and for the attacker alike; the answer for an unproven
-// contact is the answer for an address nobody uses.
+// Which contacts link the parent, for the real school and for the attacker alike; the answer is the answer for
+// an address nobody uses, whether or not the contact linked the parent.
 void TestBackendAccountOwners::onlyProvenContactsLink_data()
 {
     QTest::addColumn<bool>("attacker");
@@ -175,7 +184,7 @@ void TestBackendAccountOwners::onlyProvenContactsLink()
     const Reply reply = attacker ? link(m_attackerSchool, "a1", email.toStdString(), phone.toStdString(), m_attacker)
                                  : link("S", "x1", email.toStdString(), phone.toStdString(), m_principal);
     QCOMPARE(reply.status, 200);
-    QCOMPARE(reply.body, "{\"linked\":" + std::to_string(linked) + "}");
+    QCOMPARE(reply.body, std::string(R"({"linked":0})"));
     QCOMPARE(linksOfVictim(), linked);
 }
 
@@ -195,7 +204,8 @@ void TestBackendAccountOwners::aLinkHandsNoSchoolTheParent()
 {
     QFETCH(QString, attempt);
     proveVictimEmail();
-    QCOMPARE(link(m_attackerSchool, "a1", victimEmail, "", m_attacker).body, std::string(R"({"linked":1})"));
+    QCOMPARE(link(m_attackerSchool, "a1", victimEmail, "", m_attacker).status, 200);
+    QCOMPARE(linksOfVictim(), 1);
     const std::string school = m_attackerSchool;
     const auto rest = [&](const std::string& method, const std::string& path, const std::string& body) {
         return m_server->send(method, "/rest/v1/" + path, body, m_attacker);
@@ -230,6 +240,53 @@ void TestBackendAccountOwners::aLinkHandsNoSchoolTheParent()
                          {QLatin1String("password"), QLatin1String("secret-pass")}}))
                  .status,
         200);
+}
+
+// The real school linked the parent (through the guardian's own claim); a school made by anybody types the
+// parent's e-mail and phone on a pupil of its own and then tries to reach the parent. Before, the typed contact
+// linked the parent and the school read and rewrote the parent's record and avatar.
+void TestBackendAccountOwners::anotherSchoolsParentIsOutOfReach_data()
+{
+    QTest::addColumn<QString>("attempt");
+    QTest::newRow("read the parent's record") << "person";
+    QTest::newRow("read the parent's links") << "links";
+    QTest::newRow("read the parent's avatar") << "avatar";
+    QTest::newRow("rewrite the parent's name") << "rename";
+    QTest::newRow("replace the parent's avatar") << "replace";
+}
+
+void TestBackendAccountOwners::anotherSchoolsParentIsOutOfReach()
+{
+    QFETCH(QString, attempt);
+    m_server->sql("INSERT INTO guardian_link (id, school_id, guardian_person_id, student_id) VALUES ('g-real', 'S', '"
+        + m_victimPerson + "', 'x1')");
+    const std::string avatar = "/storage/v1/object/avatars/" + m_victimUid + "/avatar.jpg";
+    QCOMPARE(
+        m_server->send("POST", avatar, "mum's face", m_victim, {{"Content-Type", "image/jpeg"}, {"x-upsert", "true"}})
+            .status,
+        200);
+    QCOMPARE(link(m_attackerSchool, "a1", victimEmail, victimPhone, m_attackerClerk).status, 200);
+    if (attempt == u"person" || attempt == u"links") {
+        const std::string path = attempt == u"person"
+            ? "/rest/v1/person?select=full_name,email,phone,parent_code&id=eq." + m_victimPerson
+            : "/rest/v1/guardian_link?select=id&guardian_person_id=eq." + m_victimPerson;
+        const Reply reply = m_server->send("GET", path, {}, m_attacker);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, std::string("[]"));
+    } else if (attempt == u"avatar") {
+        QVERIFY(m_server->send("GET", avatar, {}, m_attacker).status != 200);
+    } else if (attempt == u"rename") {
+        const Reply reply = m_server->send(
+            "PATCH", "/rest/v1/person?id=eq." + m_victimPerson, R"({"full_name":"Eve's puppet"})", m_attacker);
+        QVERIFY2(reply.status == 204 || reply.status == 403, reply.body.c_str());
+    } else {
+        QVERIFY(m_server->send("POST", avatar, "eve's face", m_attacker, {{"x-upsert", "true"}}).status != 200);
+    }
+    // The parent's own record and avatar are as the parent left them.
+    const QJsonObject own
+        = m_server->send("GET", "/rest/v1/person?select=full_name", {}, m_victim).array().at(0).toObject();
+    QCOMPARE(own.value(QLatin1String("full_name")).toString(), QStringLiteral("Mum"));
+    QCOMPARE(m_server->send("GET", avatar, {}, m_victim).body, std::string("mum's face"));
 }
 
 // What the parent's own metadata may not change: the kind of account (which decides who answers for it) and the

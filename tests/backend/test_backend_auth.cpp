@@ -8,7 +8,10 @@
 #include "server.h"
 #include "settings.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
 
 using namespace quillora::backend;
 using namespace quillora::backend::testing;
@@ -46,6 +49,7 @@ private Q_SLOTS:
     void refreshRotatesAndReuseEndsTheSession();
     void refreshRetryWithinTheReuseInterval();
     void signOutEndsTheSession();
+    void aSessionEndedOnOneServerEndsOnTheOther();
     void bearerChecks();
     void updateUser();
     void totpEnrolVerifyUnenrol();
@@ -238,6 +242,35 @@ void TestBackendAuth::signOutEndsTheSession()
         400);
     // Local sign-out leaves the other device signed in.
     QCOMPARE(m_server->send("GET", "/auth/v1/user", {}, BackendFixture::token(there)).status, 200);
+}
+
+// Two servers on one store, each with a data folder of its own holding the same keys: a session signed out on one
+// stops working on the other within a moment. Before, the other server remembered the session alive for as long as
+// it ran.
+void TestBackendAuth::aSessionEndedOnOneServerEndsOnTheOther()
+{
+    if (m_server->backend().settings().database.empty())
+        QSKIP("two servers share a store only on PostgreSQL");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Settings settings = m_server->backend().settings();
+    settings.port = 0;
+    settings.dataDir = folder.path().toStdString();
+    for (const char* key : {"jwt_secret", "public_key"})
+        std::filesystem::copy_file(m_server->backend().settings().dataDir / key, settings.dataDir / key);
+    Backend other(settings);
+    other.start();
+    httplib::Client client("127.0.0.1", other.port());
+    const QJsonObject session = m_server->signUp("two@test.local");
+    const httplib::Headers headers {
+        {"apikey", m_server->publicKey()}, {"Authorization", "Bearer " + BackendFixture::token(session)}};
+    const auto there = [&] {
+        const auto reply = client.Get("/auth/v1/user", headers);
+        return reply ? reply->status : 0;
+    };
+    QCOMPARE(there(), 200);
+    QCOMPARE(m_server->send("POST", "/auth/v1/logout?scope=local", {}, BackendFixture::token(session)).status, 204);
+    QTRY_COMPARE_WITH_TIMEOUT(there(), 403, 3000);
 }
 
 void TestBackendAuth::bearerChecks()

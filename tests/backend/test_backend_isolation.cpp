@@ -31,6 +31,7 @@ private Q_SLOTS:
 
     void aCostlyFilterStopsAtItsBudget_data();
     void aCostlyFilterStopsAtItsBudget();
+    void aSlowSchoolLeavesOthersWriting_data();
     void aSlowSchoolLeavesOthersWriting();
 
 private:
@@ -99,10 +100,23 @@ qint64 TestBackendIsolation::insertsOfTheOtherSchool(int count)
     return timer.elapsed();
 }
 
-// School B's inserts while school A sends costly updates of its own rows without pause, as a ratio of their time
+// School B's inserts while school A sends costly writes of its own rows without pause, as a ratio of their time
 // alone: before, each insert waited for A's whole update in the write transaction.
+void TestBackendIsolation::aSlowSchoolLeavesOthersWriting_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("updates matching a pattern") << "PATCH" << QString::fromStdString(costlyFilter);
+    QTest::newRow("updates matching without case") << "PATCH"
+                                                   << "first_name=imatch.(.*A){20}b";
+    QTest::newRow("deletes matching a pattern") << "DELETE" << QString::fromStdString(costlyFilter);
+}
+
 void TestBackendIsolation::aSlowSchoolLeavesOthersWriting()
 {
+    QFETCH(QString, method);
+    QFETCH(QString, filter);
+    const std::string path = "/rest/v1/student?" + filter.toStdString();
     constexpr int inserts = 20;
     insertsOfTheOtherSchool(3); // connections and statements warmed up
     const qint64 alone = std::max<qint64>(insertsOfTheOtherSchool(inserts), 1);
@@ -113,7 +127,10 @@ void TestBackendIsolation::aSlowSchoolLeavesOthersWriting()
         httplib::Client client("127.0.0.1", m_server->backend().port());
         const httplib::Headers headers {{"apikey", m_server->publicKey()}, {"Authorization", "Bearer " + m_slow}};
         while (!stop) {
-            client.Patch("/rest/v1/student?" + costlyFilter, headers, R"({"last_name":"Changed"})", "application/json");
+            if (method == u"PATCH")
+                client.Patch(path, headers, R"({"last_name":"Changed"})", "application/json");
+            else
+                client.Delete(path, headers);
             ++slowCalls;
         }
     });
@@ -125,6 +142,8 @@ void TestBackendIsolation::aSlowSchoolLeavesOthersWriting()
     const double ratio = double(during) / double(alone);
     qInfo("other school's inserts: %lld ms alone, %lld ms beside the slow school (ratio %.1f)", alone, during, ratio);
     QVERIFY2(ratio < 20.0, qPrintable(QString::number(ratio)));
+    const Reply rows = m_server->send("GET", "/rest/v1/student?select=id&last_name=eq.Long", {}, m_slow);
+    QCOMPARE(rows.array().size(), longRows);
 }
 
 QTEST_GUILESS_MAIN(TestBackendIsolation)

@@ -58,15 +58,17 @@ private Q_SLOTS:
             + m_uids["aunt"]
             + "';"
               "INSERT INTO student (id, school_id, first_name, last_name) VALUES ('x1', 'S', 'Ada', 'Ngono'), "
-              "('y1', 'T', 'Yan', 'Other');");
+              "('x2', 'S', 'Ben', 'Ngono'), ('y1', 'T', 'Yan', 'Other');");
     }
 
-    // Which accounts a contact reaches, and the count answered (a link made twice is one link).
+    // Which accounts a contact reaches (a link made twice is one link). The count answered is the same for every
+    // contact of a parent new to the school as for an address nobody uses; asked again, it counts the parents the
+    // school has linked by then. Before, the first answer told whether an account used the contact.
     void linksOnlyThroughProvedContacts_data()
     {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("phone");
-        QTest::addColumn<int>("linked");
+        QTest::addColumn<int>("linked"); // asked again
         QTest::addColumn<QString>("linkedParents");
         QTest::newRow("proven e-mail, any case") << " MUM@Family.test "
                                                  << "" << 1 << "mum";
@@ -96,7 +98,7 @@ private Q_SLOTS:
         m_server->sql("DELETE FROM guardian_link");
         const Reply reply = link("secretary", "x1", "S", email.toStdString(), phone.toStdString());
         QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.object().value(QLatin1String("linked")).toInt(-1), linked);
+        QCOMPARE(reply.body, std::string(R"({"linked":0})"));
         QCOMPARE(linksOf("x1"), linkedParents);
         // Asked again, the same accounts, and no second link.
         QCOMPARE(link("secretary", "x1", "S", email.toStdString(), phone.toStdString())
@@ -105,6 +107,17 @@ private Q_SLOTS:
                      .toInt(-1),
             linked);
         QCOMPARE(linksOf("x1"), linkedParents);
+    }
+
+    // A parent the school linked to one pupil is counted when linked to the pupil's brother or sister.
+    void aParentKnownToTheSchoolIsCounted()
+    {
+        m_server->sql("DELETE FROM guardian_link");
+        QCOMPARE(link("secretary", "x1", "S", "mum@family.test", "").body, std::string(R"({"linked":0})"));
+        QCOMPARE(link("secretary", "x2", "S", "", "677 000 111").body, std::string(R"({"linked":1})"));
+        QCOMPARE(linksOf("x2"), QStringLiteral("mum"));
+        // Another school's links count for nothing here.
+        QCOMPARE(link("intruder", "y1", "T", "mum@family.test", "").body, std::string(R"({"linked":0})"));
     }
 
     // Only the office of the pupil's own school, signed in, with a whole request.

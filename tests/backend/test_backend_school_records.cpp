@@ -4,12 +4,15 @@
 // phone of one account, wrong claim answers counted in the store, and one server per data folder.
 #include "support/backend_fixture.h"
 
+#include "db/database.h"
 #include "server.h"
 #include "settings.h"
 
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
 #include <stdexcept>
 
 using namespace quillora::backend;
@@ -41,10 +44,13 @@ private Q_SLOTS:
     void papersLieInTheirSchoolsFolder();
     void upsertsMeetTheRulesBeforeTheirKey_data();
     void upsertsMeetTheRulesBeforeTheirKey();
+    void anotherSchoolsKeyAnswersAsNobodys_data();
+    void anotherSchoolsKeyAnswersAsNobodys();
     void aRestoredEmploymentTakesAFreeStaffCode();
     void aSignInPhoneBelongsToOneAccount_data();
     void aSignInPhoneBelongsToOneAccount();
     void wrongClaimAnswersAreCountedInTheStore();
+    void aSecondServerOnTheFolderRefusesToStart_data();
     void aSecondServerOnTheFolderRefusesToStart();
 
 private:
@@ -241,6 +247,39 @@ void TestBackendSchoolRecords::upsertsMeetTheRulesBeforeTheirKey()
     QCOMPARE(codeOf(reply), u"42501"_s);
 }
 
+// A row of the caller's own school upserted under a key another school's row holds gets the answer a key nobody
+// holds gets, and the other school's row stays as it was. Before, "merge-duplicates" answered 403 for a key in use
+// elsewhere and 201 for a free one.
+void TestBackendSchoolRecords::anotherSchoolsKeyAnswersAsNobodys_data()
+{
+    QTest::addColumn<QString>("prefer");
+    QTest::newRow("merged") << "resolution=merge-duplicates";
+    QTest::newRow("duplicates ignored") << "resolution=ignore-duplicates";
+    QTest::newRow("merged, several rows") << "resolution=merge-duplicates";
+}
+
+void TestBackendSchoolRecords::anotherSchoolsKeyAnswersAsNobodys()
+{
+    QFETCH(QString, prefer);
+    const bool several = QByteArray(QTest::currentDataTag()).contains("several");
+    const auto upsert = [&](const std::string& id) {
+        const std::string row = R"({"id":")" + id + R"(","school_id":"A","first_name":"X","last_name":"Y"})";
+        const std::string own = R"({"id":")" + id + R"(-own","school_id":"A","first_name":"Z","last_name":"Y"})";
+        return rest("POST", "student", several ? "[" + own + "," + row + "]" : row, "principal",
+            {{"Prefer", prefer.toStdString()}});
+    };
+    const Reply taken = upsert("st-b");
+    const Reply free = upsert("st-free-" + std::string(QTest::currentDataTag()).substr(0, 5));
+    QCOMPARE(taken.status, 201);
+    QCOMPARE(taken.status, free.status);
+    QCOMPARE(taken.body, free.body);
+    const std::string kept = m_server->backend().database().read([](Connection& connection) {
+        return std::get<std::string>(
+            *connection.scalar("SELECT school_id || ' ' || first_name FROM student WHERE id = 'st-b'"));
+    });
+    QCOMPARE(kept, std::string("B Bea"));
+}
+
 // Before, a restored employment came back with a staff code handed out again meanwhile: two records signed in
 // with one code.
 void TestBackendSchoolRecords::aRestoredEmploymentTakesAFreeStaffCode()
@@ -270,26 +309,46 @@ void TestBackendSchoolRecords::aRestoredEmploymentTakesAFreeStaffCode()
     QVERIFY(codes.contains(reissued));
 }
 
-// Before, any account set its phone to another's, and the other's phone sign-in answered "not found".
+// Before, any account set its phone to another's, and the other's phone sign-in answered "not found": on its own
+// record, or by signing up as a parent with the number.
 void TestBackendSchoolRecords::aSignInPhoneBelongsToOneAccount_data()
 {
+    QTest::addColumn<bool>("signUp"); // a parent's sign-up instead of a write of the record
     QTest::addColumn<QString>("phone");
     QTest::addColumn<int>("status");
-    QTest::newRow("the same number") << "+237 677 11 22 33" << 409;
-    QTest::newRow("without its country code") << "677112233" << 409;
-    QTest::newRow("in other blanks") << "+237\u00a0677\u200b112233" << 409;
-    QTest::newRow("a number of its own") << "+237 699 00 00 00" << 204;
+    QTest::newRow("the same number") << false << "+237 677 11 22 33" << 409;
+    QTest::newRow("without its country code") << false << "677112233" << 409;
+    QTest::newRow("in other blanks") << false << "+237\u00a0677\u200b112233" << 409;
+    QTest::newRow("a number of its own") << false << "+237 699 00 00 00" << 204;
+    QTest::newRow("a parent signing up with the number") << true << "677 11 22 33" << 200;
 }
 
 void TestBackendSchoolRecords::aSignInPhoneBelongsToOneAccount()
 {
+    QFETCH(bool, signUp);
     QFETCH(QString, phone);
     QFETCH(int, status);
-    const Reply reply
-        = rest("PATCH", "person?id=eq.p-rival", text(QJsonObject {{QLatin1String("phone"), phone}}), "rival");
-    QCOMPARE(reply.status, status);
-    if (status == 409)
-        QCOMPARE(codeOf(reply), u"23505"_s);
+    if (signUp) {
+        const QJsonObject session = m_server->signUp("squatter@family.test", "secret-pass",
+            {{QLatin1String("account_kind"), QLatin1String("parent")},
+                {QLatin1String("full_name"), QLatin1String("Squatter")}, {QLatin1String("parent_phone"), phone}});
+        const Reply registered = m_server->send("POST", "/registration/complete", {}, BackendFixture::token(session));
+        QCOMPARE(registered.status, status);
+        // The new account is left without the number.
+        const QJsonArray own
+            = m_server
+                  ->send("GET", "/rest/v1/person?select=phone&auth_user_id=eq." + BackendFixture::uid(session), {},
+                      BackendFixture::token(session))
+                  .array();
+        QCOMPARE(own.size(), 1);
+        QVERIFY(own.first().toObject().value(QLatin1String("phone")).isNull());
+    } else {
+        const Reply reply
+            = rest("PATCH", "person?id=eq.p-rival", text(QJsonObject {{QLatin1String("phone"), phone}}), "rival");
+        QCOMPARE(reply.status, status);
+        if (status == 409)
+            QCOMPARE(codeOf(reply), u"23505"_s);
+    }
     const Reply login = m_server->send("POST", "/auth/resolve-login", R"({"identifier":"+237677112233"})");
     QCOMPARE(login.status, 200);
     QCOMPARE(login.object().value(QLatin1String("email")).toString(), u"colleague@records.test"_s);
@@ -316,11 +375,41 @@ void TestBackendSchoolRecords::wrongClaimAnswersAreCountedInTheStore()
     QCOMPARE(m_server->send("GET", "/rest/v1/claim_wrong_try?select=record").status, 404);
 }
 
-// Before, two servers started on one folder, each with its own memory of sessions and limits.
+// Before, two servers started on one folder, each with its own memory of sessions and limits. However the folder
+// is named, a second server (as `--init-demo` and `--create-operator`, which start one too) stops with a message
+// naming it; once the first has ended, the folder is free again.
+void TestBackendSchoolRecords::aSecondServerOnTheFolderRefusesToStart_data()
+{
+    QTest::addColumn<QString>("spelling");
+    QTest::newRow("the same path") << "same";
+    QTest::newRow("through a symbolic link") << "link";
+    QTest::newRow("with a dot segment and a trailing slash") << "dots";
+    QTest::newRow("a folder whose server has ended") << "ended";
+}
+
 void TestBackendSchoolRecords::aSecondServerOnTheFolderRefusesToStart()
 {
+    QFETCH(QString, spelling);
     Settings settings = m_server->backend().settings();
     settings.port = 0;
+    const std::filesystem::path folder = settings.dataDir;
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const std::filesystem::path scratchPath = scratch.path().toStdString();
+    if (spelling == u"link") {
+        settings.dataDir = scratchPath / "alias";
+        std::filesystem::create_directory_symlink(folder, settings.dataDir);
+    } else if (spelling == u"dots") {
+        settings.dataDir = folder / "." / "";
+    } else if (spelling == u"ended") {
+        settings.dataDir = scratchPath / "data";
+        {
+            const Backend first(settings);
+        }
+        const Backend again(settings);
+        QCOMPARE(again.settings().dataDir, settings.dataDir);
+        return;
+    }
     try {
         Backend second(settings);
         QFAIL("a second server started on the same data folder");

@@ -28,6 +28,10 @@ namespace {
 constexpr int headTimeoutMs = 1000;
 constexpr int perAddress = 16;
 constexpr int threads = 4;
+// Request bytes held at once: over all clients and per address, and the size of the bodies that fill them.
+constexpr std::int64_t bufferedBytes = 9 * 1024 * 1024;
+constexpr std::int64_t bufferedPerAddress = 6 * 1024 * 1024;
+constexpr std::size_t heldBody = 2560 * 1024;
 const char* const attackerAddress = "127.0.0.2";
 
 // A raw connection from a chosen local address, for clients no HTTP library would be.
@@ -99,6 +103,8 @@ private Q_SLOTS:
     void oneAddressHoldsOnlySoManyConnections();
     void aBodyIsRefusedBeforeItIsRead_data();
     void aBodyIsRefusedBeforeItIsRead();
+    void bodiesHeldAtOnceHaveACeiling_data();
+    void bodiesHeldAtOnceHaveACeiling();
     void attackersLeaveOtherSchoolsServed_data();
     void attackersLeaveOtherSchoolsServed();
     void aWaitingPullAnswersOnAWrite();
@@ -118,6 +124,8 @@ void TestBackendSlowClients::initTestCase()
         settings.headTimeoutMs = headTimeoutMs;
         settings.connectionsPerAddress = perAddress;
         settings.threads = threads;
+        settings.bufferedBytes = bufferedBytes;
+        settings.bufferedBytesPerAddress = bufferedPerAddress;
     });
     const QJsonObject session = m_server->signUp("other@school.test");
     m_other = BackendFixture::token(session);
@@ -212,6 +220,65 @@ void TestBackendSlowClients::aBodyIsRefusedBeforeItIsRead()
     QCOMPARE(statusOf(answer), status);
     if (status)
         QVERIFY(answer.find(status == 413 ? "\"54000\"" : "API key") != std::string::npos);
+}
+
+// Uploads that are admitted and then held open fill the bytes the server keeps in memory: past an address's share
+// or past the total, the next body is refused at once with 503 and a retry time, before a byte of it is read, and
+// a closed upload gives its room back. Before, every connection of every address could hold a 51 MiB body.
+void TestBackendSlowClients::bodiesHeldAtOnceHaveACeiling_data()
+{
+    QTest::addColumn<QStringList>("holders"); // the address of each upload held open
+    QTest::addColumn<bool>("closed"); // whether they are closed before the next one comes
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<int>("status"); // 0: admitted, its body awaited
+    QTest::newRow("a second upload of one address")
+        << QStringList {QStringLiteral("127.0.0.2")} << false << "127.0.0.2" << 0;
+    QTest::newRow("a third upload of one address")
+        << QStringList {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.2")} << false << "127.0.0.2" << 503;
+    QTest::newRow("another address beside a full one")
+        << QStringList {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.2")} << false << "127.0.0.3" << 0;
+    QTest::newRow("past the total, from a fresh address")
+        << QStringList {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")} << false
+        << "127.0.0.4" << 503;
+    QTest::newRow("uploads closed give their room back")
+        << QStringList {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.2")} << true << "127.0.0.2" << 0;
+}
+
+void TestBackendSlowClients::bodiesHeldAtOnceHaveACeiling()
+{
+    QFETCH(QStringList, holders);
+    QFETCH(bool, closed);
+    QFETCH(QString, next);
+    QFETCH(int, status);
+    const std::string head = "POST /storage/v1/object/avatars/u/a.png HTTP/1.1\r\nHost: x\r\napikey: "
+        + m_server->publicKey() + "\r\nContent-Length: " + std::to_string(heldBody) + "\r\n\r\n";
+    // A round trip of the server's own, after which it has read what was sent before it.
+    const auto settled = [&] { QCOMPARE(m_server->send("GET", "/app/version").status, 200); };
+    settled(); // the uploads of the row before are closed
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (const QString& address : holders) {
+        held.push_back(std::make_unique<RawClient>(m_server->backend().port(), qPrintable(address)));
+        QVERIFY(held.back()->send(head + std::string(64 * 1024, 'a')));
+    }
+    settled();
+    for (const auto& upload : held) {
+        bool gone = false;
+        QCOMPARE(statusOf(upload->receive(20, gone)), 0);
+        QVERIFY(!gone);
+    }
+    if (closed) {
+        held.clear();
+        settled();
+    }
+    RawClient probe(m_server->backend().port(), qPrintable(next));
+    QVERIFY(probe.send(head));
+    bool gone = false;
+    const std::string answer = probe.receive(status ? 5000 : 300, gone);
+    QCOMPARE(statusOf(answer), status);
+    if (status) {
+        QVERIFY2(answer.find("\"53200\"") != std::string::npos, answer.c_str());
+        QVERIFY2(answer.find("Retry-After: ") != std::string::npos, answer.c_str());
+    }
 }
 
 void TestBackendSlowClients::attackersLeaveOtherSchoolsServed_data()

@@ -16,8 +16,11 @@ bool LiveSessions::alive(const std::string& sessionId, const std::string& userId
     std::uint64_t epoch = 0;
     {
         std::lock_guard lock(m_lock);
-        if (const auto found = m_users.find(sessionId); found != m_users.end())
-            return found->second == userId;
+        if (const auto found = m_users.find(sessionId); found != m_users.end()) {
+            if (found->second.until > Clock::now())
+                return found->second.value == userId;
+            m_users.erase(found);
+        }
         epoch = m_epoch;
     }
     const bool exists = m_database.read([&](Connection& connection) {
@@ -29,7 +32,7 @@ bool LiveSessions::alive(const std::string& sessionId, const std::string& userId
         if (epoch == m_epoch) {
             if (m_users.size() >= maxRemembered)
                 m_users.clear();
-            m_users.emplace(sessionId, userId);
+            m_users.insert_or_assign(sessionId, Remembered<std::string> {userId, Clock::now() + rememberFor});
         }
     }
     return exists;
@@ -45,8 +48,11 @@ bool LiveSessions::requiresSecondFactor(const std::string& userId)
     std::uint64_t epoch = 0;
     {
         std::lock_guard lock(m_lock);
-        if (const auto found = m_secondFactor.find(userId); found != m_secondFactor.end())
-            return found->second;
+        if (const auto found = m_secondFactor.find(userId); found != m_secondFactor.end()) {
+            if (found->second.until > Clock::now())
+                return found->second.value;
+            m_secondFactor.erase(found);
+        }
         epoch = m_factorEpoch;
     }
     const bool verified = m_database.read([&](Connection& connection) {
@@ -58,7 +64,7 @@ bool LiveSessions::requiresSecondFactor(const std::string& userId)
     if (epoch == m_factorEpoch) {
         if (m_secondFactor.size() >= maxRemembered)
             m_secondFactor.clear();
-        m_secondFactor.emplace(userId, verified);
+        m_secondFactor.insert_or_assign(userId, Remembered<bool> {verified, Clock::now() + rememberFor});
     }
     return verified;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -12,8 +13,9 @@ class Database;
 
 // Which sign-in sessions still exist, asked by every request that carries a user's token: an access token stops
 // working as soon as its session ends (a sign-out, a password reset, a refresh token used twice), not when it
-// expires. Sessions seen alive are remembered, so most requests ask no database; an ending session is forgotten
-// once its deletion has committed.
+// expires. Sessions seen alive are remembered for a moment, so most requests ask no database; an ending session is
+// forgotten once its deletion has committed here, and within that moment when another server on the same store
+// ended it. Second factors are remembered alike.
 class LiveSessions {
 public:
     explicit LiveSessions(Database& database);
@@ -31,16 +33,23 @@ public:
 
 private:
     static constexpr std::size_t maxRemembered = 10000;
+    // How long what was read from the store is taken as still true.
+    static constexpr std::chrono::milliseconds rememberFor {1000};
+    using Clock = std::chrono::steady_clock;
+    template <typename Value> struct Remembered {
+        Value value;
+        Clock::time_point until;
+    };
 
     void forget(const std::string& sessionId);
     void forgetFactors();
 
     Database& m_database;
     std::mutex m_lock;
-    std::unordered_map<std::string, std::string> m_users; // session id -> user id
+    std::unordered_map<std::string, Remembered<std::string>> m_users; // session id -> user id
     // Counts forgettings: a lookup that overlapped one does not remember what it read.
     std::uint64_t m_epoch = 0;
-    std::unordered_map<std::string, bool> m_secondFactor; // user id -> has a verified factor
+    std::unordered_map<std::string, Remembered<bool>> m_secondFactor; // user id -> has a verified factor
     std::uint64_t m_factorEpoch = 0;
 };
 

@@ -120,12 +120,17 @@ const char* reason(int status)
     }
 }
 
-std::string plainAnswer(int status, const std::string& body)
+// `headers`: more header lines, each ending in CRLF.
+std::string plainAnswer(int status, const std::string& body, const std::string& headers = {})
 {
     return "HTTP/1.1 " + std::to_string(status) + " " + reason(status)
-        + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + std::to_string(body.size())
-        + "\r\nConnection: close\r\n\r\n" + body;
+        + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) + "\r\n"
+        + headers + "Connection: close\r\n\r\n" + body;
 }
+
+const char* const bufferFullAnswer = R"({"code":"53200","message":"The server holds too many request bodies at )"
+                                     R"(once; try again in a moment","details":null,"hint":null})";
+const char* const bufferFullHeaders = "Retry-After: 5\r\n";
 
 } // namespace
 
@@ -147,6 +152,7 @@ struct FrontEnd::Connection {
     std::size_t bodyLimit = 0;
     Clock::time_point phaseStart; // when the present head, body or answer began
     std::size_t phaseBytes = 0; // body bytes read or answer bytes sent in that phase
+    std::size_t reserved = 0; // request bytes counted against the buffer limits
     Clock::time_point firstRun;
     Clock::time_point waitUntil;
     bool closeAfterAnswer = false;
@@ -392,9 +398,15 @@ void FrontEnd::readFrom(Connection& connection)
         return;
     }
     const bool reading = connection.state == Connection::State::head || connection.state == Connection::State::body;
+    // A fast sender is read no further than the present request (and a following head) before it is looked at:
+    // the rest waits in the socket.
+    std::size_t enough = m_limits.headLimit + 1;
+    if (connection.state == Connection::State::body)
+        enough += connection.head.size
+            + (connection.head.chunked ? connection.bodyLimit + 64 * 1024 : connection.head.contentLength);
     bool ended = false;
     char buffer[65536];
-    for (;;) {
+    while (!reading || connection.input.size() < enough) {
         const ssize_t count = ::recv(connection.fd, buffer, sizeof buffer, 0);
         if (count > 0) {
             if (!reading) {
@@ -466,6 +478,10 @@ void FrontEnd::advance(Connection& connection)
                 [[maybe_unused]] const auto ignored = ::send(connection.fd, goOn.data(), goOn.size(), MSG_NOSIGNAL);
             }
         }
+        if (!connection.head.chunked && !reserve(connection, connection.head.size + connection.head.contentLength)) {
+            refuse(connection, 503, bufferFullAnswer, bufferFullHeaders);
+            return;
+        }
         connection.state = Connection::State::body;
         connection.phaseStart = Clock::now();
         connection.phaseBytes = connection.input.size() - connection.head.size;
@@ -482,6 +498,12 @@ void FrontEnd::advance(Connection& connection)
             if (connection.input.size() - connection.head.size > connection.bodyLimit + 64 * 1024)
                 refuse(connection, 413,
                     R"({"code":"54000","message":"Request body too large","details":null,"hint":null})");
+            else if (!reserve(connection, connection.input.size()))
+                refuse(connection, 503, bufferFullAnswer, bufferFullHeaders);
+            return;
+        }
+        if (!reserve(connection, *found)) {
+            refuse(connection, 503, bufferFullAnswer, bufferFullHeaders);
             return;
         }
         end = *found;
@@ -566,6 +588,7 @@ void FrontEnd::finish(Done done)
         return;
     }
     connection.request.clear();
+    release(connection);
     connection.output = std::move(done.answer);
     connection.written = 0;
     connection.closeAfterAnswer = done.close || connection.output.empty();
@@ -612,9 +635,11 @@ void FrontEnd::flush(Connection& connection)
     advance(connection);
 }
 
-void FrontEnd::refuse(Connection& connection, int status, const std::string& body)
+void FrontEnd::refuse(Connection& connection, int status, const std::string& body, const std::string& headers)
 {
-    connection.output = plainAnswer(status, body);
+    release(connection);
+    connection.input.clear();
+    connection.output = plainAnswer(status, body, headers);
     connection.written = 0;
     connection.closeAfterAnswer = true;
     connection.state = Connection::State::writing;
@@ -636,10 +661,39 @@ void FrontEnd::close(std::uint64_t id)
     }
     ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, connection.fd, nullptr);
     ::close(connection.fd);
+    release(connection);
     const auto count = m_perAddress.find(connection.address);
     if (count != m_perAddress.end() && --count->second <= 0)
         m_perAddress.erase(count);
     m_connections.erase(found);
+}
+
+bool FrontEnd::reserve(Connection& connection, std::size_t bytes)
+{
+    if (bytes <= connection.reserved)
+        return true;
+    const std::size_t more = bytes - connection.reserved;
+    std::size_t& byAddress = m_bufferedPerAddress[connection.address];
+    if (m_buffered + more > m_limits.bufferedBytes || byAddress + more > m_limits.bufferedBytesPerAddress) {
+        if (byAddress == 0)
+            m_bufferedPerAddress.erase(connection.address);
+        return false;
+    }
+    m_buffered += more;
+    byAddress += more;
+    connection.reserved = bytes;
+    return true;
+}
+
+void FrontEnd::release(Connection& connection)
+{
+    if (connection.reserved == 0)
+        return;
+    m_buffered -= connection.reserved;
+    const auto byAddress = m_bufferedPerAddress.find(connection.address);
+    if (byAddress != m_bufferedPerAddress.end() && (byAddress->second -= connection.reserved) == 0)
+        m_bufferedPerAddress.erase(byAddress);
+    connection.reserved = 0;
 }
 
 FrontEnd::Clock::time_point FrontEnd::deadlineFor(const Connection& connection) const

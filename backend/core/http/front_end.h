@@ -34,6 +34,11 @@ struct FrontEndLimits {
     std::size_t headLimit = 64 * 1024;
     // After the head's time, a body or an answer may take this much longer per byte, and no more.
     std::size_t slowestBytesPerSecond = 16 * 1024;
+    // Request bytes held in memory at once, from the moment a body is admitted until its answer is ready: over
+    // all connections, and over the connections of one address. A body that would pass either is refused (503)
+    // before it is read.
+    std::size_t bufferedBytes = 512ull * 1024 * 1024;
+    std::size_t bufferedBytesPerAddress = 128ull * 1024 * 1024;
     int threads = 64; // request threads: only whole requests reach them
 };
 
@@ -79,7 +84,9 @@ private:
     void finish(Done done);
     void flush(Connection& connection);
     void watch(Connection& connection, std::uint32_t events);
-    void refuse(Connection& connection, int status, const std::string& body);
+    void refuse(Connection& connection, int status, const std::string& body, const std::string& headers = {});
+    bool reserve(Connection& connection, std::size_t bytes);
+    void release(Connection& connection);
     void close(std::uint64_t id);
     void checkDeadlines();
     void work();
@@ -100,6 +107,8 @@ private:
     std::uint64_t m_nextId = 1;
     std::map<std::uint64_t, std::unique_ptr<Connection>> m_connections;
     std::map<std::string, int> m_perAddress;
+    std::size_t m_buffered = 0;
+    std::map<std::string, std::size_t> m_bufferedPerAddress;
 
     std::mutex m_lock;
     std::condition_variable m_queued;

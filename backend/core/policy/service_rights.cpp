@@ -76,6 +76,14 @@ bool admitsApplications(const Roles& caller)
     return holdsAny(caller, {"principal", "secretary", "school_it"});
 }
 
+bool startsPaymentFor(const AccessContext& context, const std::string& schoolId, const std::string& studentId)
+{
+    const auto roles = context.schoolRoles.find(schoolId);
+    const bool collects
+        = roles != context.schoolRoles.end() && holdsAny(roles->second, {"accountant", "principal", "proprietor"});
+    return collects || context.studentIds.count(studentId) > 0;
+}
+
 bool restoresDeleted(const AccessContext& context)
 {
     return !context.leaderSchools.empty();

@@ -35,6 +35,10 @@ bool linksPupils(const Roles& caller);
 // Admitting an application into the school: the principal, the secretary and the IT officer.
 bool admitsApplications(const Roles& caller);
 
+// Starting an online payment of a pupil's fees in `schoolId`, the pupil's school: the family (the pupil and the
+// linked parents) and the school's accountant and leaders, who take payments at the desk.
+bool startsPaymentFor(const AccessContext& context, const std::string& schoolId, const std::string& studentId);
+
 // Restoring deleted records (each still checked against its own school): a leader of some school.
 bool restoresDeleted(const AccessContext& context);
 

@@ -498,11 +498,20 @@ void RestService::insert(const Request& request, httplib::Response& response)
                             existing = std::get<std::int64_t>(*rowid);
                     }
                 }
-                requireWritableColumns(m_policy, table, row.values, context, !existing);
+                // A key held by a row the caller may not even read is answered as a key nobody holds would be,
+                // and that row is left alone as a duplicate is: the answer tells nothing of another school's rows.
+                const bool hidden = existing && refusedAmong(connection, table, {*existing}, readAccess, context) > 0;
+                const bool fresh = !existing || hidden;
+                requireWritableColumns(m_policy, table, row.values, context, fresh);
                 requirePayWriter(m_policy, connection, table,
-                    existing ? std::vector<std::int64_t> {*existing} : std::vector<std::int64_t> {}, row.values,
-                    context, !existing);
+                    fresh ? std::vector<std::int64_t> {} : std::vector<std::int64_t> {*existing}, row.values, context,
+                    fresh);
                 try {
+                    if (hidden) {
+                        requirePaymentStep(m_policy, connection, table, {}, row.values, context, true);
+                        requireSchoolIdentity(connection, table, {}, row.values, context, true);
+                        continue;
+                    }
                     if (existing) {
                         if (resolution == Preferences::Resolution::ignoreDuplicates || insertedOnlyIfAbsent(table.name))
                             continue;
@@ -681,18 +690,24 @@ std::vector<std::int64_t> RestService::targets(Connection& connection, const Req
 void RestService::requireAllowed(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
     unsigned access, const AccessContext& context) const
 {
+    if (refusedAmong(connection, table, rowids, access, context) > 0)
+        throw pg::rowSecurity(table.name);
+}
+
+std::int64_t RestService::refusedAmong(Connection& connection, const TableDef& table,
+    const std::vector<std::int64_t>& rowids, unsigned access, const AccessContext& context) const
+{
     if (rowids.empty())
-        return;
+        return 0;
     SqlParams params;
     const std::string ids = rowidsMatch(rowids, params);
     const std::string allowed = m_policy.predicate(table, "t0", access, context, params);
     if (allowed == "1")
-        return;
+        return 0;
     const auto refused = connection.scalar("SELECT count(*) FROM " + quoted(table.name) + " AS t0 WHERE t0.rowid" + ids
             + " AND NOT coalesce(" + allowed + ", 0)",
         params.values());
-    if (refused && std::get<std::int64_t>(*refused) > 0)
-        throw pg::rowSecurity(table.name);
+    return refused ? std::get<std::int64_t>(*refused) : 0;
 }
 
 void RestService::requireInsertable(Connection& connection, const TableDef& table,

@@ -63,6 +63,9 @@ private:
         const std::vector<std::int64_t>* among, bool withFilters) const;
     void requireAllowed(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
         unsigned access, const AccessContext& context) const;
+    // How many of these rows the caller may not have `access` to.
+    std::int64_t refusedAmong(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
+        unsigned access, const AccessContext& context) const;
     // Every reference that writing `values` into these rows makes passes the policy's reference rule (42501
     // otherwise).
     void requireReferences(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,

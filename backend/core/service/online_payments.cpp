@@ -4,6 +4,7 @@
 #include "http/gateway.h"
 #include "http/http_util.h"
 #include "policy/policy.h"
+#include "policy/service_rights.h"
 #include "quillora_domain/finance/fee_ledger.h"
 #include "quillora_domain/finance/money.h"
 #include "service/service_error.h"
@@ -23,13 +24,6 @@ using finance::AllocationRow;
 using finance::ChargeRow;
 using finance::FeeLedger;
 using finance::Money;
-
-// Who takes a school's payments besides the family itself.
-const std::set<std::string>& collectorRoles()
-{
-    static const std::set<std::string> roles = {"accountant", "principal", "proprietor"};
-    return roles;
-}
 
 std::string newId()
 {
@@ -174,12 +168,8 @@ void OnlinePayments::initiate(const httplib::Request& request, httplib::Response
         const auto school = connection.scalar("SELECT school_id FROM student WHERE id = ?1", {studentId});
         const auto schoolText = school ? sqlText(*school) : std::nullopt;
         const AccessContext context = m_policy.context(connection, caller);
-        const auto roles = schoolText ? context.schoolRoles.find(*schoolText) : context.schoolRoles.end();
-        const bool collects = roles != context.schoolRoles.end()
-            && std::any_of(roles->second.begin(), roles->second.end(),
-                [](const std::string& role) { return collectorRoles().count(role) > 0; });
         // One answer for a pupil who is missing and one the caller does not answer for, so no id is confirmed.
-        if (!schoolText || (!collects && !context.studentIds.count(studentId)))
+        if (!schoolText || !rights::startsPaymentFor(context, *schoolText, studentId))
             throw ServiceError(404, "unknown_student");
         return *schoolText;
     });

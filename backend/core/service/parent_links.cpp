@@ -40,7 +40,11 @@ int linkParentAccounts(Connection& connection, const std::string& schoolId, cons
                 parents.insert(accounts.text(0));
         }
     }
+    int known = 0;
     for (const std::string& parent : parents) {
+        if (connection.scalar(
+                "SELECT 1 FROM guardian_link WHERE school_id = ?1 AND guardian_person_id = ?2", {schoolId, parent}))
+            ++known;
         const bool linked = connection
                                 .scalar("SELECT 1 FROM guardian_link WHERE student_id = ?1 AND guardian_person_id = ?2",
                                     {studentId, parent})
@@ -53,7 +57,7 @@ int linkParentAccounts(Connection& connection, const std::string& schoolId, cons
             .bindAll({randomUuid(), schoolId, parent, studentId})
             .run();
     }
-    return static_cast<int>(parents.size());
+    return known;
 }
 
 } // namespace quillora::backend

@@ -5,9 +5,9 @@
 #include "db/database.h"
 #include "http/gateway.h"
 #include "http/http_util.h"
+#include "policy/account_ownership.h"
 #include "policy/policy.h"
 #include "policy/service_rights.h"
-#include "service/account_ownership.h"
 #include "service/login_lookup.h"
 #include "service/parent_links.h"
 #include "service/registration.h"
@@ -167,15 +167,7 @@ void ProductService::resetRequest(const httplib::Request& request, httplib::Resp
             throw ServiceError(403, "forbidden");
         std::optional<SqlValue> target;
         if (!personId.empty()) {
-            // A guardian's link makes nobody the school's: only its staff records are its people.
-            const bool inSchool
-                = connection
-                      .scalar("SELECT 1 FROM role_assignment WHERE person_id = ?1 AND school_id = ?2 "
-                              "AND role <> 'parent' "
-                              "UNION SELECT 1 FROM staff_employment WHERE person_id = ?1 AND school_id = ?2",
-                          {personId, schoolId})
-                      .has_value();
-            if (!inSchool)
+            if (!staffPersonOf(connection, personId, schoolId))
                 throw ServiceError(403, "forbidden");
             target = connection.scalar("SELECT auth_user_id FROM person WHERE id = ?1", {personId});
         } else {

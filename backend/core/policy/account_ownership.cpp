@@ -1,4 +1,4 @@
-#include "service/account_ownership.h"
+#include "policy/account_ownership.h"
 
 #include "db/database.h"
 
@@ -43,6 +43,15 @@ bool selfMadeAccount(Connection& connection, const std::string& userId)
         .scalar("SELECT 1 FROM auth_user WHERE id = ?1 AND (json_type(app_metadata, '$.registration') IS NOT NULL "
                 "OR json_extract(user_metadata, '$.account_kind') IN ('parent', 'school', 'organization'))",
             {userId})
+        .has_value();
+}
+
+bool staffPersonOf(Connection& connection, const std::string& personId, const std::string& schoolId)
+{
+    return connection
+        .scalar("SELECT 1 FROM role_assignment WHERE person_id = ?1 AND school_id = ?2 AND role <> 'parent' "
+                "UNION SELECT 1 FROM staff_employment WHERE person_id = ?1 AND school_id = ?2",
+            {personId, schoolId})
         .has_value();
 }
 

@@ -16,4 +16,8 @@ bool schoolAnswersFor(Connection& connection, const std::string& userId, const s
 // organisation, or its kind (which its holder cannot change) names one of them.
 bool selfMadeAccount(Connection& connection, const std::string& userId);
 
+// Whether the person is one of the school's people by a staff role or an employment there. A guardian's link
+// makes nobody the school's.
+bool staffPersonOf(Connection& connection, const std::string& personId, const std::string& schoolId);
+
 } // namespace quillora::backend
