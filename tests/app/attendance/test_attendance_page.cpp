@@ -7,6 +7,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/attendance/presentation/attendance_page.h"
 #include "support/legibility/legibility.h"
+#include "support/motion_rest.h"
 #include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
 
@@ -236,7 +237,7 @@ private Q_SLOTS:
         const Language language(french);
         const testing::RowTheme theme;
         show({u"discipline_master"_s}, width);
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(

@@ -5,6 +5,7 @@
 
 #include "support/legibility/legibility.h"
 #include "support/local_database_fixture.h"
+#include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
 
 #include "core/state/provider_scope.h"
@@ -249,7 +250,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_panel->findChild<QLabel*>(u"academicsBottom"_s));
         QCOMPARE(
             m_panel->findChild<QLabel*>(u"academicsBottom"_s)->text(), french ? u"À soutenir"_s : u"Needs support"_s);
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         testing::keepScreenshot(image, u"class_results"_s, QString::fromLatin1(QTest::currentDataTag()));
