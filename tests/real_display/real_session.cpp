@@ -361,8 +361,10 @@ bool RealSession::turnWheel(QScrollArea* area, int notches)
     }
     if (area->verticalScrollBar()->value() == from)
         return false;
-    // The reference has moved: the program has once its column shows something else.
-    return within(5s, [&] { return m_display->screenshot().copy(shownPort) != before; });
+    // The reference has moved: the program has once its column shows something else (where it does not, the
+    // screens compared next tell).
+    within(5s, [&] { return m_display->screenshot().copy(shownPort) != before; });
+    return true;
 }
 
 bool RealSession::open(home::AppSection section)

@@ -6,6 +6,7 @@
 #include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/snack_bar.h"
 #include "features/attendance/presentation/attendance_page.h"
+#include "support/event_loop.h"
 #include "support/legibility/legibility.h"
 #include "support/motion_rest.h"
 #include "support/pdf_text.h"
@@ -224,7 +225,7 @@ private Q_SLOTS:
         widgets::AppSheet* sheet = openSheet(m_window.get());
         sheet->dismiss();
         QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
-        QTest::qWait(50);
+        testing::settle();
         QVERIFY(!m_window->findChild<QLineEdit*>(u"printTitleField"_s));
         QVERIFY(m_printing.prints->prints.isEmpty());
     }

@@ -3,6 +3,7 @@
 // dark.
 #include "results_school.h"
 
+#include "support/event_loop.h"
 #include "support/legibility/legibility.h"
 #include "support/local_database_fixture.h"
 #include "support/motion_rest.h"
@@ -308,7 +309,7 @@ private:
         QPointer<QWidget> chosen(entry);
         QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(entry->width() / 2, entry->height() / 2));
         QTRY_VERIFY(!chosen || !chosen->isVisible());
-        QTest::qWait(20);
+        testing::settle();
     }
 
     std::unique_ptr<testing::LocalDatabaseFixture> m_database;

@@ -5,6 +5,7 @@
 #include "features/auth/presentation/current_person.h"
 
 #include <QVBoxLayout>
+#include <QWidget>
 
 namespace quillora::attendance {
 
