@@ -199,6 +199,11 @@ httplib::Server& Backend::http()
     return *m_http;
 }
 
+std::uint64_t Backend::waitsBegun() const
+{
+    return m_front ? m_front->waitsBegun() : 0;
+}
+
 OnlinePayments& Backend::payments()
 {
     return m_services->payments;

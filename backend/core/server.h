@@ -2,6 +2,7 @@
 
 #include "settings.h"
 
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -55,6 +56,8 @@ public:
     // The stand-in payment gateway, whose schedule and schools tests set.
     OnlinePayments& payments();
     httplib::Server& http();
+    // How many times a request (a long-polled pull) has begun to wait for news, so far.
+    std::uint64_t waitsBegun() const;
 
 private:
     struct Services;

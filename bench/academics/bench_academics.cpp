@@ -5,6 +5,8 @@
 //    that connection;
 //  - one teaching-assignment save (150 offerings get a teacher in one transaction) under the four subject and
 //    class views: how often each re-runs (it must be once) and the save's time.
+#include "support/demo_download.h"
+
 #include "core/async/run_task.h"
 #include "data/demo/demo_school.h"
 #include "data/local/database.h"
@@ -45,12 +47,7 @@ struct LoadedSchool {
     {
         db = std::make_shared<local::Database>(dir.filePath(u"quillora.db"_s));
         runTask(db->waitForReady());
-        local::DownloadBatch batch;
-        for (const auto& table : school().tables) {
-            for (const auto& row : table.rows)
-                batch.ops.push_back(
-                    {local::DownloadOp::Kind::put, table.name, row.first().toString(), demo::rowJson(table, row)});
-        }
+        local::DownloadBatch batch = bench::downloadOf(school());
         runTask(db->applyDownload(std::move(batch)));
         handle.assign(db);
         ready.set();

@@ -5,6 +5,8 @@
 //    of the three terms), against one plain query per class and term reading the same pupils' marks;
 //  - the missing-marks report of a school of 40 classes for its current term, against one plain query per
 //    sequence reading the same offerings' pupils and scored marks.
+#include "support/demo_download.h"
+
 #include "core/async/run_task.h"
 #include "data/demo/demo_school.h"
 #include "data/local/database.h"
@@ -44,12 +46,7 @@ struct LoadedSchool {
         schoolId = school.schoolId;
         db = std::make_shared<local::Database>(dir.filePath(u"quillora.db"_s));
         runTask(db->waitForReady());
-        local::DownloadBatch batch;
-        for (const auto& table : school.tables) {
-            for (const auto& row : table.rows)
-                batch.ops.push_back(
-                    {local::DownloadOp::Kind::put, table.name, row.first().toString(), demo::rowJson(table, row)});
-        }
+        local::DownloadBatch batch = bench::downloadOf(school);
         runTask(db->applyDownload(std::move(batch)));
     }
 

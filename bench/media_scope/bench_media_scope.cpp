@@ -4,6 +4,8 @@
 //    school's offerings);
 //  - ImageProcessing::prepareAvatar of a 4000 x 3000 JPEG, against a plain QImage load of it and a smooth scale
 //    to 512 pixels.
+#include "support/demo_download.h"
+
 #include "core/async/run_task.h"
 #include "data/demo/demo_school.h"
 #include "data/local/database.h"
@@ -43,11 +45,7 @@ School& school()
         auto* s = new School;
         auto database = std::make_shared<local::Database>(s->dir.filePath(u"quillora.db"_s));
         runTask(database->waitForReady());
-        local::DownloadBatch batch;
-        for (const auto& table : s->data.tables)
-            for (const auto& row : table.rows)
-                batch.ops.push_back(
-                    {local::DownloadOp::Kind::put, table.name, row.first().toString(), demo::rowJson(table, row)});
+        local::DownloadBatch batch = bench::downloadOf(s->data);
         runTask(database->applyDownload(std::move(batch)));
         local::powerSyncDb = database;
         local::powerSyncReady.set();

@@ -6,6 +6,8 @@
 //  - the re-run after one register (40 marks of one class and day) is saved, and, for the fee strip, after one
 //    payment is recorded; a strip whose tables the write does not touch does not re-run at all;
 //  - the attendance and fee queries once more without the store's indexes on their tables.
+#include "support/demo_download.h"
+
 #include "core/async/run_task.h"
 #include "data/demo/demo_school.h"
 #include "data/local/database.h"
@@ -51,11 +53,7 @@ School& school()
         s->classId = generated.table(u"sub_class")->rows.front().first().toString();
         s->db = std::make_shared<local::Database>(s->dir.filePath(u"quillora.db"_s));
         runTask(s->db->waitForReady());
-        local::DownloadBatch batch;
-        for (const auto& table : generated.tables)
-            for (const auto& row : table.rows)
-                batch.ops.push_back(
-                    {local::DownloadOp::Kind::put, table.name, row.first().toString(), demo::rowJson(table, row)});
+        local::DownloadBatch batch = bench::downloadOf(generated);
         runTask(s->db->applyDownload(std::move(batch)));
         const QString id = s->schoolId;
         const QStringList extra {

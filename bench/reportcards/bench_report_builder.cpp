@@ -3,6 +3,8 @@
 // sequences), with the number of statements each build runs. The reference, in the same run, reads the same rows:
 // every statement the builder ran, with its values, stepped through with the bare SQLite C API on a connection of
 // its own, every column of every row read. "ratio" is the builder's time over the reference's.
+#include "support/demo_download.h"
+
 #include "core/async/run_task.h"
 #include "data/demo/demo_school.h"
 #include "data/local/database.h"
@@ -59,11 +61,7 @@ School load(const demo::SchoolSize& size, quint64 seed)
     school.termId = terms->rows.front().first().toString();
     school.db = std::make_shared<local::Database>(school.dir.filePath(u"quillora.db"_s));
     runTask(school.db->waitForReady());
-    local::DownloadBatch batch;
-    for (const auto& table : generated.tables)
-        for (const auto& row : table.rows)
-            batch.ops.push_back(
-                {local::DownloadOp::Kind::put, table.name, row.first().toString(), demo::rowJson(table, row)});
+    local::DownloadBatch batch = bench::downloadOf(generated);
     runTask(school.db->applyDownload(std::move(batch)));
     return school;
 }

@@ -4,6 +4,8 @@
 // Both run without a backend to reach and signed out, on the offscreen platform and, where Xvfb is installed,
 // on xcb against an Xvfb of the bench's own. Besides launch to first frame, each program tells the time from its
 // QApplication to its first frame: the program's own work, without the loader's.
+#include "support/demo_download.h"
+
 #include "core/async/run_task.h"
 #include "data/demo/demo_school.h"
 #include "data/local/database.h"
@@ -49,13 +51,7 @@ public:
         local::Database database(QDir(appData).filePath(u"quillora.db"_s));
         async::runTask(database.waitForReady());
         const demo::DemoSchool school = demo::generateSchool({}, 2026);
-        local::DownloadBatch batch;
-        for (const auto& table : school.tables) {
-            for (const auto& row : table.rows) {
-                batch.ops.push_back(
-                    {local::DownloadOp::Kind::put, table.name, row.first().toString(), demo::rowJson(table, row)});
-            }
-        }
+        local::DownloadBatch batch = bench::downloadOf(school);
         async::runTask(database.applyDownload(std::move(batch)));
         m_rows = school.rowCount();
     }

@@ -10,6 +10,8 @@
 // the same size, filtered by a QSortFilterProxyModel from a line edit): from making it to its first painted rows,
 // from the same keystroke in its line edit, and from a sort by the name column, to its rows painted. Each figure
 // is quoted as a ratio to its reference, measured in the same run.
+#include "support/demo_download.h"
+
 #include "core/async/run_task.h"
 #include "core/localization/school_language_source.h"
 #include "core/state/provider_scope.h"
@@ -75,12 +77,7 @@ struct LoadedSchool {
         pupils = school.table(u"student")->rows.size();
         auto db = std::make_shared<local::Database>(dir.filePath(u"quillora.db"_s));
         runTask(db->waitForReady());
-        local::DownloadBatch batch;
-        for (const auto& table : school.tables) {
-            for (const auto& row : table.rows)
-                batch.ops.push_back(
-                    {local::DownloadOp::Kind::put, table.name, row.first().toString(), demo::rowJson(table, row)});
-        }
+        local::DownloadBatch batch = bench::downloadOf(school);
         runTask(db->applyDownload(std::move(batch)));
         local::powerSyncDb = db;
         local::powerSyncReady.set();

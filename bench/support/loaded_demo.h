@@ -3,6 +3,8 @@
 // The demonstration school (2,000 pupils, 60 classes, 30 days of registers) in a local database of its own,
 // installed as the device's database (powerSyncDb, ready), and the plain SQLite reference run on the same file.
 #include "core/async/run_task.h"
+#include "support/demo_download.h"
+
 #include "data/demo/demo_school.h"
 #include "data/local/database.h"
 #include "data/local/power_sync_db.h"
@@ -32,12 +34,7 @@ struct LoadedDemo {
         schoolId = school.schoolId;
         db = std::make_shared<local::Database>(dir.filePath(u"quillora.db"_s));
         async::runTask(db->waitForReady());
-        local::DownloadBatch batch;
-        for (const auto& table : school.tables) {
-            for (const auto& row : table.rows)
-                batch.ops.push_back(
-                    {local::DownloadOp::Kind::put, table.name, row.first().toString(), demo::rowJson(table, row)});
-        }
+        local::DownloadBatch batch = downloadOf(school);
         async::runTask(db->applyDownload(std::move(batch)));
         local::powerSyncDb = db;
         local::powerSyncReady.set();

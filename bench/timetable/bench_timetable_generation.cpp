@@ -4,6 +4,8 @@
 // the same demands (each period in the first cell free for its class and teacher, no spreading). Printed: the
 // times and their ratios, periods placed and left unplaced by both, and the longest pause of the event loop
 // while the page generated (a 2 ms timer measures it).
+#include "support/demo_download.h"
+
 #include "core/async/run_task.h"
 #include "data/demo/demo_school.h"
 #include "data/local/database.h"
@@ -47,12 +49,7 @@ struct LoadedSchool {
     {
         db = std::make_shared<local::Database>(dir.filePath(u"quillora.db"_s));
         runTask(db->waitForReady());
-        local::DownloadBatch batch;
-        for (const auto& table : school().tables) {
-            for (const auto& row : table.rows)
-                batch.ops.push_back(
-                    {local::DownloadOp::Kind::put, table.name, row.first().toString(), demo::rowJson(table, row)});
-        }
+        local::DownloadBatch batch = bench::downloadOf(school());
         runTask(db->applyDownload(std::move(batch)));
         local::powerSyncDb = db;
         local::powerSyncReady.set();

@@ -261,6 +261,50 @@ public:
     [[nodiscard]] QString promotionAverageLine(const MessageValue& average) const;
     [[nodiscard]] QString promotionApproveAllQuestion() const;
 
+    // The mark sheet's banners and sheets, shown on screen only (marks_messages.cpp); `names` are sequence names
+    // joined by ", ".
+    [[nodiscard]] QString gradesLockedBanner(const MessageValue& names) const;
+    [[nodiscard]] QString gradesNotYetOpenBanner(const MessageValue& names) const;
+    [[nodiscard]] QString gradesRemarkTitle(const MessageValue& pupil) const;
+    [[nodiscard]] QString gradesRemarkFieldLabel(const MessageValue& column) const;
+    [[nodiscard]] QString gradesReopenTitle(const MessageValue& sequence) const;
+    [[nodiscard]] QString gradesReopenedUntil(const MessageValue& date) const;
+    [[nodiscard]] QString gradesFillValueLabel(const MessageValue& maximum) const;
+
+    // The report cards page, the pupil sheet and the class cards viewer, shown on screen only
+    // (report_cards_messages.cpp).
+    [[nodiscard]] QString reportCardsTermWithoutDates(const MessageValue& term) const;
+    [[nodiscard]] QString reportCardsNotStoredForFamilies(int count) const;
+    [[nodiscard]] QString reportCardsHeldForFees(const MessageValue& name) const;
+    [[nodiscard]] QString reportCardsPreviewFailed(const MessageValue& error) const;
+    [[nodiscard]] QString reportCardsComputing(int cards) const;
+    [[nodiscard]] QString reportCardsViewerCount(int cards) const;
+    [[nodiscard]] QString reportCardsPrintAll(int cards) const;
+    [[nodiscard]] QString reportCardsPrintTicked(int cards) const;
+    [[nodiscard]] QString reportCardsBulkDone(int cards) const;
+
+    // The register: the school-wide day's title, a status change that failed, the lesson register's save button
+    // (attendance_messages.cpp).
+    [[nodiscard]] QString attendanceSchoolDayTitle(const MessageValue& date) const;
+    [[nodiscard]] QString attendanceStatusNotSaved(const MessageValue& error) const;
+    [[nodiscard]] QString classAttMarkTicked(int ticked) const;
+
+    // The finance page, the fee setup and the held-results cards (finance_messages.cpp).
+    [[nodiscard]] QString financeOwes(const MessageValue& amount) const;
+    [[nodiscard]] QString financeRecordPaymentTitle(const MessageValue& name) const;
+    [[nodiscard]] QString financeDeleteFeeTitle(const MessageValue& name) const;
+    [[nodiscard]] QString financeOutstanding(const MessageValue& amount) const;
+    [[nodiscard]] QString financePeriodResultsOnHold(const MessageValue& period) const;
+    [[nodiscard]] QString financeOwingFrom(const MessageValue& period) const;
+    [[nodiscard]] QString feeSetupPays(const MessageValue& amount) const;
+    [[nodiscard]] QString feeSetupButton(int selected) const;
+    [[nodiscard]] QString feeSetupSheetTitle(const MessageValue& summary) const;
+    [[nodiscard]] QString feeSetupClassCount(int count) const;
+    [[nodiscard]] QString feeSetupNobodyInClasses(const MessageValue& summary) const;
+    [[nodiscard]] QString feeApplyFailed(const MessageValue& error) const;
+    [[nodiscard]] QString feeHoldTitle(const MessageValue& name) const;
+    [[nodiscard]] QString financeDeleteFeeConfirmBody() const;
+
 protected:
     AppLocalizations() = default;
     AppLocalizations(const AppLocalizations&) = default;

@@ -1,53 +1,47 @@
-#include "l10n/marks_messages.h"
+// The mark sheet's banners, remark and reopen sheets and fill prompt, shown on screen only.
 
-using namespace Qt::StringLiterals;
+#include "l10n/app_localizations.h"
+#include "l10n/message_rendering.h"
 
 namespace quillora::l10n {
 
-namespace {
+using detail::MergedTemplates;
 
-QString pick(const AppLocalizations& texts, const QString& english, const QString& french, const MessageValue& value)
+QString AppLocalizations::gradesLockedBanner(const MessageValue& names) const
 {
-    return (texts.localeName() == u"fr" ? french : english).arg(value.toString());
+    return render(MergedTemplates(u"Marks for {0} are locked: the entry window has closed.",
+        u"Les notes de {0} sont verrouillées : la période de saisie est terminée.", {names}));
 }
 
-} // namespace
-
-QString gradesLockedBanner(const AppLocalizations& texts, const MessageValue& names)
+QString AppLocalizations::gradesNotYetOpenBanner(const MessageValue& names) const
 {
-    return pick(texts, u"Marks for %1 are locked: the entry window has closed."_s,
-        u"Les notes de %1 sont verrouillées : la période de saisie est terminée."_s, names);
+    return render(MergedTemplates(u"{0} not open for marks yet.", u"{0} pas encore ouverte(s) à la saisie.", {names}));
 }
 
-QString gradesNotYetOpenBanner(const AppLocalizations& texts, const MessageValue& names)
+QString AppLocalizations::gradesRemarkTitle(const MessageValue& pupil) const
 {
-    return pick(texts, u"%1 not open for marks yet."_s, u"%1 pas encore ouverte(s) à la saisie."_s, names);
+    return render(MergedTemplates(u"Remark · {0}", u"Remarque · {0}", {pupil}));
 }
 
-QString gradesRemarkTitle(const AppLocalizations& texts, const MessageValue& pupil)
+QString AppLocalizations::gradesRemarkFieldLabel(const MessageValue& column) const
 {
-    return pick(texts, u"Remark · %1"_s, u"Remarque · %1"_s, pupil);
+    return render(MergedTemplates(u"{0} remark", u"Remarque - {0}", {column}));
 }
 
-QString gradesRemarkFieldLabel(const AppLocalizations& texts, const MessageValue& column)
+QString AppLocalizations::gradesReopenTitle(const MessageValue& sequence) const
 {
-    return pick(texts, u"%1 remark"_s, u"Remarque - %1"_s, column);
+    return render(MergedTemplates(
+        u"Reopen {0} for this class and subject", u"Rouvrir {0} pour cette classe et cette matière", {sequence}));
 }
 
-QString gradesReopenTitle(const AppLocalizations& texts, const MessageValue& sequence)
+QString AppLocalizations::gradesReopenedUntil(const MessageValue& date) const
 {
-    return pick(
-        texts, u"Reopen %1 for this class and subject"_s, u"Rouvrir %1 pour cette classe et cette matière"_s, sequence);
+    return render(MergedTemplates(u"Marks reopened until {0}", u"Saisie rouverte jusqu'au {0}", {date}));
 }
 
-QString gradesReopenedUntil(const AppLocalizations& texts, const MessageValue& date)
+QString AppLocalizations::gradesFillValueLabel(const MessageValue& maximum) const
 {
-    return pick(texts, u"Marks reopened until %1"_s, u"Saisie rouverte jusqu'au %1"_s, date);
-}
-
-QString gradesFillValueLabel(const AppLocalizations& texts, const MessageValue& maximum)
-{
-    return pick(texts, u"Value (0..%1)"_s, u"Valeur (0..%1)"_s, maximum);
+    return render(MergedTemplates(u"Value (0..{0})", u"Valeur (0..{0})", {maximum}));
 }
 
 } // namespace quillora::l10n

@@ -1,74 +1,69 @@
-#include "l10n/report_cards_messages.h"
+// The report cards page's, pupil sheet's and class cards viewer's texts with values, shown on screen only.
 
-using namespace Qt::StringLiterals;
+#include "l10n/app_localizations.h"
+#include "l10n/message_rendering.h"
 
 namespace quillora::l10n {
 
-namespace {
+using detail::MergedTemplates;
 
-QString pick(const AppLocalizations& texts, const QString& english, const QString& french, const MessageValue& value)
+QString AppLocalizations::reportCardsTermWithoutDates(const MessageValue& term) const
 {
-    return (texts.localeName() == u"fr" ? french : english).arg(value.toString());
+    return render(MergedTemplates(
+        u"{0} has no start and end dates, so attendance cannot be reported. Set them in the academic calendar.",
+        u"{0} n'a pas de dates de début et de fin, l'assiduité ne peut donc pas être calculée. Définissez-les dans le "
+        u"calendrier scolaire.",
+        {term}));
 }
 
-} // namespace
-
-QString reportCardsTermWithoutDates(const AppLocalizations& texts, const MessageValue& term)
+QString AppLocalizations::reportCardsNotStoredForFamilies(int count) const
 {
-    return pick(texts,
-        u"%1 has no start and end dates, so attendance cannot be reported. Set them in the academic calendar."_s,
-        u"%1 n'a pas de dates de début et de fin, l'assiduité ne peut donc pas être calculée. Définissez-les dans le "
-        "calendrier scolaire."_s,
-        term);
+    return render(MergedTemplates(u"{0} card(s) could not be stored for families (are you online?). They stay signed; "
+                                  u"release them again when connected.",
+        u"{0} bulletin(s) n'ont pas pu être enregistrés pour les familles (êtes-vous en ligne ?). Ils restent signés ; "
+        u"remettez-les à nouveau une fois connecté.",
+        {count}));
 }
 
-QString reportCardsNotStoredForFamilies(const AppLocalizations& texts, int count)
+QString AppLocalizations::reportCardsHeldForFees(const MessageValue& name) const
 {
-    return pick(texts,
-        u"%1 card(s) could not be stored for families (are you online?). They stay signed; release them again when "
-        "connected."_s,
-        u"%1 bulletin(s) n'ont pas pu être enregistrés pour les familles (êtes-vous en ligne ?). Ils restent signés ; "
-        "remettez-les à nouveau une fois connecté."_s,
-        count);
+    return render(MergedTemplates(
+        u"{0}'s card cannot be printed while their fees are on hold. Take the payment, or lift the hold in Finance.",
+        u"Le bulletin de {0} ne peut pas être imprimé tant que ses frais sont retenus. Encaissez le paiement ou levez "
+        u"la retenue dans Finances.",
+        {name}));
 }
 
-QString reportCardsHeldForFees(const AppLocalizations& texts, const MessageValue& name)
+QString AppLocalizations::reportCardsPreviewFailed(const MessageValue& error) const
 {
-    return pick(texts,
-        u"%1's card cannot be printed while their fees are on hold. Take the payment, or lift the hold in Finance."_s,
-        u"Le bulletin de %1 ne peut pas être imprimé tant que ses frais sont retenus. Encaissez le paiement ou levez "
-        "la retenue dans Finances."_s,
-        name);
+    return render(
+        MergedTemplates(u"The card could not be drawn: {0}", u"Le bulletin n'a pas pu être affiché : {0}", {error}));
 }
 
-QString reportCardsPreviewFailed(const AppLocalizations& texts, const MessageValue& error)
+QString AppLocalizations::reportCardsComputing(int cards) const
 {
-    return pick(texts, u"The card could not be drawn: %1"_s, u"Le bulletin n'a pas pu être affiché : %1"_s, error);
+    return render(MergedTemplates(
+        u"Computing {0} cards from the marks…", u"Calcul de {0} bulletins à partir des notes…", {cards}));
 }
 
-QString reportCardsComputing(const AppLocalizations& texts, int cards)
+QString AppLocalizations::reportCardsViewerCount(int cards) const
 {
-    return pick(texts, u"Computing %1 cards from the marks…"_s, u"Calcul de %1 bulletins à partir des notes…"_s, cards);
+    return render(MergedTemplates(u"{0} cards, one per page", u"{0} bulletins, un par page", {cards}));
 }
 
-QString reportCardsViewerCount(const AppLocalizations& texts, int cards)
+QString AppLocalizations::reportCardsPrintAll(int cards) const
 {
-    return pick(texts, u"%1 cards, one per page"_s, u"%1 bulletins, un par page"_s, cards);
+    return render(MergedTemplates(u"The whole class ({0})", u"Toute la classe ({0})", {cards}));
 }
 
-QString reportCardsPrintAll(const AppLocalizations& texts, int cards)
+QString AppLocalizations::reportCardsPrintTicked(int cards) const
 {
-    return pick(texts, u"The whole class (%1)"_s, u"Toute la classe (%1)"_s, cards);
+    return render(MergedTemplates(u"The ticked students ({0})", u"Les élèves cochés ({0})", {cards}));
 }
 
-QString reportCardsPrintTicked(const AppLocalizations& texts, int cards)
+QString AppLocalizations::reportCardsBulkDone(int cards) const
 {
-    return pick(texts, u"The ticked students (%1)"_s, u"Les élèves cochés (%1)"_s, cards);
-}
-
-QString reportCardsBulkDone(const AppLocalizations& texts, int cards)
-{
-    return pick(texts, u"%1 cards updated."_s, u"%1 bulletins mis à jour."_s, cards);
+    return render(MergedTemplates(u"{0} cards updated.", u"{0} bulletins mis à jour.", {cards}));
 }
 
 } // namespace quillora::l10n

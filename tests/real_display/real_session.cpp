@@ -27,10 +27,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -335,13 +338,33 @@ void RealSession::scrollIntoSight(QWidget* widget)
     QWidget* port = area->viewport();
     const auto inSight = [&] { return port->rect().contains(QRect(widget->mapTo(port, QPoint()), widget->size())); };
     for (int notch = 0; notch < 120 && !inSight(); ++notch) {
-        const QPoint at = port->rect().center();
-        m_display->wheelDown(onScreen(port, at));
-        QWheelEvent turn(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
-            Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(port, &turn);
-        QTest::qWait(150);
+        if (!turnWheel(area, -1))
+            break;
     }
+}
+
+bool RealSession::turnWheel(QScrollArea* area, int notches)
+{
+    QWidget* port = area->viewport();
+    const QPoint at = port->rect().center();
+    const QRect shownPort(onScreen(port, QPoint()), port->size());
+    const QImage before = m_display->screenshot().copy(shownPort);
+    const int from = area->verticalScrollBar()->value();
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        if (notches < 0)
+            m_display->wheelDown(onScreen(port, at));
+        else
+            m_display->wheelUp(onScreen(port, at));
+        QWheelEvent turn(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, notches < 0 ? -120 : 120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &turn);
+    }
+    if (area->verticalScrollBar()->value() == from)
+        return false;
+    // The reference has moved: the program has once its column shows something else (where it does not, the
+    // screens compared next tell).
+    within(5s, [&] { return m_display->screenshot().copy(shownPort) != before; });
+    return true;
 }
 
 bool RealSession::open(home::AppSection section)

@@ -20,6 +20,7 @@
 #include <memory>
 
 class QLineEdit;
+class QScrollArea;
 
 namespace quillora::home {
 class SideNavTile;
@@ -98,6 +99,9 @@ public:
     void typeInto(QLineEdit* input, const QString& text);
     // Turns the wheel over the scrolling column holding `widget`, in both, until it is in sight.
     void scrollIntoSight(QWidget* widget);
+    // Turns the wheel `notches` notches over `area` in both (up for positive, down for negative) and waits until
+    // the program's column has moved too; false when the reference's did not move (at its end already).
+    bool turnWheel(QScrollArea* area, int notches);
     // The reference's side navigation entry of `section`, in sight (its group opened, the column scrolled).
     home::SideNavTile* tile(home::AppSection section);
     // Opens `section` from the side navigation in both.

@@ -36,7 +36,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
-#include <QWheelEvent>
 
 #include <functional>
 
@@ -244,14 +243,9 @@ private Q_SLOTS:
         for (QWidget* up = any ? any->parentWidget() : nullptr; up && !column; up = up->parentWidget())
             column = qobject_cast<QScrollArea*>(up);
         QVERIFY(column);
-        QWidget* port = column->viewport();
         for (int notch = 0; notch < 40 && column->verticalScrollBar()->value() > 0; ++notch) {
-            const QPoint at = port->rect().center();
-            m_display->wheelUp(onScreen(port->mapTo(m_reference.get(), at)));
-            QWheelEvent turn(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(port, &turn);
-            QTest::qWait(150);
+            if (!m_session.turnWheel(column, 1))
+                break;
         }
         home::SideNavTile* tile = referenceTile(home::AppSection::students);
         QVERIFY(tile);

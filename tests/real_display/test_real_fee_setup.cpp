@@ -21,7 +21,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -148,22 +147,8 @@ private:
     // Turns the wheel over the page in both until `widget` is in sight (the set button stands under every level).
     QWidget* inSight(QWidget* widget)
     {
-        QScrollArea* area = nullptr;
-        for (QWidget* up = widget ? widget->parentWidget() : nullptr; up && !area; up = up->parentWidget())
-            area = qobject_cast<QScrollArea*>(up);
-        if (!area)
-            return widget;
-        QWidget* port = area->viewport();
-        const QRect window = m_session.display().windowRect(m_session.display().findWindow(u"Quillora"_s));
-        const auto seen = [&] { return port->rect().contains(QRect(widget->mapTo(port, QPoint()), widget->size())); };
-        for (int notch = 0; notch < 60 && !seen(); ++notch) {
-            const QPoint at = port->rect().center();
-            m_session.display().wheelDown(window.topLeft() + port->mapTo(m_session.reference(), at));
-            QWheelEvent turn(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(port, &turn);
-            QTest::qWait(150);
-        }
+        if (widget)
+            m_session.scrollIntoSight(widget);
         return widget;
     }
     // The open sheet: a dialog of its own, titled like the sheet, in both.

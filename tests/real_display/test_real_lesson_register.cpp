@@ -28,7 +28,6 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTime>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -252,28 +251,7 @@ private:
     }
 
     // Turns the page's scroll area down in both until `widget` is in sight.
-    void scrolledTo(QWidget* widget)
-    {
-        QScrollArea* area = nullptr;
-        for (QWidget* up = widget->parentWidget(); up && !area; up = up->parentWidget())
-            area = qobject_cast<QScrollArea*>(up);
-        if (!area)
-            return;
-        QWidget* port = area->viewport();
-        testing::XDisplay& display = m_session.display();
-        const QPoint origin = display.windowRect(display.findWindow(u"Quillora"_s)).topLeft();
-        const auto inSight
-            = [&] { return port->rect().contains(QRect(widget->mapTo(port, QPoint()), widget->size())); };
-        for (int notch = 0; notch < 40 && !inSight(); ++notch) {
-            const QPoint at = port->rect().center();
-            display.wheelDown(origin + port->mapTo(m_session.reference(), at));
-            QWheelEvent turn(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(port, &turn);
-            QTest::qWait(150);
-        }
-        QTest::qWait(300);
-    }
+    void scrolledTo(QWidget* widget) { m_session.scrollIntoSight(widget); }
 
     static QWidget* dropdownEntry(const QString& label)
     {

@@ -120,10 +120,8 @@ private:
         QVERIFY(RealSession::within(20s, [this] { return m_session.visible<QWidget>(u"sidebar_tile"_s); }));
         expectSameScreen(home);
         // The results group stands low in the side navigation: in sight first, so that opening it clicks it.
-        if (auto* fold = m_session.visible<QWidget>(u"sidebar_fold"_s)) {
+        if (auto* fold = m_session.visible<QWidget>(u"sidebar_fold"_s))
             m_session.scrollIntoSight(fold);
-            QTest::qWait(300);
-        }
         QVERIFY(RealSession::within(30s, [&] { return m_session.tile(section) != nullptr; }));
         const bool opened = m_session.open(section);
         if (!opened) {

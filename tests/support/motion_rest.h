@@ -1,7 +1,10 @@
 #pragma once
 
+#include "event_loop.h"
+
 #include "core/widgets/motion.h"
 
+#include <QTest>
 #include <QWidget>
 
 namespace quillora::testing {
@@ -13,6 +16,15 @@ inline bool entrancesAtRest(const QWidget* root)
         if (!entrance->atRest())
             return false;
     return true;
+}
+
+// Waits until every entrance under `root` has come to rest and the event loop holds nothing more (before a
+// picture of the screen is taken); false when they did not rest within `timeout` milliseconds.
+inline bool cameToRest(const QWidget* root, int timeout = 5000)
+{
+    const bool rested = QTest::qWaitFor([root] { return entrancesAtRest(root); }, timeout);
+    settle();
+    return rested;
 }
 
 } // namespace quillora::testing

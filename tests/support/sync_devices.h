@@ -2,6 +2,7 @@
 
 // Devices and a server for sync tests, all in-process: the server can be stopped and started again on its
 // port, a device is a local database file with its sync connection and a plain REST upload connector.
+#include "core/async/error_sink.h"
 #include "core/session/backend_client.h"
 #include "core/session/http_transport.h"
 #include "data/local/database.h"
@@ -102,6 +103,28 @@ struct Device {
     // The first column of the first row, as text.
     QString value(const QString& sql);
     bool synced() const { return connection->status().hasSynced(); }
+};
+
+// Counts the failures of one side of the sync ("sync download", "sync upload") reported to the error sink, for as
+// long as it lives.
+class SyncFailures {
+public:
+    explicit SyncFailures(QString side)
+        : m_side(std::move(side))
+    {
+        m_previous = async::setErrorSink([this](std::exception_ptr, const QString& context) {
+            if (context == m_side)
+                ++count;
+        });
+    }
+    ~SyncFailures() { async::setErrorSink(m_previous); }
+    SyncFailures(const SyncFailures&) = delete;
+    SyncFailures& operator=(const SyncFailures&) = delete;
+    int count = 0;
+
+private:
+    QString m_side;
+    async::ErrorSink m_previous;
 };
 
 } // namespace quillora::sync::testing

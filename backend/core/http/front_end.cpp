@@ -583,6 +583,7 @@ void FrontEnd::finish(Done done)
         connection.state = Connection::State::waiting;
         connection.waitUntil = *done.waitUntil;
         watch(connection, EPOLLRDHUP);
+        ++m_waitsBegun;
         if (m_stopping)
             dispatch(connection, false);
         return;

@@ -70,6 +70,8 @@ public:
 
     // A write has committed: waiting requests run again. Safe from any thread.
     void notifyWrite();
+    // How many times a request has handed its thread back to wait for news, so far. Safe from any thread.
+    std::uint64_t waitsBegun() const { return m_waitsBegun; }
 
 private:
     struct Connection;
@@ -103,6 +105,7 @@ private:
     std::atomic<bool> m_running {false};
     std::atomic<bool> m_stopping {false};
     std::atomic<std::uint64_t> m_writes {0};
+    std::atomic<std::uint64_t> m_waitsBegun {0};
     std::uint64_t m_writesSeen = 0;
     std::uint64_t m_nextId = 1;
     std::map<std::uint64_t, std::unique_ptr<Connection>> m_connections;

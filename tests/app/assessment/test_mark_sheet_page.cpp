@@ -27,6 +27,7 @@
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
 #include "support/local_database_fixture.h"
+#include "support/motion_rest.h"
 #include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
 
@@ -325,7 +326,7 @@ private Q_SLOTS:
         show({u"teacher"_s}, width);
         m_page->sheet().edit(u"ST3|A1"_s, u"=8+"_s);
         m_page->toggleHelp();
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         testing::keepScreenshot(image, u"mark-sheet"_s, QString::fromLatin1(QTest::currentDataTag()));

@@ -3,6 +3,7 @@
 // narrow, light and dark.
 #include "support/legibility/legibility.h"
 #include "support/local_database_fixture.h"
+#include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
 
 #include "core/state/provider_scope.h"
@@ -306,7 +307,7 @@ private Q_SLOTS:
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"grade browser search"_s);
         pick(u"chindji"_s, u"cy"_s);
         QTRY_VERIFY(table() && !tile(french ? u"Rang dans la classe"_s : u"Position in class"_s).isEmpty());
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         testing::keepScreenshot(image, u"student_grades"_s, QString::fromLatin1(QTest::currentDataTag()));

@@ -6,7 +6,9 @@
 #include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/snack_bar.h"
 #include "features/attendance/presentation/attendance_page.h"
+#include "support/event_loop.h"
 #include "support/legibility/legibility.h"
+#include "support/motion_rest.h"
 #include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
 
@@ -223,7 +225,7 @@ private Q_SLOTS:
         widgets::AppSheet* sheet = openSheet(m_window.get());
         sheet->dismiss();
         QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
-        QTest::qWait(50);
+        testing::settle();
         QVERIFY(!m_window->findChild<QLineEdit*>(u"printTitleField"_s));
         QVERIFY(m_printing.prints->prints.isEmpty());
     }
@@ -236,7 +238,7 @@ private Q_SLOTS:
         const Language language(french);
         const testing::RowTheme theme;
         show({u"discipline_master"_s}, width);
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(

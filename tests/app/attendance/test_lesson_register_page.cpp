@@ -11,6 +11,7 @@
 #include "features/attendance/presentation/class_attendance_page.h"
 #include "features/attendance/presentation/class_stats_page.h"
 #include "support/legibility/legibility.h"
+#include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QApplication>
@@ -258,7 +259,7 @@ private:
 
     void keep(const QString& name, const QString& tag)
     {
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, name, tag).isEmpty());

@@ -3,8 +3,10 @@
 // dark.
 #include "results_school.h"
 
+#include "support/event_loop.h"
 #include "support/legibility/legibility.h"
 #include "support/local_database_fixture.h"
+#include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
 
 #include "core/state/provider_scope.h"
@@ -249,7 +251,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_panel->findChild<QLabel*>(u"academicsBottom"_s));
         QCOMPARE(
             m_panel->findChild<QLabel*>(u"academicsBottom"_s)->text(), french ? u"À soutenir"_s : u"Needs support"_s);
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         testing::keepScreenshot(image, u"class_results"_s, QString::fromLatin1(QTest::currentDataTag()));
@@ -307,7 +309,7 @@ private:
         QPointer<QWidget> chosen(entry);
         QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(entry->width() / 2, entry->height() / 2));
         QTRY_VERIFY(!chosen || !chosen->isVisible());
-        QTest::qWait(20);
+        testing::settle();
     }
 
     std::unique_ptr<testing::LocalDatabaseFixture> m_database;

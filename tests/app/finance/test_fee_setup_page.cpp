@@ -8,6 +8,7 @@
 #include "features/finance/presentation/fee_exemption_sheet.h"
 #include "features/finance/presentation/fee_setup_page.h"
 #include "support/legibility/legibility.h"
+#include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLabel>
@@ -275,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(set && set->isVisible() && set->isEnabled());
         QTest::mouseClick(set, Qt::LeftButton);
         widgets::AppSheet* sheet = openSheet(m_window.get());
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         QVERIFY(
             !testing::keepScreenshot(testing::grabWidget(m_window.get()), u"fee_setup"_s, tag + u"-sheet"_s).isEmpty());
         QUILLORA_VERIFY_LEGIBLE(sheet->window(), u"fee setup sheet"_s);

@@ -13,6 +13,7 @@
 #include "features/finance/presentation/finance_page.h"
 #include "features/finance/presentation/held_results_cards.h"
 #include "support/legibility/legibility.h"
+#include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLabel>
@@ -271,7 +272,7 @@ private Q_SLOTS:
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"finance page"_s);
         balances()->pay(ada());
         widgets::AppSheet* sheet = openSheet(m_window.get());
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         QVERIFY(
             !testing::keepScreenshot(testing::grabWidget(sheet->window()), u"finance"_s, tag + u"-record"_s).isEmpty());
         QUILLORA_VERIFY_LEGIBLE(sheet->window(), u"record payment dialog"_s);

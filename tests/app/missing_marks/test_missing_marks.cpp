@@ -3,6 +3,7 @@
 // and dark.
 #include "support/legibility/legibility.h"
 #include "support/local_database_fixture.h"
+#include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
 
 #include "core/state/provider_scope.h"
@@ -261,7 +262,7 @@ private Q_SLOTS:
         m_window->layout()->addWidget(card);
         QTRY_VERIFY(m_window->findChild<widgets::PaginatedTable<MissingMarksRow>*>(u"missingMarksTable"_s));
         QTRY_VERIFY(card->isVisible());
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         testing::keepScreenshot(image, u"missing_marks"_s, QString::fromLatin1(QTest::currentDataTag()));

@@ -6,6 +6,7 @@
 #include "features/promotion/data/promotion_repository.h"
 #include "features/promotion/presentation/promotion_page.h"
 #include "support/legibility/legibility.h"
+#include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLabel>
@@ -251,7 +252,7 @@ private Q_SLOTS:
         show({u"principal"_s}, width);
         QTRY_COMPARE(labels(u"promotionName"_s).size(), 2);
         QTRY_VERIFY(visible(u"promotionApproved"_s));
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(

@@ -10,6 +10,7 @@
 #include "features/staff/presentation/department_teachers_page.h"
 #include "features/staff/presentation/teachers_section.h"
 #include "support/legibility/legibility.h"
+#include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLabel>
@@ -226,7 +227,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_page->loading());
         dates(u"2026-03-02"_s, u"2026-03-06"_s);
         QTRY_VERIFY(!m_page->loading() && m_page->rows().value(0).periods == 10);
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"department-teachers"_s, QString::fromLatin1(QTest::currentDataTag()))

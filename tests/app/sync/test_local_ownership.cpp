@@ -9,6 +9,7 @@
 #include "data/sync/local_ownership.h"
 
 #include "support/backend_fixture.h"
+#include "support/event_loop.h"
 
 #include "server.h"
 
@@ -166,12 +167,16 @@ void TestLocalOwnership::ownerChangesEmptyTheFile()
 void TestLocalOwnership::failedClearRecordsNoOwner()
 {
     async::runTask(sync::openPowerSyncDatabase(*m_client, options()));
-    local::powerSyncDb->setDisconnectHandler([]() -> QCoro::Task<> {
+    bool refused = false;
+    local::powerSyncDb->setDisconnectHandler([&refused]() -> QCoro::Task<> {
+        refused = true;
         throw std::runtime_error("locked");
         co_return;
     });
     signIn(u"a@owner.local"_s);
-    QTest::qWait(500);
+    // The run ends where the clearing failed.
+    QVERIFY(QTest::qWaitFor([&] { return refused; }, 10000));
+    quillora::testing::settle();
     QCOMPARE(value(u"SELECT COUNT(*) FROM app_meta WHERE k = 'user_id'"_s), u"0"_s);
     QCOMPARE(m_mediaPurges, 0);
     QVERIFY(!sync::powerSyncConnection().status().connected && !sync::powerSyncConnection().status().connecting);

@@ -17,6 +17,7 @@ using namespace Qt::StringLiterals;
 using namespace quillora;
 using sync::testing::Device;
 using sync::testing::Server;
+using sync::testing::SyncFailures;
 
 class TestSyncClient : public QObject {
     Q_OBJECT
@@ -78,11 +79,12 @@ void TestSyncClient::offlineWriteUploadedOnceWhenServerReturns()
     QVERIFY(QTest::qWaitFor(
         [&] { return a.connection->status().hasSynced() && b.connection->status().hasSynced(); }, 10000));
     m_server->stop();
+    SyncFailures uploads(u"sync upload"_s);
     async::runTask(
         a.database->execute(u"INSERT INTO mark (id, school_id, student_id, score) VALUES ('m2', 'SA', 's1', 7)"_s));
-    QTest::qWait(400);
+    // The write was tried and stays queued.
+    QVERIFY(QTest::qWaitFor([&] { return uploads.count >= 1 && !a.connection->status().connected; }, 10000));
     QCOMPARE(a.value(u"SELECT COUNT(*) FROM ps_crud"_s), u"1"_s);
-    QVERIFY(!a.connection->status().connected);
     m_server->start();
     QVERIFY(QTest::qWaitFor([&] { return b.value(u"SELECT score FROM mark WHERE id = 'm2'"_s) == u"7"_s; }, 15000));
     QCOMPARE(a.connector->sent, 1);

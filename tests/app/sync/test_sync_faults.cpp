@@ -3,7 +3,6 @@
 // every row is there once, nothing half-done was published.
 #include "support/sync_devices.h"
 
-#include "core/async/error_sink.h"
 #include "core/async/run_task.h"
 
 #include <QElapsedTimer>
@@ -17,6 +16,7 @@ using namespace quillora;
 using sync::testing::Device;
 using sync::testing::DeviceOptions;
 using sync::testing::Server;
+using sync::testing::SyncFailures;
 
 namespace {
 
@@ -33,6 +33,7 @@ public:
         m_listener.listen(QHostAddress::LocalHost);
         QObject::connect(&m_listener, &QTcpServer::newConnection, this, [this] {
             while (auto* client = m_listener.nextPendingConnection()) {
+                ++m_connections;
                 if (m_online) {
                     pipe(client);
                 } else {
@@ -47,6 +48,8 @@ public:
     QUrl url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(m_listener.serverPort())); }
     void cutNextAnswer(qint64 keptBytes) { m_keep = keptBytes; }
     int cuts() const { return m_cuts; }
+    // The connections devices opened, passed on or refused.
+    int connections() const { return m_connections; }
     // The connections refused while offline.
     int refused() const { return m_refused; }
     // The bytes of the server's answers passed on so far.
@@ -100,26 +103,10 @@ private:
     quint16 m_target;
     qint64 m_keep = -1;
     int m_cuts = 0;
+    int m_connections = 0;
     int m_refused = 0;
     qint64 m_passed = 0;
     bool m_online = true;
-};
-
-// Counts the download's failures reported to the error sink, for as long as it lives.
-class DownloadFailures {
-public:
-    DownloadFailures()
-    {
-        m_previous = async::setErrorSink([this](std::exception_ptr, const QString& context) {
-            if (context == u"sync download"_s)
-                ++count;
-        });
-    }
-    ~DownloadFailures() { async::setErrorSink(m_previous); }
-    int count = 0;
-
-private:
-    async::ErrorSink m_previous;
 };
 
 } // namespace
@@ -186,8 +173,11 @@ void TestSyncFaults::serverDiesWhileAPullAnswerIsSent()
     QVERIFY(QTest::qWaitFor([&] { return proxy.passed() >= 40000; }, 10000));
     proxy.cutNextAnswer(1000);
     QVERIFY(QTest::qWaitFor([&] { return proxy.cuts() == 1; }, 10000));
+    const int opened = proxy.connections();
     m_server->stop();
-    QTest::qWait(500);
+    // The device has given the cut answer up once it pulls again, on a new connection.
+    QVERIFY(
+        QTest::qWaitFor([&] { return !device.connection->status().connected && proxy.connections() > opened; }, 10000));
     // A cut answer is no checkpoint: nothing of the half download reached the app's tables.
     QVERIFY(!device.synced());
     QCOMPARE(device.value(u"SELECT COUNT(*) FROM mark"_s), u"0"_s);
@@ -199,6 +189,7 @@ void TestSyncFaults::serverDiesInTheMiddleOfAnUploadTransaction()
 {
     Device device(*m_server, m_token);
     QVERIFY(QTest::qWaitFor([&] { return device.synced(); }, 20000));
+    SyncFailures failures(u"sync upload"_s);
     device.connector->afterSend = [this](int sent) {
         if (sent == 1)
             m_server->stop();
@@ -210,8 +201,7 @@ void TestSyncFaults::serverDiesInTheMiddleOfAnUploadTransaction()
                 u"INSERT INTO mark (id, school_id, student_id, score) VALUES (?, 'SA', 's1', 5)"_s, values);
         }
     }));
-    QVERIFY(QTest::qWaitFor([&] { return !m_server->running(); }, 10000));
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitFor([&] { return !m_server->running() && failures.count >= 1; }, 10000));
     // The server took the first write only; the transaction stays queued as a whole.
     QCOMPARE(device.value(u"SELECT COUNT(*) FROM ps_crud"_s), u"3"_s);
     device.connector->afterSend = nullptr;
@@ -236,7 +226,7 @@ void TestSyncFaults::deviceDiesWhileApplyingABatch()
     };
     const auto restore = [](local::ApplierContext& context) { context.execute(u"DROP INDEX power_lost"_s); };
     {
-        DownloadFailures failures;
+        SyncFailures failures(u"sync download"_s);
         Device device(*m_server, m_token, DeviceOptions {.file = file, .limit = 100});
         async::runTask(device.database->applierTransaction(crashAt));
         QVERIFY(QTest::qWaitFor([&] { return failures.count >= 2; }, 20000));
@@ -267,7 +257,8 @@ void TestSyncFaults::networkLostHalfWayThroughAFirstSync()
     watch.start(5);
     QVERIFY(QTest::qWaitFor([&] { return proxy.passed() >= 60000; }, 10000));
     proxy.setOnline(false);
-    QTest::qWait(400);
+    // The device has given the broken pull up once it tries again and is refused.
+    QVERIFY(QTest::qWaitFor([&] { return proxy.refused() >= 1; }, 10000));
     QVERIFY(!device.synced());
     QCOMPARE(device.value(u"SELECT COUNT(*) FROM mark"_s), u"0"_s);
     QCOMPARE(device.value(u"SELECT COUNT(*) FROM qs_row WHERE tbl = 'mark'"_s), u"0"_s);

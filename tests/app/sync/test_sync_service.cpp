@@ -114,6 +114,8 @@ private:
     Reply pull(Device& device, const std::string& actor, int waitSeconds = 0, int limit = 1000);
     // Pulls until a complete checkpoint.
     void syncFully(Device& device, const std::string& actor);
+    // From another thread: runs `statement` once a pull has begun to wait after the `waits` seen before it.
+    void writeOnceWaiting(std::uint64_t waits, const std::string& statement);
 
     std::unique_ptr<BackendFixture> m_server;
     std::map<std::string, std::string> m_tokens;
@@ -144,6 +146,14 @@ void TestSyncService::initTestCase()
           "INSERT INTO mark (id, school_id, student_id, score) VALUES ('ma1', 'SA', 'a1', 12),"
           " ('ma2', 'SA', 'a2', 9), ('ma3', 'SA', 'a3', 11), ('mb1', 'SB', 'b1', 14);"
           "INSERT INTO sub_class (id, school_id, name) VALUES ('ca', 'SA', '1A'), ('cb', 'SB', '1B');");
+}
+
+void TestSyncService::writeOnceWaiting(std::uint64_t waits, const std::string& statement)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_server->backend().waitsBegun() == waits && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    m_server->sql(statement);
 }
 
 Reply TestSyncService::pull(Device& device, const std::string& actor, int waitSeconds, int limit)
@@ -258,9 +268,8 @@ void TestSyncService::longPollWakesOnWrite()
 {
     Device device;
     syncFully(device, "teacher");
-    std::thread writer([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        m_server->sql("UPDATE mark SET score = 3 WHERE id = 'ma3'");
+    std::thread writer([this, waits = m_server->backend().waitsBegun()] {
+        writeOnceWaiting(waits, "UPDATE mark SET score = 3 WHERE id = 'ma3'");
     });
     const auto start = std::chrono::steady_clock::now();
     Device waiting = device;
@@ -268,14 +277,12 @@ void TestSyncService::longPollWakesOnWrite()
     const auto waited = std::chrono::steady_clock::now() - start;
     writer.join();
     QCOMPARE(waiting.last.value(QLatin1String("changes")).toArray().size(), 1);
-    QVERIFY(waited >= std::chrono::milliseconds(250));
     QVERIFY(waited < std::chrono::seconds(5));
 
     // A write the device may not read leaves its poll waiting until the time-out.
     Device idle = waiting;
-    std::thread other([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        m_server->sql("UPDATE mark SET score = 4 WHERE id = 'mb1'");
+    std::thread other([this, waits = m_server->backend().waitsBegun()] {
+        writeOnceWaiting(waits, "UPDATE mark SET score = 4 WHERE id = 'mb1'");
     });
     QCOMPARE(pull(idle, "teacher", 1).status, 200);
     other.join();

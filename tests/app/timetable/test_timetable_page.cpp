@@ -12,6 +12,7 @@
 #include "features/timetable/presentation/timetable_page.h"
 #include "features/timetable/presentation/timetable_print.h"
 #include "support/legibility/legibility.h"
+#include "support/motion_rest.h"
 #include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
 
@@ -372,7 +373,7 @@ private Q_SLOTS:
             lesson(u"t4"_s, u"c6a"_s, u"maths"_s, u"P-ann"_s, 3, 2)});
         show({u"school_it"_s}, width);
         QTRY_VERIFY(m_page->findChild<tt::ConflictBanner*>());
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         testing::keepScreenshot(image, u"timetable"_s, QString::fromLatin1(QTest::currentDataTag()));
@@ -380,7 +381,7 @@ private Q_SLOTS:
 
         tt::TimetableAdminPage* admin = showAdmin();
         QTRY_VERIFY(!admin->state().teachers().isEmpty());
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         image = testing::grabWidget(m_window.get());
         testing::keepScreenshot(image, u"timetable"_s, u"engine-"_s + QString::fromLatin1(QTest::currentDataTag()));
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"timetable engine"_s);

@@ -11,7 +11,7 @@
 #include "core/widgets/picker_field.h"
 #include "core/widgets/pickers.h"
 #include "features/assessment/domain/mark_sheet_figures.h"
-#include "l10n/marks_messages.h"
+#include "l10n/app_localizations.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -260,8 +260,8 @@ QCoro::Task<std::optional<ReopenAnswer>> askReopen(QWidget* context, QString seq
         });
         return {cancel, reopen};
     };
-    auto showing = widgets::showAppSheet<QString>(
-        context, l10n::gradesReopenTitle(widgets::uiTexts(), sequenceName), content, actions);
+    auto showing
+        = widgets::showAppSheet<QString>(context, widgets::uiTexts().gradesReopenTitle(sequenceName), content, actions);
     const std::optional<QString> reason = co_await showing;
     if (!reason)
         co_return std::nullopt;
@@ -277,7 +277,7 @@ QCoro::Task<std::optional<QString>> askRemark(
         auto* fields = new QVBoxLayout(body);
         fields->setContentsMargins(0, 0, 0, 0);
         fields->addWidget(
-            widgets::makeLabel(l10n::gradesRemarkFieldLabel(texts, column), theme::TextStyle::labelMedium, body));
+            widgets::makeLabel(texts.gradesRemarkFieldLabel(column), theme::TextStyle::labelMedium, body));
         auto* field = new QPlainTextEdit(remark, body);
         field->setObjectName(u"gradesRemarkField"_s);
         field->setPlaceholderText(texts.gradesRemarkHint());
@@ -305,7 +305,7 @@ QCoro::Task<std::optional<QString>> askRemark(
         return {cancel, save};
     };
     auto showing
-        = widgets::showAppSheet<QString>(context, l10n::gradesRemarkTitle(widgets::uiTexts(), pupil), content, actions);
+        = widgets::showAppSheet<QString>(context, widgets::uiTexts().gradesRemarkTitle(pupil), content, actions);
     co_return co_await showing;
 }
 

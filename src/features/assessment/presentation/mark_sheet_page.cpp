@@ -18,7 +18,7 @@
 #include "features/assessment/presentation/wide/mark_sheet_wide.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/auth/presentation/current_person.h"
-#include "l10n/marks_messages.h"
+#include "l10n/app_localizations.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -362,7 +362,7 @@ QCoro::Task<> MarkSheetPage::reopenSheet(QString sequenceId)
     auto granting = m_sheet->reopen(sequenceId, answer->until, answer->reason);
     const bool granted = co_await granting;
     if (self && granted)
-        widgets::showTransientMessage(this, l10n::gradesReopenedUntil(widgets::uiTexts(), mediumDate(answer->until)));
+        widgets::showTransientMessage(this, widgets::uiTexts().gradesReopenedUntil(mediumDate(answer->until)));
 }
 
 void MarkSheetPage::columnAction(const QString& columnId, const QString& action)
@@ -413,7 +413,7 @@ QCoro::Task<> MarkSheetPage::runColumnAction(QString columnId, QString action)
         refusal = co_await setting;
     } else if (action == u"fill") {
         auto asking = promptText(this, texts.gradesFillEmptyCellsTitle(),
-            l10n::gradesFillValueLabel(texts, MarkSheetFigures::noDecimals(column->max)), QString(), true);
+            texts.gradesFillValueLabel(MarkSheetFigures::noDecimals(column->max)), QString(), true);
         const std::optional<QString> value = co_await asking;
         if (!self || !value)
             co_return;

@@ -1,11 +1,13 @@
 #include "features/assessment/presentation/mark_sheet_pieces.h"
 
+#include "features/assessment/presentation/mark_sheet_page.h"
+
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/wrap_layout.h"
-#include "l10n/marks_messages.h"
+#include "l10n/app_localizations.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -292,7 +294,7 @@ void SheetStatus::refreshBanner(const MarkSheetState& sheet)
         row->setSpacing(8);
         row->addWidget(new widgets::IconView(u"lock"_s, 18, ColorRole::onSurfaceVariant, line), 0, Qt::AlignTop);
         auto* text = widgets::makeLabel(
-            l10n::gradesLockedBanner(texts, closedNames.join(u", "_s)), theme::TextStyle::bodyMedium, line);
+            texts.gradesLockedBanner(closedNames.join(u", "_s)), theme::TextStyle::bodyMedium, line);
         text->setObjectName(u"gradesLockedBanner"_s);
         text->setWordWrap(true);
         row->addWidget(text, 1);
@@ -321,7 +323,7 @@ void SheetStatus::refreshBanner(const MarkSheetState& sheet)
     }
     if (!waitingNames.isEmpty()) {
         auto* text = widgets::makeLabel(
-            l10n::gradesNotYetOpenBanner(texts, waitingNames.join(u", "_s)), theme::TextStyle::bodyMedium, m_banner);
+            texts.gradesNotYetOpenBanner(waitingNames.join(u", "_s)), theme::TextStyle::bodyMedium, m_banner);
         text->setObjectName(u"gradesNotYetOpenBanner"_s);
         text->setWordWrap(true);
         m_bannerColumn->addWidget(text);
@@ -362,6 +364,37 @@ QLabel* makeCentredText(const QString& objectName, QWidget* parent)
     label->setWordWrap(true);
     widgets::setTone(label, widgets::Tone::muted);
     return label;
+}
+
+void SheetNotices::addTo(QVBoxLayout* column, MarkSheetPage& page, QWidget* parent)
+{
+    m_guide = new QuickGuideCard(parent);
+    column->addWidget(m_guide);
+    m_placeholder = makeCentredText(u"gradesPlaceholder"_s, parent);
+    column->addWidget(m_placeholder, 1);
+    m_status = new SheetStatus(parent);
+    QObject::connect(m_status, &SheetStatus::addColumn, m_status, [&page] { page.addAssessment(); });
+    QObject::connect(m_status, &SheetStatus::reopen, m_status, [&page](const QString& id) { page.reopen(id); });
+    column->addWidget(m_status);
+    m_noPupils = makeCentredText(u"gradesNoPupils"_s, parent);
+    m_noPupils->setText(widgets::uiTexts().gradesNoPupilsInClass());
+    column->addWidget(m_noPupils, 1);
+}
+
+bool SheetNotices::refresh(const MarkSheetPage& page)
+{
+    const MarkSheetState& sheet = page.sheet();
+    const bool chosen = sheet.offeringId().has_value();
+    m_guide->setVisible(page.helpShown());
+    m_placeholder->setVisible(!chosen);
+    if (const QString text = placeholderText(sheet); m_placeholder->text() != text)
+        m_placeholder->setText(text);
+    m_status->setVisible(chosen);
+    const bool noPupils = chosen && sheet.students().isEmpty();
+    m_noPupils->setVisible(noPupils);
+    if (chosen)
+        m_status->refresh(StatusView {&sheet, &page.figures(), int(page.visible().size()), page.searchText()});
+    return chosen && !noPupils;
 }
 
 } // namespace quillora::assessment

@@ -77,6 +77,23 @@ public:
 QString placeholderText(const MarkSheetState& sheet);
 QLabel* makeCentredText(const QString& objectName, QWidget* parent);
 
+class MarkSheetPage;
+
+// What both layouts show above the pupils or in their place: the quick guide, the placeholder without a sheet,
+// the status pieces and the note of a class without pupils, in that order in the layout's column.
+class SheetNotices {
+public:
+    void addTo(QVBoxLayout* column, MarkSheetPage& page, QWidget* parent);
+    // Shows what the page's sheet calls for; true when its pupils are to be shown.
+    bool refresh(const MarkSheetPage& page);
+
+private:
+    QuickGuideCard* m_guide = nullptr;
+    QLabel* m_placeholder = nullptr;
+    SheetStatus* m_status = nullptr;
+    QLabel* m_noPupils = nullptr;
+};
+
 // A colour of the theme at an opacity, as a style sheet writes it.
 QString cssColour(const QColor& colour, double opacity = 1.0);
 

@@ -3,7 +3,6 @@
 #include "core/errors/friendly_error.h"
 #include "core/state/watch.h"
 #include "core/theme/icon.h"
-#include "core/widgets/filter_picker.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
@@ -11,6 +10,7 @@
 #include "core/widgets/retire_widget.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/academics/data/calendar_repository.h"
+#include "features/academics/presentation/year_term_pickers.h"
 #include "features/assessment/presentation/student_grades_providers.h"
 #include "features/assessment/presentation/student_grades_report.h"
 
@@ -215,22 +215,9 @@ void StudentGradesPanel::renderBody()
     m_pickers->setObjectName(u"gradesStudentPickers"_s);
     auto* wrap = new widgets::WrapLayout(m_pickers);
     wrap->setContentsMargins(0, 0, 0, 0);
-    QList<widgets::PickerOption<QString>> years;
-    for (const academics::YearRow& year : m_years)
-        years.append({year.id, year.label.isEmpty() ? year.id : year.label, {}, {}});
-    auto* yearPicker = new widgets::FilterPicker<QString>(
-        std::nullopt, texts.gradesStudentYear(), years, [this](const std::optional<QString>& id) { chooseYear(id); },
-        m_yearId, {}, m_pickers);
-    yearPicker->setObjectName(u"gradesStudentYearPicker"_s);
-    wrap->addWidget(yearPicker);
-    QList<widgets::PickerOption<QString>> termOptions;
-    for (qsizetype i = 0; i < terms.size(); ++i)
-        termOptions.append({terms[i].id, terms[i].name.isEmpty() ? QString::number(i + 1) : terms[i].name, {}, {}});
-    auto* termPicker = new widgets::FilterPicker<QString>(
-        texts.gradesStudentWholeYear(), texts.gradesStudentTerm(), termOptions,
-        [this](const std::optional<QString>& id) { chooseTerm(id); }, m_termId, {}, m_pickers);
-    termPicker->setObjectName(u"gradesStudentTermPicker"_s);
-    wrap->addWidget(termPicker);
+    academics::addYearAndTermPickers(
+        wrap, u"gradesStudent"_s, m_years, m_yearId, [this](const std::optional<QString>& id) { chooseYear(id); },
+        terms, m_termId, [this](const std::optional<QString>& id) { chooseTerm(id); });
 
     // The report stays while its pupil and terms do: the standing is worked out once for them.
     const bool same = m_report && m_report->fields().pupil == *m_pupil && m_report->fields().terms == terms

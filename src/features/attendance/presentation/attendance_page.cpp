@@ -25,6 +25,7 @@
 #include "features/attendance/presentation/attendance_texts.h"
 #include "features/attendance/presentation/mobile/attendance_mobile.h"
 #include "features/attendance/presentation/register_card.h"
+#include "features/attendance/presentation/register_page_frame.h"
 #include "features/auth/domain/role_predicates.h"
 #include "features/auth/presentation/current_person.h"
 #include "features/overview/presentation/overview_strips.h"
@@ -71,26 +72,14 @@ AttendancePage::AttendancePage(QWidget* parent)
     , m_date(QDate::currentDate())
 {
     setObjectName(u"attendancePage"_s);
-    m_column = widgets::fillWithPageColumn(this, 1160);
-    m_column->setContentsMargins(24, 24, 24, 24);
-    m_column->setSpacing(kGap);
-    m_column->addStretch(1);
-
-    state::watch(this, auth::activeSchoolIdProvider, [this](const std::optional<QString>& schoolId) {
-        if (schoolId == m_schoolId && m_body)
-            return;
-        m_schoolId = schoolId;
-        followSchool();
-    });
-    state::watch(this, auth::activeRolesProvider, [this](const QStringList& roles) {
-        if (roles == m_roles)
-            return;
-        m_roles = roles;
-        if (m_body) {
-            renderFilterBar();
-            renderContent();
-        }
-    });
+    m_column = frameRegisterPage(
+        this, m_following, [this] { return m_body != nullptr; }, [this] { followSchool(); },
+        [this] {
+            if (m_body) {
+                renderFilterBar();
+                renderContent();
+            }
+        });
     new adaptive::WindowSizeWatch(this, [this](QSize) {
         const bool mobile = adaptive::AdaptiveScreen::isMobile(this);
         if (mobile == m_mobile)
@@ -116,10 +105,10 @@ void AttendancePage::followSchool()
     m_loading = false;
     m_classes = state::AsyncValue<QList<ClassOption>>::loading();
     render();
-    if (!m_schoolId)
+    if (!m_following.schoolId)
         return;
-    m_classWatch = state::watch(
-        this, attendanceClassesProvider(*m_schoolId), [this](const state::AsyncValue<QList<ClassOption>>& classes) {
+    m_classWatch = state::watch(this, attendanceClassesProvider(*m_following.schoolId),
+        [this](const state::AsyncValue<QList<ClassOption>>& classes) {
             m_classes = classes;
             renderFilterBar();
             const QList<ClassOption>* list = classes.valueOrNull();
@@ -152,7 +141,7 @@ void AttendancePage::render()
     m_bodyColumn->setSpacing(kGap);
     m_column->insertWidget(0, m_body);
 
-    if (!m_schoolId) {
+    if (!m_following.schoolId) {
         m_bodyColumn->addWidget(placeholder(texts.attendanceNoActiveSchoolTitle(),
             texts.attendanceNoActiveSchoolSubtitle(), u"attendanceNoSchool"_s, m_body));
         return;
@@ -165,7 +154,7 @@ void AttendancePage::render()
         {texts.attendanceSectionOperations(), texts.navAttendance(), u"fact_check"_s, {}}, {m_print}, m_body);
     header->setObjectName(u"attendanceHeader"_s);
     m_bodyColumn->addWidget(header);
-    m_bodyColumn->addWidget(new overview::AttendanceOverviewStrip(*m_schoolId, m_body));
+    m_bodyColumn->addWidget(new overview::AttendanceOverviewStrip(*m_following.schoolId, m_body));
 
     m_filterBar = new QWidget(m_body);
     m_filterBar->setObjectName(u"attendanceFilterBar"_s);
@@ -404,14 +393,14 @@ void AttendancePage::load()
 
 void AttendancePage::set(const QString& studentId, const QString& status)
 {
-    if (!m_schoolId || !m_classId)
+    if (!m_following.schoolId || !m_classId)
         return;
     const std::optional<QString> previous
         = m_statusMap.contains(studentId) ? std::optional(m_statusMap.value(studentId)) : std::nullopt;
     m_statusMap.insert(studentId, status);
     showStatuses();
     const QString date = dateText();
-    const QString schoolId = *m_schoolId;
+    const QString schoolId = *m_following.schoolId;
     const QString classId = *m_classId;
     async::run(
         [this, self = QPointer(this), date, schoolId, classId, studentId, status, previous]() -> QCoro::Task<> {
@@ -435,14 +424,14 @@ void AttendancePage::set(const QString& studentId, const QString& status)
             }
             const widgets::UiTexts& texts = widgets::uiTexts();
             widgets::showErrorMessage(
-                this, statusNotSavedText(texts, errors::FriendlyError::from(failure, texts).oneLine()));
+                this, texts.attendanceStatusNotSaved(errors::FriendlyError::from(failure, texts).oneLine()));
         },
         u"attendance status"_s);
 }
 
 void AttendancePage::markDay()
 {
-    if (!m_schoolId || !m_classId)
+    if (!m_following.schoolId || !m_classId)
         return;
     QStringList pupils;
     QMap<QString, QString> exceptions;
@@ -453,7 +442,7 @@ void AttendancePage::markDay()
             exceptions.insert(row.studentId, status);
     }
     const QString date = dateText();
-    const QString schoolId = *m_schoolId;
+    const QString schoolId = *m_following.schoolId;
     const QString classId = *m_classId;
     async::run(
         [this, self = QPointer(this), date, schoolId, classId, pupils, exceptions]() -> QCoro::Task<> {
@@ -471,9 +460,9 @@ void AttendancePage::markDay()
 
 void AttendancePage::openSchoolOverview()
 {
-    if (!m_schoolId)
+    if (!m_following.schoolId)
         return;
-    const QString schoolId = *m_schoolId;
+    const QString schoolId = *m_following.schoolId;
     const QString date = dateText();
     async::run(
         [this, self = QPointer(this), schoolId, date]() -> QCoro::Task<> {
@@ -512,7 +501,7 @@ void AttendancePage::openSummary()
 
 void AttendancePage::printRegister()
 {
-    if (!printEnabled() || !m_schoolId)
+    if (!printEnabled() || !m_following.schoolId)
         return;
     QStringList title {widgets::uiTexts().attendanceDocDayRegister()};
     if (const QString name = className(); !name.isEmpty())
@@ -524,19 +513,19 @@ void AttendancePage::printRegister()
         const QString status = m_statusMap.value(row.studentId);
         rows.append({row.fullName, status.isEmpty() ? std::nullopt : std::optional(status)});
     }
-    async::run(
-        printAttendanceRegister(this, std::move(rows), *m_schoolId, title.join(u" - "_s)), u"attendance print"_s);
+    async::run(printAttendanceRegister(this, std::move(rows), *m_following.schoolId, title.join(u" - "_s)),
+        u"attendance print"_s);
 }
 
 bool AttendancePage::canMark() const
 {
-    return auth::canMarkSchoolAttendance(m_roles);
+    return auth::canMarkSchoolAttendance(m_following.roles);
 }
 
 bool AttendancePage::canSeeSchoolOverview() const
 {
     for (const QString& role : {u"discipline_master"_s, u"principal"_s, u"proprietor"_s, u"vice_principal"_s}) {
-        if (m_roles.contains(role))
+        if (m_following.roles.contains(role))
             return true;
     }
     return false;

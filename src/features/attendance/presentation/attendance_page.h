@@ -2,6 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "features/attendance/domain/attendance_records.h"
+#include "features/attendance/presentation/register_page_frame.h"
 
 #include <QDate>
 #include <QList>
@@ -59,8 +60,7 @@ private:
     bool printEnabled() const;
     QString className() const;
 
-    std::optional<QString> m_schoolId;
-    QStringList m_roles;
+    RegisterFollowing m_following;
     state::AsyncValue<QList<ClassOption>> m_classes = state::AsyncValue<QList<ClassOption>>::loading();
     std::optional<QString> m_classId;
     QDate m_date;

@@ -50,7 +50,7 @@ int classesNotFullyMarked(const QList<ClassDaySummary>& classes)
 QCoro::Task<> showSchoolDaySheet(QWidget* context, QString date, QList<ClassDaySummary> classes)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    const QString title = schoolDayTitle(texts, date);
+    const QString title = texts.attendanceSchoolDayTitle(date);
     auto content = [classes](widgets::AppSheet&) -> QWidget* {
         const widgets::UiTexts& texts = widgets::uiTexts();
         auto* body = new QWidget;

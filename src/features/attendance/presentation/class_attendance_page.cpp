@@ -18,6 +18,7 @@
 #include "features/attendance/presentation/attendance_print.h"
 #include "features/attendance/presentation/attendance_texts.h"
 #include "features/attendance/presentation/lesson_providers.h"
+#include "features/attendance/presentation/register_page_frame.h"
 #include "features/attendance/presentation/segmented_choice.h"
 #include "features/auth/domain/role_predicates.h"
 #include "features/auth/presentation/current_person.h"
@@ -128,24 +129,12 @@ ClassAttendancePage::ClassAttendancePage(QWidget* parent)
     , m_date(QDate::currentDate())
 {
     setObjectName(u"classAttendancePage"_s);
-    m_column = widgets::fillWithPageColumn(this, 1160);
-    m_column->setContentsMargins(24, 24, 24, 24);
-    m_column->setSpacing(kGap);
-    m_column->addStretch(1);
-
-    state::watch(this, auth::activeSchoolIdProvider, [this](const std::optional<QString>& schoolId) {
-        if (schoolId == m_schoolId && m_body)
-            return;
-        m_schoolId = schoolId;
-        followPerson();
-    });
-    state::watch(this, auth::activeRolesProvider, [this](const QStringList& roles) {
-        if (roles == m_roles)
-            return;
-        m_roles = roles;
-        if (m_lesson)
-            resolveWriteAccess();
-    });
+    m_column = frameRegisterPage(
+        this, m_following, [this] { return m_body != nullptr; }, [this] { followPerson(); },
+        [this] {
+            if (m_lesson)
+                resolveWriteAccess();
+        });
     auth::refreshMissingPersonId(state::scopeFor(this));
     state::watch(this, auth::currentPersonIdProvider, [this](const state::AsyncValue<std::optional<QString>>& person) {
         const std::optional<QString> personId = person.hasValue() ? *person.valueOrNull() : std::nullopt;
@@ -205,20 +194,20 @@ void ClassAttendancePage::followPerson()
     m_classes = Lessons::loading();
     m_roll = Roll::loading();
     render();
-    if (!m_schoolId || !m_personId)
+    if (!m_following.schoolId || !m_personId)
         return;
-    m_periodsWatch = state::watch(
-        this, teacherPeriodsProvider({dayOfWeek(), *m_schoolId, *m_personId}), [this](const Lessons& periods) {
+    m_periodsWatch = state::watch(this, teacherPeriodsProvider({dayOfWeek(), *m_following.schoolId, *m_personId}),
+        [this](const Lessons& periods) {
             m_periods = periods;
             renderSelectors();
         });
-    m_classesWatch
-        = state::watch(this, teacherClassesProvider({0, *m_schoolId, *m_personId}), [this](const Lessons& classes) {
-              m_classes = classes;
-              if (const QList<ClassPeriod>* list = classes.valueOrNull())
-                  m_lastClasses = *list;
-              renderSelectors();
-          });
+    m_classesWatch = state::watch(
+        this, teacherClassesProvider({0, *m_following.schoolId, *m_personId}), [this](const Lessons& classes) {
+            m_classes = classes;
+            if (const QList<ClassPeriod>* list = classes.valueOrNull())
+                m_lastClasses = *list;
+            renderSelectors();
+        });
 }
 
 void ClassAttendancePage::render()
@@ -234,7 +223,7 @@ void ClassAttendancePage::render()
     auto* body = static_cast<QVBoxLayout*>(m_body->layout());
     body->setSpacing(kGap);
 
-    if (!m_schoolId || !m_personId) {
+    if (!m_following.schoolId || !m_personId) {
         auto* none = widgets::makeLabel(texts.commonNoActiveSchool(), theme::TextStyle::bodyLarge, m_body);
         none->setObjectName(u"classAttendanceNoSchool"_s);
         none->setAlignment(Qt::AlignCenter);
@@ -438,7 +427,7 @@ void ClassAttendancePage::refreshSave()
 {
     if (!m_save)
         return;
-    m_save->setText(markTickedText(widgets::uiTexts(), int(m_ticked.size())));
+    m_save->setText(widgets::uiTexts().classAttMarkTicked(int(m_ticked.size())));
     m_save->setEnabled(!m_saving && m_writeAccess);
 }
 
@@ -487,7 +476,7 @@ void ClassAttendancePage::resolveWriteAccess()
     const std::optional<QString> person = m_personId;
     if (!lesson || !person)
         return;
-    const QStringList roles = m_roles;
+    const QStringList roles = m_following.roles;
     async::run(
         [this, self = QPointer(this), lesson, person, roles]() -> QCoro::Task<> {
             const repositories::TeachingScope scope;
@@ -519,7 +508,7 @@ void ClassAttendancePage::watchRoll()
 void ClassAttendancePage::commit()
 {
     const QList<ClassAttendee>* roll = shownRoll();
-    if (!roll || !m_lesson || !m_schoolId || !m_personId || m_saving || !m_writeAccess)
+    if (!roll || !m_lesson || !m_following.schoolId || !m_personId || m_saving || !m_writeAccess)
         return;
     ClassAttendanceRepository::Lesson lesson;
     lesson.date = dateText();
@@ -533,7 +522,7 @@ void ClassAttendancePage::commit()
     lesson.recordedBy = *m_personId;
     for (const ClassAttendee& pupil : *roll)
         lesson.rollIds.append(pupil.id);
-    lesson.schoolId = *m_schoolId;
+    lesson.schoolId = *m_following.schoolId;
     lesson.subClassId = m_lesson->subClassId;
     lesson.subjectId = m_lesson->subjectId;
     lesson.teacherPersonId = m_lesson->teacherPersonId.value_or(*m_personId);
@@ -566,7 +555,7 @@ void ClassAttendancePage::commit()
 void ClassAttendancePage::print()
 {
     const QList<ClassAttendee>* roll = shownRoll();
-    if (!roll || roll->isEmpty() || !m_schoolId || !m_lesson)
+    if (!roll || roll->isEmpty() || !m_following.schoolId || !m_lesson)
         return;
     const widgets::UiTexts& texts = widgets::uiTexts();
     const QString title = QStringList {texts.classAttPrintTitle(), m_lesson->subClassName, m_lesson->subjectName,
@@ -576,7 +565,8 @@ void ClassAttendancePage::print()
     rows.reserve(roll->size());
     for (const ClassAttendee& pupil : *roll)
         rows.append({pupil.fullName, pupil.status});
-    async::run(printAttendanceRegister(this, std::move(rows), *m_schoolId, title), u"lesson register print"_s);
+    async::run(
+        printAttendanceRegister(this, std::move(rows), *m_following.schoolId, title), u"lesson register print"_s);
 }
 
 } // namespace quillora::attendance

@@ -3,6 +3,7 @@
 #include "core/state/async_value.h"
 #include "features/attendance/domain/attendance_status.h"
 #include "features/attendance/domain/lesson_records.h"
+#include "features/attendance/presentation/register_page_frame.h"
 
 #include <QDate>
 #include <QList>
@@ -57,9 +58,8 @@ private:
     std::optional<QString> lessonKey() const;
     const QList<ClassAttendee>* shownRoll() const;
 
-    std::optional<QString> m_schoolId;
+    RegisterFollowing m_following;
     std::optional<QString> m_personId;
-    QStringList m_roles;
     QDate m_date;
     std::optional<ClassPeriod> m_lesson;
     bool m_extra = false;

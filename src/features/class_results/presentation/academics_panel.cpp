@@ -14,6 +14,7 @@
 #include "core/widgets/retire_widget.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/academics/data/calendar_repository.h"
+#include "features/academics/presentation/year_term_pickers.h"
 #include "features/class_results/presentation/academics_providers.h"
 #include "features/class_results/presentation/pupil_line.h"
 #include "features/school/presentation/school_print.h"
@@ -177,27 +178,12 @@ void AcademicsPanel::renderFilters()
     auto* wrap = new widgets::WrapLayout(m_filters);
     wrap->setContentsMargins(0, 0, 0, 0);
 
-    QList<widgets::PickerOption<QString>> years;
-    for (const academics::YearRow& year : m_years)
-        years.append({year.id, year.label.isEmpty() ? year.id : year.label, {}, {}});
-    auto* yearPicker = new widgets::FilterPicker<QString>(
-        std::nullopt, texts.gradesStudentYear(), years, [this](const std::optional<QString>& id) { chooseYear(id); },
-        m_yearId, {}, m_filters);
-    yearPicker->setObjectName(u"academicsYearPicker"_s);
-    wrap->addWidget(yearPicker);
-
-    QList<widgets::PickerOption<QString>> terms;
-    if (const academics::YearRow* year = chosenYear()) {
-        for (qsizetype i = 0; i < year->terms.size(); ++i) {
-            const academics::TermRow& term = year->terms[i];
-            terms.append({term.id, term.name.isEmpty() ? QString::number(i + 1) : term.name, {}, {}});
-        }
-    }
-    auto* termPicker = new widgets::FilterPicker<QString>(
-        texts.gradesStudentWholeYear(), texts.gradesStudentTerm(), terms,
-        [this](const std::optional<QString>& id) { chooseTerm(id); }, m_termId, {}, m_filters);
-    termPicker->setObjectName(u"academicsTermPicker"_s);
-    wrap->addWidget(termPicker);
+    QList<academics::TermRow> terms;
+    if (const academics::YearRow* year = chosenYear())
+        terms = year->terms;
+    academics::addYearAndTermPickers(
+        wrap, u"academics"_s, m_years, m_yearId, [this](const std::optional<QString>& id) { chooseYear(id); }, terms,
+        m_termId, [this](const std::optional<QString>& id) { chooseTerm(id); });
 
     QList<widgets::PickerOption<QString>> levels;
     QStringList seenLevels;

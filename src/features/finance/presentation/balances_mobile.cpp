@@ -7,7 +7,7 @@
 #include "core/widgets/kit.h"
 #include "core/widgets/mobile_list_tile.h"
 #include "features/finance/domain/amount_text.h"
-#include "features/finance/presentation/finance_texts.h"
+#include "l10n/app_localizations.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -102,7 +102,7 @@ QWidget* BalancesMobile::row(const StudentBalance& balance, bool owing, QWidget*
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
     QLabel* trailing = widgets::makeLabel(
-        owing ? financeOwesText(texts, wholeAmountText(balance.ledger.outstanding())) : texts.financeBalanceCleared(),
+        owing ? texts.financeOwes(wholeAmountText(balance.ledger.outstanding())) : texts.financeBalanceCleared(),
         theme::TextStyle::labelLarge);
     widgets::setBold(trailing);
     widgets::setTone(trailing, owing ? widgets::Tone::error : widgets::Tone::primary);

@@ -7,7 +7,7 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/picker_field.h"
-#include "features/finance/presentation/fee_setup_texts.h"
+#include "l10n/app_localizations.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,7 +70,7 @@ QCoro::Task<bool> showFeeExemptionSheet(
     const CurrentYearAndTerms year = co_await std::move(readingYear);
     if (!guard)
         co_return false;
-    const QString title = feeHoldTitle(texts, studentName);
+    const QString title = texts.feeHoldTitle(studentName);
     if (!year.yearId) {
         auto notice = widgets::showAppSheet(context, title, [&texts](widgets::AppSheet& sheet) -> QWidget* {
             auto* text = widgets::makeLabel(texts.feeExemptionNoYear(), theme::TextStyle::bodyMedium, &sheet);

@@ -14,7 +14,7 @@
 #include "core/widgets/sticky_form_actions.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/finance/data/finance_repository.h"
-#include "features/finance/presentation/fee_setup_texts.h"
+#include "l10n/app_localizations.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -92,7 +92,7 @@ QPushButton* classChip(const FeeClassRow& row, bool selected, QWidget* parent)
     lines->addWidget(name);
     const bool charged = row.charged > 0;
     auto* paid = widgets::makeLabel(
-        charged ? feeSetupPaysText(texts, QString::number(std::llround(row.charged))) : texts.feeSetupNothingSet(),
+        charged ? texts.feeSetupPays(QString::number(std::llround(row.charged))) : texts.feeSetupNothingSet(),
         theme::TextStyle::bodySmall, chip);
     paid->setObjectName(u"feeSetupClassCharged"_s);
     paid->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -174,7 +174,7 @@ QString FeeSetupPage::summary(const QStringList& selection) const
                 return row.level + u' ' + row.name;
         }
     }
-    return feeSetupClassCount(int(selection.size()));
+    return widgets::uiTexts().feeSetupClassCount(int(selection.size()));
 }
 
 void FeeSetupPage::changeEvent(QEvent* event)
@@ -316,7 +316,7 @@ void FeeSetupPage::refreshButtons()
                 ->setText(all ? texts.feeSetupClearLevel() : texts.feeSetupSelectLevel());
         }
     }
-    const QString label = feeSetupButtonText(widgets::uiTexts(), int(m_selection.size()));
+    const QString label = widgets::uiTexts().feeSetupButton(int(m_selection.size()));
     if (m_setButton) {
         m_setButton->setText(label);
         m_setButton->setEnabled(!m_selection.isEmpty());
@@ -366,7 +366,7 @@ QCoro::Task<> FeeSetupPage::setFee()
         connect(save, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(true); });
         return {cancel, save};
     };
-    auto closing = widgets::showAppSheet(this, feeSetupSheetTitle(texts, named), content, actions);
+    auto closing = widgets::showAppSheet(this, texts.feeSetupSheetTitle(named), content, actions);
     const std::optional<QVariant> closed = co_await std::move(closing);
     const std::optional<double> amount = typedAmount(amountText);
     if (!closed || !closed->toBool() || !amount || !self)
@@ -386,7 +386,7 @@ QCoro::Task<> FeeSetupPage::setFee()
     if (!self)
         co_return;
     if (failure) {
-        widgets::showErrorMessage(this, feeApplyFailed(texts, errorText(failure)));
+        widgets::showErrorMessage(this, texts.feeApplyFailed(errorText(failure)));
         co_return;
     }
     if (!charged)
@@ -394,7 +394,7 @@ QCoro::Task<> FeeSetupPage::setFee()
     else if (*charged >= 1)
         widgets::showTransientMessage(this, texts.feeSetupCharged(*charged, named));
     else
-        widgets::showTransientMessage(this, feeSetupNobodyInClasses(texts, named));
+        widgets::showTransientMessage(this, texts.feeSetupNobodyInClasses(named));
     m_selection.clear();
     auto reloading = load();
     co_await std::move(reloading);

@@ -19,11 +19,10 @@
 #include "features/finance/presentation/balances_mobile.h"
 #include "features/finance/presentation/fee_exemption_sheet.h"
 #include "features/finance/presentation/fee_setup_page.h"
-#include "features/finance/presentation/fee_setup_texts.h"
-#include "features/finance/presentation/finance_texts.h"
 #include "features/finance/presentation/pay_now_sheet.h"
 #include "features/finance/presentation/record_payment_dialog.h"
 #include "features/school/presentation/school_print.h"
+#include "l10n/app_localizations.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -66,7 +65,7 @@ QString balanceWords(const StudentBalance& row)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
     const qint64 owed = row.ledger.outstanding();
-    return owed > 0 ? financeOwesText(texts, wholeAmountText(owed)) : texts.financeBalanceCleared();
+    return owed > 0 ? texts.financeOwes(wholeAmountText(owed)) : texts.financeBalanceCleared();
 }
 
 QList<widgets::TableColumn<StudentBalance>> balanceColumns()
@@ -280,7 +279,7 @@ void FeesCard::publish(FeeRow fee)
                 co_return;
             const widgets::UiTexts& texts = widgets::uiTexts();
             if (!failure.isEmpty())
-                widgets::showErrorMessage(guard, feeApplyFailed(texts, failure));
+                widgets::showErrorMessage(guard, texts.feeApplyFailed(failure));
             else if (!charged)
                 widgets::showTransientMessage(guard, texts.feeSetupNoAcademicYear());
             else if (*charged > 0)
@@ -309,7 +308,7 @@ void FeesCard::remove(FeeRow fee)
                 QObject::connect(confirm, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(true); });
                 return {cancel, confirm};
             };
-            auto asking = widgets::showAppSheet<bool>(self, deleteFeeTitle(texts, fee.name), content, actions);
+            auto asking = widgets::showAppSheet<bool>(self, texts.financeDeleteFeeTitle(fee.name), content, actions);
             const std::optional<bool> confirmed = co_await std::move(asking);
             if (!confirmed.value_or(false))
                 co_return;

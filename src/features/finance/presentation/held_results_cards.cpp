@@ -11,10 +11,10 @@
 #include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/paginated_table.h"
 #include "features/finance/domain/amount_text.h"
-#include "features/finance/presentation/finance_texts.h"
 #include "features/finance/presentation/held_results_providers.h"
 #include "features/finance/presentation/pay_now_sheet.h"
 #include "features/school/presentation/school_print.h"
+#include "l10n/app_localizations.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -143,7 +143,7 @@ void ResultsOnHoldCard::render()
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(0);
         for (const BlockedStudent& held : m_held) {
-            QString subtitle = held.blockedPeriodName ? owingFromText(texts, *held.blockedPeriodName)
+            QString subtitle = held.blockedPeriodName ? texts.financeOwingFrom(*held.blockedPeriodName)
                                                       : texts.resultsOnHoldYearCharge();
             if (held.hasLiftedHold)
                 subtitle += u" - "_s + texts.resultsOnHoldPartlyLifted();
@@ -183,13 +183,13 @@ ResultsWithheldCard::ResultsWithheldCard(
     column->setSpacing(10);
     auto* header = new QHBoxLayout;
     header->addWidget(new widgets::IconView(u"lock"_s, 22, theme::ColorRole::onErrorContainer, this));
-    QLabel* title = wrapped(period ? periodResultsOnHold(texts, *period) : texts.resultsWithheldTitle(),
+    QLabel* title = wrapped(period ? texts.financePeriodResultsOnHold(*period) : texts.resultsWithheldTitle(),
         theme::TextStyle::titleMedium, this);
     title->setObjectName(u"resultsWithheldTitle"_s);
     header->addWidget(title, 1);
     column->addLayout(header);
     column->addWidget(wrapped(texts.resultsWithheldBody(), theme::TextStyle::bodyMedium, this));
-    QLabel* owed = wrapped(outstandingText(texts, heldAmountText(amount)), theme::TextStyle::bodyLarge, this);
+    QLabel* owed = wrapped(texts.financeOutstanding(heldAmountText(amount)), theme::TextStyle::bodyLarge, this);
     owed->setObjectName(u"resultsWithheldOutstanding"_s);
     widgets::setBold(owed);
     column->addWidget(owed);

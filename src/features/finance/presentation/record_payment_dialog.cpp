@@ -5,7 +5,7 @@
 #include "core/widgets/kit.h"
 #include "core/widgets/picker_field.h"
 #include "features/finance/domain/amount_text.h"
-#include "features/finance/presentation/finance_texts.h"
+#include "l10n/app_localizations.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -142,7 +142,7 @@ QCoro::Task<std::optional<PaymentDialogChoice>> showRecordPaymentDialog(
             submit->setDefault(true);
         return list;
     };
-    auto showing = widgets::showAppSheet<int>(context, recordPaymentTitle(texts, balance.name), content, buttons);
+    auto showing = widgets::showAppSheet<int>(context, texts.financeRecordPaymentTitle(balance.name), content, buttons);
     const std::optional<int> closed = co_await std::move(showing);
     if (!closed)
         co_return std::nullopt;

@@ -4,7 +4,7 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
-#include "l10n/report_cards_messages.h"
+#include "l10n/app_localizations.h"
 
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -42,9 +42,8 @@ QCoro::Task<std::optional<CardChoiceAnswer>> askWhichCards(QWidget* context, int
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
         auto* group = new QButtonGroup(body);
-        const QStringList labels {l10n::reportCardsPrintAll(texts, printable),
-            l10n::reportCardsPrintTicked(texts, ticked), texts.reportCardsPrintCodes(),
-            texts.reportCardsPrintNumbers()};
+        const QStringList labels {texts.reportCardsPrintAll(printable), texts.reportCardsPrintTicked(ticked),
+            texts.reportCardsPrintCodes(), texts.reportCardsPrintNumbers()};
         for (int i = 0; i < labels.size(); ++i) {
             auto* option = new QRadioButton(labels[i], body);
             option->setObjectName(u"print-mode-"_s + QString::number(i));

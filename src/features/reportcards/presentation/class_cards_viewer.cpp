@@ -20,7 +20,7 @@
 #include "features/reportcards/presentation/card_choice_sheet.h"
 #include "features/reportcards/presentation/report_providers.h"
 #include "features/reportcards/presentation/signature_profile_sheet.h"
-#include "l10n/report_cards_messages.h"
+#include "l10n/app_localizations.h"
 #include "quillora_domain/finance/print_hold.h"
 
 #include <QTimer>
@@ -381,8 +381,8 @@ QCoro::Task<> ClassCardsViewer::bulk(QString action)
     const widgets::UiTexts& texts = widgets::uiTexts();
     if (host) {
         widgets::showTransientMessage(host,
-            outcome.failed > 0 ? l10n::reportCardsNotStoredForFamilies(texts, outcome.failed)
-                               : l10n::reportCardsBulkDone(texts, outcome.updated));
+            outcome.failed > 0 ? texts.reportCardsNotStoredForFamilies(outcome.failed)
+                               : texts.reportCardsBulkDone(outcome.updated));
     }
     Q_EMIT bulkFinished();
 }

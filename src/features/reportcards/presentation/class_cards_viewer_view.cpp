@@ -13,8 +13,8 @@
 #include "core/widgets/wrap_layout.h"
 #include "features/reportcards/domain/card_workflow_roles.h"
 #include "features/reportcards/presentation/canvas/canvas_page.h"
+#include "l10n/app_localizations.h"
 #include "l10n/catalogues.h"
-#include "l10n/report_cards_messages.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -309,8 +309,7 @@ void ClassCardsViewer::refreshStatusLine()
     const int cards = int(printableRows().size());
     m_statusSpinner->setVisible(m_drawing);
     const widgets::UiTexts& texts = widgets::uiTexts();
-    m_statusText->setText(
-        m_template ? l10n::reportCardsViewerCount(texts, cards) : l10n::reportCardsComputing(texts, cards));
+    m_statusText->setText(m_template ? texts.reportCardsViewerCount(cards) : texts.reportCardsComputing(cards));
 }
 
 void ClassCardsViewer::refreshBody()
@@ -324,9 +323,8 @@ void ClassCardsViewer::refreshBody()
     m_panelSlot = nullptr;
     m_panel = nullptr;
     if (m_results.hasError()) {
-        m_body
-            = failure(l10n::reportCardsPreviewFailed(widgets::uiTexts(), async::describeException(m_results.error())),
-                false, m_bodySlot);
+        m_body = failure(widgets::uiTexts().reportCardsPreviewFailed(async::describeException(m_results.error())),
+            false, m_bodySlot);
     } else if (!m_results.hasValue()) {
         m_body = spinner(m_bodySlot);
     } else {
@@ -378,7 +376,7 @@ void ClassCardsViewer::refreshPages()
     widgets::retireWidget(m_pagesContent);
     m_pageViews.clear();
     if (m_drawError) {
-        m_pagesContent = failure(l10n::reportCardsPreviewFailed(widgets::uiTexts(), *m_drawError), true, m_pagesArea);
+        m_pagesContent = failure(widgets::uiTexts().reportCardsPreviewFailed(*m_drawError), true, m_pagesArea);
     } else if (!m_template) {
         m_pagesContent = spinner(m_pagesArea);
     } else {

@@ -7,7 +7,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/reportcards/data/class_cards.h"
 #include "features/reportcards/presentation/report_providers.h"
-#include "l10n/report_cards_messages.h"
+#include "l10n/app_localizations.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -108,7 +108,7 @@ void PupilCardPicture::draw()
                 co_return;
             }
             if (failure) {
-                m_error->setText(l10n::reportCardsPreviewFailed(widgets::uiTexts(), async::describeException(failure)));
+                m_error->setText(widgets::uiTexts().reportCardsPreviewFailed(async::describeException(failure)));
                 m_stack->setCurrentWidget(m_error);
                 co_return;
             }

@@ -29,7 +29,7 @@
 #include "features/reportcards/presentation/report_cards_entries.h"
 #include "features/reportcards/presentation/report_providers.h"
 #include "features/reportcards/presentation/student_report_sheet.h"
-#include "l10n/report_cards_messages.h"
+#include "l10n/app_localizations.h"
 #include "quillora_domain/finance/print_hold.h"
 
 #include <QButtonGroup>
@@ -554,8 +554,8 @@ QWidget* ReportCardsPage::makeBody(QWidget* parent)
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
         line->addWidget(new widgets::IconView(u"info"_s, 18, theme::ColorRole::tertiary, info), 0, Qt::AlignTop);
-        auto* text = widgets::makeLabel(
-            l10n::reportCardsTermWithoutDates(texts, term.name), theme::TextStyle::bodySmall, info);
+        auto* text
+            = widgets::makeLabel(texts.reportCardsTermWithoutDates(term.name), theme::TextStyle::bodySmall, info);
         text->setObjectName(u"reportCardsTermInfoText"_s);
         text->setWordWrap(true);
         line->addWidget(text, 1);

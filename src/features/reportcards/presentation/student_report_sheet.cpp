@@ -20,7 +20,7 @@
 #include "features/reportcards/presentation/card_printing.h"
 #include "features/reportcards/presentation/pupil_card_picture.h"
 #include "features/reportcards/presentation/report_providers.h"
-#include "l10n/report_cards_messages.h"
+#include "l10n/app_localizations.h"
 #include "quillora_domain/finance/print_hold.h"
 
 #include <QLabel>
@@ -209,7 +209,7 @@ QCoro::Task<> StudentReportSheet::advance(QString action)
         if (!self)
             co_return;
         if (!stored)
-            tell(l10n::reportCardsNotStoredForFamilies(widgets::uiTexts(), 1));
+            tell(widgets::uiTexts().reportCardsNotStoredForFamilies(1));
     } else {
         auto writing = repository->advanceReportCard(action, m_inputs.row, schoolId, m_inputs.termId, personId);
         co_await writing;
@@ -226,7 +226,7 @@ QCoro::Task<> StudentReportSheet::exportPdf()
         co_return;
     const QPointer<StudentReportSheet> self(this);
     if (held()) {
-        tell(l10n::reportCardsHeldForFees(widgets::uiTexts(), m_inputs.row.fullName));
+        tell(widgets::uiTexts().reportCardsHeldForFees(m_inputs.row.fullName));
         co_return;
     }
     PrintOptions options;

@@ -264,17 +264,7 @@ MarkSheetNarrow::MarkSheetNarrow(MarkSheetPage& page, QWidget* parent)
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(8);
     column->addWidget(buildHeader());
-    m_guide = new QuickGuideCard(this);
-    column->addWidget(m_guide);
-    m_placeholder = makeCentredText(u"gradesPlaceholder"_s, this);
-    column->addWidget(m_placeholder, 1);
-    m_status = new SheetStatus(this);
-    connect(m_status, &SheetStatus::addColumn, this, [this] { m_page.addAssessment(); });
-    connect(m_status, &SheetStatus::reopen, this, [this](const QString& id) { m_page.reopen(id); });
-    column->addWidget(m_status);
-    m_noPupils = makeCentredText(u"gradesNoPupils"_s, this);
-    m_noPupils->setText(widgets::uiTexts().gradesNoPupilsInClass());
-    column->addWidget(m_noPupils, 1);
+    m_notices.addTo(column, page, this);
     m_list = new QScrollArea(this);
     m_list->setObjectName(u"gradesCards"_s);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -377,17 +367,9 @@ void MarkSheetNarrow::refresh()
         m_search->setText(m_page.searchText());
     m_searchClose->setVisible(!m_page.searchText().isEmpty());
     m_add->setVisible(sheet.canWrite());
-    m_guide->setVisible(m_page.helpShown());
-    m_placeholder->setVisible(!chosen);
-    if (const QString text = placeholderText(sheet); m_placeholder->text() != text)
-        m_placeholder->setText(text);
-    m_status->setVisible(chosen);
-    const bool noPupils = chosen && sheet.students().isEmpty();
-    m_noPupils->setVisible(noPupils);
-    m_list->setVisible(chosen && !noPupils);
+    m_list->setVisible(m_notices.refresh(m_page));
     if (!chosen)
         return;
-    m_status->refresh(StatusView {&sheet, &m_page.figures(), int(m_page.visible().size()), m_page.searchText()});
     QStringList shape {sheet.offeringId().value_or(QString()), QString::number(sheet.canWrite())};
     for (const int position : m_page.visible())
         shape << sheet.students()[position].id;

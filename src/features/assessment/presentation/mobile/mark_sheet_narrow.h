@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/assessment/presentation/mark_sheet_pieces.h"
+
 #include <QFrame>
 #include <QStringList>
 #include <QWidget>
@@ -15,9 +17,6 @@ namespace quillora::assessment {
 
 class MarkSheetPage;
 class MarkSheetState;
-class QuickGuideCard;
-class SaveChip;
-class SheetStatus;
 struct SheetFigures;
 
 // A dense field that chooses from a drop-down list: its label, the label of the selected option (empty when
@@ -94,10 +93,7 @@ private:
     QLineEdit* m_search = nullptr;
     QAction* m_searchClose = nullptr;
     QToolButton* m_add = nullptr;
-    QuickGuideCard* m_guide;
-    QLabel* m_placeholder;
-    SheetStatus* m_status;
-    QLabel* m_noPupils;
+    SheetNotices m_notices;
     QScrollArea* m_list;
     QVBoxLayout* m_cardColumn;
     QList<MarkCard*> m_cards;

@@ -64,17 +64,7 @@ MarkSheetWide::MarkSheetWide(MarkSheetPage& page, QWidget* parent)
     auto* column = new QVBoxLayout(main);
     column->setContentsMargins(16, 16, 16, 8);
     column->setSpacing(8);
-    m_guide = new QuickGuideCard(main);
-    column->addWidget(m_guide);
-    m_placeholder = makeCentredText(u"gradesPlaceholder"_s, main);
-    column->addWidget(m_placeholder, 1);
-    m_status = new SheetStatus(main);
-    connect(m_status, &SheetStatus::addColumn, this, [this] { m_page.addAssessment(); });
-    connect(m_status, &SheetStatus::reopen, this, [this](const QString& id) { m_page.reopen(id); });
-    column->addWidget(m_status);
-    m_noPupils = makeCentredText(u"gradesNoPupils"_s, main);
-    m_noPupils->setText(widgets::uiTexts().gradesNoPupilsInClass());
-    column->addWidget(m_noPupils, 1);
+    m_notices.addTo(column, page, main);
     m_gridArea = new QScrollArea(main);
     m_gridArea->setObjectName(u"gradesGridArea"_s);
     m_gridArea->setFrameShape(QFrame::NoFrame);
@@ -230,7 +220,6 @@ void MarkSheetWide::refresh()
     const bool chosen = sheet.offeringId().has_value();
     refreshPickers();
     refreshSearch();
-    m_guide->setVisible(m_page.helpShown());
     if (m_helpButton->property("shown").toBool() != m_page.helpShown()) {
         m_helpButton->setProperty("shown", m_page.helpShown());
         m_helpButton->setIcon(theme::Icon::icon(m_page.helpShown() ? u"help"_s : u"help_outline"_s));
@@ -238,15 +227,8 @@ void MarkSheetWide::refresh()
     m_saveChip->setState(sheet.saveState());
     m_printButton->setEnabled(!m_page.visible().isEmpty());
     m_addColumn->setVisible(chosen && sheet.canWrite());
-    m_placeholder->setVisible(!chosen);
-    if (const QString text = placeholderText(sheet); m_placeholder->text() != text)
-        m_placeholder->setText(text);
-    m_status->setVisible(chosen);
-    const bool noPupils = chosen && sheet.students().isEmpty();
-    m_noPupils->setVisible(noPupils);
-    m_gridArea->setVisible(chosen && !noPupils);
+    m_gridArea->setVisible(m_notices.refresh(m_page));
     if (chosen) {
-        m_status->refresh(StatusView {&sheet, &m_page.figures(), int(m_page.visible().size()), m_page.searchText()});
         m_grid->setWindowWidth(m_page.windowWidth());
         m_grid->refresh(m_page.visible(), m_page.figures());
     }

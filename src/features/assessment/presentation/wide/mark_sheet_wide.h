@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/assessment/presentation/mark_sheet_pieces.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -14,9 +16,6 @@ namespace quillora::assessment {
 
 class MarkGrid;
 class MarkSheetPage;
-class QuickGuideCard;
-class SaveChip;
-class SheetStatus;
 
 // The wide layout: the main area (quick guide, placeholder or statistics, banners and the grid) beside a
 // 210-wide side panel with the title, the view switch, the class and subject pickers, the search, the save
@@ -37,10 +36,7 @@ private:
     void refreshSearch();
 
     MarkSheetPage& m_page;
-    QuickGuideCard* m_guide;
-    QLabel* m_placeholder;
-    SheetStatus* m_status;
-    QLabel* m_noPupils;
+    SheetNotices m_notices;
     QScrollArea* m_gridArea;
     MarkGrid* m_grid;
     QVBoxLayout* m_panelColumn = nullptr;

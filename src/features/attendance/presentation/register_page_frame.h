@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+class QWidget;
+
+namespace quillora::attendance {
+
+// What a register page holds of whom it is shown to: the active school and the user's roles there.
+struct RegisterFollowing {
+    std::optional<QString> schoolId;
+    QStringList roles;
+};
+
+// Lays `page` out as a register page (a column 1160 wide with its margins, a stretch at its end; the column is
+// returned) and follows the active school and roles into `following`: `schoolChanged` runs when the school
+// changes or while `shown` answers false, `rolesChanged` when the roles change.
+QVBoxLayout* frameRegisterPage(QWidget* page, RegisterFollowing& following, std::function<bool()> shown,
+    std::function<void()> schoolChanged, std::function<void()> rolesChanged);
+
+} // namespace quillora::attendance
