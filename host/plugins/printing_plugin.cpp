@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -187,8 +188,15 @@ void printPdf(QWidget* parent, const QString& name, const QByteArray& data, engi
     auto printer = std::make_unique<QPrinter>(QPrinter::PrinterResolution);
     printer->setDocName(name);
     printer->setFromTo(1, pageCount(data));
-    QPrintDialog dialog(printer.get(), parent);
+    // The system's dialog, in the platform's own look: a window of its own (the program's windows hold its style
+    // sheet, which their children take), kept above the program's window and modal to it.
+    QPrintDialog dialog(printer.get());
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (parent && parent->window()->windowHandle()) {
+        dialog.winId();
+        dialog.windowHandle()->setTransientParent(parent->window()->windowHandle());
+    }
     if (dialog.exec() != QDialog::Accepted || sending->isCancelled()) {
         finish(sending, engine::MethodResult::success(false));
         return;

@@ -3,6 +3,7 @@
 #include "core/theme/quillora_style.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
 
 namespace quillora::theme {
@@ -13,6 +14,55 @@ ThemeMode& shownMode()
     static ThemeMode mode = ThemeMode::light;
     return mode;
 }
+
+// Set on the windows that hold the theme's style sheet.
+constexpr char kWindowSheet[] = "quilloraWindowSheet";
+
+// The system's print dialogs keep the platform's own look.
+bool keepsPlatformLook(const QWidget* window)
+{
+    return window->inherits("QAbstractPrintDialog") || window->inherits("QPageSetupDialog")
+        || window->inherits("QPrintPreviewDialog");
+}
+
+// The style sheet of the theme shown, made once per mode.
+const QString& shownSheet()
+{
+    static const QString light = QuilloraTheme::light().styleSheet();
+    static const QString dark = QuilloraTheme::dark().styleSheet();
+    return shownMode() == ThemeMode::dark ? dark : light;
+}
+
+void giveWindowSheet(QWidget* window)
+{
+    window->setProperty(kWindowSheet, true);
+    window->setStyleSheet(shownSheet());
+}
+
+// The theme's style sheet is held by the program's windows, not by the application, so that a window of the
+// system (the print dialog) keeps its own look: each window without a parent takes it as it is first polished,
+// and a widget made on its own and then placed in a window gives it back, to take its window's.
+class WindowSheets final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Polish && type != QEvent::ParentChange) || !object->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(object);
+        if (type == QEvent::Polish) {
+            if (!widget->parentWidget() && widget->styleSheet().isEmpty() && !keepsPlatformLook(widget))
+                giveWindowSheet(widget);
+        } else if (widget->parentWidget() && widget->property(kWindowSheet).toBool()) {
+            widget->setProperty(kWindowSheet, QVariant());
+            widget->setStyleSheet(QString());
+        }
+        return false;
+    }
+};
 
 QColor faded(QColor color, double alpha)
 {
@@ -100,11 +150,21 @@ void applyTheme(ThemeMode mode)
     QFont font(interfaceFamily);
     font.setPointSizeF(pointsFromPixels(14) * limitTextScale(systemTextScale(), false));
     QApplication::setFont(font);
-    // Once, before the first style sheet: the platform style with the theme's check boxes and field hints.
-    if (!qobject_cast<QuilloraStyle*>(QApplication::style()) && qApp->styleSheet().isEmpty())
-        QApplication::setStyle(new QuilloraStyle);
+    // Once: the platform style with the theme's check boxes and field hints, and the windows' style sheets.
+    static QObject* const windowSheets = [] {
+        if (!qobject_cast<QuilloraStyle*>(QApplication::style()))
+            QApplication::setStyle(new QuilloraStyle);
+        auto* sheets = new WindowSheets(qApp);
+        qApp->installEventFilter(sheets);
+        return sheets;
+    }();
+    Q_UNUSED(windowSheets);
     QApplication::setPalette(theme.palette());
-    qApp->setStyleSheet(theme.styleSheet());
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const bool held = window->property(kWindowSheet).toBool();
+        if (!window->parentWidget() && (held || window->styleSheet().isEmpty()) && !keepsPlatformLook(window))
+            giveWindowSheet(window);
+    }
     const QString compactSheet = QuilloraTheme::of(mode, true).styleSheet();
     for (QWidget* widget : QApplication::allWidgets()) {
         if (widget->property("compactTheme").toBool())

@@ -10,6 +10,7 @@
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/pickers.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/retranslated.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/table_grid.h"
 #include "core/widgets/wrap_layout.h"
@@ -310,6 +311,24 @@ void PaginatedTableView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if ((width() < cardsBelow) != m_cards)
         refresh();
+}
+
+void PaginatedTableView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    // The texts the table keeps to draw again, in the new language; the rows' cells are made anew by refresh.
+    for (TableViewColumn& column : m_config.columns)
+        column.header = retranslated(column.header);
+    m_config.searchHint = retranslated(m_config.searchHint);
+    m_config.printTitle = retranslated(m_config.printTitle);
+    for (utils::ListFilter<int>& filter : m_config.filters) {
+        filter.label = retranslated(filter.label);
+        for (utils::ListFilterOption<int>& option : filter.options)
+            option.label = retranslated(option.label);
+    }
+    refresh();
 }
 
 void PaginatedTableView::refresh()

@@ -3,7 +3,9 @@
 #include "core/async/run.h"
 #include "core/widgets/picker_field_box.h"
 #include "core/widgets/pickers.h"
+#include "core/widgets/retranslated.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -67,6 +69,20 @@ public:
         const QString error = m_validator ? m_validator(m_value) : QString();
         setErrorText(error);
         return error.isEmpty();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        PickerFieldBox::changeEvent(event);
+        if (event->type() != QEvent::LanguageChange)
+            return;
+        // The choices, kept to offer again, in the new language.
+        for (PickerOption<T>& option : m_options) {
+            option.label = retranslated(option.label);
+            option.subtitle = retranslated(option.subtitle);
+        }
+        refresh();
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/one_line_label.h"
+#include "core/widgets/retranslated.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -94,6 +95,12 @@ void PickerFieldBox::setErrorText(const QString& text)
 
 bool PickerFieldBox::event(QEvent* event)
 {
+    if (event->type() == QEvent::LanguageChange) {
+        // The label, the hint and a chosen option's text, kept to show again, in the new language.
+        m_labelText = retranslated(m_labelText);
+        m_hint = retranslated(m_hint);
+        setShownText(retranslated(m_shown));
+    }
     if (event->type() == QEvent::EnabledChange) {
         refreshTone();
         setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -14,6 +14,7 @@
 #include "features/classes/presentation/sub_class_detail_page.h"
 #include "features/students/presentation/student_pages.h"
 #include "support/event_loop.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QAction>
@@ -405,33 +406,28 @@ private Q_SLOTS:
         QCOMPARE(value(u"SELECT room || '/' || subject_id FROM timetable_slot WHERE id <> 't1'"_s), u"B12/art"_s);
     }
 
+    // Each tab of the class page, wide and narrow, in both languages and both themes, legible.
     void screenshots_data()
     {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("french");
-        QTest::addColumn<int>("tab");
-        QTest::newRow("detail-wide-en") << 1280 << false << 0;
-        QTest::newRow("detail-wide-fr") << 1280 << true << 0;
-        QTest::newRow("detail-narrow-en") << 420 << false << 0;
-        QTest::newRow("detail-narrow-fr") << 420 << true << 0;
-        QTest::newRow("detail-teachers-wide-en") << 1280 << false << 1;
-        QTest::newRow("detail-timetable-wide-fr") << 1280 << true << 2;
+        testing::addPageScreenshotRows({{u"detail"_s, 0}, {u"detail-teachers"_s, 1}, {u"detail-timetable"_s, 2}});
     }
     void screenshots()
     {
         QFETCH(int, width);
         QFETCH(bool, french);
-        QFETCH(int, tab);
+        QFETCH(int, view);
         const Language language(french);
+        const testing::RowTheme theme;
         seed({u"INSERT INTO timetable_slot (id, school_id, sub_class_id, subject_id, day_of_week, period, room) "
               "VALUES ('t1', 'S', 'c5a', 'maths', 1, 1, 'B12'), ('t2', 'S', 'c5a', 'art', 3, 5, '')"_s});
         show({u"principal"_s}, u"c5a"_s, u"5A"_s, u"Form 5"_s, width);
-        m_page->tabs()->setCurrentIndex(tab);
+        m_page->tabs()->setCurrentIndex(view);
         QTRY_VERIFY(m_page->findChild<QWidget*>(u"classStudentsTable"_s));
         quillora::testing::settle();
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"classes"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"class page"_s);
     }
 
 private:

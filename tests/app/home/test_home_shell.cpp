@@ -1,5 +1,7 @@
 #include "core/theme/icon.h"
 #include "core/widgets/app_error_view.h"
+#include "core/widgets/interface_texts.h"
+#include "core/widgets/kit.h"
 #include "core/widgets/snack_bar.h"
 #include "features/home/presentation/app_bottom_nav.h"
 #include "features/home/presentation/mobile_shell.h"
@@ -23,9 +25,12 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -330,15 +335,23 @@ private Q_SLOTS:
         home::clearShellRegistrations();
     }
 
-    // A new language while the shell is open: the section's page is made again in it, and the side navigation,
-    // its rows in the new language, stays where it was scrolled to.
-    void aNewLanguageRedrawsThePageAndKeepsTheNavigationScrolled()
+    // A new language while the shell is open: the section's page stays the same widget and shows the new
+    // language's texts, with what was typed in it kept; the side navigation, its rows in the new language, stays
+    // where it was scrolled to.
+    void aNewLanguageRedrawsThePageInPlaceAndKeepsTheNavigationScrolled()
     {
         int made = 0;
         home::registerSectionPage(AppSection::students, [&made](const home::SectionPageContext&) {
             ++made;
-            auto page = std::make_unique<QLabel>(u"students"_s);
+            const widgets::UiTexts& texts = widgets::uiTexts();
+            auto page = std::make_unique<QWidget>();
             page->setObjectName(u"students_page"_s);
+            auto* column = new QVBoxLayout(page.get());
+            column->addWidget(widgets::makeLabel(texts.navStudents(), theme::TextStyle::titleLarge));
+            auto* search = new QLineEdit;
+            search->setPlaceholderText(texts.commonSearch());
+            column->addWidget(search);
+            column->addWidget(widgets::makeButton(texts.commonSave()));
             return page;
         });
         ShellHarness harness(signedInAs({u"principal"_s}), QSize(1150, 420), Stored(false));
@@ -347,16 +360,26 @@ private Q_SLOTS:
         QTRY_VERIFY(shell->sideNav() && shell->sideNav()->width() == home::SideNav::kColumnWidth);
         shell->goTo(AppSection::students);
         QTRY_COMPARE(shell->page()->objectName(), u"students_page"_s);
-        QCOMPARE(made, 1);
+        const QPointer<QWidget> page = shell->page();
+        page->findChild<QLineEdit*>()->setText(u"Search"_s); // typed, not a text of the program
         auto* scroll = shell->sideNav()->findChild<QScrollArea*>();
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 40);
         scroll->verticalScrollBar()->setValue(40);
+
+        // As the program does: the user's choice, and the kit's texts following the interface language.
         async::runTask(l10n::userLanguageProvider.notifier(*harness.scope).set(l10n::AppLanguage::fromCode(u"fr"_s)));
+        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(QLocale::French)));
         QTRY_VERIFY(sideTile(shell->sideNav(), u"Élèves"_s));
-        QTRY_COMPARE(made, 2);
-        QTRY_COMPARE(shell->page()->objectName(), u"students_page"_s);
         QTRY_COMPARE(shell->sideNav()->findChild<QScrollArea*>()->verticalScrollBar()->value(), 40);
+        QCOMPARE(shell->page(), page.data());
+        QCOMPARE(made, 1);
+        QCOMPARE(page->findChild<QLabel*>()->text(), u"Élèves"_s);
+        QCOMPARE(page->findChild<QLineEdit*>()->placeholderText(), u"Rechercher"_s);
+        QCOMPARE(page->findChild<QLineEdit*>()->text(), u"Search"_s);
+        QCOMPARE(page->findChild<QPushButton*>()->text(), u"Enregistrer"_s);
+        widgets::setUiTexts(l10n::l10nFor());
+        QCOMPARE(page->findChild<QPushButton*>()->text(), u"Save"_s);
         home::clearShellRegistrations();
     }
 

@@ -1,5 +1,6 @@
 #include "l10n/catalogues.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -127,6 +128,30 @@ private Q_SLOTS:
         QCOMPARE((m_english.*getter)(), english);
         QCOMPARE((m_french.*getter)(), french);
         QCOMPARE((m_bilingual.*getter)(), bilingual);
+    }
+
+    // French texts keep their accents: no message of the French catalogue spells a word without them.
+    void frenchTextsKeepTheirAccents_data()
+    {
+        QTest::addColumn<QString>("unaccented");
+        for (const QString& word : {u"Departement"_s, u"Telephone"_s, u"A propos"_s, u"etablissement"_s, u"creee"_s,
+                 u"Numero"_s, u"eleve"_s, u"periode"_s, u"annee"_s, u"Parametres"_s, u"donnees"_s, u"Resultat"_s,
+                 u"Matiere"_s, u"Categorie"_s, u"Securite"_s, u"prenom"_s, u"deja"_s})
+            QTest::newRow(qPrintable(word)) << word;
+    }
+    void frenchTextsKeepTheirAccents()
+    {
+        QFETCH(QString, unaccented);
+        // The word alone, in either case for its first letter, not inside another word.
+        const QRegularExpression spelled(u"(?<![\\p{L}])(?i:"_s + unaccented.left(1) + u")"_s
+            + QRegularExpression::escape(unaccented.mid(1)) + u"(?![\\p{L}])"_s);
+        QStringList found;
+        for (int index = 0; index < messageKeyCount; ++index) {
+            const QString text = m_french.text(MessageKey(index));
+            if (spelled.match(text).hasMatch())
+                found << text;
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u" | "_s)));
     }
 
     void longTextsRunToTwoLines()

@@ -274,6 +274,31 @@ private Q_SLOTS:
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"sign-up staff form"_s);
     }
 
+    // The public pages (landing, about, contact), legible at both widths, in both languages and both themes.
+    void publicPagesAreLegible_data()
+    {
+        quillora::testing::addPageScreenshotRows({{u"landing"_s, 0}, {u"about"_s, 1}, {u"contact"_s, 2}});
+    }
+    void publicPagesAreLegible()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        QFETCH(int, view);
+        const quillora::testing::RowTheme theme;
+        const quillora::testing::ShownLanguage shown(french);
+        m_scope = makeScope(*m_service, m_signIn, french ? QLocale::French : QLocale::English);
+        const auto go = [](const QString&) {};
+        namespace site = quillora::public_site;
+        std::unique_ptr<QWidget> page = view == 0 ? site::makeLandingPage(go)
+            : view == 1                           ? site::makeAboutPage(go)
+                                                  : site::makeContactPage(go);
+        m_window = windowWith(page.release(), width, 900);
+        quillora::testing::settle();
+        quillora::testing::keepScreenshot(quillora::testing::grabWidget(m_window.get()), u"public_site"_s,
+            QString::fromLatin1(QTest::currentDataTag()));
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"public page"_s);
+    }
+
     // The public pages: the landing page's figures follow the interface language's number format.
     void landingNumbers_data()
     {

@@ -21,6 +21,8 @@
 #include "features/staff/presentation/subject_selector.h"
 #include "l10n/catalogues.h"
 #include "support/event_loop.h"
+#include "support/legibility/legibility.h"
+#include "support/screenshots/screenshot.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -170,6 +172,34 @@ private Q_SLOTS:
         QTRY_VERIFY(page->findChild<QWidget*>(u"staffProfileCard"_s));
         QCOMPARE(rowValue(page, u"staffRowSalary"_s), salary);
         QCOMPARE(manageButton(page, u"Reset password"_s) != nullptr, reset);
+    }
+
+    // The record, its editor and the payments page, legible at both widths, in both languages and both themes.
+    void theRecordPagesAreLegible_data()
+    {
+        testing::addPageScreenshotRows({{u"record"_s, 0}, {u"editor"_s, 1}, {u"payments"_s, 2}});
+    }
+    void theRecordPagesAreLegible()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        QFETCH(int, view);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage shown(french);
+        m_width = width;
+        if (view == 0) {
+            staff::StaffDetailPage* page = openRecord({u"principal"_s}, u"P-pat"_s, u"P-tom"_s);
+            QTRY_VERIFY(page->findChild<QWidget*>(u"staffProfileCard"_s));
+        } else if (view == 1) {
+            QVERIFY(openEditor({u"principal"_s}, u"P-pat"_s, u"P-tom"_s).editor);
+        } else {
+            openPayments({u"principal"_s}, u"P-pat"_s);
+        }
+        testing::settle();
+        testing::keepScreenshot(testing::grabWidget(m_window.get()), u"staff"_s,
+            u"record-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"staff record pages"_s);
+        m_width = 1200;
     }
 
     void removingAndRestoringFollowTheRecord()
@@ -414,7 +444,7 @@ private:
         m_scope = std::make_unique<state::ProviderScope>(std::move(overrides));
         m_window = std::make_unique<QWidget>();
         m_scope->attach(m_window.get());
-        m_window->resize(1200, 900);
+        m_window->resize(m_width, 900);
     }
 
     template <class Page> Page* showPage(Page* page)
@@ -484,6 +514,7 @@ private:
     std::unique_ptr<testing::LocalDatabaseFixture> m_database;
     std::unique_ptr<state::ProviderScope> m_scope;
     std::unique_ptr<QWidget> m_window;
+    int m_width = 1200;
 };
 
 QTEST_MAIN(TestStaffRecordPages)

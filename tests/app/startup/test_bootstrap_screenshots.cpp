@@ -12,6 +12,7 @@
 #include "core/theme/theme_mode_controller.h"
 #include "features/bootstrap/presentation/bootstrap_screen.h"
 
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLabel>
@@ -94,6 +95,7 @@ private Q_SLOTS:
         QVERIFY2(!testing::keepScreenshot(shot, u"bootstrap"_s, name).isEmpty(), "the screenshot was not written");
         QCOMPARE(shot.size(), QSize(width, 720));
         QVERIFY(testing::distinctColours(shot) > 8);
+        QUILLORA_VERIFY_LEGIBLE(&root, u"bootstrap screen"_s);
 
         // The title sits inside the picture, centred, and its text is drawn there (not the backdrop alone).
         const QRect titleArea(title->mapTo(&root, QPoint(0, 0)), title->size());

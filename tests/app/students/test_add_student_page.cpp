@@ -15,6 +15,7 @@
 #include "domain/geo/origin_regions.h"
 #include "features/students/presentation/add_student_page.h"
 #include "support/event_loop.h"
+#include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLineEdit>
@@ -236,6 +237,22 @@ private Q_SLOTS:
         QTest::mouseClick(m_window->findChild<QPushButton*>(u"credentialsDone"_s), Qt::LeftButton);
         QTRY_VERIFY(m_finished);
         QTRY_VERIFY(!m_page);
+    }
+
+    // The new pupil's form, legible at both widths, in both languages and both themes.
+    void theFormIsLegible_data() { testing::addPageScreenshotRows(); }
+    void theFormIsLegible()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage shown(french);
+        AddStudentPage* page = open({u"S"_s, std::nullopt, std::nullopt}, width);
+        QVERIFY(page);
+        testing::settle();
+        testing::keepScreenshot(testing::grabWidget(m_window.get()), u"students"_s,
+            u"add-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"add student page"_s);
     }
 
     // An edit keeps the stored class and origin, saves, says so and closes; it never connects parents.

@@ -1,5 +1,6 @@
 // The rules of the students list: the filters built from the rows, their tests, the search, the grouping by
 // class, the narrow list's pager and the title it offers to print under.
+#include "features/students/domain/student_labels.h"
 #include "features/students/presentation/mobile/student_pager.h"
 #include "features/students/presentation/students_controller.h"
 #include "l10n/catalogues.h"
@@ -68,6 +69,36 @@ class TestStudentsListRules : public QObject {
 private Q_SLOTS:
     // Class options in plain character-code order, trimmed, blanks left out; statuses only as stored; gender
     // always female and male; fees in the declared order.
+    // Stored statuses and genders are shown through their labels in either language, never as stored.
+    void storedValuesShowTheirLabels_data()
+    {
+        QTest::addColumn<bool>("gender");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("enrolled") << false << u"enrolled"_s << u"Enrolled"_s << u"Inscrit"_s;
+        QTest::newRow("applicant, any case") << false << u" Applicant"_s << u"Applicant"_s << u"Candidat"_s;
+        QTest::newRow("withdrawn") << false << u"withdrawn"_s << u"Withdrawn"_s << u"Retiré"_s;
+        QTest::newRow("graduated") << false << u"graduated"_s << u"Graduated"_s << u"Diplômé"_s;
+        QTest::newRow("a status not known") << false << u"suspended"_s << u"suspended"_s << u"suspended"_s;
+        QTest::newRow("female") << true << u"female"_s << u"Female"_s << u"Féminin"_s;
+        QTest::newRow("F") << true << u"F"_s << u"Female"_s << u"Féminin"_s;
+        QTest::newRow("m") << true << u"m"_s << u"Male"_s << u"Masculin"_s;
+        QTest::newRow("none") << true << QString() << u"-"_s << u"-"_s;
+    }
+    void storedValuesShowTheirLabels()
+    {
+        QFETCH(bool, gender);
+        QFETCH(QString, stored);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        const auto label = [&](const l10n::AppLocalizations& texts) {
+            return gender ? studentGenderLabel(texts, stored) : studentStatusLabel(texts, stored);
+        };
+        QCOMPARE(label(*l10n::l10nFor()), english);
+        QCOMPARE(label(*l10n::lookupAppLocalizations(QLocale(QLocale::French))), french);
+    }
+
     void theFiltersFollowTheRows()
     {
         const QList<StudentFilter> filters = StudentsController::filtersFor(kRows, english());

@@ -3,8 +3,12 @@
 #include "core/theme/quillora_theme.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -93,6 +97,56 @@ private Q_SLOTS:
         QCOMPARE(label.font().pointSizeF(), pointsFromPixels(compact ? 19.8 : 22));
         QVERIFY(qAbs(label.font().letterSpacing() + 0.2) <= 1.0 / 64); // Qt keeps 1/64 pixel
         QCOMPARE(label.font().weight(), QFont::DemiBold);
+    }
+
+    // The program's windows, the dialogs they open and a widget made alone take the theme's look (a button filled
+    // with the primary colour); the system's print dialog, a window of its own, keeps the platform's look.
+    void thePrintDialogKeepsThePlatformLook_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void thePrintDialogKeepsThePlatformLook()
+    {
+        QFETCH(bool, dark);
+        applyTheme(dark ? ThemeMode::dark : ThemeMode::light);
+        const auto primaryPixels = [](QWidget* widget) {
+            const QRgb primary = themeColor(ColorRole::primary).rgb();
+            const QImage picture = widget->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    count += picture.pixel(x, y) == primary;
+            return count;
+        };
+        QWidget window;
+        auto* own = new QPushButton(u"Print"_s, &window);
+        QDialog sheet(&window);
+        auto* sheetButton = new QPushButton(u"Save"_s, &sheet);
+        QPushButton alone(u"Close"_s);
+        QPrinter printer;
+        QPrintDialog system(&printer);
+        window.show();
+        sheet.show();
+        system.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&system));
+        for (QPushButton* button : {own, sheetButton, &alone})
+            QVERIFY2(primaryPixels(button) > 0, qPrintable(button->text()));
+        const QList<QPushButton*> systemButtons = system.findChildren<QPushButton*>();
+        QVERIFY(!systemButtons.isEmpty());
+        for (QPushButton* button : systemButtons)
+            QVERIFY2(primaryPixels(button) == 0, qPrintable(button->text()));
+        // A widget polished alone and then placed in a window takes the window's look, in the next theme too.
+        auto* placed = new QPushButton(u"Next"_s);
+        placed->ensurePolished();
+        placed->setParent(&window);
+        placed->show();
+        QVERIFY(placed->styleSheet().isEmpty());
+        applyTheme(dark ? ThemeMode::light : ThemeMode::dark);
+        QVERIFY(primaryPixels(placed) > 0);
+        applyTheme(ThemeMode::light);
     }
 
     void fontsLoadFromTheAssetsFolder()

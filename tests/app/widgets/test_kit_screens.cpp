@@ -5,15 +5,23 @@
 #include "core/widgets/language_controls.h"
 #include "core/widgets/logo_mark.h"
 #include "core/widgets/motion.h"
+#include "core/widgets/one_line_label.h"
+#include "core/widgets/picker_field.h"
 #include "core/widgets/route_not_found_screen.h"
 #include "kit_fixture.h"
 #include "l10n/catalogues.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace quillora::widgets;
@@ -82,6 +90,87 @@ private Q_SLOTS:
         QVERIFY(!details->isVisible());
         crash->findChild<QToolButton*>(u"technicalDetailsToggle"_s)->click();
         QVERIFY(details->isVisible());
+    }
+
+    // A window open while the language changes shows its texts in the new one, in place, whichever widget shows
+    // them; what a person typed and texts that are not the program's stay as they are.
+    void aNewLanguageRedrawsShownTextsInPlace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("label") << u"label"_s << u"Save"_s << u"Enregistrer"_s;
+        QTest::newRow("button") << u"button"_s << u"Delete"_s << u"Supprimer"_s;
+        QTest::newRow("placeholder") << u"placeholder"_s << u"Search"_s << u"Rechercher"_s;
+        QTest::newRow("typed text") << u"typed"_s << u"Search"_s << u"Search"_s;
+        QTest::newRow("drop-down choice") << u"choice"_s << u"Cancel"_s << u"Annuler"_s;
+        QTest::newRow("tab") << u"tab"_s << u"Edit"_s << u"Modifier"_s;
+        QTest::newRow("tooltip") << u"tooltip"_s << u"Close"_s << u"Fermer"_s;
+        QTest::newRow("action") << u"action"_s << u"Cancel"_s << u"Annuler"_s;
+        QTest::newRow("one-line label") << u"one-line"_s << u"Edit"_s << u"Modifier"_s;
+        QTest::newRow("chosen option") << u"picker"_s << u"Save"_s << u"Enregistrer"_s;
+        // Where messages share an English text, the screen kit's common one gives the French.
+        QTest::newRow("shared text") << u"label"_s << u"All"_s << u"Tous"_s;
+        QTest::newRow("a name") << u"label"_s << u"Abena Mensah"_s << u"Abena Mensah"_s;
+    }
+
+    void aNewLanguageRedrawsShownTextsInPlace()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        auto window = kit_test::shownWindow(400, 300);
+        auto* column = new QVBoxLayout(window.get());
+        std::function<QString()> shown;
+        if (kind == u"label") {
+            auto* label = new QLabel(english);
+            column->addWidget(label);
+            shown = [label] { return label->text(); };
+        } else if (kind == u"button") {
+            auto* button = new QPushButton(english);
+            column->addWidget(button);
+            shown = [button] { return button->text(); };
+        } else if (kind == u"placeholder" || kind == u"typed") {
+            auto* field = new QLineEdit;
+            (kind == u"typed" ? field->setText(english) : field->setPlaceholderText(english));
+            column->addWidget(field);
+            shown = [field, kind] { return kind == u"typed" ? field->text() : field->placeholderText(); };
+        } else if (kind == u"choice") {
+            auto* box = new QComboBox;
+            box->addItems({u"Abena"_s, english});
+            column->addWidget(box);
+            shown = [box] { return box->itemText(1); };
+        } else if (kind == u"tab") {
+            auto* tabs = new QTabBar;
+            tabs->addTab(english);
+            column->addWidget(tabs);
+            shown = [tabs] { return tabs->tabText(0); };
+        } else if (kind == u"tooltip") {
+            auto* button = new QToolButton;
+            button->setToolTip(english);
+            column->addWidget(button);
+            shown = [button] { return button->toolTip(); };
+        } else if (kind == u"action") {
+            auto* action = new QAction(english, window.get());
+            window->addAction(action);
+            shown = [action] { return action->text(); };
+        } else if (kind == u"one-line") {
+            auto* line = new OneLineLabel(OneLineLabel::Overflow::elide);
+            line->setText(english);
+            column->addWidget(line);
+            shown = [line] { return line->text(); };
+        } else if (kind == u"picker") {
+            auto* field = new PickerField<int>(u"Class"_s, {}, {{1, english, {}, {}}, {2, u"Form 1"_s, {}, {}}}, 1);
+            column->addWidget(field);
+            shown = [field] { return field->shownText() + u'|' + field->options().first().label; };
+            english += u'|' + english;
+            french += u'|' + french;
+        }
+        QCOMPARE(shown(), english);
+        useFrench(true);
+        QCOMPARE(shown(), french);
+        useFrench(false);
+        QCOMPARE(shown(), english);
     }
 
     void animationsRestWhenThePlatformAsks()

@@ -89,4 +89,22 @@ void addPageScreenshotRows()
     }
 }
 
+void addPageScreenshotRows(const QList<std::pair<QString, int>>& views)
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("french");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("view");
+    for (const auto& [name, view] : views) {
+        const QByteArray prefix = name.toUtf8();
+        for (const bool dark : {false, true}) {
+            const char* theme = dark ? "-dark" : "";
+            QTest::addRow("%s-wide-en%s", prefix.constData(), theme) << 1280 << false << dark << view;
+            QTest::addRow("%s-wide-fr%s", prefix.constData(), theme) << 1280 << true << dark << view;
+            QTest::addRow("%s-narrow-en%s", prefix.constData(), theme) << 420 << false << dark << view;
+            QTest::addRow("%s-narrow-fr%s", prefix.constData(), theme) << 420 << true << dark << view;
+        }
+    }
+}
+
 } // namespace quillora::testing

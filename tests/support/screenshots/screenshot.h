@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 class QWidget;
 
@@ -26,6 +29,9 @@ QString keepScreenshot(const QImage& image, const QString& area, const QString& 
 // and the rows "wide-en", "wide-fr" (1280 wide), "narrow-en" and "narrow-fr" (420 wide) in the light theme,
 // then the same four ending in "-dark" in the dark theme (see RowTheme in support/legibility).
 void addPageScreenshotRows();
+// The same rows for each view of a page, with the column "view" (int, the view's number) and the row names
+// starting with the view's name ("timetable-wide-en").
+void addPageScreenshotRows(const QList<std::pair<QString, int>>& views);
 
 // How many different colours the image holds, counting up to `limit`: a blank or single-colour picture gives 1.
 int distinctColours(const QImage& image, int limit = 64);

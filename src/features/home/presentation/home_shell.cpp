@@ -658,14 +658,14 @@ std::unique_ptr<QWidget> HomeShell::makePlatformPage(const Derived& d)
 
 void HomeShell::ensurePage(const Derived& d)
 {
-    // A page stays while its section, school and language do: in another language it is made again, so that
-    // every text of it is the new language's.
+    // A page stays while its section and school do; in another language it redraws its texts in place (the
+    // kit's setUiTexts), keeping what was typed, scrolled and opened in it.
     QString key;
     if (d.isOperator)
-        key = u"platform:"_s + (m_operatorProfile ? u"profile"_s : platformLabel(m_platformSection));
+        key = u"platform:"_s + (m_operatorProfile ? u"profile"_s : QString::number(int(m_platformSection)));
     else
         key = identifier(d.shown) + u'|' + d.user->activeSchoolId.value_or(QString());
-    if (key == m_pageKey && m_stack->count() > 0 && m_pageLocale == m_texts->localeName())
+    if (key == m_pageKey && m_stack->count() > 0)
         return;
     while (m_stack->count() > 0) {
         QWidget* page = m_stack->widget(0);
@@ -678,7 +678,6 @@ void HomeShell::ensurePage(const Derived& d)
     if (!d.isOperator && key.section(u'|', 0, 0) != m_pageKey.section(u'|', 0, 0))
         qCInfo(homeLog).noquote() << u"Home shell: section "_s + identifier(d.shown);
     m_pageKey = key;
-    m_pageLocale = m_texts->localeName();
 }
 
 QList<QWidget*> HomeShell::syncBanners()

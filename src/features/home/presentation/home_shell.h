@@ -172,7 +172,6 @@ private:
     // The shown section's stack: its page, and the pages it opened.
     QStackedWidget* m_stack;
     QString m_pageKey;
-    QString m_pageLocale;
     bool m_themeRebuildQueued = false;
     state::Subscription m_foldRequests;
 };
