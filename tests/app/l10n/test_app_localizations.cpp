@@ -249,6 +249,10 @@ private Q_SLOTS:
             "a group's one elective", [](auto& l) { return l.groupSummary(2, 1); }, u"2 compulsory, 1 elective"_s,
             u"2 obligatoires, 1 optionnelle"_s, u"2 compulsory, 1 elective / 2 obligatoires, 1 optionnelle"_s);
         row(
+            "at most one elective", [](auto& l) { return l.subjectChoiceAtMost(1); },
+            u"Choose at most 1 elective subject."_s, u"Choisissez au plus 1 matière optionnelle."_s,
+            u"Choose at most 1 elective subject. / Choisissez au plus 1 matière optionnelle."_s);
+        row(
             "one due date moved", [](auto& l) { return l.calendarSaved(1); },
             u"Calendar saved. 1 fee due date updated."_s, u"Calendrier enregistré. 1 échéance de frais mise à jour."_s,
             u"Calendar saved. 1 fee due date updated. / Calendrier enregistré. 1 échéance de frais mise à jour."_s);
