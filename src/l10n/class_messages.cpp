@@ -6,6 +6,7 @@
 namespace quillora::l10n {
 
 using detail::MergedTemplates;
+using detail::PluralTemplates;
 
 QString AppLocalizations::classesAddSubClassTo(const MessageValue& level) const
 {
@@ -29,8 +30,10 @@ QString AppLocalizations::subClassPrintTitle(const MessageValue& name) const
 
 QString AppLocalizations::subjectChoiceAtMost(const MessageValue& maximum) const
 {
-    return render(MergedTemplates(
-        u"Choose at most {0} elective subjects.", u"Choisissez au plus {0} matières optionnelles.", {maximum}));
+    return render(PluralTemplates(maximum.toInt(),
+        {.one = u"Choose at most 1 elective subject.", .other = u"Choose at most {0} elective subjects."},
+        {.one = u"Choisissez au plus {0} matière optionnelle.",
+            .other = u"Choisissez au plus {0} matières optionnelles."}));
 }
 
 QString AppLocalizations::subjectChoiceSaved(const MessageValue& name) const

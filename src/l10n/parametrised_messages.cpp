@@ -82,8 +82,10 @@ QString AppLocalizations::attendanceSchoolDayTotals(
 QString AppLocalizations::attendanceStudentTotals(const MessageValue& absent, const MessageValue& days,
     const MessageValue& excused, const MessageValue& late, const MessageValue& present) const
 {
-    return render(MergedTemplates(u"P {4}  A {0}  L {3}  E {2}  ·  {1} days",
-        u"P {4}  A {0}  R {3}  E {2}  ·  {1} jours", {absent, days, excused, late, present}));
+    return render(PluralTemplates(days.toInt(),
+        {.one = u"P {4}  A {1}  L {3}  E {2}  ·  1 day", .other = u"P {4}  A {1}  L {3}  E {2}  ·  {0} days"},
+        {.one = u"P {4}  A {1}  R {3}  E {2}  ·  {0} jour", .other = u"P {4}  A {1}  R {3}  E {2}  ·  {0} jours"},
+        {absent, excused, late, present}));
 }
 
 QString AppLocalizations::binDeletedBy(const MessageValue& who, const MessageValue& when) const
@@ -108,14 +110,19 @@ QString AppLocalizations::calendarDaysLeft(const MessageValue& name, const Messa
 
 QString AppLocalizations::calendarFeeModeSaved(const MessageValue& updated) const
 {
-    return render(MergedTemplates(u"Fee timing updated. {0} fee due dates updated.",
-        u"Mode de paiement mis à jour. {0} échéances de frais mises à jour.", {updated}));
+    return render(PluralTemplates(updated.toInt(),
+        {.one = u"Fee timing updated. 1 fee due date updated.",
+            .other = u"Fee timing updated. {0} fee due dates updated."},
+        {.one = u"Mode de paiement mis à jour. {0} échéance de frais mise à jour.",
+            .other = u"Mode de paiement mis à jour. {0} échéances de frais mises à jour."}));
 }
 
 QString AppLocalizations::calendarSaved(const MessageValue& updated) const
 {
-    return render(MergedTemplates(u"Calendar saved. {0} fee due dates updated.",
-        u"Calendrier enregistré. {0} échéances de frais mises à jour.", {updated}));
+    return render(PluralTemplates(updated.toInt(),
+        {.one = u"Calendar saved. 1 fee due date updated.", .other = u"Calendar saved. {0} fee due dates updated."},
+        {.one = u"Calendrier enregistré. {0} échéance de frais mise à jour.",
+            .other = u"Calendrier enregistré. {0} échéances de frais mises à jour."}));
 }
 
 QString AppLocalizations::calendarSaveFailed(const MessageValue& error) const
@@ -138,8 +145,11 @@ QString AppLocalizations::calendarYearEndsOn(const MessageValue& date) const
 
 QString AppLocalizations::feeSetupCharged(const MessageValue& students, const MessageValue& period) const
 {
-    return render(MergedTemplates(u"Fee set. {0} students now owe it for {1}.",
-        u"Frais définis. {0} élèves les doivent pour {1}.", {students, period}));
+    return render(PluralTemplates(students.toInt(),
+        {.one = u"Fee set. 1 student now owes it for {1}.", .other = u"Fee set. {0} students now owe it for {1}."},
+        {.one = u"Frais définis. {0} élève les doit pour {1}.",
+            .other = u"Frais définis. {0} élèves les doivent pour {1}."},
+        {period}));
 }
 
 QString AppLocalizations::gradesMarkFieldLabel(const MessageValue& maximum, const MessageValue& label) const
@@ -149,8 +159,9 @@ QString AppLocalizations::gradesMarkFieldLabel(const MessageValue& maximum, cons
 
 QString AppLocalizations::groupSummary(const MessageValue& compulsory, const MessageValue& electives) const
 {
-    return render(MergedTemplates(
-        u"{0} compulsory, {1} electives", u"{0} obligatoires, {1} optionnelles", {compulsory, electives}));
+    return render(PluralTemplates(electives.toInt(),
+        {.one = u"{1} compulsory, 1 elective", .other = u"{1} compulsory, {0} electives"},
+        {.one = u"{1} obligatoires, {0} optionnelle", .other = u"{1} obligatoires, {0} optionnelles"}, {compulsory}));
 }
 
 QString AppLocalizations::guidanceNoteMeta(const MessageValue& firstPart, const MessageValue& secondPart) const
@@ -176,7 +187,9 @@ QString AppLocalizations::missingMarkedOf(const MessageValue& marked, const Mess
 
 QString AppLocalizations::myElectivesChosen(const MessageValue& name, const MessageValue& chosen) const
 {
-    return render(MergedTemplates(u"{0}: {1} elective subjects", u"{0} : {1} matières optionnelles", {name, chosen}));
+    return render(
+        PluralTemplates(chosen.toInt(), {.one = u"{1}: 1 elective subject", .other = u"{1}: {0} elective subjects"},
+            {.one = u"{1} : {0} matière optionnelle", .other = u"{1} : {0} matières optionnelles"}, {name}));
 }
 
 QString AppLocalizations::parentChildAttendanceSummary(

@@ -405,13 +405,18 @@ private Q_SLOTS:
     // The principal sees the register read-only, with the school's day.
     void thePrincipalReadsTheRegister()
     {
-        QSKIP("the school-wide day is not yet drawn alike in the real window and the reference");
         signOut();
         const QString home = u"Home shell: wide frame"_s;
+        const QString synced = u"[sync] the device holds the server's rows"_s;
         const qsizetype homes = m_app->log().filter(home).size();
+        const qsizetype syncs = m_app->log().filter(synced).size();
         signIn(m_principal.code, m_principal.password);
         QVERIFY2(within(30s, [&] { return m_app->log().filter(home).size() > homes; }),
             qPrintable(m_app->log().join(u'\n')));
+        // The school's day is read once, when the sheet opens: both devices hold the day's marks first.
+        QVERIFY2(within(60s, [&] { return m_app->log().filter(synced).size() > syncs; }),
+            qPrintable(m_app->log().join(u'\n')));
+        QVERIFY(within(60s, [] { return referenceHolds(u"attendance_record"_s); }));
         QVERIFY(within(60s, [this] { return referenceTile(home::AppSection::attendance) != nullptr; }));
         QTest::qWait(1500); // the home shell comes to rest in both
         openAttendance(u"23-attendance-principal"_s);

@@ -4,11 +4,21 @@
 // lets them write.
 #include "real_session.h"
 
+#include "core/async/run_task.h"
+#include "core/session/backend_client.h"
+#include "core/session/table_query.h"
+#include "core/widgets/adaptive_form.h"
+#include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/picker_field.h"
 #include "features/home/domain/app_section.h"
 #include "quillora_domain/staff/staff_roles.h"
 
+#include "support/screenshots/screenshot.h"
+
 #include <QAction>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -70,6 +80,76 @@ private Q_SLOTS:
         m_session.expectSameScreen(u"03-it-registration"_s);
     }
 
+    // The IT officer fills the form with the keyboard, picks the subject a teacher must teach with the mouse and
+    // creates the account in the real window alone: the server holds the new member as a teacher of their school.
+    void theItOfficerRegistersATeacher()
+    {
+        QWidget* form = m_session.visible<QWidget>(u"addTeacherPage"_s);
+        QVERIFY(form);
+        m_session.typeInto(field(form, u"addTeacherName"_s), m_newName);
+        m_session.typeInto(field(form, u"addTeacherPhone"_s), u"677 41 52 63"_s);
+        // The subjects: "Add", the first subject of the list, then the list's own "Add selected".
+        QWidget* subjects = form->findChild<QWidget*>(u"addTeacherSubjects"_s);
+        QVERIFY(subjects);
+        QWidget* add = nullptr;
+        QVERIFY(RealSession::within(15s, [&] {
+            add = subjects->findChild<QWidget*>(u"multiSelectAdd"_s);
+            return add && add->isVisible() && add->isEnabled();
+        }));
+        m_session.scrollIntoSight(add);
+        m_session.click(add);
+        widgets::MobileListTile* first = nullptr;
+        QVERIFY(RealSession::within(10s, [&] {
+            for (auto* tile : m_session.reference()->findChildren<widgets::MobileListTile*>())
+                if (tile->isVisible() && tile->property("pickerRow").toInt() == 0)
+                    first = tile;
+            return first != nullptr;
+        }));
+        m_session.expectSameScreen(u"04-it-subjects"_s);
+        m_session.click(first);
+        auto* chosen = m_session.visible<QPushButton>(u"pickerAddSelected"_s);
+        QVERIFY(chosen);
+        QTRY_COMPARE(chosen->text().right(3), u"(1)"_s);
+        m_session.click(chosen);
+        QVERIFY(RealSession::within(10s, [&] {
+            auto* picked = m_session.visible<QWidget>(u"addTeacherSubjects"_s);
+            return picked && picked->findChild<QWidget*>(u"multiSelectChip"_s);
+        }));
+        auto* create = m_session.visible<QPushButton>(u"addTeacherCreate"_s);
+        QVERIFY(create);
+        m_session.scrollIntoSight(create);
+        m_session.expectSameScreen(u"05-it-filled"_s);
+        const QImage filled = m_session.windowPicture();
+        m_session.clickWindow(create);
+
+        // The server holds one person of that name, with an employment and the teacher's role in the school.
+        const auto client = m_session.newClient();
+        async::runTask(client->auth().signInWithPassword(m_itOfficer.email, m_itOfficer.password));
+        QJsonArray people;
+        QVERIFY2(RealSession::within(30s,
+                     [&] {
+                         const session::TableQuery query
+                             = client->from(u"person"_s).select(u"id"_s).eq(u"full_name"_s, m_newName);
+                         people = async::runTask(query.rows());
+                         return !people.isEmpty();
+                     }),
+            qPrintable(m_session.app().log().join(u'\n')));
+        QCOMPARE(people.size(), 1);
+        const QString personId = people.first().toObject().value(u"id"_s).toString();
+        const session::TableQuery roles
+            = client->from(u"role_assignment"_s).select(u"role"_s).eq(u"person_id"_s, personId);
+        const QJsonArray given = async::runTask(roles.rows());
+        QCOMPARE(given.size(), 1);
+        QCOMPARE(given.first().toObject().value(u"role"_s).toString(), u"teacher"_s);
+        const session::TableQuery employment
+            = client->from(u"staff_employment"_s).select(u"staff_code"_s).eq(u"person_id"_s, personId);
+        QCOMPARE(async::runTask(employment.rows()).size(), 1);
+        // The window shows the new member's sign-up details over the form.
+        QVERIFY(
+            RealSession::within(15s, [&] { return RealSession::sameness(m_session.windowPicture(), filled) < 0.97; }));
+        testing::keepScreenshot(m_session.windowPicture(), m_session.area(), u"06-it-registered"_s);
+    }
+
 private:
     // Signs `account` in, opens the staff section and the "Add staff" menu, in both; the reference's menu.
     QMenu* openAddMenu(const testing::DemoAccount& account, const QString& name)
@@ -88,6 +168,13 @@ private:
         menu->popup(add->mapToGlobal(add->rect().bottomLeft() + QPoint(0, 1)));
         m_session.expectSameScreen(name + u"-add-menu"_s);
         return menu;
+    }
+
+    // The text field named `name` of the form.
+    static QLineEdit* field(QWidget* form, const QString& name)
+    {
+        auto* field = form->findChild<widgets::AdaptiveTextField*>(name);
+        return field ? field->lineEdit() : nullptr;
     }
 
     // The menu's entries, by name.
@@ -111,6 +198,7 @@ private:
     RealSession m_session {u"real-staff"_s};
     testing::DemoAccount m_accountant;
     testing::DemoAccount m_itOfficer;
+    const QString m_newName = u"Nadia Tchoua"_s;
 };
 
 QTEST_MAIN(TestRealStaff)

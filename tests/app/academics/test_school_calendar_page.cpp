@@ -139,7 +139,7 @@ private Q_SLOTS:
         academics_test::pickDay(screen.in<CalendarDateField>(u"termEnds_t2"_s), QDate(2025, 3, 28));
         QTest::mouseClick(save, Qt::LeftButton);
         // The term-2 charge now falls due when its term starts.
-        QTRY_COMPARE(screen.message(), u"Calendar saved. 1 fee due dates updated."_s);
+        QTRY_COMPARE(screen.message(), u"Calendar saved. 1 fee due date updated."_s);
         QCOMPARE(m_school->value(u"SELECT starts_on || ' ' || ends_on FROM term WHERE id = 't2'"_s),
             u"2025-01-06 2025-03-28"_s);
         QCOMPARE(m_school->value(u"SELECT due_on FROM student_fee_charge WHERE id = 'c-t2'"_s), u"2025-01-06"_s);
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(backend.requestsTo("/rest/v1/school").isEmpty());
 
         QTest::mouseClick(picker->findChild<QPushButton*>(u"feeTiming_annual"_s), Qt::LeftButton);
-        QTRY_COMPARE(screen.message(), u"Fee timing updated. 1 fee due dates updated."_s);
+        QTRY_COMPARE(screen.message(), u"Fee timing updated. 1 fee due date updated."_s);
         QCOMPARE(backend.requestsTo("/rest/v1/school").size(), 1);
         QCOMPARE(
             backend.requestsTo("/rest/v1/school").front().json().value(u"fee_payment_mode"_s).toString(), u"annual"_s);
@@ -240,7 +240,7 @@ private Q_SLOTS:
         // A day earlier, so that the first term still falls inside the year.
         academics_test::pickDay(screen.in<CalendarDateField>(u"calendarYearStarts"_s), QDate(2024, 9, 1));
         QTest::mouseClick(screen.in<QPushButton>(u"calendarSave"_s), Qt::LeftButton);
-        QTRY_COMPARE(screen.message(), u"Calendar saved. 1 fee due dates updated."_s);
+        QTRY_COMPARE(screen.message(), u"Calendar saved. 1 fee due date updated."_s);
         QCOMPARE(m_school->value(u"SELECT due_on FROM student_fee_charge"_s), u"2024-09-01"_s);
 
         // Once the record comes back with the new timing, it speaks for it again.
@@ -282,7 +282,7 @@ private Q_SLOTS:
 
         academics_test::pickDay(screen.in<CalendarDateField>(u"termEnds_t2"_s), QDate(2025, 3, 28));
         QTest::mouseClick(save, Qt::LeftButton);
-        QTRY_COMPARE(screen.message(), u"Calendar saved. 1 fee due dates updated."_s);
+        QTRY_COMPARE(screen.message(), u"Calendar saved. 1 fee due date updated."_s);
         QCOMPARE(m_school->value(u"SELECT label || ' ' || ends_on FROM academic_year"_s), u"Year 2024-25 2025-06-27"_s);
     }
 

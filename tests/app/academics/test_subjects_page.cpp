@@ -424,7 +424,7 @@ private Q_SLOTS:
             u"hist:1,maths:0"_s);
         QTRY_COMPARE(labels(m_page, u"groupCardLevels"_s), QStringList {u"Open to: Form 6"_s});
         QCOMPARE(labels(m_page, u"groupCardMaximum"_s), line.isEmpty() ? QStringList() : QStringList {line});
-        QCOMPARE(labels(m_page, u"groupCardSummary"_s), QStringList {u"1 compulsory, 1 electives"_s});
+        QCOMPARE(labels(m_page, u"groupCardSummary"_s), QStringList {u"1 compulsory, 1 elective"_s});
     }
 
     void deletingAGroupClearsItsPupilsChoice()

@@ -185,6 +185,8 @@ private Q_SLOTS:
             << true << 0
             << QStringList {u"Élève"_s, u"Statut"_s, u"Ada Abe"_s, u"En retard"_s, u"Ben Bello"_s, u"Non marqué"_s}
             << QStringList {u"Not marked"_s};
+        QTest::newRow("blank") << false << 1 << QStringList {u"Student"_s, u"Ada Abe"_s, u"Cy Chi"_s}
+                               << QStringList {u"Late"_s, u"Not marked"_s};
         QTest::newRow("blank, French") << true << 1 << QStringList {u"Élève"_s, u"Ada Abe"_s, u"Cy Chi"_s}
                                        << QStringList {u"En retard"_s, u"Non marqué"_s};
     }
@@ -213,8 +215,9 @@ private Q_SLOTS:
             QVERIFY2(!pdf.contains(text), qPrintable(pdf));
         if (choice == 1) {
             // The letter columns head the table after the pupil's name, French late as R.
-            const QString header = pages.value(0).split(u'\n').filter(u"Élève"_s).value(0).simplified();
-            QVERIFY2(header.endsWith(u"Élève P A R E"_s), qPrintable(header));
+            const QString student = shown.first();
+            const QString header = pages.value(0).split(u'\n').filter(student).value(0).simplified();
+            QVERIFY2(header.endsWith(student + (french ? u" P A R E"_s : u" P A L E"_s)), qPrintable(header));
         }
     }
 

@@ -97,6 +97,9 @@ private Q_SLOTS:
         QTest::newRow("as taken, French")
             << int(RegisterSheet::asTaken) << true << QStringList {u"Élève"_s, u"Statut"_s} << QList<int> {4, 2}
             << u"Ada|En retard Ben|Non marqué"_s;
+        QTest::newRow("blank") << int(RegisterSheet::blank) << false
+                               << QStringList {u"Student"_s, u"P"_s, u"A"_s, u"L"_s, u"E"_s}
+                               << QList<int> {6, 1, 1, 1, 1} << u"Ada|||| Ben||||"_s;
         QTest::newRow("blank, French") << int(RegisterSheet::blank) << true
                                        << QStringList {u"Élève"_s, u"P"_s, u"A"_s, u"R"_s, u"E"_s}
                                        << QList<int> {6, 1, 1, 1, 1} << u"Ada|||| Ben||||"_s;

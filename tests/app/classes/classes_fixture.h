@@ -13,6 +13,7 @@
 #include "engine/engine_messenger.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/auth/presentation/current_person.h"
+#include "features/school/data/school_repository.h"
 #include "l10n/catalogues.h"
 
 #include <QLineEdit>
@@ -35,6 +36,9 @@ inline std::unique_ptr<q::state::ProviderScope> scopeFor(QStringList roles, QStr
     overrides.push_back(q::auth::currentPersonIdProvider.overrideWithValue(
         q::state::AsyncValue<std::optional<QString>>::data(std::optional(personId))));
     overrides.push_back(q::auth::userDisplayNameProvider.overrideWithValue(u"Mo Etoa"_s));
+    // The school's record, for the letterhead of what the pages print, from the device's database.
+    overrides.push_back(q::school::schoolRepositoryProvider.overrideWithValue(
+        std::make_shared<const q::school::SchoolRepository>(nullptr)));
     return std::make_unique<q::state::ProviderScope>(std::move(overrides));
 }
 

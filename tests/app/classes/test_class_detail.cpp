@@ -232,7 +232,7 @@ private Q_SLOTS:
         widgets::AppSheet* sheet = openSheet(m_window.get());
         QVERIFY(sheet->findChild<widgets::SubjectChoiceForm*>(u"subjectChoiceForm"_s));
         press(m_window.get(), u"sheetConfirm"_s);
-        QTRY_COMPARE(widgets::transientMessageIn(m_window.get()), u"Choose at most 1 elective subjects."_s);
+        QTRY_COMPARE(widgets::transientMessageIn(m_window.get()), u"Choose at most 1 elective subject."_s);
         QCOMPARE(value(u"SELECT COUNT(*) FROM ps_crud"_s), u"0"_s);
     }
 

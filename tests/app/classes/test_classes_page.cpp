@@ -17,6 +17,7 @@
 #include "support/event_loop.h"
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
+#include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QAction>
@@ -226,6 +227,43 @@ private Q_SLOTS:
         QTRY_COMPARE(m_printing.prints->prints.size(), 1);
         QCOMPARE(m_printing.prints->prints.first().name, u"Class list"_s);
         QVERIFY(m_printing.prints->prints.first().pdf.startsWith("%PDF"));
+    }
+
+    // "Print levels" and "Print classes" print under the school's letterhead, their translated cells in the
+    // school's document language.
+    void theListsPrintUnderTheLetterhead_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("levels") << u"printLevels"_s << u"en"_s
+                                << QStringList {u"LYCÉE DE BONABÉRI"_s, u"Level list"_s, u"Form 2"_s, u"Yes"_s}
+                                << u"Oui"_s;
+        QTest::newRow("levels, French school")
+            << u"printLevels"_s << u"fr"_s
+            << QStringList {u"LYCÉE DE BONABÉRI"_s, u"Liste des niveaux"_s, u"Form 2"_s, u"Oui"_s} << u"Yes"_s;
+        QTest::newRow("classes, French school")
+            << u"printClasses"_s << u"fr"_s << QStringList {u"LYCÉE DE BONABÉRI"_s, u"1A"_s, u"Ann Abena"_s}
+            << u"Printed by"_s;
+    }
+    void theListsPrintUnderTheLetterhead()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, language);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, absent);
+        seed({u"UPDATE school SET default_language = '%1' WHERE id = 'S'"_s.arg(language)});
+        show({u"principal"_s}, 1280);
+        QTRY_COMPARE(m_page->findChildren<QFrame*>(u"levelCard"_s).size(), 4);
+        QTRY_VERIFY(m_page->findChild<QPushButton*>(button)->isVisible());
+        QTest::mouseClick(m_page->findChild<QPushButton*>(button), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<QPushButton*>(u"printConfirm"_s));
+        QTest::mouseClick(m_window->findChild<QPushButton*>(u"printConfirm"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_printing.prints->prints.size(), 1);
+        const QString pdf = testing::pdfPages(m_printing.prints->prints.first().pdf).join(u'\n').simplified();
+        QVERIFY2(testing::firstOutOfOrder(pdf, shown).isEmpty(), qPrintable(pdf));
+        QVERIFY2(!pdf.contains(absent), qPrintable(pdf));
     }
 
     void classesPrintWithoutClassesHasNothing()

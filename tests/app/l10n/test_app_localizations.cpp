@@ -254,6 +254,39 @@ private Q_SLOTS:
         row(
             "more 0", [](auto& l) { return l.ttGridMoreCount(0); }, u"+0 more"_s, u"+0 autres"_s,
             u"+0 more / +0 autres"_s);
+        row(
+            "a pupil's one day", [](auto& l) { return l.attendanceStudentTotals(0, 1, 0, 0, 1); },
+            u"P 1  A 0  L 0  E 0  ·  1 day"_s, u"P 1  A 0  R 0  E 0  ·  1 jour"_s,
+            u"P 1  A 0  L 0  E 0  ·  1 day / P 1  A 0  R 0  E 0  ·  1 jour"_s);
+        row(
+            "a pupil's days", [](auto& l) { return l.attendanceStudentTotals(1, 5, 0, 1, 3); },
+            u"P 3  A 1  L 1  E 0  ·  5 days"_s, u"P 3  A 1  R 1  E 0  ·  5 jours"_s,
+            u"P 3  A 1  L 1  E 0  ·  5 days / P 3  A 1  R 1  E 0  ·  5 jours"_s);
+        row(
+            "a fee owed by one pupil", [](auto& l) { return l.feeSetupCharged(1, u"Term 1"_s); },
+            u"Fee set. 1 student now owes it for Term 1."_s, u"Frais définis. 1 élève les doit pour Term 1."_s,
+            u"Fee set. 1 student now owes it for Term 1. / Frais définis. 1 élève les doit pour Term 1."_s);
+        row(
+            "one elective chosen", [](auto& l) { return l.myElectivesChosen(u"Form 1"_s, 1); },
+            u"Form 1: 1 elective subject"_s, u"Form 1 : 1 matière optionnelle"_s,
+            u"Form 1: 1 elective subject / Form 1 : 1 matière optionnelle"_s);
+        row(
+            "a group's one elective", [](auto& l) { return l.groupSummary(2, 1); }, u"2 compulsory, 1 elective"_s,
+            u"2 obligatoires, 1 optionnelle"_s, u"2 compulsory, 1 elective / 2 obligatoires, 1 optionnelle"_s);
+        row(
+            "at most one elective", [](auto& l) { return l.subjectChoiceAtMost(1); },
+            u"Choose at most 1 elective subject."_s, u"Choisissez au plus 1 matière optionnelle."_s,
+            u"Choose at most 1 elective subject. / Choisissez au plus 1 matière optionnelle."_s);
+        row(
+            "one due date moved", [](auto& l) { return l.calendarSaved(1); },
+            u"Calendar saved. 1 fee due date updated."_s, u"Calendrier enregistré. 1 échéance de frais mise à jour."_s,
+            u"Calendar saved. 1 fee due date updated. / Calendrier enregistré. 1 échéance de frais mise à jour."_s);
+        row(
+            "due dates moved", [](auto& l) { return l.calendarFeeModeSaved(3); },
+            u"Fee timing updated. 3 fee due dates updated."_s,
+            u"Mode de paiement mis à jour. 3 échéances de frais mises à jour."_s,
+            u"Fee timing updated. 3 fee due dates updated.\nMode de paiement mis à jour. 3 échéances de frais "
+            u"mises à jour."_s);
     }
 
     void countedMessages() { compareMessage(); }

@@ -16,6 +16,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include <exception>
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+
 using namespace sign_in_test;
 using quillora::sign_up::SignUpScreen;
 
@@ -84,33 +88,41 @@ class TestSignUp : public QObject {
     }
 
 private Q_SLOTS:
-    // Every code the claim routes ("/student/signup", "/staff/signup") and the service's guards answer reads as
-    // a sentence of the catalogue on both forms, never as the code itself.
+    // Every code the claim routes ("/student/signup", "/staff/signup"), the school registration ("/school/signup")
+    // and the service's guards answer reads as a sentence of the catalogue on every form, never as the code itself.
     void everyServerCodeReadsAsText_data()
     {
         QTest::addColumn<QString>("code");
-        for (const char* code : {"already_claimed", "already_registered", "bad_request", "bad_staff_code",
-                 "dob_mismatch", "dob_not_on_record", "dob_required", "email_in_use", "forbidden", "invalid_email",
-                 "invalid_token", "missing_codes", "missing_name", "not_found", "not_signed_in", "password_too_short",
-                 "phone_mismatch", "phone_not_on_record", "phone_required", "rate_limited", "unknown_school",
-                 "unknown_staff", "unknown_student", "weak_password", ""})
+        for (const char* code :
+            {"already_claimed", "already_registered", "bad_json", "bad_request", "bad_staff_code", "body_too_large",
+                "dob_mismatch", "dob_not_on_record", "dob_required", "email_in_use", "forbidden", "invalid_email",
+                "invalid_token", "missing_codes", "missing_name", "not_found", "not_signed_in", "password_too_short",
+                "phone_in_use", "phone_mismatch", "phone_not_on_record", "phone_required", "rate_limited",
+                "sign_up_failed", "unknown_school", "unknown_staff", "unknown_student", "weak_password", ""})
             QTest::newRow(*code ? code : "no code") << QString::fromLatin1(code);
     }
     void everyServerCodeReadsAsText()
     {
+        using namespace quillora::sign_up;
         QFETCH(QString, code);
         for (const bool french : {false, true}) {
             const std::unique_ptr<quillora::l10n::AppLocalizations> texts = french
                 ? std::unique_ptr<quillora::l10n::AppLocalizations>(new quillora::l10n::AppLocalizationsFr)
                 : std::unique_ptr<quillora::l10n::AppLocalizations>(new quillora::l10n::AppLocalizationsEn);
             for (const QString& shown :
-                {quillora::sign_up::studentErrorText(code, *texts), quillora::sign_up::staffErrorText(code, *texts)}) {
-                QVERIFY2(shown.size() > 20 && !shown.contains(u'_'), qPrintable(shown));
+                {studentErrorText(code, *texts), staffErrorText(code, *texts), schoolErrorText(code, *texts)}) {
+                QVERIFY2(shown.size() > 10 && !shown.contains(u'_') && (code.isEmpty() || !shown.contains(code)),
+                    qPrintable(shown));
             }
         }
+        const quillora::l10n::AppLocalizationsEn english;
         if (code == u"dob_mismatch")
-            QCOMPARE(quillora::sign_up::studentErrorText(code, quillora::l10n::AppLocalizationsEn()),
+            QCOMPARE(studentErrorText(code, english),
                 u"That date of birth does not match your school's record. Check it with the school office."_s);
+        if (code == u"missing_name")
+            QCOMPARE(schoolErrorText(code, english), english.signUpValidatorName());
+        if (code == u"rate_limited")
+            QCOMPARE(schoolErrorText(code, english), english.errorTooManyAttempts());
     }
 
     void initTestCase()
@@ -325,37 +337,38 @@ private Q_SLOTS:
     {
         using quillora::session::AuthException;
         using quillora::sign_up::SignUpFailure;
-        QTest::addColumn<QString>("failure");
+        QTest::addColumn<std::exception_ptr>("failure");
         QTest::addColumn<QString>("shown");
-        const auto text = [](auto error) { return quillora::sign_up::failureText(std::make_exception_ptr(error)); };
+        const auto failed = [](auto error) { return std::make_exception_ptr(error); };
         const auto texts = quillora::l10n::l10nFor();
-        QTest::newRow("phone in use") << text(SignUpFailure(u"phone_in_use"_s)) << texts->signUpErrorPhoneInUse();
+        const QString unexpected = texts->errorUnexpected() + u' ' + texts->errorTryAgainHint();
         QTest::newRow("auth: already registered, any case")
-            << text(AuthException(422, u"user_already_exists"_s, u"User Already Registered"_s))
+            << failed(AuthException(422, u"user_already_exists"_s, u"User Already Registered"_s))
             << texts->signUpErrorEmailInUse();
         QTest::newRow("repository: email_in_use")
-            << text(AuthException(400, u"email_in_use"_s, u"email_in_use"_s)) << texts->signUpErrorEmailInUse();
+            << failed(AuthException(400, u"email_in_use"_s, u"email_in_use"_s)) << texts->signUpErrorEmailInUse();
         QTest::newRow("auth: password should be")
-            << text(AuthException(422, u"weak_password"_s, u"Password should be at least 6 characters."_s))
+            << failed(AuthException(422, u"weak_password"_s, u"Password should be at least 6 characters."_s))
             << texts->signUpErrorWeakPassword();
         QTest::newRow("auth: invalid e-mail")
-            << text(AuthException(400, u"validation_failed"_s, u"Unable to validate email: invalid format"_s))
+            << failed(AuthException(400, u"validation_failed"_s, u"Unable to validate email: invalid format"_s))
             << texts->signUpErrorInvalidEmail();
-        QTest::newRow("staff_already_registered")
-            << text(SignUpFailure(u"staff_already_registered"_s)) << texts->signUpErrorStaffAlreadyRegistered();
-        QTest::newRow("unknown_staff") << text(SignUpFailure(u"unknown_staff"_s)) << texts->signUpErrorUnknownStaff();
-        QTest::newRow("other auth failure: message, status and code")
-            << text(AuthException(500, u"unexpected_failure"_s, u"Database error"_s))
-            << u"Database error, statusCode: 500, code: unexpected_failure"_s;
-        QTest::newRow("school's bare code") << text(SignUpFailure(u"sign_up_failed"_s)) << u"sign_up_failed"_s;
-        QTest::newRow("mapped staff text unchanged")
-            << text(SignUpFailure(texts->signUpStaffPhoneMismatch())) << texts->signUpStaffPhoneMismatch();
-        QTest::newRow("other failure") << text(std::runtime_error("socket closed (early)"))
-                                       << u"socket closed (early"_s;
+        QTest::newRow("auth: too many") << failed(
+            AuthException(429, u"over_email_send_rate_limit"_s, u"Email rate limit exceeded"_s))
+                                        << texts->errorTooManyAttempts();
+        QTest::newRow("other auth failure: its message, no code")
+            << failed(AuthException(500, u"unexpected_failure"_s, u"Database error"_s)) << u"Database error"_s;
+        QTest::newRow("a refused step: its own text")
+            << failed(SignUpFailure(texts->signUpStaffPhoneMismatch())) << texts->signUpStaffPhoneMismatch();
+        QTest::newRow("the service's answer without an address")
+            << failed(std::runtime_error("The sign-up service answered without an e-mail address")) << unexpected;
+        QTest::newRow("no network") << failed(std::runtime_error("Connection refused"))
+                                    << texts->errorOfflineTitle() + u' ' + texts->errorOfflineHint();
+        QTest::newRow("other failure") << failed(std::runtime_error("socket closed (early)")) << unexpected;
     }
     void friendlyText()
     {
-        QFETCH(QString, failure);
+        QFETCH(std::exception_ptr, failure);
         QFETCH(QString, shown);
         QCOMPARE(quillora::sign_up::friendlySignUpError(failure, *quillora::l10n::l10nFor()), shown);
     }

@@ -365,6 +365,8 @@ void TestSyncStatus::failureBanner_data()
     QTest::newRow("fr 3 queued") << u"fr"_s << 0 << 3 << u"3 en attente d'envoi"_s;
     QTest::newRow("fr 2 failures") << u"fr"_s << 2 << 0
                                    << u"2 éléments n'ont pas pu être enregistrés sur le serveur."_s;
+    QTest::newRow("1 failure") << u"en"_s << 1 << 0 << u"1 thing could not be saved to the server."_s;
+    QTest::newRow("fr 1 failure") << u"fr"_s << 1 << 0 << u"1 élément n'a pas pu être enregistré sur le serveur."_s;
 }
 
 void TestSyncStatus::failureBanner()

@@ -367,12 +367,14 @@ void ClassesPage::printLevels()
     async::run(
         [](QPointer<ClassesPage> self, QString schoolId, QList<LevelView> levels, QStringList ids) -> QCoro::Task<> {
             const auto repository = state::scopeFor(self).read(classDetailRepositoryProvider);
-            const QList<ClassLine> lines = co_await repository->classLines(ids);
+            auto reading = repository->classLines(ids);
+            const QList<ClassLine> lines = co_await std::move(reading);
             if (!self)
                 co_return;
             print::PrintableTable table = levelListTable(levels, lines);
             const QString title = widgets::uiTexts().printDocLevelList();
-            co_await printSchoolList(self, schoolId, std::move(table), title);
+            auto printing = printSchoolList(self, schoolId, std::move(table), title);
+            co_await std::move(printing);
         }(self, *m_schoolId, m_levels.value(), visibleClassIds()),
         u"classes"_s);
 }
@@ -385,12 +387,14 @@ void ClassesPage::printClasses()
     async::run(
         [](QPointer<ClassesPage> self, QString schoolId, QStringList ids) -> QCoro::Task<> {
             const auto repository = state::scopeFor(self).read(classDetailRepositoryProvider);
-            const QList<ClassLine> lines = co_await repository->classLines(ids);
+            auto reading = repository->classLines(ids);
+            const QList<ClassLine> lines = co_await std::move(reading);
             if (!self)
                 co_return;
             print::PrintableTable table = classListTable(lines);
             const QString title = widgets::uiTexts().printDocSubClassList();
-            co_await printSchoolList(self, schoolId, std::move(table), title);
+            auto printing = printSchoolList(self, schoolId, std::move(table), title);
+            co_await std::move(printing);
         }(self, *m_schoolId, visibleClassIds()),
         u"classes"_s);
 }

@@ -1,7 +1,10 @@
 #include "features/sign_up/domain/sign_up_errors.h"
 
+#include "core/errors/friendly_error.h"
 #include "core/session/backend_error.h"
 #include "l10n/app_localizations.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -64,7 +67,25 @@ QString failureText(const std::exception_ptr& failure)
     }
 }
 
-QString friendlySignUpError(const QString& text, const l10n::AppLocalizations& texts)
+QString schoolErrorText(const QString& code, const l10n::AppLocalizations& texts)
+{
+    if (code == u"email_in_use")
+        return texts.signUpErrorEmailInUse();
+    if (code == u"invalid_email")
+        return texts.signUpErrorInvalidEmail();
+    if (code == u"weak_password" || code == u"password_too_short")
+        return texts.signUpErrorWeakPassword();
+    if (code == u"missing_name")
+        return texts.signUpValidatorName();
+    if (code == u"rate_limited")
+        return texts.errorTooManyAttempts();
+    return errors::FriendlyError {texts.errorUnexpected(), texts.errorTryAgainHint()}.oneLine();
+}
+
+namespace {
+
+// The auth service's refusals a person can act on, known by their words.
+std::optional<QString> knownAuthFailure(const QString& text, const l10n::AppLocalizations& texts)
 {
     const QString lower = text.toLower();
     const auto any = [&lower](std::initializer_list<const char16_t*> words) {
@@ -85,13 +106,22 @@ QString friendlySignUpError(const QString& text, const l10n::AppLocalizations& t
         return texts.signUpErrorWeakPassword();
     if (lower.contains(u"invalid") && lower.contains(u"email"))
         return texts.signUpErrorInvalidEmail();
-    QString shown = text;
-    for (const QString& cut : {u"AuthException(message: "_s, u"Exception: "_s, u")"_s}) {
-        const qsizetype at = shown.indexOf(cut);
-        if (at >= 0)
-            shown.remove(at, cut.size());
+    return std::nullopt;
+}
+
+} // namespace
+
+QString friendlySignUpError(const std::exception_ptr& failure, const l10n::AppLocalizations& texts)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SignUpFailure& refused) {
+        return refused.message();
+    } catch (...) {
     }
-    return shown;
+    if (const std::optional<QString> known = knownAuthFailure(failureText(failure), texts))
+        return *known;
+    return errors::FriendlyError::from(failure, texts).oneLine();
 }
 
 } // namespace quillora::sign_up

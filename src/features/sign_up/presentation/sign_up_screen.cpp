@@ -188,7 +188,7 @@ QCoro::Task<> SignUpScreen::submitting()
                 if (!self)
                     co_return;
                 if (!available)
-                    throw SignUpFailure(u"phone_in_use"_s);
+                    throw SignUpFailure(texts->signUpErrorPhoneInUse());
                 metadata.insert(u"parent_phone"_s, values.phone.trimmed());
             }
             if (kind == auth::AccountKind::school) {
@@ -197,7 +197,7 @@ QCoro::Task<> SignUpScreen::submitting()
                     QCoro::Task<> registering = service.registerSchool(std::move(body));
                     co_await std::move(registering);
                 } catch (const product::ProductServiceException& refused) {
-                    throw SignUpFailure(refused.code().isEmpty() ? u"sign_up_failed"_s : refused.code());
+                    throw SignUpFailure(schoolErrorText(refused.code(), *texts));
                 }
                 signInEmail = values.email.trimmed();
             } else {
@@ -224,7 +224,7 @@ QCoro::Task<> SignUpScreen::submitting()
             co_await std::move(consent);
         }
     } catch (...) {
-        failure = friendlySignUpError(failureText(std::current_exception()), *texts);
+        failure = friendlySignUpError(std::current_exception(), *texts);
     }
     if (!self)
         co_return;

@@ -205,8 +205,10 @@ QCoro::Task<> AddTeacherPage::load()
     if (!repository->isReady())
         co_return;
     const QString schoolId = m_schoolId;
-    QList<DepartmentChoice> departments = co_await repository->departments(schoolId);
-    QList<SubjectChoice> subjects = co_await repository->allSubjects(schoolId);
+    auto readingDepartments = repository->departments(schoolId);
+    QList<DepartmentChoice> departments = co_await std::move(readingDepartments);
+    auto readingSubjects = repository->allSubjects(schoolId);
+    QList<SubjectChoice> subjects = co_await std::move(readingSubjects);
     if (!self)
         co_return;
     std::sort(departments.begin(), departments.end(),
@@ -429,7 +431,8 @@ QCoro::Task<> AddTeacherPage::submit()
             QObject::connect(done, &QPushButton::clicked, &sheet, [sheet = &sheet] { sheet->finish(true); });
             return {print, done};
         };
-        co_await widgets::showAppSheet(this, texts.addStaffCreatedDialogTitle(), content, actions);
+        auto showing = widgets::showAppSheet(this, texts.addStaffCreatedDialogTitle(), content, actions);
+        co_await std::move(showing);
         if (self) {
             finish();
             co_return;

@@ -35,6 +35,9 @@ QString waitingToSendText(const l10n::AppLocalizations& texts, int count)
 QString notSavedText(const l10n::AppLocalizations& texts, int count)
 {
     const QString n = QString::number(count);
+    if (count == 1)
+        return inLanguageOf(texts, u"1 thing could not be saved to the server."_s,
+            u"1 élément n'a pas pu être enregistré sur le serveur."_s);
     return inLanguageOf(texts, n + u" things could not be saved to the server."_s,
         n + u" éléments n'ont pas pu être enregistrés sur le serveur."_s);
 }
