@@ -25,6 +25,10 @@ public:
     {
         return m_child->height(context, width * m_fraction);
     }
+    bool staysInside(const LayoutContext& context, double width) const override
+    {
+        return m_offsetX == 0 && m_child->staysInside(context, width * m_fraction);
+    }
     void paint(PaintContext& context, const QRectF& rect) const override
     {
         const double w = rect.width() * m_fraction;
@@ -60,6 +64,11 @@ public:
     {
         for (const Block& child : m_children)
             child->paint(context, rect);
+    }
+    bool staysInside(const LayoutContext& context, double width) const override
+    {
+        return std::all_of(m_children.cbegin(), m_children.cend(),
+            [&](const Block& child) { return child->staysInside(context, width); });
     }
 
 private:
