@@ -1,5 +1,6 @@
 #include "features/reportcards/data/pdf/card_blocks.h"
 
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -295,7 +296,23 @@ QImage usablePicture(const std::optional<QByteArray>& bytes)
     const bool jpeg = byte(0) == 0xFF && byte(1) == 0xD8;
     if (!png && !jpeg)
         return {};
-    return QImage::fromData(*bytes);
+    // The school's badge and its signers' signatures and stamps are on every card of a class: each is decoded
+    // once, and the one image is what the PDF writer embeds once for all pages.
+    static QMutex guard;
+    static QList<std::pair<QByteArray, QImage>> recent;
+    constexpr qsizetype kept = 8;
+    const QMutexLocker lock(&guard);
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        if (recent[i].first == *bytes) {
+            recent.move(i, 0);
+            return recent.first().second;
+        }
+    }
+    QImage decoded = QImage::fromData(*bytes);
+    recent.prepend({*bytes, decoded});
+    if (recent.size() > kept)
+        recent.removeLast();
+    return decoded;
 }
 
 } // namespace quillora::reportcards::pdf
