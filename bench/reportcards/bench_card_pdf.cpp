@@ -1,9 +1,10 @@
 // Sixty report cards of 15 subjects drawn to one PDF with the standard template (renderReportCards: fonts, the
 // template's blocks, the results table, the footer's "n / N" in two passes), against the raw QPdfWriter rate of
-// the same content in the same run: one page per card with the letterhead, the title, the pupil's particulars, the
-// table's header and 15 lines of six cells with their grid, the result strip and the signature boxes, written
-// with QPainter::drawText and drawLine at fixed places. Both are quoted in cards per second; "ratio" is the
-// renderer's rate over the raw rate.
+// the same content in the same run: one page per card with the letterhead and its rule, the title, the pupil's
+// framed particulars with their labels, the table's filled header and 15 lines of seven cells with their grid, the
+// result strip, attendance and conduct, the two remarks, the signature boxes and the footer with its brand line,
+// written with QPainter::drawText, drawLine, drawRect and fillRect at fixed places. Both are quoted in cards per
+// second; "ratio" is the renderer's rate over the raw rate.
 #include "core/async/run_task.h"
 #include "core/print/pdf_theme.h"
 #include "features/reportcards/data/pdf/card_pdf.h"

@@ -15,10 +15,13 @@ namespace quillora::print {
 // Where blocks are measured: the writer's device (1200 dpi) and its device pixels per PDF point. Every size
 // of the layout is in PDF points; text is measured in device pixels and converted, so that sizes such as 8.5
 // points keep their fraction.
+class TextMeasures;
 struct LayoutContext {
     QPaintDevice* device = nullptr;
     double scale = 1; // device pixels per point
     PdfTheme theme;
+    // The texts already measured in this document (none: each text is measured where it is).
+    TextMeasures* measures = nullptr;
 };
 
 // Where blocks are painted: the painter on the writer, with the layout's context.
@@ -57,6 +60,13 @@ public:
         return 0;
     }
     virtual void paint(PaintContext& context, const QRectF& rect) const = 0;
+    // Whether the painting stays inside a rectangle `width` wide and as high as the block is at that width, so
+    // that whoever paints it need not clip it. False unless the block knows.
+    [[nodiscard]] virtual bool staysInside(const LayoutContext& context, double width) const
+    {
+        (void)context, (void)width;
+        return false;
+    }
     // The part that fits into `available` points and the rest. None when the block cannot be cut there; with
     // `force` (the block starts a page and is taller than it) the head takes at least one unit, clipped when
     // that unit alone is too tall.

@@ -24,8 +24,19 @@ public:
 
     double naturalWidth(const LayoutContext& context) const override
     {
-        const TextLines all = breakLines(context, m_text, m_style, 1e7);
-        return all.widths.isEmpty() ? 0 : *std::max_element(all.widths.begin(), all.widths.end());
+        if (!m_naturalWidth) {
+            const TextLines all = breakLines(context, m_text, m_style, 1e7);
+            m_naturalWidth = all.widths.isEmpty() ? 0 : *std::max_element(all.widths.begin(), all.widths.end());
+        }
+        return *m_naturalWidth;
+    }
+
+    bool staysInside(const LayoutContext& context, double width) const override
+    {
+        // Lines are broken with half a device pixel of room.
+        const double room = width + 0.5 / context.scale + epsilon;
+        const TextLines& laid = lines(context, width);
+        return std::all_of(laid.widths.cbegin(), laid.widths.cend(), [room](double w) { return w <= room; });
     }
 
     void paint(PaintContext& context, const QRectF& rect) const override
@@ -73,6 +84,7 @@ private:
     TextStyle m_style;
     mutable std::optional<TextLines> m_cache;
     mutable double m_cacheWidth = 0;
+    mutable std::optional<double> m_naturalWidth;
 };
 
 class SpacerBlock final : public PdfBlock {
@@ -83,6 +95,7 @@ public:
     }
     double height(const LayoutContext&, double) const override { return m_height; }
     void paint(PaintContext&, const QRectF&) const override { }
+    bool staysInside(const LayoutContext&, double) const override { return true; }
 
 private:
     double m_height;
@@ -96,6 +109,7 @@ public:
     {
     }
     double height(const LayoutContext&, double) const override { return m_thickness; }
+    bool staysInside(const LayoutContext&, double) const override { return true; }
     void paint(PaintContext& context, const QRectF& rect) const override
     {
         context.painter.fillRect(context.toDevice(QRectF(rect.left(), rect.top(), rect.width(), m_thickness)), m_color);
@@ -127,6 +141,12 @@ public:
         for (const Block& child : m_children)
             widest = qMax(widest, child->naturalWidth(context));
         return widest;
+    }
+
+    bool staysInside(const LayoutContext& context, double width) const override
+    {
+        return std::all_of(m_children.cbegin(), m_children.cend(),
+            [&](const Block& child) { return child->staysInside(context, width); });
     }
 
     void paint(PaintContext& context, const QRectF& rect) const override
@@ -198,6 +218,16 @@ public:
         return total;
     }
 
+    bool staysInside(const LayoutContext& context, double width) const override
+    {
+        const QList<double> widths = childWidths(context, width);
+        for (qsizetype i = 0; i < m_children.size(); ++i) {
+            if (!m_children[i].block->staysInside(context, widths[i]))
+                return false;
+        }
+        return true;
+    }
+
     void paint(PaintContext& context, const QRectF& rect) const override
     {
         const QList<double> widths = childWidths(context.layout, rect.width());
@@ -253,16 +283,31 @@ public:
         return p.left() + p.right() + (m_child ? m_child->naturalWidth(context) : 0);
     }
 
+    // Centred in the width given, its child clipped to it where the child does not stay inside.
+    bool staysInside(const LayoutContext&, double) const override { return true; }
+
     void paint(PaintContext& context, const QRectF& given) const override
     {
         const double w = boxWidth(given.width());
         const QRectF rect(
             given.left() + (given.width() - w) / 2, given.top(), w, height(context.layout, given.width()));
+        const QRectF inner = rect.marginsRemoved(m_style.padding);
+        const double innerWidth = qMax(0.0, inner.width());
+        const double childHeight = m_child ? m_child->height(context.layout, innerWidth) : 0;
+        const bool clipped
+            = m_child && (childHeight > inner.height() + epsilon || !m_child->staysInside(context.layout, innerWidth));
+        const bool outlined = m_style.fill.isValid() || m_style.borderWidth > 0;
+        // A plain padded child is painted as it is: no painter state to save, which the PDF would repeat.
+        if (!clipped && !outlined && m_style.opacity == 1) {
+            if (m_child)
+                m_child->paint(context, QRectF(inner.left(), inner.top(), inner.width(), childHeight));
+            return;
+        }
         QPainter& painter = context.painter;
         painter.save();
         painter.setOpacity(painter.opacity() * m_style.opacity);
         const double k = context.layout.scale;
-        if (m_style.fill.isValid() || m_style.borderWidth > 0) {
+        if (outlined) {
             const double inset = m_style.borderWidth / 2;
             const QRectF outline = context.toDevice(rect.adjusted(inset, inset, -inset, -inset));
             painter.setPen(
@@ -275,11 +320,9 @@ public:
                 painter.drawRect(outline);
         }
         if (m_child) {
-            const QRectF inner = rect.marginsRemoved(m_style.padding);
-            painter.setClipRect(context.toDevice(rect), Qt::IntersectClip);
-            m_child->paint(context,
-                QRectF(inner.left(), inner.top(), inner.width(),
-                    m_child->height(context.layout, qMax(0.0, inner.width()))));
+            if (clipped)
+                painter.setClipRect(context.toDevice(rect), Qt::IntersectClip);
+            m_child->paint(context, QRectF(inner.left(), inner.top(), inner.width(), childHeight));
         }
         painter.restore();
     }
@@ -301,6 +344,7 @@ public:
     }
     double height(const LayoutContext&, double) const override { return m_height; }
     double naturalWidth(const LayoutContext&) const override { return m_width; }
+    bool staysInside(const LayoutContext&, double) const override { return true; }
     void paint(PaintContext& context, const QRectF& given) const override
     {
         if (m_picture.isNull())

@@ -1,5 +1,6 @@
 #include "core/print/pdf_document.h"
 
+#include "core/print/pdf_text.h"
 #include "core/print/print_job.h"
 
 #include <QBuffer>
@@ -111,7 +112,8 @@ QByteArray PdfDocument::save(PrintJob* job) const
         image.setDotsPerMeterY(qRound(resolution / 0.0254));
         return image;
     }();
-    LayoutContext context {&measuring, double(resolution) / 72.0, m_theme};
+    TextMeasures measures;
+    LayoutContext context {&measuring, double(resolution) / 72.0, m_theme, &measures};
     const QSizeF page = m_format.pageSize();
     const QMarginsF& margins = m_format.margins;
     const double width = qMax(0.0, page.width() - margins.left() - margins.right());

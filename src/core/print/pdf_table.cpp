@@ -123,10 +123,17 @@ private:
                 const double inner = qMax(0.0, w - 2 * pad);
                 const double h = cells[i]->height(context.layout, inner);
                 const double y = data.style.cellsAtTop ? top + pad : top + (height - h) / 2;
-                context.painter.save();
-                context.painter.setClipRect(context.toDevice(QRectF(x, top, w, height)), Qt::IntersectClip);
-                cells[i]->paint(context, QRectF(x + pad, y, inner, h));
-                context.painter.restore();
+                // A cell that stays inside its row is painted unclipped: no painter state to save per cell.
+                const bool inside = y >= top - epsilon && y + h <= top + height + epsilon
+                    && cells[i]->staysInside(context.layout, inner);
+                if (inside) {
+                    cells[i]->paint(context, QRectF(x + pad, y, inner, h));
+                } else {
+                    context.painter.save();
+                    context.painter.setClipRect(context.toDevice(QRectF(x, top, w, height)), Qt::IntersectClip);
+                    cells[i]->paint(context, QRectF(x + pad, y, inner, h));
+                    context.painter.restore();
+                }
             }
             x += w;
         }

@@ -5,6 +5,7 @@
 #include "core/print/pdf_blocks.h"
 #include "core/print/pdf_document.h"
 #include "core/print/pdf_table.h"
+#include "core/print/pdf_text.h"
 #include "core/print/print_progress_bar.h"
 #include "core/print/print_service.h"
 #include "core/print/table_print.h"
@@ -119,6 +120,53 @@ private Q_SLOTS:
                     && fonts.contains(QRegularExpression(u"Inter-Bold\\s+CID TrueType\\s+Identity-H\\s+yes"_s)),
                 qPrintable(fonts));
         }
+    }
+
+    // A document measures each text once; what it keeps is what measuring it anew gives, and lines fit their width.
+    void textsMeasuredOncePerDocument_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QStringList>("lines"); // empty: more than one line, not spelled out
+        QTest::newRow("fits") << u"Mathematics"_s << 200.0 << 0 << QStringList {u"Mathematics"_s};
+        QTest::newRow("trailing spaces") << u"Total   "_s << 200.0 << 0 << QStringList {u"Total"_s};
+        QTest::newRow("empty") << QString() << 200.0 << 0 << QStringList {QString()};
+        QTest::newRow("line feed") << u"Sequence\n1"_s << 200.0 << 0 << QStringList {u"Sequence"_s, u"1"_s};
+        QTest::newRow("wraps") << u"A good term. Keep it up, and read more."_s << 60.0 << 0 << QStringList();
+        QTest::newRow("one word too wide") << u"Mathematics"_s << 20.0 << 0 << QStringList();
+        QTest::newRow("cut with an ellipsis")
+            << u"A good term. Keep it up."_s << 40.0 << 1 << QStringList {u"A good…"_s};
+    }
+    void textsMeasuredOncePerDocument()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(int, maxLines);
+        QFETCH(QStringList, lines);
+        QImage device(1, 1, QImage::Format_ARGB32);
+        device.setDotsPerMeterX(qRound(1200 / 0.0254));
+        device.setDotsPerMeterY(qRound(1200 / 0.0254));
+        print::TextMeasures measures;
+        const print::LayoutContext plain {&device, 1200 / 72.0, print::pdfThemeNow()};
+        print::LayoutContext kept = plain;
+        kept.measures = &measures;
+        print::TextStyle style;
+        style.maxLines = maxLines;
+        const print::TextLines fresh = print::breakLines(plain, text, style, width);
+        for (int pass = 0; pass < 2; ++pass) {
+            const print::TextLines again = print::breakLines(kept, text, style, width);
+            QCOMPARE(again.lines, fresh.lines);
+            QCOMPARE(again.widths, fresh.widths);
+        }
+        if (!lines.isEmpty()) {
+            QCOMPARE(fresh.lines, lines);
+            return;
+        }
+        QVERIFY(fresh.lines.size() > 1);
+        QCOMPARE(fresh.lines.join(QString()).remove(u' '), QString(text).remove(u' '));
+        for (const double w : fresh.widths)
+            QVERIFY2(w <= width + 0.05, qPrintable(QString::number(w)));
     }
 
     // 120 rows: A4 pages, the header row on every page, the page count, and page 1's identity.

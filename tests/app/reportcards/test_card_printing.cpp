@@ -10,6 +10,7 @@
 #include "support/local_database_fixture.h"
 #include "support/pdf_text.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -120,6 +121,20 @@ private Q_SLOTS:
         QCOMPARE(pages.size(), 3);
         for (int i = 0; i < 3; ++i)
             QVERIFY2(pdfShows(pages[i], u"%1 / 3"_s.arg(i + 1)), qPrintable(pages[i]));
+
+        // A badge on every card is one picture in the file, not one per page.
+        QList<ReportCardDocument> badged = cards;
+        QImage badge(120, 120, QImage::Format_RGB32);
+        badge.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        badge.save(&buffer, "PNG");
+        for (ReportCardDocument& card : badged)
+            card.images.badge = png;
+        const QByteArray withBadges = async::runTask(
+            renderReportCards(badged, english, domain::templates::BuiltinTemplates::byId(u"builtin:standard"_s)));
+        QCOMPARE(withBadges.count("/Subtype /Image"), 1);
 
         const QByteArray none = async::runTask(renderReportCards({}, english, domain::templates::ReportTemplate {}));
         QVERIFY(none.startsWith("%PDF"));

@@ -50,14 +50,14 @@ tpl::FreeTextSettings freeText(const QString& text)
     return settings;
 }
 
-QByteArray png(int width = 40, int height = 20)
+QByteArray png(int width = 40, int height = 20, const char* format = "PNG")
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
 
@@ -181,6 +181,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("badge");
         QTest::addColumn<int>("pictures");
         QTest::newRow("png") << png() << 1;
+        QTest::newRow("jpeg") << png(40, 20, "JPG") << 1;
         QTest::newRow("seven bytes") << QByteArray("\x89PNG\r\n\x1a", 7) << 0;
         QTest::newRow("gif") << QByteArray("GIF89a\x01\x00\x01\x00", 10) << 0;
         QTest::newRow("broken jpeg") << QByteArray("\xFF\xD8\xFF\xE0garbage", 11) << 0;

@@ -1,5 +1,6 @@
 #include "core/async/run_task.h"
 #include "core/print/pdf_theme.h"
+#include "features/reportcards/data/bulk_card_steps.h"
 #include "features/reportcards/data/class_cards.h"
 #include "features/reportcards/data/report_card_files.h"
 #include "features/reportcards/data/report_image_source.h"
@@ -91,6 +92,36 @@ private Q_SLOTS:
         const ReportCardFiles files(m_storage, m_images);
         async::runTask(files.store(l10n::DocumentLanguage::en, u"s1"_s, u"p01"_s, u"t1"_s));
         QCOMPARE(classCardsBuilds(), before + 1);
+    }
+
+    // A release of several cards builds their class once for all of them, and afresh: not from the documents
+    // drawn a moment ago.
+    void aReleaseBuildsItsClassOnceAfresh()
+    {
+        m_db->execute(
+            u"INSERT INTO report_card (id, school_id, student_id, term_id, status, principal_signed_by, "
+            "version) VALUES ('r0','s1','p00','t1','signed','pr1',0), ('r2','s1','p02','t1','signed','pr1',0)"_s);
+        clearClassCardsCache();
+        async::runTask(classCards({&m_images}, ReportPeriod::term, u"s1"_s, std::nullopt, u"c1"_s, u"t1"_s));
+        const int before = classCardsBuilds();
+        BulkRun run;
+        run.action = u"release"_s;
+        run.statuses = {u"signed"_s};
+        run.schoolId = u"s1"_s;
+        run.termId = u"t1"_s;
+        for (const QString& pupil : {u"p00"_s, u"p01"_s, u"p02"_s, u"p03"_s}) {
+            run.rows.append({pupil, pupil, {}, 0, 0});
+            run.known.insert(pupil, pupil == u"p03" ? u"draft"_s : u"signed"_s);
+        }
+        const ReportCardFiles files(m_storage, m_images);
+        const ReportRepository repository;
+        const BulkOutcome outcome = async::runTask(runBulkStep(repository, files, run));
+        QCOMPARE(outcome.updated, 3);
+        QCOMPARE(outcome.failed, 0);
+        QCOMPARE(classCardsBuilds(), before + 1);
+        QCOMPARE(m_storage.objects.keys().size(), 3);
+        QVERIFY(!m_storage.objects.contains(ReportCardFiles::pathFor(u"s1"_s, u"p03"_s, u"t1"_s)));
+        QCOMPARE(m_db->value(u"SELECT COUNT(*) FROM report_card WHERE status = 'released'"_s), u"3"_s);
     }
 
     void aFailedStepLeavesTheCardSignedWithItsPath_data()

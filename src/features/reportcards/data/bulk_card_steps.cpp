@@ -9,6 +9,7 @@ namespace quillora::reportcards {
 QCoro::Task<BulkOutcome> runBulkStep(const ReportRepository& repository, const ReportCardFiles& files, BulkRun run)
 {
     BulkOutcome outcome;
+    ReleaseDocuments release; // the class built once for every card the run stores
     for (const ReportRow& row : std::as_const(run.rows)) {
         if (!run.statuses.contains(run.known.value(row.studentId, u"draft"_s)))
             continue;
@@ -16,7 +17,7 @@ QCoro::Task<BulkOutcome> runBulkStep(const ReportRepository& repository, const R
             bool stored = true;
             try {
                 const l10n::DocumentLanguage language = run.language ? run.language() : l10n::DocumentLanguage();
-                auto storing = files.store(language, run.schoolId, row.studentId, run.termId);
+                auto storing = files.store(language, run.schoolId, row.studentId, run.termId, &release);
                 co_await storing;
             } catch (...) {
                 stored = false;

@@ -38,7 +38,8 @@ struct BulkOutcome {
 
 // Moves every card of the run whose status the step takes, one after the other in list order. A release stores
 // the card's file first and marks the card released only then (ReportCardFiles::store), so a card that cannot be
-// stored stays signed as it was and is counted as failed while the run goes on. Any other failure ends the run
+// stored stays signed as it was and is counted as failed while the run goes on. The class's documents are built
+// afresh once for the run's stored cards. Any other failure ends the run
 // there and rises; the cards already moved keep their new status.
 QCoro::Task<BulkOutcome> runBulkStep(const ReportRepository& repository, const ReportCardFiles& files, BulkRun run);
 

@@ -23,8 +23,20 @@ QString ReportCardFiles::pathFor(const QString& schoolId, const QString& student
     return schoolId + u'/' + studentId + u'/' + termId + u"-term.pdf"_s;
 }
 
-QCoro::Task<QString> ReportCardFiles::store(
-    l10n::DocumentLanguage language, QString schoolId, QString studentId, QString termId) const
+QCoro::Task<ClassCards> ReleaseDocuments::of(CardSources sources, QString schoolId, QString classId, QString termId)
+{
+    const auto found = m_built.constFind(classId);
+    if (found != m_built.cend())
+        co_return *found;
+    auto cardsTask = classCards(
+        sources, ReportPeriod::term, std::move(schoolId), std::nullopt, classId, std::move(termId), std::nullopt, true);
+    ClassCards cards = co_await cardsTask;
+    m_built.insert(classId, cards);
+    co_return cards;
+}
+
+QCoro::Task<QString> ReportCardFiles::store(l10n::DocumentLanguage language, QString schoolId, QString studentId,
+    QString termId, ReleaseDocuments* release) const
 {
     const ReportReads& reads = m_reads ? *m_reads : localReportReads();
     auto cardTask = reads.getAll(u"SELECT r.status, r.vp_signed_by, r.principal_signed_by, s.current_sub_class_id "
@@ -40,12 +52,24 @@ QCoro::Task<QString> ReportCardFiles::store(
 
     // Built afresh, never from the documents of the last two minutes: a mark corrected a minute ago is on
     // the stored card.
-    auto cardsTask = cardsToPrint({&m_images, m_reads}, ReportPeriod::term, schoolId, {studentId}, termId,
-        {.subClassId = row[u"current_sub_class_id"].isNull()
-                ? std::nullopt
-                : std::optional<QString>(row[u"current_sub_class_id"].toString()),
-            .fresh = true});
-    ClassCards cards = co_await cardsTask;
+    const std::optional<QString> classId = row[u"current_sub_class_id"].isNull()
+        ? std::nullopt
+        : std::optional<QString>(row[u"current_sub_class_id"].toString());
+    ClassCards cards;
+    if (release && classId) {
+        auto classTask = release->of({&m_images, m_reads}, schoolId, *classId, termId);
+        cards = co_await classTask;
+        QList<ReportCardDocument> own;
+        for (const ReportCardDocument& card : std::as_const(cards.docs)) {
+            if (card.student.id == studentId)
+                own.append(card);
+        }
+        cards.docs = std::move(own);
+    } else {
+        auto cardsTask = cardsToPrint({&m_images, m_reads}, ReportPeriod::term, schoolId, {studentId}, termId,
+            {.subClassId = classId, .fresh = true});
+        cards = co_await cardsTask;
+    }
     if (cards.docs.isEmpty())
         throw NoCardsToPrint("The pupil has no report card in their current class");
     if (cards.docs.first().signatures.size() < signers)

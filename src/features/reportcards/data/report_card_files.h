@@ -2,7 +2,10 @@
 
 #include "core/localization/document_language.h"
 
+#include "features/reportcards/data/class_cards.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -29,6 +32,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The class documents of one release of many cards: each class built afresh (never from the documents of the
+// last two minutes) at the first card that needs it, and kept for the release's other cards of that class.
+class ReleaseDocuments {
+public:
+    [[nodiscard]] QCoro::Task<ClassCards> of(CardSources sources, QString schoolId, QString classId, QString termId);
+
+private:
+    QHash<QString, ClassCards> m_built;
+};
+
 // Releasing a signed term card: the card is drawn with its recorded signatures, stored as one PDF per pupil and
 // term, and only then marked released with its path, in one write. A failure at any step leaves the card signed
 // with the path it had.
@@ -40,11 +53,12 @@ public:
     // "<school>/<pupil>/<term>-term.pdf".
     static QString pathFor(const QString& schoolId, const QString& studentId, const QString& termId);
 
-    // Stores and releases the pupil's card of the term; answers the object path. Throws ReportWorkflowError for
-    // a card that is not signed, SignerProfileUnreadable when a recorded signer cannot be shown, and whatever the
+    // Stores and releases the pupil's card of the term; answers the object path. The card is built afresh, with
+    // its class built once for the whole release when `release` is given. Throws ReportWorkflowError for a card
+    // that is not signed, SignerProfileUnreadable when a recorded signer cannot be shown, and whatever the
     // drawing, the upload or the database raise.
-    QCoro::Task<QString> store(
-        l10n::DocumentLanguage language, QString schoolId, QString studentId, QString termId) const;
+    QCoro::Task<QString> store(l10n::DocumentLanguage language, QString schoolId, QString studentId, QString termId,
+        ReleaseDocuments* release = nullptr) const;
     QCoro::Task<QByteArray> download(QString path) const;
 
 private:

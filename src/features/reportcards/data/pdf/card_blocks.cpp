@@ -1,5 +1,6 @@
 #include "features/reportcards/data/pdf/card_blocks.h"
 
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -24,6 +25,10 @@ public:
     double height(const LayoutContext& context, double width) const override
     {
         return m_child->height(context, width * m_fraction);
+    }
+    bool staysInside(const LayoutContext& context, double width) const override
+    {
+        return m_offsetX == 0 && m_child->staysInside(context, width * m_fraction);
     }
     void paint(PaintContext& context, const QRectF& rect) const override
     {
@@ -60,6 +65,11 @@ public:
     {
         for (const Block& child : m_children)
             child->paint(context, rect);
+    }
+    bool staysInside(const LayoutContext& context, double width) const override
+    {
+        return std::all_of(m_children.cbegin(), m_children.cend(),
+            [&](const Block& child) { return child->staysInside(context, width); });
     }
 
 private:
@@ -286,7 +296,23 @@ QImage usablePicture(const std::optional<QByteArray>& bytes)
     const bool jpeg = byte(0) == 0xFF && byte(1) == 0xD8;
     if (!png && !jpeg)
         return {};
-    return QImage::fromData(*bytes);
+    // The school's badge and its signers' signatures and stamps are on every card of a class: each is decoded
+    // once, and the one image is what the PDF writer embeds once for all pages.
+    static QMutex guard;
+    static QList<std::pair<QByteArray, QImage>> recent;
+    constexpr qsizetype kept = 8;
+    const QMutexLocker lock(&guard);
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        if (recent[i].first == *bytes) {
+            recent.move(i, 0);
+            return recent.first().second;
+        }
+    }
+    QImage decoded = QImage::fromData(*bytes);
+    recent.prepend({*bytes, decoded});
+    if (recent.size() > kept)
+        recent.removeLast();
+    return decoded;
 }
 
 } // namespace quillora::reportcards::pdf
