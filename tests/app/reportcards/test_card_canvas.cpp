@@ -212,6 +212,112 @@ private Q_SLOTS:
             QVERIFY2(!screen.find(onScreen).isEmpty(), qPrintable(screen.allText()));
     }
 
+    void theCanvasShowsWhatPaperLeavesOut_data()
+    {
+        QTest::addColumn<Drawn>("drawn");
+        QTest::addColumn<QString>("onScreen");
+
+        ReportCardDocument noYear = ReportCardDocument::sample(8);
+        noYear.term.yearLabel.clear();
+        QTest::newRow("year line without a year label") << Drawn([noYear](bool screen) {
+            pdf::CardRender render = renderOf(noYear, withBlocks({}));
+            if (screen)
+                render = render.onScreen(false);
+            return reportcards::testing::record(render.title(*made<tpl::TitleBlock>()->as<tpl::TitleBlock>()), 539);
+        }) << u"School year"_s;
+
+        // The sample holds no signatures: the principal's and vice-principal's boxes say what prints there.
+        const auto unsigned_ = [](std::vector<tpl::Signer> who) {
+            return Drawn([who](bool screen) {
+                pdf::CardRender render = renderOf(ReportCardDocument::sample(8));
+                if (screen)
+                    render = render.onScreen(true);
+                tpl::SignaturesSettings settings;
+                settings.who = who;
+                settings.stamp = false;
+                return reportcards::testing::record(
+                    render.signatures(*made<tpl::SignaturesBlock>(settings)->as<tpl::SignaturesBlock>()), 539);
+            });
+        };
+        QTest::newRow("unsigned principal") << unsigned_({tpl::Signer::parent, tpl::Signer::principal})
+                                            << u"Signature, stamp, name and date print here"_s;
+        QTest::newRow("unsigned vice-principal")
+            << unsigned_({tpl::Signer::vicePrincipal}) << u"Signature, stamp, name and date print here"_s;
+    }
+
+    void theCanvasShowsWhatPaperLeavesOut()
+    {
+        QFETCH(Drawn, drawn);
+        QFETCH(QString, onScreen);
+        const Drawing screen = drawn(true);
+        const Drawing paper = drawn(false);
+        QVERIFY2(screen.allText().contains(onScreen), qPrintable(screen.allText()));
+        QVERIFY2(!paper.allText().contains(onScreen), qPrintable(paper.allText()));
+    }
+
+    void unsignedBoxesOnScreen()
+    {
+        // Parent and class master boxes stay blank; the hint stands at the foot of the principal's box, and the
+        // stamp note of the last box under it.
+        pdf::CardRender render = renderOf(ReportCardDocument::sample(8)).onScreen(true);
+        const Drawing drawn = reportcards::testing::record(
+            render.signatures(*made<tpl::SignaturesBlock>()->as<tpl::SignaturesBlock>()), 539);
+        const QList<Drawing::Text> hints = drawn.find(u"Signature, stamp, name and date print here"_s);
+        QCOMPARE(hints.size(), 1);
+        const Drawing::Text stamp = drawn.first(u"Signature and stamp"_s);
+        QVERIFY2(!stamp.text.isEmpty(), qPrintable(drawn.allText()));
+        QVERIFY(stamp.baseline.y() > hints[0].baseline.y());
+        const Drawing::Text heading = drawn.first(u"Principal"_s);
+        QVERIFY(hints[0].baseline.y() - heading.baseline.y() > 5 * 9);
+        QCOMPARE(hints[0].colour, QColor(0x9E, 0x9E, 0x9E));
+        QCOMPARE(hints[0].size, 0.7 * 9);
+        // The hint is centred in the third box, like the heading above it.
+        QVERIFY(
+            std::abs((hints[0].baseline.x() + hints[0].width / 2) - (heading.baseline.x() + heading.width / 2)) < 1);
+    }
+
+    void aTitleNarrowerThanItsBlockIsCentredOnScreen()
+    {
+        tpl::BlockStyle left;
+        left.textAlign = tpl::TextAlignChoice::left;
+        const auto block = std::make_shared<const tpl::TitleBlock>(tpl::TitleSettings {}, left);
+        pdf::CardRender paper = renderOf(ReportCardDocument::sample(8), withBlocks({block})).styled(left);
+        const QString title = u"REPORT CARD "_s + ReportCardDocument::sample(8).term.name.toUpper();
+        const Drawing::Text printed = reportcards::testing::record(paper.title(*block), 539).first(title);
+        QVERIFY(!printed.text.isEmpty());
+        QCOMPARE(printed.baseline.x(), 0.0);
+        const Drawing::Text shown = reportcards::testing::record(paper.onScreen(false).title(*block), 539).first(title);
+        QVERIFY(std::abs(shown.baseline.x() + shown.width / 2 - 539 / 2.0) < 1);
+    }
+
+    void aRemarkKeepsThePageTextStyleOnScreen()
+    {
+        tpl::BlockStyle loud;
+        loud.textScale = 1.5;
+        loud.bold = true;
+        loud.textColor = u"#C62828"_s;
+        const auto block = std::make_shared<const tpl::RemarksBlock>(tpl::RemarksSettings {}, loud);
+        const pdf::CardRender page = renderOf(ReportCardDocument::sample(8), withBlocks({block}));
+        const QString remark = ReportCardDocument::sample(8).decision.classMasterRemark.value();
+        const Drawing::Text printed
+            = reportcards::testing::record(page.styled(loud).remarks(*block->as<tpl::RemarksBlock>()), 539)
+                  .first(remark);
+        QCOMPARE(printed.size, 1.5 * 9);
+        QVERIFY(printed.bold);
+        QCOMPARE(printed.colour, QColor(0xC6, 0x28, 0x28));
+        const Drawing screen = reportcards::testing::record(
+            page.onScreen(false).styled(loud).remarks(*block->as<tpl::RemarksBlock>()), 539);
+        const Drawing::Text shown = screen.first(remark);
+        QCOMPARE(shown.size, 9.0);
+        QVERIFY(!shown.bold);
+        QCOMPARE(shown.colour, QColor(Qt::black));
+        // The heading still follows the block's style.
+        const Drawing::Text heading = screen.first(u"Class master's remark"_s);
+        QVERIFY(heading.bold);
+        QCOMPARE(heading.size, 0.85 * 1.5 * 9);
+        QCOMPARE(heading.colour, QColor(0xC6, 0x28, 0x28));
+    }
+
     void theHeaderSharesTheWidthByWeights()
     {
         const QList<canvas::HeaderCell> cells = canvas::headerCells(tpl::ResultsTableSettings {}.columns, 2, 0);

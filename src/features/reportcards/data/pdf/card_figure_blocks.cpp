@@ -120,7 +120,7 @@ Block CardRender::sequenceAverages(const tpl::SequenceAveragesBlock& block) cons
     const QList<std::optional<double>> values = TemplateValues::sequenceAverages(card);
     for (qsizetype i = 0; i < card.sequences.size(); ++i) {
         columns.append({Width::flex(1)});
-        print::TextStyle heading = st(0.8 * b, true, headColour);
+        print::TextStyle heading = st((screen() ? 0.85 : 0.8) * b, true, headColour);
         heading.align = Qt::AlignHCenter;
         header << padded(print::text(card.sequences[i].name, heading), 3, 3);
         print::TextStyle value = st(b, true);

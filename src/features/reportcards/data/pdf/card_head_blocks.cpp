@@ -128,11 +128,19 @@ Block CardRender::title(const tpl::TitleBlock& block) const
     print::TextStyle heading = st(1.35 * fontSize(), true);
     heading.align = align;
     QList<Block> lines {print::text(local(settings.text, standard).toUpper(), heading)};
-    if (settings.showYear && !term.yearLabel.isEmpty()) {
+    // On screen the year line stands even without a year label.
+    if (settings.showYear && (screen() || !term.yearLabel.isEmpty())) {
         print::TextStyle year = st(0.9 * fontSize());
         year.align = align;
         lines << print::text(
             text([label = term.yearLabel](const l10n::AppLocalizations& c) { return c.tplSchoolYear(label); }), year);
+    }
+    if (!screen())
+        return print::column(lines);
+    // On screen a line narrower than the block is centred in it; the alignment shows on wrapped lines only.
+    for (Block& line : lines) {
+        line = print::row(
+            {{print::spacer(0), Width::flex()}, {line, Width::natural()}, {print::spacer(0), Width::flex()}});
     }
     return print::column(lines);
 }

@@ -156,6 +156,14 @@ Block CardRender::remarks(const tpl::RemarksBlock& block) const
         return remarksSigned(block);
     const ReportDecision& decided = document().decision;
     const double b = fontSize();
+    print::TextStyle remarkStyle = st(b);
+    if (screen()) {
+        // On screen the remark is in the page's own text style (with the block's font): the block's text scale,
+        // bold and colour leave it.
+        remarkStyle.size = std::clamp(layout().style.fontSize, 7.0, 12.0);
+        remarkStyle.face = m_serif ? print::FontFace::serif : print::FontFace::regular;
+        remarkStyle.color = QColor(Qt::black);
+    }
     QList<print::RowChild> boxes;
     for (const tpl::RemarkBy who : block.settings().who) {
         const bool master = who == tpl::RemarkBy::classMaster;
@@ -163,7 +171,7 @@ Block CardRender::remarks(const tpl::RemarksBlock& block) const
                                              : CatalogueText([](const L& c) { return c.tplRemarkPrincipal(); });
         const QString remark = (master ? decided.classMasterRemark : decided.principalRemark).value_or(QString());
         boxes.append({print::box(print::column({label(heading, Qt::AlignLeft, true, std::nullopt, 0.85 * b),
-                                     print::spacer(3), print::text(remark, st(b))}),
+                                     print::spacer(3), print::text(remark, remarkStyle)}),
                           outlined(0.5 * b, 6 * b)),
             Width::flex()});
     }
@@ -266,10 +274,20 @@ Block CardRender::signatures(const tpl::SignaturesBlock& block) const
                 lines << label(
                     [day](const L& c) { return c.tplSignedOn(day); }, Qt::AlignHCenter, false, grey616161, 0.75 * b);
             }
-        } else if (stamp && i + 1 == who.size()) {
-            stretch = lines.size();
-            lines << print::spacer(0)
-                  << label([](const L& c) { return c.tplStamp(); }, Qt::AlignHCenter, false, grey757575, 0.7 * b);
+        } else {
+            // Unsigned. On screen the principal's and vice-principal's boxes say what prints there.
+            const bool hint = screen() && (who[i] == tpl::Signer::principal || who[i] == tpl::Signer::vicePrincipal);
+            const bool stampNote = stamp && i + 1 == who.size();
+            if (hint || stampNote) {
+                stretch = lines.size();
+                lines << print::spacer(0);
+            }
+            if (hint) {
+                lines << label(
+                    [](const L& c) { return c.tbSignatureHere(); }, Qt::AlignHCenter, false, grey9E9E9E, 0.7 * b);
+            }
+            if (stampNote)
+                lines << label([](const L& c) { return c.tplStamp(); }, Qt::AlignHCenter, false, grey757575, 0.7 * b);
         }
         const double inner = 9 * b;
         boxes.append({print::box(stretch >= 0 ? fillColumn(lines, stretch, inner) : print::column(lines),

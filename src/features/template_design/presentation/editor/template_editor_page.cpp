@@ -19,6 +19,7 @@
 #include "features/template_design/presentation/editor/editor_canvas.h"
 #include "features/template_design/presentation/editor/editor_panels.h"
 #include "features/template_design/presentation/editor/preview_page.h"
+#include "l10n/template_editor_messages.h"
 #include "quillora_domain/template_editing/block_edits.h"
 #include "quillora_domain/template_editing/edit_history.h"
 
@@ -47,14 +48,6 @@ using reportcards::CanvasPage;
 using reportcards::CanvasSetup;
 
 namespace {
-
-// "Published version n. Cards now print with it." in the interface language.
-QString publishedText(const widgets::UiTexts& texts, int version)
-{
-    return texts.localeName().startsWith(u"fr"_s)
-        ? u"Version %1 publiée. Les bulletins s'impriment désormais avec elle."_s.arg(version)
-        : u"Published version %1. Cards now print with it."_s.arg(version);
-}
 
 QToolButton* iconButton(const QString& name, const QString& icon, const QString& tip)
 {
@@ -631,7 +624,7 @@ QCoro::Task<> TemplateEditorPage::save(bool publish)
                 co_await after;
             }
             if (host)
-                widgets::showTransientMessage(host, publishedText(texts, version));
+                widgets::showTransientMessage(host, l10n::tbPublishedVersion(texts, version));
         }
         if (self)
             self->m_history->markSaved();
