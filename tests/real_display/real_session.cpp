@@ -307,10 +307,13 @@ void RealSession::click(QWidget* widget)
 
 home::SideNavTile* RealSession::tile(home::AppSection section)
 {
+    // Two sections may share a label (the results group's "Subjects" and school setup's): the icon tells them
+    // apart.
     const QString label = home::localizedLabel(section, widgets::uiTexts());
+    const QString icon = home::sectionIcon(section);
     const auto find = [&]() -> home::SideNavTile* {
         for (auto* entry : m_reference->findChildren<home::SideNavTile*>(u"sidebar_tile"_s))
-            if (entry->isVisible() && entry->item().label == label)
+            if (entry->isVisible() && entry->item().label == label && entry->item().icon == icon)
                 return entry;
         return nullptr;
     };

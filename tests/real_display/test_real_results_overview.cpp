@@ -77,9 +77,6 @@ private Q_SLOTS:
 
     void aTeacherHasTheSubjectsTabOnly()
     {
-        // The teacher signs in, but the side navigation's results entries are not found in the reference after
-        // the group is opened; the teacher's tabs are checked on the page's scope in test_academia_page.
-        QSKIP("the teacher's results entries are not found in the side navigation yet");
         const QString login = m_teacher.code.isEmpty() ? m_teacher.email : m_teacher.code;
         bool signedIn = m_session.signIn(login, m_teacher.password);
         // The program sometimes ends while the last sign-out takes its home shell down; the next sign-in
@@ -88,18 +85,16 @@ private Q_SLOTS:
             signedIn = m_session.signIn(login, m_teacher.password);
         QVERIFY(signedIn);
         QVERIFY(m_session.waitForSync(90s));
-        // The subclass tab first: a teacher who leads no class may not see it.
-        openSection(home::AppSection::academiaSubclass, u"00-teacher-home"_s);
-        QLabel* refused = nullptr;
-        QVERIFY(RealSession::within(60s, [&] { return (refused = m_session.visible<QLabel>(u"ac-no-access"_s)); }));
-        QCOMPARE(refused->text(), u"Nothing to show for your role."_s);
-        expectSameScreen(u"03-teacher-subclass"_s);
-
-        // The results group's "Subjects" stands under "Subclass" (school setup has a "Subjects" of its own).
-        QVERIFY(openEntryBelow(home::AppSection::academiaSubclass, home::AppSection::academiaSubjects));
+        // The results group's "Subjects", not school setup's entry of the same label.
+        openSection(home::AppSection::academiaSubjects, u"00-teacher-home"_s);
         broadsheets::MasterAcademiaPage* page = nullptr;
         QVERIFY(RealSession::within(
             30s, [&] { return (page = m_session.visible<broadsheets::MasterAcademiaPage>(u"ac-subjects"_s)); }));
+        // A teacher who leads no class and heads no department has no other results entry.
+        for (const auto section :
+            {home::AppSection::academiaClass, home::AppSection::academiaDepartment, home::AppSection::academiaSubclass})
+            QVERIFY2(!entryShown(section), qPrintable(home::identifier(section)));
+        QVERIFY(entryShown(home::AppSection::subjects));
         QVERIFY(RealSession::within(120s, [&] { return page->model().scope() && !page->model().loading(); }));
         const broadsheets::AcademiaScope& scope = *page->model().scope();
         QCOMPARE(scope.tabs(), QList<broadsheets::AcademiaTab> {broadsheets::AcademiaTab::subjects});
@@ -131,29 +126,15 @@ private:
         QVERIFY(opened);
     }
 
-    // Opens, in both, the side navigation entry of `section` that stands nearest under the entry of `above`.
-    bool openEntryBelow(home::AppSection above, home::AppSection section)
+    // Whether the reference's side navigation shows the entry of `section` (told by its label and its icon).
+    bool entryShown(home::AppSection section)
     {
-        home::SideNavTile* anchor = m_session.tile(above);
-        if (!anchor)
-            return false;
-        QWidget* root = m_session.reference();
-        const int from = anchor->mapTo(root, QPoint()).y();
         const QString label = home::localizedLabel(section, widgets::uiTexts());
-        home::SideNavTile* entry = nullptr;
-        for (auto* tile : root->findChildren<home::SideNavTile*>(u"sidebar_tile"_s)) {
-            const int at = tile->mapTo(root, QPoint()).y();
-            if (tile->isVisible() && tile->item().label == label && at > from
-                && (!entry || at < entry->mapTo(root, QPoint()).y()))
-                entry = tile;
-        }
-        if (!entry)
-            return false;
-        m_session.scrollIntoSight(entry);
-        const QString line = u"Home shell: section "_s + home::identifier(section);
-        const qsizetype before = m_session.app().log().filter(line).size();
-        m_session.click(entry);
-        return RealSession::within(10s, [&] { return m_session.app().log().filter(line).size() > before; });
+        const QString icon = home::sectionIcon(section);
+        for (auto* tile : m_session.reference()->findChildren<home::SideNavTile*>(u"sidebar_tile"_s))
+            if (tile->isVisible() && tile->item().label == label && tile->item().icon == icon)
+                return true;
+        return false;
     }
 
     void expectSameScreen(const QString& name)

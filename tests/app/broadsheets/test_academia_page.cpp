@@ -5,7 +5,9 @@
 #include "core/print/pdf_theme.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/quillora_theme.h"
+#include "core/widgets/filter_pill.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/one_line_label.h"
 #include "engine/engine_messenger.h"
 #include "features/auth/presentation/current_person.h"
 #include "features/broadsheets/presentation/academia_page_model.h"
@@ -19,6 +21,7 @@
 #include "support/legibility/legibility.h"
 #include "support/pdf_text.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -435,6 +438,48 @@ private Q_SLOTS:
         QCOMPARE(noSubjects->loads.last()->filter, QSet<QString> {});
     }
 
+    // The page's filter row: the subclass tab has no level filter and no "All classes", and starts on its first
+    // class; the class tab has both.
+    void theFilterRowOfEachTab_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("levels");
+        QTest::addColumn<QString>("classShown");
+        QTest::addColumn<bool>("allClasses");
+        QTest::newRow("classes") << int(AcademiaTab::classes) << true << u"All classes"_s << true;
+        QTest::newRow("subclass") << int(AcademiaTab::subclass) << false << u"Form 1 A"_s << false;
+    }
+    void theFilterRowOfEachTab()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, levels);
+        QFETCH(QString, classShown);
+        QFETCH(bool, allClasses);
+        state::ProviderScope scope {{auth::activeSchoolIdProvider.overrideWithValue(std::optional<QString>())}};
+        auto source = std::make_shared<FakeSource>();
+        MasterAcademiaPage page(AcademiaTab(tab), source);
+        scope.attach(&page);
+        page.resize(1400, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(source->loads.size(), 1);
+        source->loads[0]->answer.resolve(resultOf(3));
+        QTRY_VERIFY(page.findChild<widgets::FilterPill*>(u"ac-class"_s));
+        QCOMPARE(page.findChild<widgets::FilterPill*>(u"ac-level"_s) != nullptr, levels);
+        auto* klass = page.findChild<widgets::FilterPill*>(u"ac-class"_s);
+        QCOMPARE(klass->shownValue(), classShown);
+        QTest::mouseClick(klass, Qt::LeftButton);
+        QWidget* dropdown = nullptr;
+        QTRY_VERIFY((dropdown = openDropdown()));
+        QStringList entries;
+        for (auto* label : dropdown->findChildren<widgets::OneLineLabel*>(u"dropdownLabel"_s))
+            entries << label->text();
+        QCOMPARE(entries.contains(u"All classes"_s), allClasses);
+        QVERIFY(entries.contains(u"Form 2 A"_s));
+        QTest::keyClick(dropdown, Qt::Key_Escape);
+        QTRY_VERIFY(!openDropdown());
+    }
+
     void aTeacherHasOnlyTheSubjectsTab()
     {
         auto source = std::make_shared<FakeSource>();
@@ -547,6 +592,14 @@ private Q_SLOTS:
     }
 
 private:
+    static QWidget* openDropdown()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == u"pickerDropdown"_s && top->isVisible())
+                return top;
+        return nullptr;
+    }
+
     engine::EngineMessenger m_messenger;
     std::shared_ptr<testing::KeptPrints> m_prints;
 };

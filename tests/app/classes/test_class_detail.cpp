@@ -1,7 +1,7 @@
 // A class's page in a window: the header's actions by role, a delete that reports pupils before marks, the
 // students tab with each pupil's subjects in an elective level, the subject choice sheet and its save, the
-// teachers tab's picker (holders of the subject first) and its writes, the timetable tab's settings and a second
-// lesson in one slot, and screenshots.
+// teachers tab's picker (holders of the subject first) and its writes, the timetable tab (the timetable page kept on
+// the class: its settings, the cell dialog, the add action and the clash it makes), and screenshots.
 #include "classes_fixture.h"
 
 #include "core/theme/quillora_theme.h"
@@ -9,10 +9,13 @@
 #include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/subject_choice_form.h"
+#include "core/widgets/timetable_grid.h"
 #include "features/classes/presentation/class_providers.h"
 #include "features/classes/presentation/class_tabs.h"
 #include "features/classes/presentation/sub_class_detail_page.h"
 #include "features/students/presentation/student_pages.h"
+#include "features/timetable/presentation/conflict_banner.h"
+#include "features/timetable/presentation/timetable_page.h"
 #include "support/event_loop.h"
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
@@ -136,7 +139,10 @@ private Q_SLOTS:
         QCOMPARE(m_page->findChild<QPushButton*>(u"classAddStudent"_s) != nullptr, changes);
         QCOMPARE(m_page->findChild<QPushButton*>(u"classAssignMaster"_s) != nullptr, changes);
         QCOMPARE(m_page->findChild<QPushButton*>(u"classAddSubject"_s) != nullptr, changes);
-        QCOMPARE(m_page->findChild<QPushButton*>(u"classAddPeriod"_s) != nullptr, changes);
+        auto* week = m_page->findChild<timetable::TimetablePage*>();
+        QTRY_VERIFY(!week->state().loading());
+        QCOMPARE(week->state().canEdit(), changes);
+        QCOMPARE(week->findChild<QPushButton*>(u"timetableAdd"_s) != nullptr, changes);
         QTRY_VERIFY(m_page->findChild<QWidget*>(u"classStudentsTable"_s));
         QTRY_COMPARE(m_page->findChildren<QPushButton*>(u"classChoiceButton"_s).isEmpty(), !editsChoices);
         if (changes) {
@@ -378,32 +384,49 @@ private Q_SLOTS:
         QFETCH(int, periods);
         QFETCH(int, breakPeriod);
         show({u"principal"_s}, subClass, u"X"_s, u"Y"_s);
-        auto* tab = m_page->findChild<classes::ClassTimetableTab*>();
-        QTRY_VERIFY(tab->settings().has_value());
-        QCOMPARE(*tab->settings(), (classes::TimetableSettings {breakPeriod, periods}));
+        auto* week = m_page->findChild<timetable::TimetablePage*>();
+        QTRY_VERIFY(!week->state().loading());
+        QCOMPARE(week->state().periodsPerDay(), std::optional(periods));
+        QCOMPARE(week->state().breakPeriod(), std::optional(breakPeriod));
+        QCOMPARE(week->state().classId(), std::optional(subClass));
     }
 
-    void aSecondLessonInOneSlotIsAskedFor()
+    // The tab is the timetable page's flow: the break opens nothing, an empty cell takes a lesson through the cell
+    // dialog, and "Add period" into a taken cell writes a second lesson that the clash banner reports.
+    void theClassWeekIsEditedAsOnTheTimetablePage()
     {
         seed({u"INSERT INTO timetable_slot (id, school_id, sub_class_id, subject_id, day_of_week, period, room) "
               "VALUES ('t1', 'S', 'c5a', 'maths', 1, 1, '')"_s});
         show({u"principal"_s}, u"c5a"_s, u"5A"_s, u"Form 5"_s);
         m_page->tabs()->setCurrentIndex(2);
-        QTRY_VERIFY(m_page->findChild<QWidget*>(u"classTimetableGrid"_s));
-        for (const bool accept : {false, true}) {
-            QTest::mouseClick(m_page->findChild<QPushButton*>(u"classAddPeriod"_s), Qt::LeftButton);
-            widgets::AppSheet* sheet = openSheet(m_window.get());
-            QTest::keyClicks(sheet->findChild<QLineEdit*>(u"lessonRoom"_s), u" B12 "_s);
-            press(m_window.get(), u"sheetConfirm"_s);
-            QPushButton* answer = nullptr;
-            QTRY_VERIFY((answer = m_window->findChild<QPushButton*>(accept ? u"confirmAccept"_s : u"confirmCancel"_s)));
-            QCOMPARE(m_window->findChild<QLabel*>(u"confirmMessage"_s)->text(),
-                u"This class already has a lesson at that time. Add a second one?"_s);
-            QTest::mouseClick(answer, Qt::LeftButton);
-            QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
-        }
+        auto* week = m_page->findChild<timetable::TimetablePage*>();
+        widgets::TimetableGrid* grid = nullptr;
+        QTRY_VERIFY((grid = week->findChild<widgets::TimetableGrid*>(u"timetableGrid"_s)));
+        QVERIFY(!week->findChild<QWidget*>(u"timetableClassPicker"_s));
+        QVERIFY(!week->findChild<QPushButton*>(u"timetableScopeByTeacher"_s));
+
+        week->editCell(1, 4);
+        QTRY_COMPARE(widgets::transientMessageIn(m_window.get()), u"That period is the break."_s);
+        QVERIFY(!m_window->findChild<widgets::AppSheet*>());
+
+        QTest::mouseClick(grid->cellAt(2, 3), Qt::LeftButton);
+        widgets::AppSheet* sheet = openSheet(m_window.get());
+        QVERIFY(!sheet->findChild<QPushButton*>(u"lessonDelete"_s));
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(u"lessonRoom"_s), u" B12 "_s);
+        press(m_window.get(), u"sheetConfirm"_s);
+        QTRY_COMPARE(value(u"SELECT group_concat(subject_id || '/' || room) FROM timetable_slot WHERE day_of_week = 2 "
+                           "AND period = 3"_s),
+            u"art/B12"_s);
+        QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
+
+        QVERIFY(!week->findChild<timetable::ConflictBanner*>());
+        QTRY_VERIFY(week->findChild<QPushButton*>(u"timetableAdd"_s));
+        QTest::mouseClick(week->findChild<QPushButton*>(u"timetableAdd"_s), Qt::LeftButton);
+        openSheet(m_window.get());
+        press(m_window.get(), u"sheetConfirm"_s);
         QTRY_COMPARE(value(u"SELECT COUNT(*) FROM timetable_slot WHERE day_of_week = 1 AND period = 1"_s), u"2"_s);
-        QCOMPARE(value(u"SELECT room || '/' || subject_id FROM timetable_slot WHERE id <> 't1'"_s), u"B12/art"_s);
+        QTRY_VERIFY(week->findChild<timetable::ConflictBanner*>());
+        QCOMPARE(week->findChild<QLabel*>(u"timetableClashLine"_s)->text(), u"• 5A has 2 lessons on Mon P1"_s);
     }
 
     // Each tab of the class page, wide and narrow, in both languages and both themes, legible.

@@ -351,7 +351,8 @@ private Q_SLOTS:
         connect(&admin->state(), &tt::TimetableAdminState::progressed, admin, [&](int, int) {
             if (!shown) {
                 shown = admin->findChild<QProgressBar*>(u"timetableGenerateProgress"_s)->isVisible()
-                    && admin->findChild<QPushButton*>(u"timetableGenerateCancel"_s)->isVisible();
+                    && admin->findChild<QPushButton*>(u"timetableGenerateCancel"_s)->isVisible()
+                    && admin->findChild<QPushButton*>(u"timetableGenerate"_s)->icon().name() == u"quillora.spinner";
                 admin->state().cancel();
             }
         });
@@ -387,8 +388,34 @@ private Q_SLOTS:
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"timetable engine"_s);
     }
 
+    // The page kept on one class, as a class's page shows it: no scope or class to choose, the class as its
+    // title, and the editing actions for whoever that page lets change the class.
+    void oneClassAsAClassPageShowsIt_data() { testing::addPageScreenshotRows(); }
+    void oneClassAsAClassPageShowsIt()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const Language language(french);
+        const testing::RowTheme theme;
+        seed({lesson(u"t2"_s, u"c6b"_s, u"art"_s, {}, 2, 5, u"Hall"_s)});
+        show({u"principal"_s}, width, u"P-me"_s, tt::TimetablePage::ShownClass {u"S"_s, {u"c6b"_s, u"6B"_s}, true});
+        QTRY_VERIFY(!m_page->state().loading());
+        QCOMPARE(m_page->state().classId(), std::optional(u"c6b"_s));
+        QCOMPARE(m_page->state().scopes(), QList {tt::Scope::byClass});
+        QVERIFY(m_page->state().editsClass());
+        QVERIFY(!m_page->findChild<QWidget*>(u"timetableClassPicker"_s));
+        QVERIFY(!m_page->findChild<QPushButton*>(u"timetableScopeByTeacher"_s));
+        QVERIFY(m_page->findChild<QPushButton*>(u"timetableAutoFill"_s));
+        QTRY_COMPARE(m_page->state().cells().size(), 1);
+        QTest::qWait(50);
+        const QImage image = testing::grabWidget(m_window.get());
+        testing::keepScreenshot(image, u"timetable"_s, u"class-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"timetable of one class"_s);
+    }
+
 private:
-    void show(QStringList roles, int width, QString personId = u"P-me"_s)
+    void show(QStringList roles, int width, QString personId = u"P-me"_s,
+        std::optional<tt::TimetablePage::ShownClass> shown = std::nullopt)
     {
         m_scope = scopeFor(std::move(roles), std::move(personId));
         m_window = std::make_unique<QWidget>();
@@ -396,8 +423,9 @@ private:
         m_window->resize(width, 860);
         auto* layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        m_page = new tt::TimetablePage(
-            [this](std::unique_ptr<QWidget> page) { m_pushed.push_back(std::move(page)); }, m_window.get());
+        auto push = [this](std::unique_ptr<QWidget> page) { m_pushed.push_back(std::move(page)); };
+        m_page
+            = shown ? new tt::TimetablePage(push, *shown, m_window.get()) : new tt::TimetablePage(push, m_window.get());
         layout->addWidget(m_page);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

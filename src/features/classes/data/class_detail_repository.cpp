@@ -13,11 +13,6 @@ namespace {
 using repositories::optionalInteger;
 using repositories::optionalText;
 
-QVariant orNull(const std::optional<QString>& value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
 // An offering counts for a pupil when the level lets nobody choose, when the pupil has no (existing) group,
 // when the group has the subject as compulsory, or when it is a group elective the pupil chose for the
 // offering's term or for the whole year.
@@ -62,15 +57,6 @@ QList<ClassOffering> toOfferings(const local::ResultSet& rows)
         offerings.append({row[u"id"].toString(), row[u"subject_id"].toString(), row[u"subject"].toString(),
             row[u"teacher"].toString()});
     return offerings;
-}
-
-QList<ClassLesson> toLessons(const local::ResultSet& rows)
-{
-    QList<ClassLesson> lessons;
-    for (const local::Row& row : rows)
-        lessons.append({optionalInteger(row, u"day_of_week").value_or(1), optionalInteger(row, u"period").value_or(1),
-            row[u"room"].toString(), optionalText(row, u"subject"), optionalText(row, u"teacher")});
-    return lessons;
 }
 
 QList<NamedSubject> toSubjects(const local::ResultSet& rows)
@@ -130,15 +116,6 @@ state::Stream<QList<ClassOffering>> ClassDetailRepository::watchOfferings(QStrin
     return state::liveStream(local::powerSyncDb->watch(sql, {std::move(subClassId)})).map(&toOfferings);
 }
 
-state::Stream<QList<ClassLesson>> ClassDetailRepository::watchLessons(QString subClassId) const
-{
-    const QString sql = u"SELECT t.day_of_week, t.period, t.room, s.name AS subject, p.full_name AS teacher "
-                        "FROM timetable_slot t LEFT JOIN subject s ON s.id = t.subject_id "
-                        "LEFT JOIN person p ON p.id = t.teacher_person_id WHERE t.sub_class_id = ? "
-                        "ORDER BY t.day_of_week, t.period, t.id"_s;
-    return state::liveStream(local::powerSyncDb->watch(sql, {std::move(subClassId)})).map(&toLessons);
-}
-
 QCoro::Task<QList<StaffCandidate>> ClassDetailRepository::loadStaff(
     QString schoolId, std::optional<QString> subjectId) const
 {
@@ -189,28 +166,6 @@ QCoro::Task<QString> ClassDetailRepository::levelOf(QString subClassId) const
     co_return row ? (*row)[u"level_id"].toString() : QString();
 }
 
-QCoro::Task<TimetableSettings> ClassDetailRepository::timetableSettings(QString subClassId) const
-{
-    if (!local::powerSyncReady)
-        co_return {};
-    const QString sql = u"SELECT COALESCE(l.tt_break_period, sc.tt_break_period) AS brk, "
-                        "COALESCE(l.tt_periods_per_day, sc.tt_periods_per_day) AS periods FROM sub_class c "
-                        "JOIN level l ON l.id = c.level_id JOIN school sc ON sc.id = c.school_id WHERE c.id = ?"_s;
-    const local::Params params {subClassId};
-    const std::optional<local::Row> row = co_await local::powerSyncDb->getOptional(sql, params);
-    if (!row)
-        co_return {};
-    co_return TimetableSettings {optionalInteger(*row, u"brk"), optionalInteger(*row, u"periods")};
-}
-
-QCoro::Task<bool> ClassDetailRepository::hasLessonAt(QString subClassId, int dayOfWeek, int period) const
-{
-    const local::Params params {subClassId, dayOfWeek, period};
-    const std::optional<local::Row> row = co_await local::powerSyncDb->getOptional(
-        u"SELECT 1 FROM timetable_slot WHERE sub_class_id = ? AND day_of_week = ? AND period = ? LIMIT 1"_s, params);
-    co_return row.has_value();
-}
-
 QCoro::Task<> ClassDetailRepository::setClassMaster(QString subClassId, QString personId) const
 {
     const local::Params params {personId, subClassId};
@@ -228,16 +183,6 @@ QCoro::Task<> ClassDetailRepository::addOffering(QString schoolId, QString subje
     const local::Params params {schoolId, subjectId, subClassId};
     co_await local::powerSyncDb->execute(u"INSERT INTO subject_offering (id, school_id, subject_id, sub_class_id, "
                                          "version) VALUES (uuid(), ?, ?, ?, 0)"_s,
-        params);
-}
-
-QCoro::Task<> ClassDetailRepository::addLesson(NewLesson lesson) const
-{
-    const local::Params params {lesson.schoolId, lesson.subClassId, orNull(lesson.subjectId),
-        orNull(lesson.teacherPersonId), lesson.dayOfWeek, lesson.period, lesson.room.trimmed()};
-    co_await local::powerSyncDb->execute(u"INSERT INTO timetable_slot (id, school_id, sub_class_id, subject_id, "
-                                         "teacher_person_id, day_of_week, period, room, version) "
-                                         "VALUES (uuid(), ?, ?, ?, ?, ?, ?, ?, 0)"_s,
         params);
 }
 

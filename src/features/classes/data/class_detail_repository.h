@@ -25,8 +25,6 @@ public:
     [[nodiscard]] state::Stream<std::optional<ClassMeta>> watchMeta(QString subClassId) const;
     // The subjects offered in the class with their teachers, by subject name.
     [[nodiscard]] state::Stream<QList<ClassOffering>> watchOfferings(QString subClassId) const;
-    // The class's lessons by day and period.
-    [[nodiscard]] state::Stream<QList<ClassLesson>> watchLessons(QString subClassId) const;
 
     // Everyone with an active role in the school: holders of the subject first, then by name.
     QCoro::Task<QList<StaffCandidate>> loadStaff(QString schoolId, std::optional<QString> subjectId) const;
@@ -36,16 +34,11 @@ public:
     QCoro::Task<QList<NamedSubject>> classSubjects(QString subClassId) const;
     // The class's level id, "" when none.
     QCoro::Task<QString> levelOf(QString subClassId) const;
-    // The level's periods a day and break period, each else the school's.
-    QCoro::Task<TimetableSettings> timetableSettings(QString subClassId) const;
-    // Whether the class already has a lesson at the day and period.
-    QCoro::Task<bool> hasLessonAt(QString subClassId, int dayOfWeek, int period) const;
 
     QCoro::Task<> setClassMaster(QString subClassId, QString personId) const;
     QCoro::Task<> assignTeacher(QString offeringId, QString personId) const;
     // A new offering of the subject in the class, without teacher or term.
     QCoro::Task<> addOffering(QString schoolId, QString subjectId, QString subClassId) const;
-    QCoro::Task<> addLesson(NewLesson lesson) const;
 };
 
 } // namespace quillora::classes

@@ -58,34 +58,6 @@ struct StaffCandidate {
     bool teaches = false; // holds the subject asked about
 };
 
-// A lesson of the class's week.
-struct ClassLesson {
-    int dayOfWeek = 1;
-    int period = 1;
-    QString room;
-    std::optional<QString> subject;
-    std::optional<QString> teacher;
-};
-
-// How many periods a day the class's timetable has and which is the break: the level's, else the school's.
-struct TimetableSettings {
-    std::optional<int> breakPeriod;
-    std::optional<int> periods;
-
-    friend bool operator==(const TimetableSettings&, const TimetableSettings&) = default;
-};
-
-// A lesson to add to a class.
-struct NewLesson {
-    QString schoolId;
-    QString subClassId;
-    std::optional<QString> subjectId;
-    std::optional<QString> teacherPersonId;
-    int dayOfWeek = 1;
-    int period = 1;
-    QString room;
-};
-
 // A subject by id and name.
 struct NamedSubject {
     QString id;

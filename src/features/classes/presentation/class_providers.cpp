@@ -49,8 +49,4 @@ const state::Family<state::AsyncValue<QList<ClassOffering>>, QString> classOffer
     = classFamily<QList<ClassOffering>>(
         [](const ClassDetailRepository& repository, const QString& id) { return repository.watchOfferings(id); });
 
-const state::Family<state::AsyncValue<QList<ClassLesson>>, QString> classLessonsProvider
-    = classFamily<QList<ClassLesson>>(
-        [](const ClassDetailRepository& repository, const QString& id) { return repository.watchLessons(id); });
-
 } // namespace quillora::classes

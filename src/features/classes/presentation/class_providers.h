@@ -28,6 +28,5 @@ extern const state::Provider<std::shared_ptr<const ClassDetailRepository>> class
 extern const state::Family<state::AsyncValue<QList<ClassStudent>>, QString> studentsInClassProvider;
 extern const state::Family<state::AsyncValue<std::optional<ClassMeta>>, QString> subClassMetaProvider;
 extern const state::Family<state::AsyncValue<QList<ClassOffering>>, QString> classOfferingsProvider;
-extern const state::Family<state::AsyncValue<QList<ClassLesson>>, QString> classLessonsProvider;
 
 } // namespace quillora::classes

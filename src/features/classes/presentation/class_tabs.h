@@ -74,29 +74,4 @@ private:
     QWidget* m_body = nullptr;
 };
 
-// The class's week as a grid by subject or by teacher, sized by the level's (else the school's) settings, and
-// "Add period" for those who may change the class.
-class ClassTimetableTab : public QWidget {
-    Q_OBJECT
-public:
-    ClassTimetableTab(ClassTabContext context, QWidget* parent = nullptr);
-
-    bool teacherView() const { return m_teacherView; }
-    void setTeacherView(bool teacherView);
-    const std::optional<TimetableSettings>& settings() const { return m_settings; }
-    void addPeriod();
-
-private:
-    void render();
-
-    ClassTabContext m_context;
-    QList<ClassLesson> m_lessons;
-    bool m_loaded = false;
-    QString m_error;
-    bool m_teacherView = false;
-    std::optional<TimetableSettings> m_settings;
-    QVBoxLayout* m_column;
-    QWidget* m_body = nullptr;
-};
-
 } // namespace quillora::classes

@@ -14,6 +14,7 @@
 #include "features/classes/presentation/class_providers.h"
 #include "features/classes/presentation/class_tabs.h"
 #include "features/classes/presentation/level_dialogs.h"
+#include "features/timetable/presentation/timetable_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,8 +61,11 @@ SubClassDetailPage::SubClassDetailPage(Fields fields, QWidget* parent)
     m_tabs->setObjectName(u"subClassTabs"_s);
     m_tabs->addTab(new ClassStudentsTab(context, m_tabs), theme::Icon::icon(u"people"_s), texts.navStudents());
     m_tabs->addTab(new ClassTeachersTab(context, m_tabs), theme::Icon::icon(u"badge"_s), texts.navTeachers());
-    m_tabs->addTab(
-        new ClassTimetableTab(context, m_tabs), theme::Icon::icon(u"calendar_today"_s), texts.navTimetable());
+    // The class's week is the timetable page's, kept on this class.
+    auto* week = new timetable::TimetablePage(
+        m_fields.push, {m_fields.schoolId, {m_fields.subClassId, m_fields.name}, mayChangeClass(m_roles)}, m_tabs);
+    week->setObjectName(u"classTimetableTab"_s);
+    m_tabs->addTab(week, theme::Icon::icon(u"calendar_today"_s), texts.navTimetable());
     m_tabs->setCurrentIndex(0);
     column->addWidget(m_tabs, 1);
     renderActions();

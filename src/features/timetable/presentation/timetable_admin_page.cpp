@@ -6,6 +6,7 @@
 #include "core/widgets/kit.h"
 #include "core/widgets/page_column.h"
 #include "core/widgets/picker_field.h"
+#include "core/widgets/progress_spinner.h"
 #include "core/widgets/retire_widget.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/wrap_layout.h"
@@ -320,8 +321,10 @@ void TimetableAdminPage::render()
 
     m_save->setEnabled(!state.busy());
     m_generate->setEnabled(!state.busy());
-    m_generate->setIcon(QIcon());
-    if (!state.busy())
+    // While busy, a small turning arc in place of its icon.
+    if (state.busy())
+        m_generate->setIcon(widgets::ProgressSpinner::icon(2, theme::ColorRole::onSurface, m_generate));
+    else
         widgets::setButtonIcon(m_generate, u"auto_awesome"_s);
     m_cancel->setVisible(state.generating());
     m_progress->setVisible(state.busy());

@@ -131,8 +131,19 @@ QPushButton* iconAction(const QString& icon, const QString& tooltip, const QStri
 } // namespace
 
 TimetablePage::TimetablePage(Push push, QWidget* parent)
+    : TimetablePage(std::move(push), std::nullopt, parent)
+{
+}
+
+TimetablePage::TimetablePage(Push push, ShownClass shown, QWidget* parent)
+    : TimetablePage(std::move(push), std::optional(std::move(shown)), parent)
+{
+}
+
+TimetablePage::TimetablePage(Push push, std::optional<ShownClass> shown, QWidget* parent)
     : QWidget(parent)
     , m_push(std::move(push))
+    , m_shown(std::move(shown))
     , m_state(new TimetablePageState(this))
 {
     setObjectName(u"timetablePage"_s);
@@ -153,6 +164,11 @@ TimetablePage::TimetablePage(Push push, QWidget* parent)
 // has just signed in may learn the person only after the page has opened, and then starts it again.
 void TimetablePage::startOnce()
 {
+    if (m_shown) {
+        async::run(
+            m_state->startForClass(m_shown->schoolId, m_shown->shownClass, m_shown->canEdit), u"timetable page"_s);
+        return;
+    }
     state::ProviderScope& scope = state::scopeFor(this);
     const std::optional<QString> schoolId = scope.read(auth::activeSchoolIdProvider);
     if (!schoolId) {
@@ -253,8 +269,12 @@ QWidget* TimetablePage::makeHeader(QWidget* parent)
         connect(admin, &QPushButton::clicked, this, &TimetablePage::openAdmin);
         actions << admin;
     }
-    auto* header = new widgets::PageHeader(
-        {texts.timetableSectionOperations(), texts.navTimetable(), u"calendar_month"_s, {}}, actions, parent);
+    // On a class's page the week is that class's, under the page's own title.
+    const widgets::PageHeader::Fields heading = m_shown
+        ? widgets::PageHeader::Fields {texts.navTimetable(), m_shown->shownClass.name, u"calendar_month"_s, {}}
+        : widgets::PageHeader::Fields {
+            texts.timetableSectionOperations(), texts.navTimetable(), u"calendar_month"_s, {}};
+    auto* header = new widgets::PageHeader(heading, actions, parent);
     header->setObjectName(u"timetableHeader"_s);
     return header;
 }
@@ -285,7 +305,7 @@ QWidget* TimetablePage::makeControls(QWidget* parent)
     auto* row = new widgets::WrapLayout;
     column->addLayout(row);
     QPointer<TimetablePage> self(this);
-    if (state.scope() == Scope::byClass) {
+    if (state.scope() == Scope::byClass && !state.classFixed()) {
         QList<widgets::PickerOption<QString>> options;
         for (const NamedRow& named : state.classes())
             options.append({named.id, named.name, {}, {}});

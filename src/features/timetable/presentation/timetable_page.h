@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -20,6 +21,14 @@ public:
     // `push` opens a page over this one (the timetable engine); the week reloads when that page goes.
     using Push = std::function<void(std::unique_ptr<QWidget>)>;
     explicit TimetablePage(Push push, QWidget* parent = nullptr);
+    // The same page on one class, as a class's page shows its week; `canEdit` is that page's right to change
+    // the class.
+    struct ShownClass {
+        QString schoolId;
+        NamedRow shownClass;
+        bool canEdit = false;
+    };
+    TimetablePage(Push push, ShownClass shown, QWidget* parent = nullptr);
     ~TimetablePage() override;
 
     TimetablePageState& state() { return *m_state; }
@@ -35,6 +44,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    TimetablePage(Push push, std::optional<ShownClass> shown, QWidget* parent);
     void startOnce();
     void render();
     QWidget* makeHeader(QWidget* parent);
@@ -42,6 +52,7 @@ private:
     QWidget* makeWeek(QWidget* parent);
 
     Push m_push;
+    std::optional<ShownClass> m_shown;
     TimetablePageState* m_state;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_body = nullptr;

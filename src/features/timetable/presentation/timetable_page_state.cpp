@@ -95,6 +95,26 @@ QCoro::Task<> TimetablePageState::start(std::optional<TimetableUser> user)
         if (!m_classes.isEmpty())
             m_classId = m_classes.first().id;
     }
+    auto load = firstLoad();
+    co_await load;
+}
+
+QCoro::Task<> TimetablePageState::startForClass(QString schoolId, NamedRow shownClass, bool canEdit)
+{
+    m_schoolId = std::move(schoolId);
+    m_canEdit = canEdit;
+    m_viewer = Viewer::admin;
+    m_scope = Scope::byClass;
+    m_classFixed = true;
+    m_classId = shownClass.id;
+    m_classes = {std::move(shownClass)};
+    auto load = firstLoad();
+    co_await load;
+}
+
+QCoro::Task<> TimetablePageState::firstLoad()
+{
+    QPointer<TimetablePageState> self(this);
     auto load = reload();
     co_await load;
     if (!self)
@@ -174,6 +194,8 @@ QCoro::Task<> TimetablePageState::chooseScope(Scope scope)
 
 QCoro::Task<> TimetablePageState::chooseClass(QString classId)
 {
+    if (m_classFixed)
+        co_return;
     m_classId = classId;
     Q_EMIT changed();
     auto load = loadGrid();

@@ -56,6 +56,9 @@ public:
     // Start-up: the viewer, the lists of the pickers, the first week and the clashes. Without a user (signed
     // out or no active school) only ends the loading.
     QCoro::Task<> start(std::optional<TimetableUser> user);
+    // Start-up on one class, as a class's page shows its week: the class scope alone, without a class picker;
+    // `canEdit` is the class page's own right to change the class.
+    QCoro::Task<> startForClass(QString schoolId, NamedRow shownClass, bool canEdit);
     QCoro::Task<> loadGrid();
     QCoro::Task<> loadConflicts();
     // The choices of the controls: each is shown at once and starts a new load of the week.
@@ -84,7 +87,9 @@ public:
     Viewer viewer() const { return m_viewer; }
     bool canEdit() const { return m_canEdit; }
     Scope scope() const { return m_scope; }
-    QList<Scope> scopes() const { return scopesFor(m_viewer); }
+    QList<Scope> scopes() const { return m_classFixed ? QList {Scope::byClass} : scopesFor(m_viewer); }
+    // The week stays on one class (the class page's): no scope to choose and no class picker.
+    bool classFixed() const { return m_classFixed; }
     bool teacherView() const { return m_teacherView; }
     const QList<NamedRow>& classes() const { return m_classes; }
     const QList<NamedRow>& teachers() const { return m_teachers; }
@@ -108,6 +113,8 @@ private:
     // Runs a write; a failure is said through `failure` and the week stays as it was. True when it went through.
     QCoro::Task<bool> written(QCoro::Task<> write);
     QCoro::Task<> reload();
+    // The first week and clashes, then the end of the loading.
+    QCoro::Task<> firstLoad();
     // The school's subjects and teachers, as the dialogs offer them; false when the page went away meanwhile.
     QCoro::Task<bool> readChoices(QList<SubjectRow>& subjects, QList<NamedRow>& teachers);
 
@@ -130,6 +137,7 @@ private:
     QHash<QString, SlotRow> m_slotByCell;
     QList<domain::timetable::TimetableConflict> m_conflicts;
     bool m_loading = true;
+    bool m_classFixed = false;
     int m_gridLoad = 0; // the latest load of the week; earlier ones are dropped when they complete
 };
 
