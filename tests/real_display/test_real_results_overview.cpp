@@ -101,7 +101,8 @@ private Q_SLOTS:
         QVERIFY(!scope.subjectsFor(broadsheets::AcademiaTab::subjects).isEmpty());
         QVERIFY(scope.subjectsFor(broadsheets::AcademiaTab::subjects).size() < scope.subjects.size());
         QVERIFY(!m_session.visible<QLabel>(u"ac-no-access"_s));
-        QVERIFY(m_session.visible<QWidget>(u"ac-subject"_s));
+        // The filters are drawn again once the sheet has loaded.
+        QVERIFY(RealSession::within(20s, [&] { return m_session.visible<QWidget>(u"ac-subject"_s) != nullptr; }));
         expectSameScreen(u"04-teacher-subjects"_s);
         QVERIFY(m_session.signOut());
     }
