@@ -72,7 +72,8 @@ AttendancePage::AttendancePage(QWidget* parent)
     , m_date(QDate::currentDate())
 {
     setObjectName(u"attendancePage"_s);
-    m_column = frameRegisterPage(
+    m_column = registerPageColumn(this);
+    followSchoolAndRoles(
         this, m_following, [this] { return m_body != nullptr; }, [this] { followSchool(); },
         [this] {
             if (m_body) {

@@ -129,7 +129,8 @@ ClassAttendancePage::ClassAttendancePage(QWidget* parent)
     , m_date(QDate::currentDate())
 {
     setObjectName(u"classAttendancePage"_s);
-    m_column = frameRegisterPage(
+    m_column = registerPageColumn(this);
+    followSchoolAndRoles(
         this, m_following, [this] { return m_body != nullptr; }, [this] { followPerson(); },
         [this] {
             if (m_lesson)

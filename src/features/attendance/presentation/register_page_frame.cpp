@@ -9,13 +9,18 @@
 
 namespace quillora::attendance {
 
-QVBoxLayout* frameRegisterPage(QWidget* page, RegisterFollowing& following, std::function<bool()> shown,
-    std::function<void()> schoolChanged, std::function<void()> rolesChanged)
+QVBoxLayout* registerPageColumn(QWidget* page)
 {
     QVBoxLayout* column = widgets::fillWithPageColumn(page, 1160);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addStretch(1);
+    return column;
+}
+
+void followSchoolAndRoles(QWidget* page, RegisterFollowing& following, std::function<bool()> shown,
+    std::function<void()> schoolChanged, std::function<void()> rolesChanged)
+{
     state::watch(page, auth::activeSchoolIdProvider,
         [&following, shown = std::move(shown), schoolChanged = std::move(schoolChanged)](
             const std::optional<QString>& schoolId) {
@@ -31,7 +36,6 @@ QVBoxLayout* frameRegisterPage(QWidget* page, RegisterFollowing& following, std:
             following.roles = roles;
             rolesChanged();
         });
-    return column;
 }
 
 } // namespace quillora::attendance

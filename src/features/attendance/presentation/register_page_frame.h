@@ -17,10 +17,12 @@ struct RegisterFollowing {
     QStringList roles;
 };
 
-// Lays `page` out as a register page (a column 1160 wide with its margins, a stretch at its end; the column is
-// returned) and follows the active school and roles into `following`: `schoolChanged` runs when the school
-// changes or while `shown` answers false, `rolesChanged` when the roles change.
-QVBoxLayout* frameRegisterPage(QWidget* page, RegisterFollowing& following, std::function<bool()> shown,
+// Lays `page` out as a register page: a column 1160 wide with its margins and a stretch at its end, returned.
+QVBoxLayout* registerPageColumn(QWidget* page);
+
+// Follows the active school and roles into `following` for `page`: `schoolChanged` runs when the school changes
+// or while `shown` answers false, `rolesChanged` when the roles change (both also at once, with what holds now).
+void followSchoolAndRoles(QWidget* page, RegisterFollowing& following, std::function<bool()> shown,
     std::function<void()> schoolChanged, std::function<void()> rolesChanged);
 
 } // namespace quillora::attendance
