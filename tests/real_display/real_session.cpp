@@ -261,6 +261,14 @@ bool RealSession::referenceHolds(const QString& table)
         && async::runTask(local::powerSyncDb->get(u"SELECT COUNT(*) AS n FROM "_s + table)).value(0).toInt() > 0;
 }
 
+QString RealSession::referenceValue(const QString& sql, const QVariantList& params)
+{
+    if (!local::powerSyncDb.isAssigned())
+        return {};
+    const std::optional<local::Row> row = async::runTask(local::powerSyncDb->getOptional(sql, params));
+    return row ? row->value(0).toString() : QString();
+}
+
 void RealSession::typeInto(QLineEdit* input, const QString& text)
 {
     click(input);

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <QWidget>
 
 #include <chrono>
@@ -86,6 +87,9 @@ public:
     bool waitForSync(std::chrono::milliseconds timeout);
     // Whether the reference's local store holds rows of `table` (a name of the schema, never outside input).
     static bool referenceHolds(const QString& table);
+    // The first value of the reference's local store for `sql` (the test's own statement, never outside input),
+    // or empty.
+    static QString referenceValue(const QString& sql, const QVariantList& params = {});
 
     // Clicks in the real window where the reference shows `widget`, and clicks it in the reference.
     void click(QWidget* widget);

@@ -3,10 +3,10 @@
 // published, gives it to one class with "Use for classes". That class's printed card then carries the copy; a
 // class of another level keeps the standard one.
 #include "real_session.h"
+#include "template_list_journey.h"
 
 #include "core/async/run_task.h"
 #include "core/widgets/app_sheet.h"
-#include "data/local/power_sync_db.h"
 #include "features/reportcards/data/class_cards.h"
 #include "features/template_design/presentation/list/report_templates_page.h"
 #include "features/template_design/presentation/list/template_tile.h"
@@ -30,13 +30,6 @@ using template_design::TemplateTile;
 
 namespace {
 
-// The first value of the reference's local database for `sql` (the test's own statements), or empty.
-QString localValue(const QString& sql, const local::Params& params = {})
-{
-    const std::optional<local::Row> row = async::runTask(local::powerSyncDb->getOptional(sql, params));
-    return row ? row->value(0).toString() : QString();
-}
-
 const QString kMarker = u"Hill copy of the standard card"_s;
 
 } // namespace
@@ -57,7 +50,7 @@ private Q_SLOTS:
         QVERIFY(
             m_session.signIn(m_principal.code.isEmpty() ? m_principal.email : m_principal.code, m_principal.password));
         QVERIFY(m_session.waitForSync(90s));
-        ReportTemplatesPage* page = openList();
+        ReportTemplatesPage* page = testing::openTemplateList(m_session);
         QVERIFY(page);
         expectSameScreen(u"01-gallery"_s);
 
@@ -66,15 +59,17 @@ private Q_SLOTS:
         QVERIFY(standard);
         m_session.clickWindow(standard->primaryButton());
         QVERIFY(RealSession::within(60s, [&] {
-            m_templateId = localValue(
+            m_templateId = RealSession::referenceValue(
                 u"SELECT id FROM report_card_template WHERE base_id = 'builtin:standard' AND is_archived = 0"_s);
             return !m_templateId.isEmpty();
         }));
-        m_schoolId = localValue(u"SELECT school_id FROM report_card_template WHERE id = ?"_s, {m_templateId});
+        m_schoolId
+            = RealSession::referenceValue(u"SELECT school_id FROM report_card_template WHERE id = ?"_s, {m_templateId});
 
         // Published as the editor publishes it, with a footer of its own, from the reference's device.
         report_templates::ReportTemplate copy = report_templates::TemplateRepository::decode(
-            localValue(u"SELECT body FROM report_card_template WHERE id = ?"_s, {m_templateId}), m_templateId);
+            RealSession::referenceValue(u"SELECT body FROM report_card_template WHERE id = ?"_s, {m_templateId}),
+            m_templateId);
         copy.footer = {kMarker, kMarker};
         QCOMPARE(async::runTask(m_repository.publish(m_templateId, u"Standard"_s, std::nullopt, m_schoolId, copy)), 1);
 
@@ -82,7 +77,7 @@ private Q_SLOTS:
         // The program may log its turn to a section late on a busy machine: the pictures below tell.
         if (!m_session.open(home::AppSection::promotion))
             qInfo("the program did not log the promotion section within 10 s");
-        page = openList();
+        page = testing::openTemplateList(m_session);
         QVERIFY(page);
         TemplateTile* mine = nullptr;
         QVERIFY(RealSession::within(30s, [&] {
@@ -112,8 +107,9 @@ private Q_SLOTS:
         clickInSheet(u"use-apply"_s, false);
         sheet()->dismiss();
         QVERIFY(RealSession::within(60s, [&] {
-            return localValue(u"SELECT template_id FROM report_card_template_assignment WHERE sub_class_id = ? "
-                              "AND period = 'term'"_s,
+            return RealSession::referenceValue(
+                       u"SELECT template_id FROM report_card_template_assignment WHERE sub_class_id = ? "
+                       "AND period = 'term'"_s,
                        {m_classId})
                 == m_templateId;
         }));
@@ -122,19 +118,19 @@ private Q_SLOTS:
     void thatClassPrintsItsCardWithTheCopy()
     {
         QVERIFY(!m_classId.isEmpty());
-        const QString termId
-            = localValue(u"SELECT id FROM term WHERE school_id = ? ORDER BY sequence LIMIT 1"_s, {m_schoolId});
-        const QString pupil = localValue(
+        const QString termId = RealSession::referenceValue(
+            u"SELECT id FROM term WHERE school_id = ? ORDER BY sequence LIMIT 1"_s, {m_schoolId});
+        const QString pupil = RealSession::referenceValue(
             u"SELECT id FROM student WHERE current_sub_class_id = ? ORDER BY last_name LIMIT 1"_s, {m_classId});
         QVERIFY(!termId.isEmpty() && !pupil.isEmpty());
         const QByteArray pdf = async::runTask(reportcards::printWithTemplate({}, l10n::DocumentLanguage::en,
             report_templates::ReportPeriod::term, m_schoolId, {pupil}, termId, {.subClassId = m_classId}));
         QVERIFY(testing::pdfShows(testing::pdfPages(pdf).join(u'\n'), kMarker));
         // A pupil of a class of another level keeps the standard card.
-        const QString other
-            = localValue(u"SELECT s.id FROM student s JOIN sub_class c ON c.id = s.current_sub_class_id "
-                         "WHERE c.level_id <> (SELECT level_id FROM sub_class WHERE id = ?) LIMIT 1"_s,
-                {m_classId});
+        const QString other = RealSession::referenceValue(
+            u"SELECT s.id FROM student s JOIN sub_class c ON c.id = s.current_sub_class_id "
+            "WHERE c.level_id <> (SELECT level_id FROM sub_class WHERE id = ?) LIMIT 1"_s,
+            {m_classId});
         if (!other.isEmpty()) {
             const QByteArray standard = async::runTask(reportcards::printWithTemplate(
                 {}, l10n::DocumentLanguage::en, report_templates::ReportPeriod::term, m_schoolId, {other}, termId));
@@ -143,16 +139,6 @@ private Q_SLOTS:
     }
 
 private:
-    // Opens the section in both and waits for the reference's list.
-    ReportTemplatesPage* openList()
-    {
-        if (!m_session.open(home::AppSection::reportTemplates))
-            qInfo("the program did not log the report templates section within 10 s");
-        ReportTemplatesPage* page = nullptr;
-        RealSession::within(
-            30s, [&] { return (page = m_session.visible<ReportTemplatesPage>(u"reportTemplatesPage"_s)) != nullptr; });
-        return page;
-    }
     static widgets::AppSheet* sheet()
     {
         for (QWidget* top : QApplication::topLevelWidgets()) {

@@ -199,6 +199,24 @@ void XDisplay::type(const QString& text) const
     run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
 }
 
+void XDisplay::press(QPoint onScreen) const
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(onScreen.x()), QString::number(onScreen.y()),
+            QStringLiteral("mousedown"), QStringLiteral("1")});
+}
+
+void XDisplay::moveTo(QPoint onScreen) const
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(onScreen.x()), QString::number(onScreen.y())});
+}
+
+void XDisplay::release() const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 void XDisplay::key(const QString& keys) const
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});

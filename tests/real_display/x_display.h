@@ -38,6 +38,11 @@ public:
     void wheelDown(QPoint onScreen) const;
     // One notch towards the start.
     void wheelUp(QPoint onScreen) const;
+    // A drag by hand: the left button pressed at `onScreen` and held, the pointer moved with it held, and the
+    // button let go where the pointer is.
+    void press(QPoint onScreen) const;
+    void moveTo(QPoint onScreen) const;
+    void release() const;
     void type(const QString& text) const;
     // Keys by their X names: "Return", "Tab", "ctrl+a".
     void key(const QString& keys) const;

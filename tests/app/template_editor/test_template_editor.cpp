@@ -156,6 +156,23 @@ private Q_SLOTS:
         QCOMPARE(m_page->selected(), 0);
     }
 
+    void theGapsOpenWhileABlockIsCarriedAndCloseAfterTheDrop()
+    {
+        open(dividers(2));
+        const auto zoneHeight = [this] { return find(m_page, u"drop-zone-1"_s)->height(); };
+        const auto blockTop = [this] { return frame(1)->mapTo(m_page, QPoint()).y(); };
+        const int closed = zoneHeight();
+        const int top = blockTop();
+        m_page->setDragging(true);
+        QTRY_VERIFY(zoneHeight() > closed);
+        QTRY_VERIFY(blockTop() > top);
+        // A drop lands while the drag still runs; when it ends the page is as high as before plus the new block.
+        m_page->insert(0, newBlock(BlockKind::decision));
+        m_page->setDragging(false);
+        QTRY_COMPARE(zoneHeight(), closed);
+        QTRY_VERIFY(find(m_page, u"drop-zone-3"_s)->height() == closed);
+    }
+
     void theToolStripMovesDuplicatesAndRemoves()
     {
         open(dividers(3));

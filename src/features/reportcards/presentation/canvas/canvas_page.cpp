@@ -294,6 +294,16 @@ void CanvasPage::layOut()
     }
 }
 
+bool CanvasPage::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        layOut();
+        // The page's own height follows its items': the host sizes it anew.
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
 void CanvasPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

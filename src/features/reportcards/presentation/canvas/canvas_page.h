@@ -82,6 +82,8 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
+    // A drop zone that changes its height (a drag starts, passes over it or ends) asks for a new layout.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

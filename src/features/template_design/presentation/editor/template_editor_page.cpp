@@ -96,6 +96,13 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        // The page grew or shrank (its drop zones open while a block is carried): sized to the scale anew.
+        if (event->type() == QEvent::LayoutRequest)
+            m_page.layOutForWidth();
+        return QWidget::event(event);
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
