@@ -182,7 +182,8 @@ void ClassTimetableTab::addPeriod()
                 column->setContentsMargins(0, 0, 0, 0);
                 column->setSpacing(12);
                 QList<widgets::PickerOption<int>> days;
-                const QStringList dayNames {u"Mon"_s, u"Tue"_s, u"Wed"_s, u"Thu"_s, u"Fri"_s};
+                const QStringList dayNames {texts.dayMonday(), texts.dayTuesday(), texts.dayWednesday(),
+                    texts.dayThursday(), texts.dayFriday()};
                 for (int d = 0; d < dayNames.size(); ++d)
                     days.append({d + 1, dayNames[d], {}, {}});
                 auto* day = new widgets::PickerField<int>(
