@@ -213,9 +213,10 @@ private Q_SLOTS:
         // The days in the interface language.
         setUiTexts(quillora::l10n::lookupAppLocalizations(QLocale(QLocale::French)));
         auto* french = new TimetableGrid({weekOf({{1, 1}, {lastDay, 2}}), {}, 5, 6, {}}, host.get());
+        const QStringList shown = french->dayLabels();
         setUiTexts(quillora::l10n::l10nFor());
-        QCOMPARE(french->dayLabels().first(), u"Lundi"_s);
-        QCOMPARE(french->dayLabels().size(), days);
+        QCOMPARE(shown.first(), u"Lundi"_s);
+        QCOMPARE(shown.size(), days);
     }
 
     void gridCellsShowTheirLessons()
