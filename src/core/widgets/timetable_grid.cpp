@@ -97,8 +97,14 @@ constexpr int dayColumnWidth = 120;
 constexpr int closingWidth = 68;
 constexpr int rowHeight = 66;
 
-const QStringList weekdayNames {
-    u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s, u"Thursday"_s, u"Friday"_s, u"Saturday"_s, u"Sunday"_s};
+// The weekday's name in the interface language, Monday first.
+QString weekdayName(int day)
+{
+    const UiTexts& texts = uiTexts();
+    const QString names[] = {texts.dayMonday(), texts.dayTuesday(), texts.dayWednesday(), texts.dayThursday(),
+        texts.dayFriday(), texts.daySaturday(), texts.daySunday()};
+    return names[qBound(1, day, 7) - 1];
+}
 
 QColor withAlpha(QColor color, double alpha)
 {
@@ -336,7 +342,7 @@ void TimetableGrid::rebuild()
         linePalette.setColor(QPalette::Window, theme::themeColor(ColorRole::outlineVariant));
         line->setPalette(linePalette);
         grid->addWidget(line, day * 2 - 1, 0, 1, int(cols.size()) + 1);
-        auto* name = new QLabel(weekdayNames[day - 1], inner);
+        auto* name = new QLabel(weekdayName(day), inner);
         name->setObjectName(u"timetableDay"_s);
         name->setFixedSize(dayColumnWidth, rowHeight);
         name->setContentsMargins(16, 0, 16, 0);

@@ -1,5 +1,6 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/icon_view.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/list_texts.h"
 #include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/subject_choice_form.h"
@@ -209,6 +210,13 @@ private Q_SLOTS:
             u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s, u"Thursday"_s, u"Friday"_s, u"Saturday"_s, u"Sunday"_s};
         QCOMPARE(grid->dayLabels(), all.mid(0, days));
         QCOMPARE(grid->cellAt(1, 3)->accessibleName(), QString()); // read-only and empty: blank
+        // The days in the interface language.
+        setUiTexts(quillora::l10n::lookupAppLocalizations(QLocale(QLocale::French)));
+        auto* french = new TimetableGrid({weekOf({{1, 1}, {lastDay, 2}}), {}, 5, 6, {}}, host.get());
+        const QStringList shown = french->dayLabels();
+        setUiTexts(quillora::l10n::l10nFor());
+        QCOMPARE(shown.first(), u"Lundi"_s);
+        QCOMPARE(shown.size(), days);
     }
 
     void gridCellsShowTheirLessons()

@@ -382,7 +382,9 @@ QWidget* TimetablePage::makeWeek(QWidget* parent)
     if (m_mobile) {
         widgets::TimetableDayView::Fields fields;
         fields.lessons = state.cells();
-        fields.dayLabels = {u"Mon"_s, u"Tue"_s, u"Wed"_s, u"Thu"_s, u"Fri"_s};
+        const widgets::UiTexts& texts = widgets::uiTexts();
+        fields.dayLabels = {texts.timetableAdminDayMon(), texts.timetableAdminDayTue(), texts.timetableAdminDayWed(),
+            texts.timetableAdminDayThu(), texts.timetableAdminDayFri()};
         fields.periodsPerDay = state.periodsPerDay();
         fields.breakPeriod = state.breakPeriod();
         fields.onCell = action;
