@@ -302,6 +302,12 @@ void RealSession::click(QWidget* widget)
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
+void RealSession::click(QWidget* widget, QPoint inWidget)
+{
+    m_display->click(onScreen(widget, inWidget));
+    QTest::mouseClick(widget, Qt::LeftButton, {}, inWidget);
+}
+
 home::SideNavTile* RealSession::tile(home::AppSection section)
 {
     const QString label = home::localizedLabel(section, widgets::uiTexts());

@@ -21,6 +21,7 @@
 #include "features/staff/presentation/subject_selector.h"
 #include "l10n/catalogues.h"
 #include "support/event_loop.h"
+#include "support/table_rows.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -382,9 +383,7 @@ private Q_SLOTS:
         staff::StaffPaymentsPage* page = openPayments({u"accountant"_s}, u"P-ann"_s);
         QStringList names;
         QTRY_VERIFY([&] {
-            names.clear();
-            for (auto* cell : page->findChild<QWidget*>(u"payStaffTable"_s)->findChildren<QWidget*>(u"cellText"_s))
-                names << cell->accessibleName();
+            names = testing::tableTexts(page->findChild<QWidget*>(u"payStaffTable"_s));
             return names.contains(u"Olga Old"_s);
         }());
         QVERIFY(!names.contains(u"Paula Parent"_s));
@@ -453,17 +452,8 @@ private:
 
     void tapStaffRow(QWidget* page, const QString& name)
     {
-        QWidget* row = nullptr;
-        QTRY_VERIFY([&] {
-            for (QWidget* candidate : page->findChildren<QWidget*>(u"tableRow"_s))
-                for (auto* cell : candidate->findChildren<QWidget*>(u"cellText"_s))
-                    if (candidate->isVisible() && cell->accessibleName() == name)
-                        row = candidate;
-            return row != nullptr;
-        }());
-        if (!row)
-            return;
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, row->height() / 2));
+        QTRY_VERIFY(testing::tableRowWith(page, name));
+        QVERIFY(testing::clickTableRow(page, name));
     }
 
     widgets::AppSheet* openSheet()
