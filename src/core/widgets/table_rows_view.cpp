@@ -202,11 +202,12 @@ QList<int> TableRowsView::rows() const
 
 void TableRowsView::placeWidgets()
 {
-    for (int c = 0; c < m_columns.size(); ++c) {
-        const TableViewColumn& column = m_columns[c];
-        if (!column.cell)
-            continue;
-        for (int r = 0; r < m_model->rows().size(); ++r) {
+    // Row after row, so that the cell widgets follow each other in reading order.
+    for (int r = 0; r < m_model->rows().size(); ++r) {
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const TableViewColumn& column = m_columns[c];
+            if (!column.cell)
+                continue;
             auto* holder = new QWidget;
             holder->setObjectName(u"tableCellHolder"_s);
             auto* line = new QHBoxLayout(holder);
