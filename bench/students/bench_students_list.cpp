@@ -1,7 +1,7 @@
 // The students list on the demonstration school (2,000 pupils, 60 classes, 15 subjects, six sequences, fees and
 // the overview strip live), shown by the principal in a 1280 by 860 window on the platform of QT_QPA_PLATFORM
 // (offscreen when unset):
-//  - opening: from making the page to the first paint of a pupil's row (the register and the fee ledger read,
+//  - opening: from making the page to the first paint of the table's rows (the register and the fee ledger read,
 //    the table built, 25 rows laid out);
 //  - a search keystroke in the table's search field: from the key event to the first paint of the rows that
 //    match;
@@ -251,7 +251,7 @@ struct BareTable {
 void OpenStudentsList(benchmark::State& state)
 {
     loaded();
-    PaintWatch rows([](QObject* object) { return object->objectName() == u"studentName"; });
+    PaintWatch rows([](QObject* object) { return object->objectName() == u"tableRows"; });
     double page = 0;
     double bare = 0;
     for (auto _ : state) {
@@ -294,7 +294,7 @@ void SearchKeystroke(benchmark::State& state)
     column->setContentsMargins(0, 0, 0, 0);
     auto* page = new students::StudentsPage({}, window.get());
     column->addWidget(page);
-    PaintWatch rows([](QObject* object) { return object->objectName() == u"studentName"; });
+    PaintWatch rows([](QObject* object) { return object->objectName() == u"tableRows"; });
     rows.arm();
     window->show();
     rows.waitForPaint();
@@ -358,7 +358,7 @@ void SortByName(benchmark::State& state)
     column->setContentsMargins(0, 0, 0, 0);
     auto* page = new students::StudentsPage({}, window.get());
     column->addWidget(page);
-    PaintWatch rows([](QObject* object) { return object->objectName() == u"studentName"; });
+    PaintWatch rows([](QObject* object) { return object->objectName() == u"tableRows"; });
     rows.arm();
     window->show();
     rows.waitForPaint();

@@ -313,6 +313,12 @@ void RealSession::click(QWidget* widget)
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
+void RealSession::click(QWidget* widget, QPoint inWidget)
+{
+    m_display->click(onScreen(widget, inWidget));
+    QTest::mouseClick(widget, Qt::LeftButton, {}, inWidget);
+}
+
 home::SideNavTile* RealSession::tile(home::AppSection section)
 {
     // Two sections may share a label (the results group's "Subjects" and school setup's): the icon tells them

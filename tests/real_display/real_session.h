@@ -93,6 +93,8 @@ public:
 
     // Clicks in the real window where the reference shows `widget`, and clicks it in the reference.
     void click(QWidget* widget);
+    // The same at a point of `widget` (a row of a table's viewport).
+    void click(QWidget* widget, QPoint inWidget);
     // Clicks in the real window alone where the reference shows `widget`.
     void clickWindow(QWidget* widget);
     // Where the reference's `widget` (or a point of it) is on the X screen.

@@ -9,8 +9,8 @@
 #include "core/session/session_store.h"
 #include "core/widgets/app_sheet.h"
 #include "data/local/power_sync_db.h"
-#include "features/finance/presentation/fee_status_chip.h"
 #include "support/legibility/legibility.h"
+#include "support/table_rows.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -133,15 +133,13 @@ private Q_SLOTS:
         QVERIFY(search);
         m_session.scrollIntoSight(search);
         m_session.typeInto(search, m_pupil.name);
-        QWidget* row = nullptr;
-        QVERIFY(RealSession::within(10s, [&] {
-            const auto rows = visibleRows(table);
-            return rows.size() == 1 && (row = rows.first());
-        }));
+        QVERIFY(RealSession::within(10s, [&] { return shownRows(table) == 1; }));
         // The page scrolls, not the table's own strip: the card is brought into sight.
         m_session.scrollIntoSight(m_session.visible<QWidget>(u"financeBalancesCard"_s));
         m_session.expectSameScreen(u"02-balances-found"_s);
-        m_session.click(row);
+        const std::optional<testing::TableRowSpot> row = testing::tableRowWith(table, m_pupil.name);
+        QVERIFY(row);
+        m_session.click(row->viewport, row->point);
         widgets::AppSheet* dialog = nullptr;
         QVERIFY(RealSession::within(10s, [&] { return (dialog = sheet()); }));
         QCOMPARE(dialog->window()->findChild<QLabel*>(u"financeAmountDueValue"_s)->text(), u"500"_s);
@@ -158,11 +156,8 @@ private Q_SLOTS:
                                       local::makeParams(m_pupil.id)))
                 .has_value();
         }));
-        QVERIFY(RealSession::within(30s, [&] {
-            const auto rows = visibleRows(table);
-            auto* cell = rows.isEmpty() ? nullptr : rows.first()->findChild<QLabel*>(u"financeBalanceCell"_s);
-            return cell && cell->text() == u"Cleared"_s;
-        }));
+        QVERIFY(RealSession::within(
+            30s, [&] { return shownRows(table) == 1 && testing::tableTexts(table).contains(u"Cleared"_s); }));
         m_session.expectSameScreen(u"04-balance-cleared"_s, 30s);
     }
 
@@ -174,12 +169,12 @@ private Q_SLOTS:
         QVERIFY(RealSession::within(30s, [&] { return (search = m_session.visible<QLineEdit>(u"tableSearch"_s)); }));
         // By the pupil's code, which no other pupil's row holds.
         m_session.typeInto(search, m_pupil.code);
-        finance::FeeStatusChip* chip = nullptr;
+        // One row, its fee cell reading "Paid".
         QVERIFY(RealSession::within(20s, [&] {
-            const auto chips = visibleChips();
-            return chips.size() == 1 && (chip = chips.first())->status() == finance::FeePaymentStatus::fullyPaid;
+            const QList<widgets::TableRowsView*> tables = testing::shownTables(m_session.reference());
+            return tables.size() == 1 && tables.first()->rows().size() == 1
+                && testing::tableTexts(m_session.reference()).contains(u"Paid"_s);
         }));
-        QCOMPARE(chip->text(), u"Paid"_s);
         m_session.expectSameScreen(u"05-students-paid"_s);
         // Signed out from the dashboard, as the parent was.
         if (!m_session.open(home::AppSection::dashboard))
@@ -214,23 +209,10 @@ private:
         }
         return texts;
     }
-    static QList<QWidget*> visibleRows(QWidget* table)
+    static qsizetype shownRows(QWidget* table)
     {
-        QList<QWidget*> rows;
-        for (auto* row : table->findChildren<QWidget*>(u"tableRow"_s)) {
-            if (row->isVisible())
-                rows << row;
-        }
-        return rows;
-    }
-    QList<finance::FeeStatusChip*> visibleChips() const
-    {
-        QList<finance::FeeStatusChip*> chips;
-        for (auto* chip : m_session.reference()->findChildren<finance::FeeStatusChip*>()) {
-            if (chip->isVisible())
-                chips << chip;
-        }
-        return chips;
+        const QList<widgets::TableRowsView*> tables = testing::shownTables(table);
+        return tables.isEmpty() ? 0 : tables.first()->rows().size();
     }
     // The open sheet of the reference.
     static widgets::AppSheet* sheet()

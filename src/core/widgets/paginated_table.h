@@ -41,7 +41,10 @@ public:
         for (const TableColumn<T>& column : data->columns) {
             TableViewColumn erased {column.header, {}, column.numeric, column.flex, column.minWidth, column.primary,
                 column.hideOnCompact, {}};
-            erased.cell = [data, cell = column.cell](int row) { return cell(data->rows[row]); };
+            if (column.cell)
+                erased.cell = [data, cell = column.cell](int row) { return cell(data->rows[row]); };
+            if (column.look)
+                erased.look = [data, look = column.look](int row) { return look(data->rows[row]); };
             if (column.text)
                 erased.rules.text = [data, text = column.text](int row) { return text(data->rows[row]); };
             if (const auto comparator = column.comparator()) {

@@ -12,7 +12,9 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/retranslated.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/table_column.h"
 #include "core/widgets/table_grid.h"
+#include "core/widgets/table_rows_view.h"
 #include "core/widgets/wrap_layout.h"
 
 #include <QHBoxLayout>
@@ -107,6 +109,15 @@ protected:
 private:
     std::function<void()> m_onTap;
 };
+
+// A column's cell as a widget of its own, for the card layout: its cell widget, else its painted text.
+QWidget* cellWidget(const TableViewColumn& column, int row)
+{
+    if (column.cell)
+        return column.cell(row);
+    const TableCell look = column.look ? column.look(row) : TableCell();
+    return look.kind == TableCell::Kind::text ? makeCellText(look.text, look.numeric) : makePaintedCell(look);
+}
 
 QToolButton* iconButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent)
 {
@@ -256,6 +267,8 @@ void PaginatedTableView::setConfig(TableViewConfig config)
     if (m_chosen && config.filters.size() != m_config.filters.size())
         m_chosen = QList<int>(config.filters.size(), 0);
     m_config = std::move(config);
+    m_headerStale = true;
+    m_columnsStale = true;
     // The placeholder shown so far may be another configuration's: the new one makes its own.
     QLayout* holder = m_emptyHolder->layout();
     while (QLayoutItem* item = holder->takeAt(0)) {
@@ -274,8 +287,9 @@ QList<int> PaginatedTableView::chosen() const
 
 QList<double> PaginatedTableView::columnWidths() const
 {
-    const auto* grid = m_body ? m_body->findChild<TableGrid*>() : nullptr;
-    return grid ? grid->widths() : QList<double>();
+    if (m_cards || !m_table || m_table->isHidden() || !m_header)
+        return {};
+    return m_header->widths();
 }
 
 QList<int> PaginatedTableView::sortableColumns() const
@@ -303,6 +317,7 @@ void PaginatedTableView::setSort(std::optional<int> column, bool ascending)
     m_sortColumn = column;
     m_ascending = ascending;
     m_pageIndex = 0;
+    m_headerStale = true;
     refresh();
 }
 
@@ -311,6 +326,8 @@ void PaginatedTableView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if ((width() < cardsBelow) != m_cards)
         refresh();
+    else if (!m_cards && m_table && !m_table->isHidden())
+        fitTable();
 }
 
 void PaginatedTableView::changeEvent(QEvent* event)
@@ -429,68 +446,107 @@ void PaginatedTableView::rebuildBody(int start, int end)
     if (m_body) {
         m_body->hide();
         m_body->deleteLater();
+        m_body = nullptr;
     }
     m_shownRows = m_sorted.mid(start, end - start);
-    if (m_shownRows.isEmpty()) {
-        m_body = nullptr;
+    if (m_shownRows.isEmpty() || m_cards) {
+        if (m_table)
+            m_table->hide();
+        if (m_shownRows.isEmpty())
+            return;
+        m_body = buildCards();
+        m_bodyHolder->layout()->addWidget(m_body);
+        m_body->show();
         return;
     }
-    m_body = m_cards ? buildCards(start, end) : buildTable(start, end);
-    m_bodyHolder->layout()->addWidget(m_body);
-    m_body->show();
+    showTable();
 }
 
-QWidget* PaginatedTableView::buildTable(int, int)
+void PaginatedTableView::showTable()
 {
-    auto* card = new QFrame;
-    card->setObjectName(u"tableCardFrame"_s);
-    // No border of its own: the columns share exactly the width the table receives.
-    card->setStyleSheet(u"QFrame#tableCardFrame { border: none; border-radius: 12px; }"_s);
-    card->setProperty("card", true);
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(card);
-    scroll->setObjectName(u"tableScroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QList<std::pair<double, int>> sizes;
-    for (const TableViewColumn& column : m_config.columns)
-        sizes.append({column.minWidth, column.flex});
-    auto* grid = new TableGrid(sizes);
-
-    QList<QWidget*> headers;
-    for (int c = 0; c < m_config.columns.size(); ++c) {
-        const TableViewColumn& column = m_config.columns[c];
-        std::optional<bool> sorted;
-        if (m_sortColumn == c)
-            sorted = m_ascending;
-        auto* cell = new HeaderCell(
-            column.header, column.numeric, bool(column.rules.comparator), sorted, [this, c] { toggleSort(c); });
-        cell->setProperty("column", c);
-        headers.append(cell);
+    if (!m_table) {
+        auto* card = new QFrame(m_bodyHolder);
+        card->setObjectName(u"tableCardFrame"_s);
+        // No border of its own: the columns share exactly the width the table receives.
+        card->setStyleSheet(u"QFrame#tableCardFrame { border: none; border-radius: 12px; }"_s);
+        card->setProperty("card", true);
+        auto* cardLayout = new QVBoxLayout(card);
+        cardLayout->setContentsMargins(0, 0, 0, 0);
+        m_tableScroll = new QScrollArea(card);
+        m_tableScroll->setObjectName(u"tableScroll"_s);
+        m_tableScroll->setFrameShape(QFrame::NoFrame);
+        m_tableScroll->setWidgetResizable(true);
+        m_tableScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* content = new QWidget;
+        content->setObjectName(u"tableContent"_s);
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_rows = new TableRowsView(content);
+        column->addWidget(m_rows);
+        m_tableScroll->setWidget(content);
+        cardLayout->addWidget(m_tableScroll);
+        m_bodyHolder->layout()->addWidget(card);
+        m_table = card;
     }
-    grid->addRow(headers, true, false, {});
-    for (qsizetype i = 0; i < m_shownRows.size(); ++i) {
-        const int row = m_shownRows[i];
-        QList<QWidget*> cells;
-        for (const TableViewColumn& column : m_config.columns)
-            cells.append(column.cell(row));
-        std::function<void()> onTap;
-        if (m_config.onTap)
-            onTap = [this, row] { m_config.onTap(row); };
-        grid->addRow(cells, false, i % 2 == 1, std::move(onTap))->setProperty("row", row);
+    if (m_headerStale) {
+        QList<std::pair<double, int>> sizes;
+        for (const TableViewColumn& column : std::as_const(m_config.columns))
+            sizes.append({column.minWidth, column.flex});
+        auto* grid = new TableGrid(sizes);
+        QList<QWidget*> headers;
+        for (int c = 0; c < m_config.columns.size(); ++c) {
+            const TableViewColumn& column = m_config.columns[c];
+            std::optional<bool> sorted;
+            if (m_sortColumn == c)
+                sorted = m_ascending;
+            auto* cell = new HeaderCell(
+                column.header, column.numeric, bool(column.rules.comparator), sorted, [this, c] { toggleSort(c); });
+            cell->setProperty("column", c);
+            headers.append(cell);
+        }
+        grid->addRow(headers, true, false, {});
+        auto* column = static_cast<QVBoxLayout*>(m_rows->parentWidget()->layout());
+        if (m_header) {
+            m_header->hide();
+            m_header->deleteLater();
+        }
+        column->insertWidget(0, grid);
+        grid->show();
+        m_header = grid;
+        m_headerStale = false;
     }
-    scroll->setWidget(grid);
-    // The scroller is as tall as the grid at the width it will get, plus a horizontal bar when it scrolls.
-    const int available = qMax(width(), 1);
-    const int gridHeight = grid->heightForWidth(qMax(available, int(std::ceil(grid->minTotal()))));
-    scroll->setFixedHeight(gridHeight + (available < grid->minTotal() ? 12 : 0) + 2);
-    cardLayout->addWidget(scroll);
-    return card;
+    if (m_columnsStale) {
+        m_rows->setColumns(m_config.columns);
+        m_columnsStale = false;
+    }
+    std::function<void(int)> onTap;
+    if (m_config.onTap)
+        onTap = [this](int row) { m_config.onTap(row); };
+    m_rows->setRows(m_shownRows, std::move(onTap));
+    fitTable();
+    m_table->show();
 }
 
-QWidget* PaginatedTableView::buildCards(int, int)
+void PaginatedTableView::updateCells()
+{
+    if (m_rows && !m_cards)
+        m_rows->updateCells();
+}
+
+void PaginatedTableView::fitTable()
+{
+    // The scroller is as tall as the header and the rows at the width they will get, plus a horizontal bar
+    // when it scrolls.
+    const int available = qMax(width(), 1);
+    const double least = m_header->minTotal();
+    const int width = qMax(available, int(std::ceil(least)));
+    const int rows = m_rows->heightAt(width);
+    m_rows->setFixedHeight(rows);
+    m_tableScroll->setFixedHeight(m_header->heightForWidth(width) + rows + (available < least ? 12 : 0) + 2);
+}
+
+QWidget* PaginatedTableView::buildCards()
 {
     auto* column = new QWidget;
     column->setObjectName(u"tableCards"_s);
@@ -514,7 +570,7 @@ QWidget* PaginatedTableView::buildCards(int, int)
         cardLayout->setContentsMargins(16, 12, 16, 12);
         cardLayout->setSpacing(4);
         if (!m_config.columns.isEmpty()) {
-            QWidget* title = m_config.columns[titleColumn].cell(row);
+            QWidget* title = cellWidget(m_config.columns[titleColumn], row);
             theme::setTextStyle(title, TextStyle::titleSmall);
             title->setObjectName(u"tableCardTitle"_s);
             cardLayout->addWidget(title);
@@ -528,7 +584,7 @@ QWidget* PaginatedTableView::buildCards(int, int)
             setTone(header, Tone::muted);
             cardLayout->addSpacing(4);
             cardLayout->addWidget(header);
-            cardLayout->addWidget(field.cell(row), 0, Qt::AlignLeft);
+            cardLayout->addWidget(cellWidget(field, row), 0, Qt::AlignLeft);
         }
         layout->addWidget(card);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/table_cell.h"
 #include "core/widgets/table_logic.h"
 
 #include <QPointer>
@@ -12,6 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -20,17 +22,20 @@ namespace quillora::widgets {
 class FilterBar;
 class MobileSortBar;
 class PaginatedTableView;
+class TableGrid;
+class TableRowsView;
 
 // A column of the paginated table with its rows known by index.
 struct TableViewColumn {
     QString header;
-    std::function<QWidget*(int row)> cell;
+    std::function<QWidget*(int row)> cell; // empty: the look is painted
     bool numeric = false;
     int flex = 1;
     double minWidth = 140;
     bool primary = false;
     bool hideOnCompact = false;
     table::ColumnRules rules;
+    std::function<TableCell(int row)> look; // painted where the column has no cell widget
 };
 
 // What a screen hands the table; PaginatedTable<T> builds it from its rows and columns.
@@ -74,6 +79,10 @@ public:
     // The widths of the table layout's columns now.
     QList<double> columnWidths() const;
     QLineEdit* searchField() const { return m_search; }
+    // The table layout's view of the rows shown; none before it first shows rows.
+    TableRowsView* rowsView() const { return m_rows; }
+    // The painted cells of the rows shown worked out again, when what they show changed (a picture arrived).
+    void updateCells();
 
     // One step of the header-tap sort cycle: ascending, descending, then the given order.
     void toggleSort(int column);
@@ -93,8 +102,9 @@ private:
     QPushButton* makePrintButton(const QString& name, QWidget* parent);
     void refresh();
     void rebuildBody(int start, int end);
-    QWidget* buildTable(int start, int end);
-    QWidget* buildCards(int start, int end);
+    void showTable();
+    void fitTable();
+    QWidget* buildCards();
     void updateFooter(const table::Page& page, int matching);
     void updateSortControl();
     void choosePageSize();
@@ -123,7 +133,15 @@ private:
     MobileSortBar* m_sortBar = nullptr;
     QLabel* m_noMatches;
     QWidget* m_bodyHolder;
-    QPointer<QWidget> m_body;
+    QPointer<QWidget> m_body; // the card layout, made again for each page
+    // The table layout, made once and updated in place: its header row again when the sort or the columns
+    // change, its rows' columns when the columns change.
+    QWidget* m_table = nullptr;
+    QScrollArea* m_tableScroll = nullptr;
+    TableGrid* m_header = nullptr;
+    TableRowsView* m_rows = nullptr;
+    bool m_headerStale = true;
+    bool m_columnsStale = true;
     QWidget* m_footer;
     QLabel* m_range;
     QLabel* m_pageText;

@@ -3,7 +3,6 @@
 #include "core/theme/typography.h"
 
 #include <QPainter>
-#include <QTextLayout>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -49,33 +48,48 @@ protected:
     }
 
 private:
-    QStringList lines(int width) const
-    {
-        if (m_text.isEmpty() || width <= 0)
-            return {m_text};
-        QTextLayout layout(m_text, font());
-        layout.beginLayout();
-        QStringList result;
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            if (result.size() == cellLines - 1) {
-                result.append(fontMetrics().elidedText(m_text.mid(line.textStart()), Qt::ElideRight, width));
-                break;
-            }
-            result.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
-        }
-        layout.endLayout();
-        return result.isEmpty() ? QStringList {m_text} : result;
-    }
+    QStringList lines(int width) const { return cellTextLines(m_text, font(), width, cellLines); }
 
     QString m_text;
     bool m_numeric;
 };
 
+// A painted cell on a widget of its own, at the size of its content.
+class PaintedCell final : public QWidget {
+public:
+    explicit PaintedCell(TableCell cell)
+        : m_cell(std::move(cell))
+    {
+        setObjectName(u"paintedCell"_s);
+        setToolTip(m_cell.tip.isEmpty() ? m_cell.text : m_cell.tip);
+        setAccessibleName(m_cell.text);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const CellLayout wide = layoutCell(m_cell, QRect(0, 0, 100000, 0));
+        const QRect content = wide.textBox | wide.pill | wide.circle;
+        return {content.right() + 1 - qMin(0, content.left()), cellHeight(m_cell, 100000)};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintCell(painter, m_cell, layoutCell(m_cell, rect()));
+    }
+
+private:
+    TableCell m_cell;
+};
+
 } // namespace
+
+QWidget* makePaintedCell(const TableCell& cell)
+{
+    return new PaintedCell(cell);
+}
 
 QWidget* makeCellText(const QString& text, bool numeric)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/sort.h"
+#include "core/widgets/table_cell.h"
 
 #include <QString>
 #include <QVariant>
@@ -13,6 +14,8 @@ namespace quillora::widgets {
 
 // A cell text in at most two lines, cut with an ellipsis; aligned to the right for numbers.
 QWidget* makeCellText(const QString& text, bool numeric);
+// A widget showing a painted cell as the table paints it.
+QWidget* makePaintedCell(const TableCell& cell);
 
 // One column of a list, for the paginated table (shown, searched, sorted) and for printing. A column
 // without a text function is neither searched nor printed.
@@ -31,6 +34,9 @@ template <class T> struct TableColumn {
     bool primary = false;
     bool hideOnCompact = false;
     bool sorts = true; // false: never sorted, whatever it has
+    // What the table paints in the column's cells when it has no cell widget (the card layout shows it as a
+    // widget of its own).
+    std::function<TableCell(const T&)> look;
 
     // How the column sorts: its comparison, else its sort key in natural order, else its text (by number for
     // a numeric column); empty when it has none of them, and then it is not sortable.
@@ -68,15 +74,15 @@ template <class T> struct TextColumnOptions {
     std::function<QVariant(const T&)> sortKey;
 };
 
-// The short form most lists use: the cell shows the text in at most two lines.
+// The short form most lists use: the cell shows the text in at most two lines, painted by the table.
 template <class T>
 TableColumn<T> textColumn(QString header, std::function<QString(const T&)> text, TextColumnOptions<T> options = {})
 {
     const bool numeric = options.numeric;
-    return TableColumn<T> {std::move(header),
-        [text, numeric](const T& row) { return makeCellText(text(row), numeric); }, text, options.printTranslated,
-        std::move(options.sortKey), std::move(options.compare), numeric, options.flex, options.minWidth,
-        options.primary, options.hideOnCompact};
+    TableColumn<T> column {std::move(header), {}, text, options.printTranslated, std::move(options.sortKey),
+        std::move(options.compare), numeric, options.flex, options.minWidth, options.primary, options.hideOnCompact};
+    column.look = [text, numeric](const T& row) { return TableCell::plain(text(row), numeric); };
+    return column;
 }
 
 } // namespace quillora::widgets

@@ -1,6 +1,7 @@
 #include "core/widgets/table_grid.h"
 
 #include "core/theme/quillora_theme.h"
+#include "core/widgets/table_cell.h"
 #include "core/widgets/table_logic.h"
 
 #include <QMouseEvent>
@@ -13,10 +14,6 @@ using quillora::theme::ColorRole;
 
 namespace quillora::widgets {
 namespace {
-
-constexpr int cellPaddingH = 12;
-constexpr int cellPaddingV = 10;
-constexpr int rowMinHeight = 48;
 
 class GridRow final : public QWidget {
 public:

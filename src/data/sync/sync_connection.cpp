@@ -179,6 +179,10 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
             const std::optional<session::HttpResponse> response = co_await std::move(sending);
             if (!self || !alive(generation))
                 co_return;
+            // The answer is parsed on a worker thread while the previous one is still being stored.
+            std::optional<QCoro::Task<std::optional<PulledAnswer>>> parsing;
+            if (response && response->status == 200)
+                parsing.emplace(read(*response));
             if (storing) {
                 auto previous = std::move(*storing);
                 storing.reset();
@@ -189,14 +193,19 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
             }
             std::optional<PulledAnswer> answer;
             unanswered = !response;
+            if (parsing) {
+                auto parsed = std::move(*parsing);
+                parsing.reset();
+                answer = co_await parsed;
+                if (!self || !alive(generation))
+                    co_return;
+            }
             if (failed) {
+                answer.reset();
             } else if (response && response->status == 401) {
                 connector->invalidateCredentials();
                 failed = true;
             } else if (response && response->status == 200) {
-                answer = co_await read(*response);
-                if (!self || !alive(generation))
-                    co_return;
                 failed = !answer;
             } else {
                 failed = true;

@@ -20,6 +20,7 @@
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
+#include "support/table_rows.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -532,17 +533,8 @@ private:
     // Clicks the row of the subject named `name`.
     void tapTableRow(const QString& name)
     {
-        QWidget* row = nullptr;
-        QTRY_VERIFY([&] {
-            for (QWidget* candidate : table()->findChildren<QWidget*>(u"tableRow"_s)) {
-                for (auto* cell : candidate->findChildren<QWidget*>(u"cellText"_s)) {
-                    if (candidate->isVisible() && cell->accessibleName() == name)
-                        row = candidate;
-                }
-            }
-            return row != nullptr;
-        }());
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, row->height() / 2));
+        QTRY_VERIFY(testing::tableRowWith(table(), name));
+        QVERIFY(testing::clickTableRow(table(), name));
     }
 
     std::unique_ptr<testing::LocalDatabaseFixture> m_database;

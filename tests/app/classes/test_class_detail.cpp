@@ -19,6 +19,7 @@
 #include "support/event_loop.h"
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
+#include "support/table_rows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -196,10 +197,7 @@ private Q_SLOTS:
             summaries << button->text();
         QVERIFY2(summaries.contains(u"Not chosen yet: 4 subjects"_s), qPrintable(summaries.join(u'|')));
         QVERIFY(summaries.contains(u"Sciences: 2 subjects"_s));
-        bool fullCode = false;
-        for (auto* cell : m_page->findChildren<QWidget*>(u"cellText"_s))
-            fullCode = fullCode || cell->accessibleName() == u"LYC-STU-0001"_s;
-        QVERIFY(fullCode);
+        QTRY_VERIFY(testing::tableTexts(m_page).contains(u"LYC-STU-0001"_s));
     }
 
     // A page of 25 pupils is taller than the window: the tab scrolls down to the pager, the window keeps its size.

@@ -5,6 +5,7 @@
 #include "support/local_database_fixture.h"
 #include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
+#include "support/table_rows.h"
 
 #include "core/state/provider_scope.h"
 #include "core/theme/quillora_theme.h"
@@ -302,13 +303,7 @@ private:
         return card;
     }
 
-    static QStringList cellTexts(QWidget* table)
-    {
-        QStringList texts;
-        for (QWidget* cell : table->findChildren<QWidget*>(u"cellText"_s))
-            texts << cell->accessibleName();
-        return texts;
-    }
+    static QStringList cellTexts(QWidget* table) { return testing::tableTexts(table); }
 
     std::unique_ptr<testing::LocalDatabaseFixture> m_database;
     std::unique_ptr<state::ProviderScope> m_scope;

@@ -12,6 +12,7 @@
 #include "support/legibility/legibility.h"
 #include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
+#include "support/table_rows.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -280,26 +281,8 @@ private:
         return nullptr;
     }
     // Whether a shown cell of the table reads `text`.
-    bool visibleCell(const QString& text) const
-    {
-        for (auto* cell : m_page->findChildren<QWidget*>(u"cellText"_s)) {
-            if (cell->isVisible() && cell->accessibleName() == text)
-                return true;
-        }
-        return false;
-    }
-    void tapRow(const QString& name)
-    {
-        QWidget* row = nullptr;
-        for (auto* candidate : m_page->findChildren<QWidget*>(u"tableRow"_s)) {
-            for (auto* cell : candidate->findChildren<QWidget*>(u"cellText"_s)) {
-                if (candidate->isVisible() && cell->accessibleName() == name)
-                    row = candidate;
-            }
-        }
-        QVERIFY2(row, qPrintable(name));
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, row->height() / 2));
-    }
+    bool visibleCell(const QString& text) const { return testing::tableTexts(m_page).contains(text); }
+    void tapRow(const QString& name) { QVERIFY2(testing::clickTableRow(m_page, name), qPrintable(name)); }
 
     std::unique_ptr<testing::LocalDatabaseFixture> m_database;
     std::unique_ptr<state::ProviderScope> m_scope;

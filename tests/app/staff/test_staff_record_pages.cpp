@@ -23,6 +23,7 @@
 #include "support/event_loop.h"
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
+#include "support/table_rows.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -412,9 +413,7 @@ private Q_SLOTS:
         staff::StaffPaymentsPage* page = openPayments({u"accountant"_s}, u"P-ann"_s);
         QStringList names;
         QTRY_VERIFY([&] {
-            names.clear();
-            for (auto* cell : page->findChild<QWidget*>(u"payStaffTable"_s)->findChildren<QWidget*>(u"cellText"_s))
-                names << cell->accessibleName();
+            names = testing::tableTexts(page->findChild<QWidget*>(u"payStaffTable"_s));
             return names.contains(u"Olga Old"_s);
         }());
         QVERIFY(!names.contains(u"Paula Parent"_s));
@@ -483,17 +482,8 @@ private:
 
     void tapStaffRow(QWidget* page, const QString& name)
     {
-        QWidget* row = nullptr;
-        QTRY_VERIFY([&] {
-            for (QWidget* candidate : page->findChildren<QWidget*>(u"tableRow"_s))
-                for (auto* cell : candidate->findChildren<QWidget*>(u"cellText"_s))
-                    if (candidate->isVisible() && cell->accessibleName() == name)
-                        row = candidate;
-            return row != nullptr;
-        }());
-        if (!row)
-            return;
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, row->height() / 2));
+        QTRY_VERIFY(testing::tableRowWith(page, name));
+        QVERIFY(testing::clickTableRow(page, name));
     }
 
     widgets::AppSheet* openSheet()

@@ -23,6 +23,7 @@
 #include "support/legibility/legibility.h"
 #include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
+#include "support/table_rows.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -238,11 +239,9 @@ private Q_SLOTS:
         // The search finds a class name as the table shows it.
         QTest::keyClicks(table->searchField(), u"unassigned"_s);
         QTRY_COMPARE(table->shownRows().size(), 1);
-        QTRY_COMPARE(cellTexts(table),
-            (QStringList {u"Pupil NP060"_s, u"LYB001-P060"_s, u"Unassigned"_s, u"Male"_s, u"Enrolled"_s}));
-        QWidget* name = nullptr;
-        QTRY_VERIFY((name = table->findChild<QWidget*>(u"studentNameCell"_s)) && name->isVisible());
-        QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
+        QTRY_COMPARE(testing::tableTexts(table),
+            (QStringList {u"Pupil NP060"_s, u"LYB001-P060"_s, u"Unassigned"_s, u"Male"_s, u"Paid"_s, u"Enrolled"_s}));
+        QVERIFY(testing::clickTableRow(table, u"Pupil NP060"_s));
         QCOMPARE(m_pushed.size(), size_t(1));
         QCOMPARE(qobject_cast<QLabel*>(m_pushed.front().get())->text(), u"detail P060 Pupil NP060"_s);
     }
@@ -383,20 +382,6 @@ private:
     StudentsMobile* mobile() const { return m_page->findChild<StudentsMobile*>(); }
     QString text(const QString& name) const { return m_page->findChild<QLabel*>(name)->text(); }
     QAbstractButton* button(const QString& name) const { return m_page->findChild<QAbstractButton*>(name); }
-    // The texts of the visible table cells, in order (the fee chip is a label of its own).
-    static QStringList cellTexts(QWidget* table)
-    {
-        QStringList texts;
-        for (auto* cell : table->findChildren<QWidget*>()) {
-            if (!cell->isVisible())
-                continue;
-            if (cell->objectName() == u"cellText" || cell->objectName() == u"studentName")
-                texts << cell->accessibleName();
-            else if (auto* badge = qobject_cast<QLabel*>(cell); badge && badge->objectName() == u"studentStatusBadge")
-                texts << badge->text();
-        }
-        return texts;
-    }
     QStringList headers() const
     {
         QStringList texts;

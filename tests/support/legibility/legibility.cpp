@@ -5,6 +5,7 @@
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/one_line_label.h"
+#include "core/widgets/table_rows_view.h"
 #include "l10n/catalogues.h"
 #include "support/screenshots/screenshot.h"
 
@@ -134,6 +135,8 @@ public:
             icon->render(&glyph, QPoint(), QRegion(), QWidget::RenderFlags());
             return checkIcon(icon->name(), glyph, surrounding(m_rect));
         }
+        if (auto* rows = qobject_cast<widgets::TableRowsView*>(widget))
+            return checkRows(rows);
         if (auto* line = qobject_cast<widgets::OneLineLabel*>(widget))
             return checkOneLine(line);
         if (auto* label = qobject_cast<QLabel*>(widget))
@@ -350,6 +353,45 @@ private:
         if (needed.height() > line->height() + slack)
             fault(text, u"needs %1 px high, has %2"_s.arg(needed.height()).arg(line->height()));
         checkTextContrast(text, line->foregroundRole(), m_rect);
+    }
+
+    // The cells a table paints, as a reader sees them: each text within its row's height and its cell's width,
+    // a cut text with its whole text in a tooltip, the ink against what is painted behind it (a badge's own
+    // ground).
+    void checkRows(widgets::TableRowsView* rows)
+    {
+        const QPoint origin = rows->viewport()->mapTo(m_window, QPoint());
+        const QRect seen = QRect(origin, rows->viewport()->size()) & m_picture.rect();
+        for (const widgets::TableRowsView::ShownCell& cell : rows->shownCells()) {
+            if (!cell.painted || cell.text.trimmed().isEmpty())
+                continue;
+            const widgets::CellLayout& layout = *cell.painted;
+            const QRect box = layout.textBox.translated(origin);
+            if (!seen.intersects(box))
+                continue;
+            const QString text = layout.lines.join(u' ');
+            if (layout.cut && cell.tip.isEmpty())
+                fault(text, u"cut with an ellipsis with no tooltip giving the whole text"_s);
+            const QRect inside = cell.rect.adjusted(widgets::cellPaddingH, 0, -widgets::cellPaddingH, 0);
+            const QRect drawn = layout.pill.isEmpty() ? layout.textBox : layout.pill;
+            if (drawn.height() > inside.height() + slack)
+                fault(text, u"needs %1 px high, its row gives %2"_s.arg(drawn.height()).arg(inside.height()));
+            if (drawn.right() > inside.right() + slack || drawn.left() < inside.left() - slack)
+                fault(text,
+                    u"drawn from %1 to %2 px, its cell gives %3 to %4"_s.arg(drawn.left())
+                        .arg(drawn.right())
+                        .arg(inside.left())
+                        .arg(inside.right()));
+            const QColor background = dominant(
+                (layout.pill.isEmpty() ? box : layout.pill.translated(origin)) & seen, QColor(layout.ink.rgb()));
+            const QColor colour = over(layout.ink, background);
+            const double ratio = contrastRatio(colour, background);
+            const double needed = large(layout.font) ? largeContrast : bodyContrast;
+            if (ratio + 1e-6 < needed)
+                fault(text,
+                    u"contrast %1 (text %2 on %3), needs %4"_s.arg(
+                        ratioText(ratio), colour.name(), background.name(), ratioText(needed)));
+        }
     }
 
     void checkButton(QAbstractButton* button)

@@ -23,9 +23,7 @@ QString feeStatusLabel(const l10n::AppLocalizations& catalogue, FeePaymentStatus
     return {};
 }
 
-namespace {
-
-theme::ColorRole roleOf(FeePaymentStatus status)
+theme::ColorRole feeStatusRole(FeePaymentStatus status)
 {
     switch (status) {
     case FeePaymentStatus::unknown:
@@ -40,10 +38,15 @@ theme::ColorRole roleOf(FeePaymentStatus status)
     return theme::ColorRole::onSurfaceVariant;
 }
 
-} // namespace
+widgets::TableCell feeStatusCell(FeePaymentStatus status)
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    return widgets::TableCell::badge(feeStatusLabel(texts, status), feeStatusRole(status),
+        status == FeePaymentStatus::unknown ? texts.feeStatusUnknownHint() : QString());
+}
 
 FeeStatusChip::FeeStatusChip(FeePaymentStatus status, bool compact, QWidget* parent)
-    : widgets::StatusBadge({}, roleOf(status), compact, parent)
+    : widgets::StatusBadge({}, feeStatusRole(status), compact, parent)
     , m_status(status)
 {
     setObjectName(u"feeStatusChip"_s);

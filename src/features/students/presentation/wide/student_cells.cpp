@@ -1,67 +1,74 @@
 #include "features/students/presentation/wide/student_cells.h"
 
+#include "core/state/watch.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/interface_texts.h"
-#include "core/widgets/one_line_label.h"
-#include "core/widgets/status_badge.h"
+#include "data/media/media_providers.h"
 #include "features/students/data/student_photo_repository.h"
 #include "features/students/domain/student_labels.h"
-#include "features/students/presentation/student_avatar.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
 
 using namespace Qt::StringLiterals;
 
 namespace quillora::students {
 
-QWidget* makeOneLineCell(const QString& text)
-{
-    auto* label = new widgets::OneLineLabel(widgets::OneLineLabel::Overflow::elide);
-    label->setObjectName(u"cellText"_s);
-    label->setText(text);
-    label->setAccessibleName(text);
-    return label;
-}
+namespace {
 
-QWidget* makeStudentNameCell(const StudentView& row, const QString& schoolId)
-{
-    auto* cell = new QWidget;
-    cell->setObjectName(u"studentNameCell"_s);
-    auto* line = new QHBoxLayout(cell);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    line->addWidget(new StudentAvatar(
-        row.initials(), StudentPhotoRepository::refFor(row.photoPath, schoolId, row.photoThumbPath), 16, cell));
-    auto* name = new widgets::OneLineLabel(widgets::OneLineLabel::Overflow::elide, cell);
-    name->setObjectName(u"studentName"_s);
-    name->setText(row.fullName());
-    name->setAccessibleName(row.fullName());
-    line->addWidget(name, 1);
-    return cell;
-}
-
-QWidget* makeLeftAligned(QWidget* content)
-{
-    auto* holder = new QWidget;
-    auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(0, 0, 0, 0);
-    content->setParent(holder);
-    line->addWidget(content);
-    line->addStretch(1);
-    return holder;
-}
-
-QWidget* makeStatusBadge(const QString& status)
+theme::ColorRole statusRole(const QString& status)
 {
     const QString code = status.trimmed().toLower();
-    const theme::ColorRole role = code == u"enrolled" ? theme::ColorRole::success
-        : code == u"applicant"                        ? theme::ColorRole::primary
-                                                      : theme::ColorRole::onSurfaceVariant;
-    auto* badge = new widgets::StatusBadge(studentStatusLabel(widgets::uiTexts(), status), role, true);
-    badge->setObjectName(u"studentStatusBadge"_s);
-    badge->setProperty("status", status);
-    return makeLeftAligned(badge);
+    return code == u"enrolled" ? theme::ColorRole::success
+        : code == u"applicant" ? theme::ColorRole::primary
+                               : theme::ColorRole::onSurfaceVariant;
+}
+
+} // namespace
+
+widgets::TableCell studentStatusCell(const QString& status)
+{
+    return widgets::TableCell::badge(studentStatusLabel(widgets::uiTexts(), status), statusRole(status));
+}
+
+StudentPictures::StudentPictures(QString schoolId, std::function<void()> changed, QObject* owner)
+    : QObject(owner)
+    , m_schoolId(std::move(schoolId))
+    , m_changed(std::move(changed))
+{
+}
+
+widgets::TableCell StudentPictures::nameCell(const StudentView& row)
+{
+    widgets::TableCell cell = widgets::TableCell::avatar(row.initials(), row.fullName());
+    const std::optional<media::MediaRef> ref
+        = StudentPhotoRepository::refFor(row.photoPath, m_schoolId, row.photoThumbPath);
+    if (!ref)
+        return cell;
+    const QString key = ref->cacheKey();
+    if (const auto found = m_pictures.constFind(key); found != m_pictures.cend()) {
+        cell.pictured = found->hasBytes;
+        cell.picture = found->image;
+        return cell;
+    }
+    m_pictures.insert(key, {});
+    state::watch(
+        this, media::mediaBytesProvider(*ref), [this, key](const state::AsyncValue<std::optional<QByteArray>>& bytes) {
+            if (bytes.isLoading() && !bytes.hasValue())
+                return;
+            const bool has = bytes.hasValue() && bytes.value().has_value();
+            // Bytes that do not decode leave a null picture: the initials stay.
+            m_pictures[key] = {has ? QImage::fromData(*bytes.value()) : QImage(), has};
+            // Once for the pictures that arrive together, after the cells being worked out now.
+            if (m_changed && !m_pending) {
+                m_pending = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_pending = false;
+                        m_changed();
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    return cell;
 }
 
 } // namespace quillora::students

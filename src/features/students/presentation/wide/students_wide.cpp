@@ -44,35 +44,37 @@ using Table = widgets::PaginatedTable<StudentView>;
 using Column = widgets::TableColumn<StudentView>;
 
 // The print columns with the cells, orderings and widths of the table.
-QList<Column> tableColumns(const QString& schoolId)
+QList<Column> tableColumns(const QPointer<StudentPictures>& pictures)
 {
     QList<Column> columns = studentPrintColumns();
     Column& name = columns[0];
-    name.cell = [schoolId](const StudentView& row) { return makeStudentNameCell(row, schoolId); };
+    name.look = [pictures](const StudentView& row) {
+        return pictures ? pictures->nameCell(row) : widgets::TableCell::avatar(row.initials(), row.fullName());
+    };
     name.compare = utils::byText(&StudentView::lastName);
     name.minWidth = 220;
     Column& code = columns[1];
-    code.cell = [](const StudentView& row) {
+    code.look = [](const StudentView& row) {
         const QString shown = row.studentCode.value_or(QString()).trimmed();
-        return makeOneLineCell(shown.isEmpty() ? u"-"_s : shown);
+        return widgets::TableCell::line(shown.isEmpty() ? u"-"_s : shown);
     };
     code.compare = utils::byCode([](const StudentView& row) { return row.studentCode.value_or(QString()); });
     code.minWidth = 168;
     Column& className = columns[2];
     className.compare = utils::byText(&StudentView::className);
     Column& gender = columns[3];
-    gender.cell = [](const StudentView& row) {
-        return widgets::makeCellText(studentGenderLabel(widgets::uiTexts(), row.gender.value_or(QString())), false);
+    gender.look = [](const StudentView& row) {
+        return widgets::TableCell::plain(studentGenderLabel(widgets::uiTexts(), row.gender.value_or(QString())));
     };
     gender.compare = utils::byText([](const StudentView& row) { return row.gender.value_or(QString()); });
     gender.minWidth = 110;
     gender.hideOnCompact = true;
     Column& fees = columns[4];
-    fees.cell = [](const StudentView& row) { return makeLeftAligned(new finance::FeeStatusChip(row.feeStatus, true)); };
+    fees.look = [](const StudentView& row) { return finance::feeStatusCell(row.feeStatus); };
     fees.compare = utils::byNumber([](const StudentView& row) { return std::optional(double(row.feeStatus)); });
     fees.minWidth = 130;
     Column& status = columns[5];
-    status.cell = [](const StudentView& row) { return makeStatusBadge(row.status); };
+    status.look = [](const StudentView& row) { return studentStatusCell(row.status); };
     status.compare = utils::byText(&StudentView::status);
     status.minWidth = 130;
     return columns;
@@ -208,7 +210,18 @@ void StudentsWide::renderList()
         const QList<StudentView>& rows = m_rows.value();
         Table::Fields fields;
         fields.rows = rows;
-        fields.columns = tableColumns(*m_schoolId);
+        if (!m_pictures || m_pictures->schoolId() != *m_schoolId) {
+            delete m_pictures;
+            const QPointer<StudentsWide> self(this);
+            m_pictures = new StudentPictures(
+                *m_schoolId,
+                [self] {
+                    if (self && self->table())
+                        self->table()->updateCells();
+                },
+                this);
+        }
+        fields.columns = tableColumns(m_pictures);
         fields.filters = tableFilters(rows);
         fields.pageSize = 25;
         fields.pageSizeChoices = {10, 25, 50, 100};

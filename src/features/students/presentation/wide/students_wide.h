@@ -4,6 +4,7 @@
 #include "features/students/domain/student_view.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -23,6 +24,8 @@ class PaginatedTableView;
 } // namespace quillora::widgets
 
 namespace quillora::students {
+
+class StudentPictures;
 
 // The students list on a wide window: the header ("People", "Students", the count of every listed pupil once
 // loaded, and "Add" for those who may enrol pupils, enabled while the local database is open), the students
@@ -59,6 +62,7 @@ private:
     widgets::PageHeader* m_header = nullptr;
     QVBoxLayout* m_listColumn = nullptr;
     QWidget* m_list = nullptr;
+    QPointer<StudentPictures> m_pictures;
 };
 
 } // namespace quillora::students
