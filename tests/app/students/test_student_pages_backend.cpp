@@ -206,7 +206,9 @@ private Q_SLOTS:
 
     void aGuardianPhoneConnectsTheParentWhoProvedIt()
     {
-        QCOMPARE(enrol(u"677 000 111"_s, QString(), 20000), u"Already connected"_s);
+        // The server's answer tells nothing of a parent new to the school, so the sheet says "Not connected yet";
+        // the link is made all the same and reaches the device by sync.
+        QCOMPARE(enrol(u"677 000 111"_s, QString(), 20000), u"Not connected yet"_s);
         QCOMPARE(m_service->calls.size(), 1);
         const RecordingService::Call call = m_service->calls.first();
         QCOMPARE(call.path, u"/students/link-parents"_s);
