@@ -289,6 +289,9 @@ public:
     [[nodiscard]] QString attendanceStatusNotSaved(const MessageValue& error) const;
     [[nodiscard]] QString classAttMarkTicked(int ticked) const;
 
+    // The template editor, after a publish: the new version's number (template_editor_messages.cpp).
+    [[nodiscard]] QString tbPublishedVersion(int version) const;
+
     // The finance page, the fee setup and the held-results cards (finance_messages.cpp).
     [[nodiscard]] QString financeOwes(const MessageValue& amount) const;
     [[nodiscard]] QString financeRecordPaymentTitle(const MessageValue& name) const;

@@ -1,14 +1,16 @@
-#include "l10n/template_editor_messages.h"
+// The report template editor's texts with a value, shown on screen only.
 
-using namespace Qt::StringLiterals;
+#include "l10n/app_localizations.h"
+#include "l10n/message_rendering.h"
 
 namespace quillora::l10n {
 
-QString tbPublishedVersion(const AppLocalizations& texts, int version)
+using detail::MergedTemplates;
+
+QString AppLocalizations::tbPublishedVersion(int version) const
 {
-    return (texts.localeName() == u"fr" ? u"Version %1 publiée. Les bulletins s'impriment désormais avec elle."_s
-                                        : u"Published version %1. Cards now print with it."_s)
-        .arg(version);
+    return render(MergedTemplates(u"Published version {0}. Cards now print with it.",
+        u"Version {0} publiée. Les bulletins s'impriment désormais avec elle.", {version}));
 }
 
 } // namespace quillora::l10n

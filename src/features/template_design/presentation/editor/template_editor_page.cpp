@@ -19,7 +19,6 @@
 #include "features/template_design/presentation/editor/editor_canvas.h"
 #include "features/template_design/presentation/editor/editor_panels.h"
 #include "features/template_design/presentation/editor/preview_page.h"
-#include "l10n/template_editor_messages.h"
 #include "quillora_domain/template_editing/block_edits.h"
 #include "quillora_domain/template_editing/edit_history.h"
 
@@ -631,7 +630,7 @@ QCoro::Task<> TemplateEditorPage::save(bool publish)
                 co_await after;
             }
             if (host)
-                widgets::showTransientMessage(host, l10n::tbPublishedVersion(texts, version));
+                widgets::showTransientMessage(host, texts.tbPublishedVersion(version));
         }
         if (self)
             self->m_history->markSaved();
