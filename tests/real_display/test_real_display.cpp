@@ -36,6 +36,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QUuid>
 
 #include <functional>
 
@@ -400,6 +401,34 @@ private Q_SLOTS:
             "the mark did not reach the server");
         absent->click(); // the reference shows the same register again
         expectSameScreen(u"22-attendance-marked"_s, 15000);
+
+        // The pupil's earlier days, written on the server by the same person: the demonstration's ten days give way
+        // to three days present and one late, so that with today's absence the pupil holds five days.
+        const local::Row marked = async::runTask(local::powerSyncDb->get(
+            u"SELECT school_id, student_id, sub_class_id FROM attendance_record WHERE status = 'absent' AND on_date = ?"_s,
+            {today}));
+        m_summaryPupil = marked[u"student_id"].toString();
+        QVERIFY(!m_summaryPupil.isEmpty());
+        const auto client = m_session.newClient();
+        async::runTask(client->auth().signInWithPassword(m_disciplineMaster.email, m_disciplineMaster.password));
+        const session::TableQuery clearing = client->from(u"attendance_record"_s)
+                                                 .remove()
+                                                 .eq(u"student_id"_s, m_summaryPupil)
+                                                 .neq(u"on_date"_s, today);
+        async::runTask(clearing.execute());
+        QJsonArray earlier;
+        const QStringList statuses {u"present"_s, u"present"_s, u"late"_s, u"present"_s};
+        for (qsizetype day = 0; day < statuses.size(); ++day) {
+            earlier.append(QJsonObject {{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                {u"school_id"_s, marked[u"school_id"].toString()}, {u"student_id"_s, m_summaryPupil},
+                {u"sub_class_id"_s, marked[u"sub_class_id"].toString()},
+                {u"on_date"_s, QDate::currentDate().addDays(-1 - day).toString(Qt::ISODate)},
+                {u"status"_s, statuses[day]}, {u"version"_s, 0}});
+        }
+        const session::TableQuery writing = client->from(u"attendance_record"_s).insert(earlier);
+        async::runTask(writing.execute());
+        QVERIFY2(within(60s, [this] { return pupilDays() == u"absent present present late present"_s; }),
+            qPrintable(pupilDays()));
     }
 
     // The principal sees the register read-only, with the school's day.
@@ -434,6 +463,34 @@ private Q_SLOTS:
         m_display->click(onScreen(close->mapTo(m_reference.get(), close->rect().center())));
         close->click();
         QTRY_VERIFY(!visibleChild<QLabel>(u"attendanceSchoolDayTotals"_s));
+
+        // The pupil marked absent today, present three earlier days and late one, reads 80% in the class summary.
+        QVERIFY(!m_summaryPupil.isEmpty());
+        QVERIFY(within(60s, [this] { return pupilDays() == u"absent present present late present"_s; }));
+        const QString name = async::runTask(
+            local::powerSyncDb->get(
+                u"SELECT first_name || ' ' || last_name FROM student WHERE id = ?"_s, {m_summaryPupil}))
+                                 .value(0)
+                                 .toString();
+        auto* summary = visibleChild<QPushButton>(u"attendanceSummaryButton"_s);
+        QVERIFY(summary && summary->isEnabled());
+        clickBoth(summary);
+        QTRY_VERIFY(visibleChild<QWidget>(u"attendanceSummary"_s));
+        QLabel* rate = nullptr;
+        for (auto* line :
+            visibleChild<QWidget>(u"attendanceSummary"_s)->findChildren<QWidget*>(u"attendanceSummaryLine"_s)) {
+            auto* shown = line->findChild<QLabel*>(u"attendanceSummaryName"_s);
+            if (shown && shown->text() == name)
+                rate = line->findChild<QLabel*>(u"attendanceSummaryRate"_s);
+        }
+        QVERIFY2(rate, qPrintable(name));
+        QCOMPARE(rate->text(), u"80%"_s);
+        scrolledIntoSight(rate);
+        expectSameScreen(u"25-summary"_s, 15000);
+        auto* done = visibleChild<QPushButton>(u"attendanceSheetClose"_s);
+        QVERIFY(done);
+        clickBoth(done);
+        QTRY_VERIFY(!visibleChild<QWidget>(u"attendanceSummary"_s));
         signOut();
     }
 
@@ -573,6 +630,17 @@ private:
         expectSameScreen(screen, 20000);
     }
 
+    // The statuses of the summary's pupil in the reference's store, newest day first.
+    QString pupilDays() const
+    {
+        const local::ResultSet days = async::runTask(local::powerSyncDb->getAll(
+            u"SELECT status FROM attendance_record WHERE student_id = ? ORDER BY on_date DESC"_s, {m_summaryPupil}));
+        QStringList statuses;
+        for (const local::Row& day : days)
+            statuses.append(day[u"status"].toString());
+        return statuses.join(u' ');
+    }
+
     QPushButton* firstRowSegment(const QString& status) const
     {
         auto* row = visibleChild<QFrame>(u"attendanceRow"_s);
@@ -651,6 +719,7 @@ private:
     testing::DemoAccount m_disciplineMaster;
     testing::DemoAccount m_itOfficer;
     testing::DemoAccount m_teacher;
+    QString m_summaryPupil; // the pupil the discipline master marks absent
     QImage m_signInScreen;
     QImage m_home;
 };
