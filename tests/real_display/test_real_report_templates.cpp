@@ -88,7 +88,10 @@ private Q_SLOTS:
         m_session.scrollIntoSight(mine->secondaryButton());
         expectSameScreen(u"02-published"_s);
 
-        // "Use for classes": chosen classes, the first class, applied in the program.
+        // "Use for classes": chosen classes, the first class, applied in the program. The list may have made its
+        // tiles again while the pictures were compared (a sync that arrived late): the tile is found afresh.
+        mine = page->findChild<TemplateTile*>(u"mine-"_s + m_templateId);
+        QVERIFY(mine);
         m_session.click(mine->secondaryButton());
         QVERIFY(RealSession::within(20s, [&] { return sheet() != nullptr; }));
         clickInSheet(u"use-scope-2"_s);

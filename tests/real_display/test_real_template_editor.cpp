@@ -85,6 +85,9 @@ private Q_SLOTS:
             60s, [&] { return (mine = list->findChild<TemplateTile*>(u"mine-"_s + m_templateId)) != nullptr; }));
         m_session.scrollIntoSight(mine->primaryButton());
         m_session.expectSameScreen(u"01-list"_s);
+        // The list may have made its tiles again while the pictures were compared: the tile is found afresh.
+        mine = list->findChild<TemplateTile*>(u"mine-"_s + m_templateId);
+        QVERIFY(mine);
         m_session.click(mine->primaryButton());
         QVERIFY(RealSession::within(
             20s, [&] { return (m_editor = m_session.visible<TemplateEditorPage>(u"templateEditorPage"_s)); }));

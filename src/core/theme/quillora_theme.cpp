@@ -25,12 +25,11 @@ bool keepsPlatformLook(const QWidget* window)
         || window->inherits("QPrintPreviewDialog");
 }
 
-// The style sheet of the theme shown, made once per mode.
-const QString& shownSheet()
+// The style sheet of the theme shown, made again by each applyTheme (it follows the system's text scale too).
+QString& shownSheet()
 {
-    static const QString light = QuilloraTheme::light().styleSheet();
-    static const QString dark = QuilloraTheme::dark().styleSheet();
-    return shownMode() == ThemeMode::dark ? dark : light;
+    static QString sheet;
+    return sheet;
 }
 
 void giveWindowSheet(QWidget* window)
@@ -160,6 +159,7 @@ void applyTheme(ThemeMode mode)
     }();
     Q_UNUSED(windowSheets);
     QApplication::setPalette(theme.palette());
+    shownSheet() = theme.styleSheet();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         const bool held = window->property(kWindowSheet).toBool();
         if (!window->parentWidget() && (held || window->styleSheet().isEmpty()) && !keepsPlatformLook(window))
