@@ -14,6 +14,7 @@
 #include "support/event_loop.h"
 #include "support/pdf_text.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -80,12 +81,20 @@ private Q_SLOTS:
         // "Edit" on the school's tile, in both.
         ReportTemplatesPage* list = testing::openTemplateList(m_session);
         QVERIFY(list);
+        // The list makes its tiles again when the copy's rows come back from the server: the tile is taken once
+        // it has stood for two seconds.
         TemplateTile* mine = nullptr;
-        QVERIFY(RealSession::within(
-            60s, [&] { return (mine = list->findChild<TemplateTile*>(u"mine-"_s + m_templateId)) != nullptr; }));
+        QElapsedTimer standing;
+        QVERIFY(RealSession::within(90s, [&] {
+            auto* found = list->findChild<TemplateTile*>(u"mine-"_s + m_templateId);
+            if (found != mine) {
+                mine = found;
+                standing.start();
+            }
+            return mine && standing.elapsed() > 2000;
+        }));
         m_session.scrollIntoSight(mine->primaryButton());
         m_session.expectSameScreen(u"01-list"_s);
-        // The list may have made its tiles again while the pictures were compared: the tile is found afresh.
         mine = list->findChild<TemplateTile*>(u"mine-"_s + m_templateId);
         QVERIFY(mine);
         m_session.click(mine->primaryButton());
