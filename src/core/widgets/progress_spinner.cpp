@@ -62,7 +62,7 @@ public:
     }
 
     QIconEngine* clone() const override { return new SpinnerIconEngine(m_stroke, m_color, m_repaint); }
-    QString key() const override { return u"quillora.spinner"_s; }
+    QString key() const override { return ProgressSpinner::iconName; }
     // `QIcon::name()` of the arc, so that a button can be asked whether it shows it.
     QString iconName() override { return key(); }
 

@@ -19,6 +19,8 @@ public:
     QSize sizeHint() const override;
     // The same arc as an icon, for buttons; `repaint` is asked to redraw while it turns.
     static QIcon icon(double stroke, theme::Icon::Color color, QWidget* repaint);
+    // `QIcon::name()` of that arc: drawn by the program, not a glyph of the icon font.
+    static inline const QString iconName = QStringLiteral("quillora.spinner");
 
 protected:
     void paintEvent(QPaintEvent* event) override;

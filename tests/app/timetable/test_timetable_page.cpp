@@ -4,6 +4,7 @@
 // narrow, light and dark.
 #include "app/classes/classes_fixture.h"
 
+#include "core/widgets/progress_spinner.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/timetable_grid.h"
 #include "features/timetable/presentation/conflict_banner.h"
@@ -352,7 +353,8 @@ private Q_SLOTS:
             if (!shown) {
                 shown = admin->findChild<QProgressBar*>(u"timetableGenerateProgress"_s)->isVisible()
                     && admin->findChild<QPushButton*>(u"timetableGenerateCancel"_s)->isVisible()
-                    && admin->findChild<QPushButton*>(u"timetableGenerate"_s)->icon().name() == u"quillora.spinner";
+                    && admin->findChild<QPushButton*>(u"timetableGenerate"_s)->icon().name()
+                        == widgets::ProgressSpinner::iconName;
                 admin->state().cancel();
             }
         });

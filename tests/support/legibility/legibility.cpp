@@ -5,6 +5,7 @@
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/one_line_label.h"
+#include "core/widgets/progress_spinner.h"
 #include "core/widgets/table_rows_view.h"
 #include "l10n/catalogues.h"
 #include "support/screenshots/screenshot.h"
@@ -484,7 +485,8 @@ private:
     // out from `background`.
     void checkIcon(const QString& name, const QImage& glyph, const QColor& background)
     {
-        if (!name.isEmpty() && !theme::Icon::exists(name))
+        // The busy arc is drawn, not taken from the icon font.
+        if (!name.isEmpty() && name != widgets::ProgressSpinner::iconName && !theme::Icon::exists(name))
             return fault(name, u"the icon font has no glyph of this name (it draws an empty box or nothing)"_s);
         if (!m_widget->isEnabled())
             return;
