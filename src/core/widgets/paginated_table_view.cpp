@@ -324,7 +324,9 @@ void PaginatedTableView::setSort(std::optional<int> column, bool ascending)
 void PaginatedTableView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if ((width() < cardsBelow) != m_cards)
+    // The first size it gets builds the rows it has been waiting to show.
+    const bool waiting = !m_shownRows.isEmpty() && !m_body && (!m_table || m_table->isHidden());
+    if (waiting || (width() < cardsBelow) != m_cards)
         refresh();
     else if (!m_cards && m_table && !m_table->isHidden())
         fitTable();
@@ -350,7 +352,8 @@ void PaginatedTableView::changeEvent(QEvent* event)
 
 void PaginatedTableView::refresh()
 {
-    m_cards = width() < cardsBelow;
+    // Until it is given a size its width means nothing: it shows no layout of its rows yet (see rebuildBody).
+    m_cards = testAttribute(Qt::WA_Resized) && width() < cardsBelow;
     const bool empty = m_config.rowCount == 0;
     if (!m_chosen)
         m_chosen = QList<int>(m_config.filters.size(), 0);
@@ -449,6 +452,12 @@ void PaginatedTableView::rebuildBody(int start, int end)
         m_body = nullptr;
     }
     m_shownRows = m_sorted.mid(start, end - start);
+    // Not laid out yet: which layout fits is known with its first size, and the rows are built then, once.
+    if (!testAttribute(Qt::WA_Resized)) {
+        if (m_table)
+            m_table->hide();
+        return;
+    }
     if (m_shownRows.isEmpty() || m_cards) {
         if (m_table)
             m_table->hide();

@@ -7,6 +7,7 @@
 #include "core/widgets/picker_field.h"
 #include "core/widgets/picker_page.h"
 #include "core/widgets/pickers.h"
+#include "core/widgets/table_rows_view.h"
 #include "kit_fixture.h"
 #include "support/screenshots/screenshot.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace quillora::widgets;
@@ -452,20 +454,37 @@ private Q_SLOTS:
     void tableLayoutFollowsItsOwnWidth_data()
     {
         QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("inLayout");
         QTest::addColumn<bool>("cards");
-        QTest::newRow("599: cards") << 599 << true;
-        QTest::newRow("600: table") << 600 << false;
+        QTest::newRow("599: cards") << 599 << false << true;
+        QTest::newRow("600: table") << 600 << false << false;
+        // Made with its rows before a layout gives it its first size, as a screen does when its rows arrive.
+        QTest::newRow("599 in a layout: cards") << 599 << true << true;
+        QTest::newRow("1000 in a layout: table") << 1000 << true << false;
     }
 
     void tableLayoutFollowsItsOwnWidth()
     {
         QFETCH(int, width);
+        QFETCH(bool, inLayout);
         QFETCH(bool, cards);
-        auto host = kit_test::shownWindow(1000, 800);
+        auto host = kit_test::shownWindow(width, 800);
         auto* table = new Table(tableFields(pupils(5)), host.get());
-        table->setGeometry(0, 0, width, 800);
+        if (inLayout) {
+            auto* column = new QVBoxLayout(host.get());
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addWidget(table);
+        } else {
+            table->setGeometry(0, 0, width, 800);
+        }
         table->show();
+        QTRY_COMPARE(table->width(), width);
         QTRY_COMPARE(table->isCardLayout(), cards);
+        QCOMPARE(table->shownRows().size(), 5);
+        auto* rows = table->rowsView();
+        QCOMPARE(rows && rows->isVisible(), !cards);
+        if (!cards)
+            QTRY_COMPARE(rows->model()->rowCount(), 5);
         const QWidget* cardList = table->findChild<QWidget*>(u"tableCards"_s);
         QCOMPARE(cardList && cardList->isVisible(), cards);
         auto* sortButton = table->findChild<QPushButton*>(u"sortButton"_s);
