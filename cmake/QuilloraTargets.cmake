@@ -34,6 +34,16 @@ function(quillora_add_test)
     TIMEOUT 300)
 endfunction()
 
+# quillora_add_postgresql_test(<name> <command...>)
+# The test <name> once more as <name>_postgresql, with the server's store on PostgreSQL: the command runs beside a
+# throw-away cluster of its own (scripts/with-postgres), labelled `postgresql` beside `backend`.
+function(quillora_add_postgresql_test name)
+  add_test(NAME ${name}_postgresql COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-postgres ${ARGN})
+  set_tests_properties(${name}_postgresql PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;QUILLORA_TEST_STORE=postgresql"
+    LABELS "backend;postgresql" TIMEOUT 300)
+endfunction()
+
 # Adds every immediate subfolder of the current source folder that has a CMakeLists.txt.
 macro(quillora_add_subfolders)
   file(GLOB _children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)

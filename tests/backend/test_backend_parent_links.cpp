@@ -189,9 +189,10 @@ private:
     {
         return m_server->backend().database().read([&](Connection& connection) {
             const auto names = connection.scalar(
-                "SELECT coalesce(group_concat(name), '') FROM (SELECT substr(u.email, 1, instr(u.email, '@') - 1) AS "
+                "SELECT coalesce(group_concat(name, ','), '') FROM (SELECT substr(u.email, 1, instr(u.email, '@') - 1) "
+                "AS "
                 "name FROM guardian_link g JOIN person p ON p.id = g.guardian_person_id JOIN auth_user u "
-                "ON u.id = p.auth_user_id WHERE g.student_id = ?1 ORDER BY name)",
+                "ON u.id = p.auth_user_id WHERE g.student_id = ?1 ORDER BY name) AS links",
                 {student});
             return QString::fromStdString(std::get<std::string>(*names));
         });

@@ -12,14 +12,18 @@ namespace {
 
 // School A's levels, classes, subjects and offerings, and a level and class of school B, as they start.
 const char* const kStructure
-    = "INSERT OR REPLACE INTO level (id, school_id, name, order_index) VALUES ('L1', 'SA', 'Form 1', 1),"
-      " ('L2', 'SA', 'Form 2', 2), ('LB', 'SB', 'Form 1', 1);"
-      "INSERT OR REPLACE INTO sub_class (id, school_id, level_id, name) VALUES ('c1', 'SA', 'L1', '1A'),"
-      " ('c2', 'SA', 'L2', '2A'), ('cb', 'SB', 'LB', 'B1');"
-      "INSERT OR REPLACE INTO subject (id, school_id, name, coefficient) VALUES ('maths', 'SA', 'Maths', 4),"
-      " ('art', 'SA', 'Art', 1);"
-      "INSERT OR REPLACE INTO subject_offering (id, school_id, subject_id, sub_class_id) VALUES"
-      " ('o1', 'SA', 'maths', 'c1'), ('o2', 'SA', 'art', 'c2');";
+    = "INSERT INTO level (id, school_id, name, order_index) VALUES ('L1', 'SA', 'Form 1', 1),"
+      " ('L2', 'SA', 'Form 2', 2), ('LB', 'SB', 'Form 1', 1) ON CONFLICT (id) DO UPDATE SET"
+      " school_id = excluded.school_id, name = excluded.name, order_index = excluded.order_index;"
+      "INSERT INTO sub_class (id, school_id, level_id, name) VALUES ('c1', 'SA', 'L1', '1A'),"
+      " ('c2', 'SA', 'L2', '2A'), ('cb', 'SB', 'LB', 'B1') ON CONFLICT (id) DO UPDATE SET"
+      " school_id = excluded.school_id, level_id = excluded.level_id, name = excluded.name;"
+      "INSERT INTO subject (id, school_id, name, coefficient) VALUES ('maths', 'SA', 'Maths', 4),"
+      " ('art', 'SA', 'Art', 1) ON CONFLICT (id) DO UPDATE SET"
+      " school_id = excluded.school_id, name = excluded.name, coefficient = excluded.coefficient;"
+      "INSERT INTO subject_offering (id, school_id, subject_id, sub_class_id) VALUES"
+      " ('o1', 'SA', 'maths', 'c1'), ('o2', 'SA', 'art', 'c2') ON CONFLICT (id) DO UPDATE SET"
+      " school_id = excluded.school_id, subject_id = excluded.subject_id, sub_class_id = excluded.sub_class_id;";
 
 } // namespace
 

@@ -4,7 +4,6 @@
 #include "keys.h"
 #include "server.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace quillora::backend::testing {
@@ -32,12 +31,9 @@ BackendFixture::BackendFixture(const std::function<void(Settings&)>& adjust)
     settings.port = 0;
     settings.threads = 8;
     settings.passwordCost = {1, 8192}; // fast hashes: tests sign in often
-    if (const char* store = std::getenv("QUILLORA_TEST_STORE"); store && std::string(store) == "postgresql") {
-        m_postgres = std::make_unique<quillora::test::ScratchPostgres>();
-        if (!m_postgres->available())
-            throw std::runtime_error("QUILLORA_TEST_STORE=postgresql needs the cluster of scripts/with-postgres");
+    m_postgres = quillora::test::testStoreDatabase();
+    if (m_postgres)
         settings.database = m_postgres->url();
-    }
     if (adjust)
         adjust(settings);
     m_settings = std::make_unique<Settings>(settings);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace quillora::test {
@@ -29,6 +30,17 @@ ScratchPostgres::~ScratchPostgres()
     } catch (const std::exception&) {
         // The cluster goes with the run anyway.
     }
+}
+
+std::unique_ptr<ScratchPostgres> testStoreDatabase()
+{
+    const char* store = std::getenv("QUILLORA_TEST_STORE");
+    if (!store || std::string(store) != "postgresql")
+        return nullptr;
+    auto database = std::make_unique<ScratchPostgres>();
+    if (!database->available())
+        throw std::runtime_error("QUILLORA_TEST_STORE=postgresql needs the cluster of scripts/with-postgres");
+    return database;
 }
 
 } // namespace quillora::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace quillora::test {
@@ -23,5 +24,10 @@ private:
     std::string m_name;
     std::string m_url;
 };
+
+// The database a test's server keeps its store in when the tests run on PostgreSQL (QUILLORA_TEST_STORE=postgresql
+// beside scripts/with-postgres), or nothing when they run on SQLite. Throws when PostgreSQL is asked for and no
+// cluster is there.
+std::unique_ptr<ScratchPostgres> testStoreDatabase();
 
 } // namespace quillora::test

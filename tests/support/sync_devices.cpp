@@ -23,6 +23,9 @@ Server::Server()
     m_settings.port = 0;
     m_settings.threads = 8;
     m_settings.passwordCost = {1, 8192};
+    m_postgres = quillora::test::testStoreDatabase();
+    if (m_postgres)
+        m_settings.database = m_postgres->url();
     start();
     m_settings.port = m_backend->port();
 }

@@ -9,6 +9,7 @@
 #include "data/sync/sync_connection.h"
 
 #include "server.h"
+#include "support/scratch_postgres.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    // The store's database when the tests run on PostgreSQL.
+    std::unique_ptr<quillora::test::ScratchPostgres> m_postgres;
     backend::Settings m_settings;
     std::unique_ptr<backend::Backend> m_backend;
 };

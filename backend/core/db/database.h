@@ -89,6 +89,12 @@ private:
 // The SQL a store reads, for the few statements whose form differs between the two.
 enum class SqlDialect { sqlite, postgresql };
 
+// The function that builds a JSON object from keys and values, keeping their order.
+inline const char* jsonObjectFunction(SqlDialect dialect)
+{
+    return dialect == SqlDialect::postgresql ? "json_build_object(" : "json_object(";
+}
+
 enum class ChangeKind { insert, update, remove };
 
 // One row changed by a write transaction.

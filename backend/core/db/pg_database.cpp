@@ -55,6 +55,8 @@ const char* const sqliteFunctions[] = {
     "LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.substr(t, start::int, length::int) $f$",
     "CREATE OR REPLACE FUNCTION quillora_sqlite.substr(t text, start bigint) RETURNS text "
     "LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.substr(t, start::int) $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.instr(t text, part text) RETURNS bigint LANGUAGE sql IMMUTABLE AS "
+    "$f$ SELECT strpos(t, part)::bigint $f$",
     // The catalog as SQLite shows it; a table's row number is its rowid, not one of its columns.
     "CREATE OR REPLACE VIEW quillora_sqlite.sqlite_master AS SELECT 'table'::text AS type, tablename::text AS name, "
     "tablename::text AS tbl_name FROM pg_catalog.pg_tables WHERE schemaname = 'public' UNION ALL SELECT 'index', "
@@ -69,6 +71,51 @@ const char* const sqliteFunctions[] = {
     "CREATE OR REPLACE FUNCTION quillora_sqlite.hex(b bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT "
     "upper(encode(b, 'hex')) "
     "$f$",
+    // JSON as SQLite's json1 reads and writes it, for the one-level paths ('$.key') the server uses. json_valid
+    // answers a truth value, so that a CASE or WHERE reads it as SQLite's 0 or 1 is read.
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.json_valid(t text) RETURNS boolean LANGUAGE plpgsql IMMUTABLE AS "
+    "$f$ BEGIN IF t IS NULL THEN RETURN NULL; END IF; PERFORM t::json; RETURN TRUE; "
+    "EXCEPTION WHEN others THEN RETURN FALSE; END $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.json_quote(v text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "$f$ SELECT coalesce(to_json(v)::text, 'null') $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.json_quote(v bigint) RETURNS text LANGUAGE sql IMMUTABLE AS "
+    "$f$ SELECT coalesce(v::text, 'null') $f$",
+    // A whole real keeps its ".0", as SQLite writes it.
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.json_quote(v double precision) RETURNS text LANGUAGE sql IMMUTABLE "
+    "AS $f$ SELECT CASE WHEN v IS NULL THEN 'null' WHEN v = trunc(v) AND abs(v) < 1e15 THEN trunc(v)::bigint::text "
+    "|| '.0' ELSE to_json(v)::text END $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.json(t text) RETURNS json LANGUAGE sql IMMUTABLE AS "
+    "$f$ SELECT t::json $f$",
+    // The elements of a JSON array, each as text with its index as key (nothing for another value).
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.json_each(t text) RETURNS TABLE (key bigint, value text) "
+    "LANGUAGE sql IMMUTABLE AS $f$ SELECT (o - 1)::bigint, e FROM json_array_elements_text(CASE WHEN "
+    "json_typeof(t::json) = 'array' THEN t::json ELSE '[]'::json END) WITH ORDINALITY AS x(e, o) $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.json_extract(t text, path text) RETURNS text LANGUAGE sql IMMUTABLE "
+    "AS $f$ SELECT t::json #>> string_to_array(substr(path, 3), '.') $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.json_type(t text, path text) RETURNS text LANGUAGE sql IMMUTABLE "
+    "AS $f$ SELECT json_typeof(t::json #> string_to_array(substr(path, 3), '.')) $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.json_set(t text, path text, v text) RETURNS text LANGUAGE sql "
+    "IMMUTABLE AS $f$ SELECT jsonb_set(coalesce(t, '{}')::jsonb, string_to_array(substr(path, 3), '.'), "
+    "coalesce(to_jsonb(v), 'null'::jsonb), true)::text $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.json_set(t text, path text, v text, path2 text, v2 text) RETURNS "
+    "text LANGUAGE sql IMMUTABLE AS $f$ SELECT json_set(json_set(t, path, v), path2, v2) $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.json_remove(t text, path text) RETURNS text LANGUAGE sql IMMUTABLE "
+    "AS $f$ SELECT (t::jsonb #- string_to_array(substr(path, 3), '.'))::text $f$",
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.group_concat_step(s text, v text) RETURNS text LANGUAGE sql "
+    "IMMUTABLE AS $f$ SELECT CASE WHEN v IS NULL THEN s WHEN s IS NULL THEN v ELSE s || ',' || v END $f$",
+    "CREATE OR REPLACE AGGREGATE quillora_sqlite.group_concat(text) (SFUNC = quillora_sqlite.group_concat_step, "
+    "STYPE = text)",
+    "CREATE OR REPLACE AGGREGATE quillora_sqlite.group_concat(text, text) (SFUNC = pg_catalog.string_agg_transfn, "
+    "STYPE = internal, FINALFUNC = pg_catalog.string_agg_finalfn)",
+    // The pattern filters: PostgreSQL's own regular expressions, bounded by the statement's time.
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.regexp_match(t text, pattern text, insensitive integer) RETURNS "
+    "boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE WHEN insensitive <> 0 THEN t ~* pattern ELSE t ~ pattern "
+    "END $f$",
+    // The text-search filters over the words of a text, as they are written (no language's stems).
+    "CREATE OR REPLACE FUNCTION quillora_sqlite.text_search(document text, query text, kind text) RETURNS boolean "
+    "LANGUAGE sql IMMUTABLE AS $f$ SELECT to_tsvector('simple', document) @@ CASE kind WHEN 'plfts' THEN "
+    "plainto_tsquery('simple', query) WHEN 'phfts' THEN phraseto_tsquery('simple', query) WHEN 'wfts' THEN "
+    "websearch_to_tsquery('simple', query) ELSE to_tsquery('simple', query) END $f$",
     // The one form the server writes times in: ISO 8601 in UTC with milliseconds.
     "CREATE OR REPLACE FUNCTION quillora_sqlite.strftime(format text, at text) RETURNS text LANGUAGE sql VOLATILE AS "
     "$f$ SELECT "
@@ -171,7 +218,9 @@ void PgConnection::fail(PGresult* result) const
     else if (fault == SqlFault::notNull)
         message = "NOT NULL constraint failed: " + table + "." + field(result, PG_DIAG_COLUMN_NAME);
     PQclear(result);
-    throw SqlError(fault, 0, message + (sqlstate.empty() ? "" : " (" + sqlstate + ")"));
+    // Refusals of a key or a required column name their columns last, as SQLite's do.
+    const bool named = fault == SqlFault::unique || fault == SqlFault::notNull;
+    throw SqlError(fault, 0, message + (sqlstate.empty() || named ? "" : " (" + sqlstate + ")"));
 }
 
 void PgConnection::run(const std::string& sql)

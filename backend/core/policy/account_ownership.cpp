@@ -25,12 +25,12 @@ bool answersElsewhere(Connection& connection, const std::string& userId, const s
     return connection
         .scalar("SELECT 1 FROM platform_user pu JOIN person p ON p.id = pu.person_id WHERE p.auth_user_id = ?1 "
                 "UNION ALL SELECT 1 FROM role_assignment ra JOIN person p ON p.id = ra.person_id "
-                "WHERE p.auth_user_id = ?1 AND ra.school_id IS NOT ?2 "
+                "WHERE p.auth_user_id = ?1 AND ra.school_id IS DISTINCT FROM ?2 "
                 "UNION ALL SELECT 1 FROM staff_employment se JOIN person p ON p.id = se.person_id "
-                "WHERE p.auth_user_id = ?1 AND se.school_id IS NOT ?2 "
+                "WHERE p.auth_user_id = ?1 AND se.school_id IS DISTINCT FROM ?2 "
                 "UNION ALL SELECT 1 FROM guardian_link gl JOIN person p ON p.id = gl.guardian_person_id "
-                "WHERE p.auth_user_id = ?1 AND gl.school_id IS NOT ?2 "
-                "UNION ALL SELECT 1 FROM student s WHERE s.auth_user_id = ?1 AND s.school_id IS NOT ?2",
+                "WHERE p.auth_user_id = ?1 AND gl.school_id IS DISTINCT FROM ?2 "
+                "UNION ALL SELECT 1 FROM student s WHERE s.auth_user_id = ?1 AND s.school_id IS DISTINCT FROM ?2",
             {userId, schoolId})
         .has_value();
 }

@@ -16,10 +16,10 @@ namespace {
 const char* classesOf(const std::string& table)
 {
     if (table == "sub_class")
-        return "SELECT id FROM sub_class WHERE rowid IN (SELECT value FROM json_each(?1))";
+        return "SELECT id FROM sub_class WHERE rowid IN (SELECT CAST(value AS BIGINT) FROM json_each(?1))";
     if (table == "level")
         return "SELECT c.id FROM sub_class c JOIN level l ON l.id = c.level_id "
-               "WHERE l.rowid IN (SELECT value FROM json_each(?1))";
+               "WHERE l.rowid IN (SELECT CAST(value AS BIGINT) FROM json_each(?1))";
     return nullptr;
 }
 
@@ -27,10 +27,10 @@ const char* classesOf(const std::string& table)
 const char* offeringsOf(const std::string& table)
 {
     if (table == "subject_offering")
-        return "SELECT id FROM subject_offering WHERE rowid IN (SELECT value FROM json_each(?1))";
+        return "SELECT id FROM subject_offering WHERE rowid IN (SELECT CAST(value AS BIGINT) FROM json_each(?1))";
     if (table == "subject")
         return "SELECT o.id FROM subject_offering o JOIN subject s ON s.id = o.subject_id "
-               "WHERE s.rowid IN (SELECT value FROM json_each(?1))";
+               "WHERE s.rowid IN (SELECT CAST(value AS BIGINT) FROM json_each(?1))";
     return nullptr;
 }
 
@@ -95,7 +95,8 @@ std::optional<std::string> Policy::deleteBlocker(
         for (const char* records : {"mark", "report_card", "payment", "attendance_record", "class_attendance_record"}) {
             if (any(connection,
                     std::string("SELECT 1 FROM ") + records
-                        + " WHERE student_id IN (SELECT id FROM student WHERE rowid IN (SELECT value FROM "
+                        + " WHERE student_id IN (SELECT id FROM student WHERE rowid IN (SELECT CAST(value AS BIGINT) "
+                          "FROM "
                           "json_each(?1)))",
                     list))
                 return std::string("student_has_records");
@@ -121,7 +122,7 @@ std::optional<std::string> Policy::deleteBlocker(
     if (table.name == "sequence"
         && any(connection,
             "SELECT 1 FROM assessment a JOIN sequence s ON s.id = a.sequence_id "
-            "WHERE s.rowid IN (SELECT value FROM json_each(?1))",
+            "WHERE s.rowid IN (SELECT CAST(value AS BIGINT) FROM json_each(?1))",
             list))
         return std::string("has_tests");
     if (const char* offerings = offeringsOf(table.name)) {

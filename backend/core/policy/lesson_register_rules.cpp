@@ -26,11 +26,12 @@ bool holdsMarkerRole(const AccessContext& context, const std::string& school)
 // Whether one of the caller's persons leads the row's class or teaches its lesson, all of the row's school.
 bool leadsOrTeaches(Connection& connection, std::int64_t rowid, const AccessContext& context)
 {
-    Statement statement = connection.prepare(
-        "SELECT c.class_master_person_id, o.teacher_person_id FROM class_attendance_record r "
-        "LEFT JOIN sub_class c ON c.id = r.sub_class_id AND c.school_id = r.school_id "
-        "LEFT JOIN subject_offering o ON o.sub_class_id = r.sub_class_id AND o.subject_id IS r.subject_id "
-        "AND o.school_id = r.school_id WHERE r.rowid = ?1");
+    Statement statement
+        = connection.prepare("SELECT c.class_master_person_id, o.teacher_person_id FROM class_attendance_record r "
+                             "LEFT JOIN sub_class c ON c.id = r.sub_class_id AND c.school_id = r.school_id "
+                             "LEFT JOIN subject_offering o ON o.sub_class_id = r.sub_class_id AND o.subject_id IS NOT "
+                             "DISTINCT FROM r.subject_id "
+                             "AND o.school_id = r.school_id WHERE r.rowid = ?1");
     statement.bindAll({SqlValue(rowid)});
     while (statement.step()) {
         for (const int column : {0, 1}) {

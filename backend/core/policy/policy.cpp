@@ -163,20 +163,20 @@ std::string Policy::predicate(const TableDef& table, const std::string& alias, u
 {
     if (access == readAccess ? context.platformReader() : context.platformWriter()) {
         if (table.name != "platform_user" || access == readAccess || context.platformRole == "super_admin")
-            return "1";
+            return sqlTrue;
     }
     std::string sql;
     for (const auto& candidate : termsOf(table.name)) {
         if (!(candidate.access & access))
             continue;
         const std::string part = term(candidate, alias, context, params);
-        if (part == "0")
+        if (part == sqlFalse)
             continue;
-        if (part == "1")
-            return "1";
+        if (part == sqlTrue)
+            return sqlTrue;
         sql += (sql.empty() ? "" : " OR ") + part;
     }
-    return sql.empty() ? "0" : "(" + sql + ")";
+    return sql.empty() ? sqlFalse : "(" + sql + ")";
 }
 
 std::string Policy::term(
@@ -185,7 +185,7 @@ std::string Policy::term(
     const std::string column = alias + "." + quoted(t.column);
     const auto inList = [&](const char* name, const std::set<std::string>& values) {
         if (values.empty())
-            return std::string("0");
+            return sqlFalse;
         return column + params.sharedFragment(name, [&] { return membership(values, params); });
     };
     std::string sql;
@@ -237,23 +237,23 @@ std::string Policy::term(
         sql = inList("persons", context.personIds);
         break;
     case AccessTerm::Kind::ownUser:
-        sql = context.uid.empty() ? "0" : column + " = " + params.shared("uid", context.uid);
+        sql = context.uid.empty() ? sqlFalse : column + " = " + params.shared("uid", context.uid);
         break;
     case AccessTerm::Kind::staffSomewhere:
-        sql = context.staffSchools.empty() ? "0" : "1";
+        sql = context.staffSchools.empty() ? sqlFalse : sqlTrue;
         break;
     case AccessTerm::Kind::signedIn:
-        sql = context.uid.empty() ? "0" : "1";
+        sql = context.uid.empty() ? sqlFalse : sqlTrue;
         break;
     case AccessTerm::Kind::anyone:
-        sql = "1";
+        sql = sqlTrue;
         break;
     case AccessTerm::Kind::via:
     case AccessTerm::Kind::referencedBy: {
         const std::string inner = params.nextAlias();
         const std::string reached = term(*t.inner, inner, context, params);
-        if (reached == "0") {
-            sql = "0";
+        if (reached == sqlFalse) {
+            sql = sqlFalse;
             break;
         }
         sql = t.kind == AccessTerm::Kind::via ? column + " IN (SELECT " + inner + ".\"id\" FROM " + quoted(t.table)
@@ -263,13 +263,13 @@ std::string Policy::term(
         break;
     }
     }
-    if (sql == "0" || t.when.empty())
+    if (sql == sqlFalse || t.when.empty())
         return sql;
     std::string conditions;
     for (const auto& [whenColumn, whenValue] : t.when)
         conditions += (conditions.empty() ? "" : " AND ") + alias + "." + quoted(whenColumn)
             + (whenValue ? " = " + params.add(*whenValue) : std::string(" IS NULL"));
-    return sql == "1" ? "(" + conditions + ")" : "(" + sql + " AND " + conditions + ")";
+    return sql == sqlTrue ? "(" + conditions + ")" : "(" + sql + " AND " + conditions + ")";
 }
 
 // The role rows the caller may create, change or withdraw: per school, the roles the caller's own roles there
@@ -302,7 +302,7 @@ std::string Policy::roleWriterTerm(const std::string& alias, const AccessContext
         }
         sql += (sql.empty() ? "" : " OR ") + ("(" + clause + ")");
     }
-    return sql.empty() ? "0" : "(" + sql + ")";
+    return sql.empty() ? sqlFalse : "(" + sql + ")";
 }
 
 const std::vector<std::string>& Policy::payColumns(const std::string& table)

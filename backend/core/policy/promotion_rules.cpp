@@ -42,8 +42,9 @@ std::optional<Policy::Refusal> refusedPromotionWrite(
         if (name && !name->empty() && !domain::promotion::outcomeNamed(QString::fromStdString(*name)))
             return Policy::Refusal {"23514", "promotion_outcome:" + *name, {}};
         const auto twin = connection.scalar("SELECT COUNT(*) FROM " + kTable + " d JOIN " + kTable
-                + " w ON w.rowid = ?1 WHERE d.rowid != w.rowid AND d.school_id IS w.school_id "
-                  "AND d.student_id IS w.student_id AND d.academic_year_id IS w.academic_year_id",
+                + " w ON w.rowid = ?1 WHERE d.rowid != w.rowid AND d.school_id IS NOT DISTINCT FROM w.school_id "
+                  "AND d.student_id IS NOT DISTINCT FROM w.student_id AND d.academic_year_id IS NOT DISTINCT FROM "
+                  "w.academic_year_id",
             {SqlValue(rowid)});
         const auto* count = twin ? std::get_if<std::int64_t>(&*twin) : nullptr;
         if (count && *count > 0)

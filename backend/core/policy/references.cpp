@@ -65,8 +65,8 @@ bool Policy::personMayBeNamed(Connection& connection, const std::string& table, 
         return false;
     const char* const memberships = staffTable(table) && textOf(account) ? staffMembershipsOf : membershipsOf;
     if (school
-        && has(
-            connection, "SELECT 1 FROM (" + std::string(memberships) + ") WHERE school_id = ?2", {personId, *school}))
+        && has(connection, "SELECT 1 FROM (" + std::string(memberships) + ") AS m WHERE school_id = ?2",
+            {personId, *school}))
         return true;
     // Anybody else is another's to link: a person with an account of their own, a platform role, or any tie to
     // another school (inactive roles included). A new record that nobody holds yet is free to take.
@@ -75,9 +75,9 @@ bool Policy::personMayBeNamed(Connection& connection, const std::string& table, 
     if (has(connection, "SELECT 1 FROM platform_user WHERE person_id = ?1", {personId}))
         return false;
     return !has(connection,
-        "SELECT 1 FROM role_assignment WHERE person_id = ?1 AND school_id IS NOT ?2 "
-        "UNION ALL SELECT 1 FROM staff_employment WHERE person_id = ?1 AND school_id IS NOT ?2 "
-        "UNION ALL SELECT 1 FROM guardian_link WHERE guardian_person_id = ?1 AND school_id IS NOT ?2",
+        "SELECT 1 FROM role_assignment WHERE person_id = ?1 AND school_id IS DISTINCT FROM ?2 "
+        "UNION ALL SELECT 1 FROM staff_employment WHERE person_id = ?1 AND school_id IS DISTINCT FROM ?2 "
+        "UNION ALL SELECT 1 FROM guardian_link WHERE guardian_person_id = ?1 AND school_id IS DISTINCT FROM ?2",
         {personId, school ? SqlValue(*school) : SqlValue()});
 }
 

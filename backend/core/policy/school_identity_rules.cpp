@@ -58,7 +58,7 @@ std::optional<Policy::Refusal> refusedSchoolName(Connection& connection, const T
             if (blank(text))
                 continue;
             const auto other = connection.scalar("SELECT 1 FROM school WHERE lower(trim(" + quoted(column)
-                    + ")) = lower(trim(?1)) AND rowid IS NOT ?2 LIMIT 1",
+                    + ")) = lower(trim(?1)) AND rowid IS DISTINCT FROM ?2 LIMIT 1",
                 {*text, rowid ? SqlValue(*rowid) : SqlValue()});
             if (other)
                 return duplicate(column);

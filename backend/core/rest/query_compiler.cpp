@@ -2,9 +2,12 @@
 
 #include "catalog/catalog.h"
 #include "rest/pg_error.h"
+#include "rest/sql_params.h"
 #include "rest/values.h"
 
 #include <QJsonArray>
+
+#include <limits>
 
 namespace quillora::backend {
 
@@ -29,7 +32,8 @@ std::string columnJson(const ColumnDef& column, const std::string& reference)
 {
     switch (column.type) {
     case ColumnType::boolean:
-        return "CASE WHEN " + reference + " IS NULL THEN 'null' WHEN " + reference + " THEN 'true' ELSE 'false' END";
+        return "CASE WHEN " + reference + " IS NULL THEN 'null' WHEN " + reference
+            + " <> 0 THEN 'true' ELSE 'false' END";
     case ColumnType::json:
         return "CASE WHEN json_valid(" + reference + ") THEN " + reference + " ELSE json_quote(" + reference + ") END";
     case ColumnType::text:
@@ -73,11 +77,11 @@ std::string QueryCompiler::valueJson(const TableDef& table, const std::string& a
     } else if (cast == "int" || cast == "integer" || cast == "int4" || cast == "int8" || cast == "bigint"
         || cast == "smallint") {
         shown.type = ColumnType::integer;
-        converted = "CAST(" + reference + " AS INTEGER)";
+        converted = "CAST(" + reference + " AS BIGINT)";
     } else if (cast == "numeric" || cast == "real" || cast == "float" || cast == "float4" || cast == "float8"
         || cast == "double") {
         shown.type = ColumnType::real;
-        converted = "CAST(" + reference + " AS REAL)";
+        converted = "CAST(" + reference + " AS DOUBLE PRECISION)";
     } else if (cast == "bool" || cast == "boolean") {
         shown.type = ColumnType::boolean;
     } else if (cast == "json" || cast == "jsonb") {
@@ -171,11 +175,12 @@ std::string QueryCompiler::embedJson(
     std::string paging = orderBy(*relation.target, inner, path);
     const auto resource = m_query.resources.find(path);
     if (resource != m_query.resources.end() && (resource->second.limit || resource->second.offset)) {
-        paging += " LIMIT " + m_params.add(std::int64_t(resource->second.limit.value_or(-1))) + " OFFSET "
-            + m_params.add(std::int64_t(resource->second.offset.value_or(0)));
+        paging += " LIMIT "
+            + m_params.add(std::int64_t(resource->second.limit.value_or(std::numeric_limits<std::int64_t>::max())))
+            + " OFFSET " + m_params.add(std::int64_t(resource->second.offset.value_or(0)));
     }
     return "(SELECT '[' || coalesce(group_concat(j, ','), '') || ']' FROM (SELECT " + row + " AS j" + source + paging
-        + "))";
+        + ") AS " + m_params.nextAlias() + ")";
 }
 
 std::string QueryCompiler::where(
@@ -195,7 +200,7 @@ std::string QueryCompiler::where(
             "EXISTS (SELECT 1" + embedSource(alias, item, childPath(path, item.key()), relation, inner) + ")");
     }
     if (parts.empty())
-        return "1";
+        return sqlTrue;
     std::string sql;
     for (const auto& part : parts)
         sql += (sql.empty() ? "" : " AND ") + part;
@@ -226,7 +231,7 @@ std::string QueryCompiler::condition(const TableDef& table, const std::string& a
         for (const auto& child : node.children)
             sql += (sql.empty() ? "" : any ? " OR " : " AND ") + condition(table, alias, child);
         if (sql.empty())
-            sql = any ? "0" : "1";
+            sql = any ? sqlFalse : sqlTrue;
         sql = "(" + sql + ")";
         return node.negated ? "NOT " + sql : sql;
     }
@@ -276,16 +281,18 @@ std::string QueryCompiler::condition(const TableDef& table, const std::string& a
         else if (c.value == "not_null")
             sql = reference + " IS NOT NULL";
         else if (c.value == "true")
-            sql = reference + " IS 1";
+            sql = "(" + reference + " = 1) IS TRUE";
         else if (c.value == "false")
-            sql = reference + " IS 0";
+            sql = "(" + reference + " = 0) IS TRUE";
         else
             throw pg::parseError(
                 "filter", c.column + "=is." + c.value, "expecting null, not_null, true, false or unknown");
     } else if (op == "isdistinct")
-        sql = reference + " IS NOT " + value();
+        sql = reference + " IS DISTINCT FROM " + value();
     else if (op == "in")
-        sql = c.list.empty() ? std::string("0") : reference + " IN (SELECT value FROM json_each(" + jsonList() + "))";
+        sql = c.list.empty()
+            ? sqlFalse
+            : reference + " IN (SELECT " + typedAs(column, "value") + " FROM json_each(" + jsonList() + "))";
     else if (op == "cs")
         sql = "NOT EXISTS (SELECT 1 FROM json_each(" + jsonList()
             + ") AS wanted WHERE wanted.value NOT IN (SELECT value FROM " + elements + "))";
@@ -298,7 +305,7 @@ std::string QueryCompiler::condition(const TableDef& table, const std::string& a
     else {
         // Text search, word by word (db/text_search.h).
         sql = "coalesce(text_search(CAST(" + reference + " AS TEXT), " + m_params.add(c.value) + ", " + m_params.add(op)
-            + "), 0)";
+            + "), FALSE)";
     }
     return c.negated ? "NOT (" + sql + ")" : sql;
 }

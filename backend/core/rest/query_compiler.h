@@ -21,7 +21,7 @@ public:
     // The JSON object of a row of `table` named `alias`, as `items` select it (all columns when empty).
     std::string rowJson(const TableDef& table, const std::string& alias, const std::vector<SelectItem>& items,
         const std::string& path = {});
-    // Filters of the resource `path` (ANDed) and the existence tests of its !inner embeds; "1" when none.
+    // Filters of the resource `path` (ANDed) and the existence tests of its !inner embeds; TRUE when none.
     std::string where(const TableDef& table, const std::string& alias, const std::vector<SelectItem>& items,
         const std::string& path = {});
     // " ORDER BY ..." of the resource, or empty.

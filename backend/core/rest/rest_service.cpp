@@ -42,7 +42,7 @@ std::string rowidsMatch(const std::vector<std::int64_t>& rowids, SqlParams& para
     std::string list = "[";
     for (std::size_t i = 0; i < rowids.size(); ++i)
         list += (i ? "," : "") + std::to_string(rowids[i]);
-    return " IN (SELECT value FROM json_each(" + params.add(list + "]") + "))";
+    return " IN (SELECT CAST(value AS BIGINT) FROM json_each(" + params.add(list + "]") + "))";
 }
 
 std::string idList(const std::vector<std::int64_t>& rowids)
@@ -702,10 +702,10 @@ std::int64_t RestService::refusedAmong(Connection& connection, const TableDef& t
     SqlParams params;
     const std::string ids = rowidsMatch(rowids, params);
     const std::string allowed = m_policy.predicate(table, "t0", access, context, params);
-    if (allowed == "1")
+    if (allowed == sqlTrue)
         return 0;
     const auto refused = connection.scalar("SELECT count(*) FROM " + quoted(table.name) + " AS t0 WHERE t0.rowid" + ids
-            + " AND NOT coalesce(" + allowed + ", 0)",
+            + " AND NOT coalesce(" + allowed + ", FALSE)",
         params.values());
     return refused ? std::get<std::int64_t>(*refused) : 0;
 }
@@ -716,17 +716,11 @@ void RestService::requireInsertable(Connection& connection, const TableDef& tabl
     // The new row is checked before it is written, as the hosted database checks row security before its
     // unique keys: a refused caller learns nothing about the rows already there.
     SqlParams params;
-    std::string row;
-    for (const auto& column : table.columns) {
-        const auto given
-            = std::find_if(values.begin(), values.end(), [&](const auto& value) { return value.first == &column; });
-        row += (row.empty() ? "SELECT " : ", ") + params.add(given == values.end() ? SqlValue() : given->second)
-            + " AS " + quoted(column.name);
-    }
+    const std::string row = proposedRow(table, values, params);
     const std::string allowed = m_policy.predicate(table, "t0", insertAccess, context, params);
-    if (allowed != "1") {
+    if (allowed != sqlTrue) {
         const auto verdict
-            = connection.scalar("SELECT coalesce(" + allowed + ", 0) FROM (" + row + ") AS t0", params.values());
+            = connection.scalar("SELECT coalesce(" + allowed + ", FALSE) FROM (" + row + ") AS t0", params.values());
         if (!verdict || std::get<std::int64_t>(*verdict) == 0)
             throw pg::rowSecurity(table.name);
     }
@@ -780,11 +774,11 @@ std::vector<std::string> RestService::rowsById(Connection& connection, const Req
     const std::string row = compiler.rowJson(request.table, "t0", request.query.select);
     const std::string readable = m_policy.predicate(request.table, "t0", readAccess, context, params);
     // Rows come back in the order they were written.
-    const std::string sql = rowids.size() == 1
-        ? "SELECT " + row + " FROM " + quoted(request.table.name)
+    const std::string sql = rowids.size() == 1 ? "SELECT " + row + " FROM " + quoted(request.table.name)
             + " AS t0 WHERE t0.rowid = " + params.add(rowids.front()) + " AND " + readable
-        : "SELECT " + row + " FROM json_each(" + params.add(idList(rowids)) + ") AS j JOIN "
-            + quoted(request.table.name) + " AS t0 ON t0.rowid = j.value WHERE " + readable + " ORDER BY j.key";
+                                               : "SELECT " + row + " FROM json_each(" + params.add(idList(rowids))
+            + ") AS j JOIN " + quoted(request.table.name) + " AS t0 ON t0.rowid = CAST(j.value AS BIGINT) WHERE "
+            + readable + " ORDER BY j.key";
     Statement statement = connection.prepare(sql);
     statement.bindAll(params.values());
     std::vector<std::string> rows;

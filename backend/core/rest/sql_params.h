@@ -8,6 +8,10 @@
 
 namespace quillora::backend {
 
+// The conditions that always and never hold, in the form both stores read.
+inline const std::string sqlTrue = "TRUE";
+inline const std::string sqlFalse = "FALSE";
+
 // The values bound to one statement. Each value gets a numbered placeholder "?N", so fragments can be built
 // in any order and put together later; values shared by many fragments (the caller's ids) are bound once.
 class SqlParams {

@@ -1,11 +1,13 @@
 #include "rest/values.h"
 
 #include "rest/pg_error.h"
+#include "rest/sql_params.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -193,6 +195,35 @@ SqlValue bodyValue(const ColumnDef& column, const QJsonValue& value)
         invalid(column, value.isString() ? value.toString().toStdString() : compactJson(value));
     }
     return std::monostate {};
+}
+
+std::string typedAs(const ColumnDef& column, const std::string& expression)
+{
+    switch (column.type) {
+    case ColumnType::integer:
+    case ColumnType::boolean:
+        return "CAST(" + expression + " AS BIGINT)";
+    case ColumnType::real:
+        return "CAST(" + expression + " AS DOUBLE PRECISION)";
+    case ColumnType::text:
+    case ColumnType::json:
+        break;
+    }
+    return "CAST(" + expression + " AS TEXT)";
+}
+
+std::string proposedRow(
+    const TableDef& table, const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, SqlParams& params)
+{
+    std::string row;
+    for (const auto& column : table.columns) {
+        const auto given
+            = std::find_if(values.begin(), values.end(), [&](const auto& value) { return value.first == &column; });
+        row += (row.empty() ? "SELECT " : ", ")
+            + typedAs(column, params.add(given == values.end() ? SqlValue() : given->second)) + " AS "
+            + quoted(column.name);
+    }
+    return row;
 }
 
 } // namespace quillora::backend

@@ -6,6 +6,8 @@
 #include <QJsonValue>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quillora::backend {
 
@@ -16,5 +18,14 @@ SqlValue bodyValue(const ColumnDef& column, const QJsonValue& value);
 // JSON text of a string (quotes and escapes).
 std::string jsonString(const std::string& text);
 std::string compactJson(const QJsonValue& value);
+
+class SqlParams;
+
+// `expression` as a value of the column's type, so that both stores compare like with like.
+std::string typedAs(const ColumnDef& column, const std::string& expression);
+// A one-row SELECT of a row about to be written, under the table's column names (NULL for the columns not given),
+// for checking it before it is.
+std::string proposedRow(
+    const TableDef& table, const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, SqlParams& params);
 
 } // namespace quillora::backend

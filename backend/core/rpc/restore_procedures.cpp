@@ -110,16 +110,10 @@ bool restore(RpcCall& call, const KeptCopy& copy)
     if (call.policy.refusedReference(call.connection, table, proposed, columns, call.access))
         return false;
     SqlParams params;
-    std::string select;
-    for (const auto& column : table.columns) {
-        const auto given
-            = std::find_if(values.begin(), values.end(), [&](const auto& value) { return value.first == &column; });
-        select += (select.empty() ? "SELECT " : ", ") + params.add(given == values.end() ? SqlValue() : given->second)
-            + " AS " + quoted(column.name);
-    }
+    const std::string select = proposedRow(table, values, params);
     const std::string allowed = call.policy.predicate(table, "t0", insertAccess, call.access, params);
-    const auto verdict
-        = call.connection.scalar("SELECT coalesce(" + allowed + ", 0) FROM (" + select + ") AS t0", params.values());
+    const auto verdict = call.connection.scalar(
+        "SELECT coalesce(" + allowed + ", FALSE) FROM (" + select + ") AS t0", params.values());
     if (!verdict || !std::holds_alternative<std::int64_t>(*verdict) || std::get<std::int64_t>(*verdict) == 0)
         return false;
     SqlParams insert;

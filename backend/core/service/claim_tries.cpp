@@ -37,8 +37,9 @@ WrongAnswer ClaimTries::countWrong(
     connection
         .prepare("INSERT INTO claim_wrong_try (record, tries, first_unix) VALUES (?1, 1, ?2) "
                  "ON CONFLICT (record) DO UPDATE SET "
-                 "tries = CASE WHEN first_unix + ?3 <= ?2 THEN 1 ELSE tries + 1 END, "
-                 "first_unix = CASE WHEN first_unix + ?3 <= ?2 THEN ?2 ELSE first_unix END")
+                 "tries = CASE WHEN claim_wrong_try.first_unix + ?3 <= ?2 THEN 1 ELSE claim_wrong_try.tries + 1 END, "
+                 "first_unix = CASE WHEN claim_wrong_try.first_unix + ?3 <= ?2 THEN ?2 "
+                 "ELSE claim_wrong_try.first_unix END")
         .bindAll({record, now, std::int64_t(m_window)})
         .run();
     return WrongAnswer(std::move(refusal));

@@ -38,8 +38,9 @@ constexpr const char* signInCodeTaken = "SELECT 1 FROM staff_employment WHERE up
 std::string numberedCode(Connection& connection, const char* table, const std::string& schoolId,
     const std::string& schoolCode, const char* kind, int digits)
 {
-    const auto count = connection.scalar(
-        std::string("SELECT count(*) FROM ") + table + " WHERE school_id IS ?1", {SqlValue(schoolId)});
+    const auto count
+        = connection.scalar(std::string("SELECT count(*) FROM ") + table + " WHERE school_id IS NOT DISTINCT FROM ?1",
+            {SqlValue(schoolId)});
     std::int64_t next = count ? std::get<std::int64_t>(*count) + 1 : 1;
     const std::string prefix = schoolCode.empty() ? randomCode(6) : schoolCode;
     int tries = 0;

@@ -52,10 +52,10 @@ std::string columnList(const TableDef& table)
 // Buckets of staff who do not see pay: their rows carry the pay columns as NULL.
 constexpr std::string_view withoutPay = "nopay:";
 
-// The row as JSON object text, built by SQLite so its member order is the table's; `hidden` columns read NULL.
-std::string jsonObjectSql(const TableDef& table, const std::vector<std::string>& hidden = {})
+// The row as JSON object text, built by the store so its member order is the table's; `hidden` columns read NULL.
+std::string jsonObjectSql(SqlDialect dialect, const TableDef& table, const std::vector<std::string>& hidden = {})
 {
-    std::string sql = "json_object(";
+    std::string sql = jsonObjectFunction(dialect);
     bool first = true;
     for (const auto& column : table.columns) {
         sql += (first ? "'" : ", '") + column.name + "', ";
@@ -172,8 +172,8 @@ OpLog::Totals OpLog::totals(Connection& connection, const std::string& bucket)
 void OpLog::addToTotals(Connection& connection, const std::string& bucket, std::int64_t count, std::int64_t crc)
 {
     Statement add = connection.prepare("INSERT INTO qs_total (bucket, count, crc) VALUES (?1, ?2, ?3) ON CONFLICT "
-                                       "(bucket) DO UPDATE SET count = count + excluded.count, crc = (crc + "
-                                       "excluded.crc) & 4294967295");
+                                       "(bucket) DO UPDATE SET count = qs_total.count + excluded.count, crc = "
+                                       "(qs_total.crc + excluded.crc) & 4294967295");
     add.bind(1, bucket).bind(2, count).bind(3, crc);
     add.run();
 }
@@ -212,9 +212,10 @@ std::optional<OpLog::Values> OpLog::loadRow(Connection& connection, const TableD
     const SqlValue& key, std::string* json, std::int64_t* rowid, std::string* redacted) const
 {
     const auto& hidden = Policy::payColumns(table.name);
-    Statement statement = connection.prepare("SELECT " + columnList(table) + ", " + jsonObjectSql(table) + ", rowid, "
-        + (hidden.empty() ? std::string("NULL") : jsonObjectSql(table, hidden)) + " FROM " + quoted(table.name)
-        + " WHERE " + where + " = ?1 LIMIT 1");
+    const SqlDialect dialect = connection.dialect();
+    Statement statement = connection.prepare("SELECT " + columnList(table) + ", " + jsonObjectSql(dialect, table)
+        + ", rowid, " + (hidden.empty() ? std::string("NULL") : jsonObjectSql(dialect, table, hidden)) + " FROM "
+        + quoted(table.name) + " WHERE " + where + " = ?1 LIMIT 1");
     statement.bind(1, key);
     if (!statement.step())
         return std::nullopt;

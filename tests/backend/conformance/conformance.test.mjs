@@ -25,6 +25,11 @@ const { createClient } = createRequire(join(cache, 'package.json'))('@supabase/s
 const backend = process.env.QUILLORA_BACKEND;
 assert.ok(backend, 'QUILLORA_BACKEND names the quillora-backend program');
 
+// With QUILLORA_TEST_STORE=postgresql beside scripts/with-postgres, the server keeps its store in the cluster that
+// script started for this run alone.
+const postgres = process.env.QUILLORA_TEST_STORE === 'postgresql' ? process.env.QUILLORA_TEST_POSTGRES : '';
+assert.ok(process.env.QUILLORA_TEST_STORE !== 'postgresql' || postgres, 'the PostgreSQL store needs scripts/with-postgres');
+
 // Short enough that the case past the reuse interval waits little.
 const reuseInterval = 2;
 
@@ -86,7 +91,8 @@ before(async () => {
   server.dataDir = mkdtempSync(join(tmpdir(), 'quillora-conformance-'));
   writeFileSync(
     join(server.dataDir, 'backend.conf'),
-    `password_ops_limit = 1\npassword_mem_limit = 8192\nrefresh_token_reuse_interval = ${reuseInterval}\n`,
+    `password_ops_limit = 1\npassword_mem_limit = 8192\nrefresh_token_reuse_interval = ${reuseInterval}\n` +
+      (postgres ? `database = ${postgres}\n` : ''),
   );
   const accounts = demoAccounts(execFileSync(backend, ['--data', server.dataDir, '--init-demo'], { encoding: 'utf8' }));
   server.staff = accounts.find((account) => account.role.includes('principal')) ?? accounts[0];
