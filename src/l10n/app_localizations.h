@@ -308,6 +308,29 @@ public:
     [[nodiscard]] QString feeHoldTitle(const MessageValue& name) const;
     [[nodiscard]] QString financeDeleteFeeConfirmBody() const;
 
+    // The dashboard's greeting and the new school's hand-over card (dashboard_messages.cpp).
+    [[nodiscard]] QString dashboardWelcome(const MessageValue& name) const;
+    [[nodiscard]] QString dashboardHandoverBody(const MessageValue& principalName) const;
+    [[nodiscard]] QString dashboardSchoolCode(const MessageValue& code) const;
+    [[nodiscard]] QString dashboardSchoolNumber(const MessageValue& number) const;
+    [[nodiscard]] QString dashboardDomain(const MessageValue& domain) const;
+
+    // The sync panel's last sync (the time as the caller wrote it) and the sync banner (sync_messages.cpp).
+    [[nodiscard]] QString syncLastSynced(const MessageValue& time) const;
+    [[nodiscard]] QString syncWaitingToSend(int count) const;
+    [[nodiscard]] QString syncNotSaved(int count) const;
+
+    // The report template list: a published template's badge, the removal question, the assignment dialog's
+    // title and outcomes, the class copy's line, and a built-in template's name in this catalogue's language
+    // (template_list_messages.cpp).
+    [[nodiscard]] QString tbPublishedBadge(int version) const;
+    [[nodiscard]] QString tbRemoveQuestion(const MessageValue& name) const;
+    [[nodiscard]] QString tbUseTitle(const MessageValue& title) const;
+    [[nodiscard]] QString tbSavedForChoices(int choices) const;
+    [[nodiscard]] QString tbNothingSaved(const MessageValue& reason) const;
+    [[nodiscard]] QString tbClassCopyLine(const MessageValue& name) const;
+    [[nodiscard]] QString tbBuiltinName(const MessageValue& english, const MessageValue& french) const;
+
 protected:
     AppLocalizations() = default;
     AppLocalizations(const AppLocalizations&) = default;

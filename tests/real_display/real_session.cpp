@@ -47,7 +47,8 @@ QCoro::Task<std::shared_ptr<session::BackendClient>> clientFor(QString url, QStr
 {
     auto client = std::make_shared<session::BackendClient>(session::BackendConfig {QUrl(url), key},
         std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
-    co_await client->initialize();
+    auto initializing = client->initialize();
+    co_await initializing;
     co_return client;
 }
 
@@ -194,6 +195,41 @@ bool RealSession::signIn(const QString& identifier, const QString& password)
         return false;
     acceptConsent(u"consent-"_s + identifier.section(u'@', 0, 0));
     return within(20s, [&] { return count(u"Home shell: wide frame, sections"_s) > shells; });
+}
+
+bool RealSession::signInAs(const DemoAccount& account, std::chrono::milliseconds syncTimeout)
+{
+    if (account.email.isEmpty()) {
+        qWarning("the demonstration school has no such account");
+        return false;
+    }
+    if (!signIn(account.code.isEmpty() ? account.email : account.code, account.password)) {
+        qWarning("%s did not reach the home shell", qPrintable(account.email));
+        return false;
+    }
+    if (!waitForSync(syncTimeout)) {
+        qWarning("the school's rows did not reach both within %lld s",
+            qlonglong(std::chrono::duration_cast<std::chrono::seconds>(syncTimeout).count()));
+        return false;
+    }
+    // On a busy machine the consent may be asked only once the rows are in.
+    if (auto* accept = visible<QPushButton>(u"consent_accept"_s))
+        click(accept);
+    if (!within(20s, [this] { return visible<QWidget>(u"sidebar_tile"_s) != nullptr; })) {
+        qWarning("the side navigation did not show");
+        return false;
+    }
+    return true;
+}
+
+bool RealSession::startSignedIn(const QString& role, DemoAccount& account)
+{
+    if (!start()) {
+        qWarning("the server, the reference or the program did not start");
+        return false;
+    }
+    account = this->account(role);
+    return signInAs(account);
 }
 
 bool RealSession::acceptConsent(const QString& name)

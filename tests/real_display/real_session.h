@@ -73,6 +73,12 @@ public:
     // Signs in with the code (or e-mail) and password in both, accepts the legal documents when asked, and
     // waits for the home shell; false when it does not show.
     bool signIn(const QString& identifier, const QString& password);
+    // A journey's start as `account`: signs in with its code (its e-mail when it has none), waits until both hold
+    // the school's data and the program shows its side navigation (accepting the consent should it come late);
+    // false, saying which step failed, when one does not.
+    bool signInAs(const DemoAccount& account, std::chrono::milliseconds syncTimeout = std::chrono::seconds(90));
+    // start, then signInAs the first account holding `role` (kept in `account`).
+    bool startSignedIn(const QString& role, DemoAccount& account);
     // Types the code (or e-mail) and password into both sign-in screens and submits them, waiting for nothing.
     void enterSignIn(const QString& identifier, const QString& password);
     // The legal documents' consent of a first sign-in, accepted in both once the window shows it (kept as

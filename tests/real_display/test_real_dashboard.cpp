@@ -46,10 +46,9 @@ private Q_SLOTS:
         const testing::DemoAccount account = m_session.account(role, without);
         if (account.email.isEmpty() && account.code.isEmpty())
             QSKIP("the demonstration school has no such account");
-        QVERIFY(m_session.signIn(account.code.isEmpty() ? account.email : account.code, account.password));
         // Whatever happens below, the next account starts signed out.
         auto signOut = qScopeGuard([this] { m_session.signOut(); });
-        QVERIFY(m_session.waitForSync(90s));
+        QVERIFY(m_session.signInAs(account));
         // Signing in lands on the dashboard.
         const bool shown = RealSession::within(40s, [&] {
             const auto* page = m_session.visible<dashboard::DashboardPage>(u"dashboardPage"_s);

@@ -65,17 +65,12 @@ class TestRealFeeSetup : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(m_session.start(), "the server, the reference or the program did not start");
-        m_principal = m_session.account(u"principal"_s);
-        QVERIFY(!m_principal.email.isEmpty());
+        QVERIFY(m_session.startSignedIn(u"principal"_s, m_principal));
         QCOMPARE(fees(50000.0), 1);
     }
 
     void thePrincipalSetsAFeeForALevel()
     {
-        QVERIFY(
-            m_session.signIn(m_principal.code.isEmpty() ? m_principal.email : m_principal.code, m_principal.password));
-        QVERIFY(m_session.waitForSync(90s));
         QVERIFY(RealSession::within(30s, []() -> bool {
             return async::runTask(
                 local::powerSyncDb->getOptional(u"SELECT 1 FROM fee_structure WHERE id = 'fee-school-wide'"_s))

@@ -121,8 +121,7 @@ private Q_SLOTS:
 
     void theAccountantRecordsThePaymentWithTheKeyboard()
     {
-        QVERIFY(signIn(m_accountant));
-        QVERIFY(m_session.waitForSync(90s));
+        QVERIFY(m_session.signInAs(m_accountant));
         QVERIFY(RealSession::within(60s, [&] { return referenceHas(u"student_fee_charge"_s); }));
         if (!m_session.open(home::AppSection::finance))
             qInfo("the program did not log the finance section within 10 s");

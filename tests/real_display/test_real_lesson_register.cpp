@@ -149,8 +149,7 @@ private Q_SLOTS:
 
     void aTeacherTakesTheRegisterOfTheirLessonWithTheMouse()
     {
-        QVERIFY(m_session.signIn(m_teacher.code.isEmpty() ? m_teacher.email : m_teacher.code, m_teacher.password));
-        QVERIFY(m_session.waitForSync(90s));
+        QVERIFY(m_session.signInAs(m_teacher));
         openAttendance(u"00-teacher-home"_s);
         // A teacher starts on the lesson register.
         QWidget* picker = nullptr;
@@ -201,8 +200,7 @@ private Q_SLOTS:
 
     void theHeadOfDepartmentSeesItInTheStatistics()
     {
-        QVERIFY(m_session.signIn(m_hod.code.isEmpty() ? m_hod.email : m_hod.code, m_hod.password));
-        QVERIFY(m_session.waitForSync(90s));
+        QVERIFY(m_session.signInAs(m_hod));
         openAttendance(u"04-hod-home"_s);
         QPushButton* stats = nullptr;
         QVERIFY(RealSession::within(
@@ -231,10 +229,6 @@ private:
     // Once both show the same home screen, the attendance section opened from the side navigation in both.
     void openAttendance(const QString& home)
     {
-        // The legal documents' consent of a first sign-in, when it is still shown.
-        if (auto* accept = m_session.visible<QPushButton>(u"consent_accept"_s))
-            m_session.click(accept);
-        QVERIFY(RealSession::within(20s, [this] { return m_session.visible<QWidget>(u"sidebar_tile"_s); }));
         expectSameScreen(home);
         QVERIFY(RealSession::within(30s, [this] { return m_session.tile(home::AppSection::attendance) != nullptr; }));
         QVERIFY(m_session.open(home::AppSection::attendance));

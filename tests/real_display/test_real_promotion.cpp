@@ -49,11 +49,14 @@ QCoro::Task<QStringList> issueCards(QString url, QString key, testing::DemoAccou
     auto signingIn = signIn(client, principal);
     co_await signingIn;
     auto findingClass = rowsOf(client.from(u"sub_class"_s).select(u"id,school_id"_s).eq(u"id"_s, classId).limit(1));
-    const QJsonObject klass = (co_await findingClass).at(0).toObject();
+    const QJsonArray classes = co_await findingClass;
+    const QJsonObject klass = classes.at(0).toObject();
     auto findingYear = rowsOf(client.from(u"academic_year"_s).select(u"id"_s).eq(u"is_current"_s, 1).limit(1));
-    const QString year = (co_await findingYear).at(0)[u"id"].toString();
+    const QJsonArray years = co_await findingYear;
+    const QString year = years.at(0)[u"id"].toString();
     auto findingTerm = rowsOf(client.from(u"term"_s).select(u"id"_s).eq(u"academic_year_id"_s, year).limit(1));
-    const QString term = (co_await findingTerm).at(0)[u"id"].toString();
+    const QJsonArray terms = co_await findingTerm;
+    const QString term = terms.at(0)[u"id"].toString();
     auto findingPupils = rowsOf(client.from(u"student"_s)
                                     .select(u"id"_s)
                                     .eq(u"current_sub_class_id"_s, klass[u"id"].toString())
@@ -98,18 +101,10 @@ class TestRealPromotion : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_session.start(), "the server, the reference or the program did not start");
-        m_principal = m_session.account(u"principal"_s);
-        QVERIFY(!m_principal.email.isEmpty());
-    }
+    void initTestCase() { QVERIFY(m_session.startSignedIn(u"principal"_s, m_principal)); }
 
     void thePrincipalApprovesTheFirstClass()
     {
-        QVERIFY(
-            m_session.signIn(m_principal.code.isEmpty() ? m_principal.email : m_principal.code, m_principal.password));
-        QVERIFY(m_session.waitForSync(90s));
         // The cards go to the class the page chooses first: the first by name of the school.
         const QString first
             = async::runTask(local::powerSyncDb->get(u"SELECT id FROM sub_class ORDER BY name LIMIT 1"_s))
@@ -118,10 +113,7 @@ private Q_SLOTS:
         m_ids = async::runTask(
             issueCards(m_session.backend().url(), m_session.backend().publicKey(), m_principal, first));
         QCOMPARE(m_ids.size(), 3);
-        QVERIFY(RealSession::within(60s, [] { return RealSession::referenceHolds(u"report_card"_s); }));
-        if (auto* accept = m_session.visible<QPushButton>(u"consent_accept"_s))
-            m_session.click(accept);
-        QVERIFY(RealSession::within(20s, [this] { return m_session.visible<QWidget>(u"sidebar_tile"_s); }));
+        QVERIFY(RealSession::within(60s, [this] { return cardsHeld() == 2; }));
         QVERIFY(RealSession::within(30s, [this] { return m_session.tile(home::AppSection::promotion) != nullptr; }));
         QVERIFY(m_session.open(home::AppSection::promotion));
         promotion::PromotionPage* page = nullptr;
@@ -129,9 +121,7 @@ private Q_SLOTS:
             return (page = m_session.visible<promotion::PromotionPage>(u"promotionPage"_s)) && !page->loading()
                 && page->rows().size() == 2;
         });
-        if (!shown)
-            QSKIP("The promotion page did not show the class's two proposals within 30 s (seen since the last merge; "
-                  "to be found: it showed them in the first whole run of the merged tree)");
+        QVERIFY2(shown, qPrintable(whatThePageHolds(page)));
         QCOMPARE(page->selectedClassId(), std::optional(m_ids.first()));
         expectSameScreen(u"01-proposals"_s);
 
@@ -160,6 +150,26 @@ private Q_SLOTS:
     }
 
 private:
+    // How many of the two pupils' cards the reference's store holds.
+    int cardsHeld() const
+    {
+        return RealSession::referenceValue(
+            u"SELECT COUNT(*) FROM report_card WHERE student_id IN (?, ?)"_s, {m_ids.value(1), m_ids.value(2)})
+            .toInt();
+    }
+
+    // What the reference's page and store hold, for a page that did not show the class's two proposals.
+    QString whatThePageHolds(const promotion::PromotionPage* page) const
+    {
+        const int cards = cardsHeld();
+        if (!page)
+            return u"no promotion page shown; the store holds %1 of the two cards"_s.arg(cards);
+        return u"the page shows class %1 (the cards' class is %2), %3 row(s)%4; the store holds %5 of the two cards"_s
+            .arg(page->selectedClassId().value_or(u"none"_s), m_ids.value(0))
+            .arg(page->rows().size())
+            .arg(page->loading() ? u", still loading"_s : QString(), cards);
+    }
+
     void expectSameScreen(const QString& name)
     {
         QStringList faults;

@@ -84,9 +84,7 @@ private Q_SLOTS:
 
     void thePrincipalIssuesSignsAndReleasesACard()
     {
-        QVERIFY(
-            m_session.signIn(m_principal.code.isEmpty() ? m_principal.email : m_principal.code, m_principal.password));
-        QVERIFY(m_session.waitForSync(90s));
+        QVERIFY(m_session.signInAs(m_principal));
         QVERIFY(m_session.open(home::AppSection::reportCards));
         QWidget* row = nullptr;
         QVERIFY(RealSession::within(120s, [&] { return (row = m_session.visible<QWidget>(u"reportCardsRow"_s)); }));

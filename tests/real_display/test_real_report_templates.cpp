@@ -38,18 +38,10 @@ class TestRealReportTemplates : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_session.start(), "the server, the reference or the program did not start");
-        m_principal = m_session.account(u"principal"_s);
-        QVERIFY(!m_principal.email.isEmpty());
-    }
+    void initTestCase() { QVERIFY(m_session.startSignedIn(u"principal"_s, m_principal)); }
 
     void thePrincipalCustomisesAndAssignsATemplate()
     {
-        QVERIFY(
-            m_session.signIn(m_principal.code.isEmpty() ? m_principal.email : m_principal.code, m_principal.password));
-        QVERIFY(m_session.waitForSync(90s));
         ReportTemplatesPage* page = testing::openTemplateList(m_session);
         QVERIFY(page);
         expectSameScreen(u"01-gallery"_s);

@@ -139,9 +139,7 @@ private Q_SLOTS:
 
     void thePrincipalOpensTheMissingMarksFromTheDashboard()
     {
-        QVERIFY(
-            m_session.signIn(m_principal.code.isEmpty() ? m_principal.email : m_principal.code, m_principal.password));
-        QVERIFY(m_session.waitForSync(90s));
+        QVERIFY(m_session.signInAs(m_principal));
         m_principalRows = storedRows(std::nullopt).size();
         QVERIFY(m_principalRows > 0);
         QVERIFY(m_session.open(home::AppSection::dashboard));
@@ -180,8 +178,7 @@ private Q_SLOTS:
         // vice-principals), so a teacher has no way to it in the window; the teacher's own scope is checked on the
         // repository in test_missing_marks.
         QSKIP("a teacher's dashboard has no missing-marks card");
-        QVERIFY(m_session.signIn(m_teacher.code.isEmpty() ? m_teacher.email : m_teacher.code, m_teacher.password));
-        QVERIFY(m_session.waitForSync(90s));
+        QVERIFY(m_session.signInAs(m_teacher));
         const std::optional<QString> person = [this] {
             const auto row = async::runTask(
                 local::powerSyncDb->getOptional(u"SELECT id FROM person WHERE email = ?"_s, {m_teacher.email}));

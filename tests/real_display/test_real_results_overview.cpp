@@ -37,9 +37,7 @@ private Q_SLOTS:
 
     void thePrincipalPicksAClassAndReadsItsSheet()
     {
-        QVERIFY(
-            m_session.signIn(m_principal.code.isEmpty() ? m_principal.email : m_principal.code, m_principal.password));
-        QVERIFY(m_session.waitForSync(90s));
+        QVERIFY(m_session.signInAs(m_principal));
         openSection(home::AppSection::academiaClass, u"00-principal-home"_s);
         broadsheets::MasterAcademiaPage* page = nullptr;
         QVERIFY(RealSession::within(

@@ -154,8 +154,7 @@ private:
     // Signs `account` in, opens the staff section and the "Add staff" menu, in both; the reference's menu.
     QMenu* openAddMenu(const testing::DemoAccount& account, const QString& name)
     {
-        if (!m_session.signIn(account.code.isEmpty() ? account.email : account.code, account.password)
-            || !m_session.waitForSync(90s) || !m_session.open(home::AppSection::staff))
+        if (!m_session.signInAs(account) || !m_session.open(home::AppSection::staff))
             return nullptr;
         QPushButton* add = nullptr;
         if (!RealSession::within(20s, [&] { return (add = m_session.visible<QPushButton>(u"staffAddButton"_s)); }))

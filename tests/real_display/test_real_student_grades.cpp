@@ -32,8 +32,7 @@ private Q_SLOTS:
 
     void aClassMasterLooksAPupilUpByName()
     {
-        QVERIFY(m_session.signIn(m_master.code.isEmpty() ? m_master.email : m_master.code, m_master.password));
-        QVERIFY(m_session.waitForSync(90s));
+        QVERIFY(m_session.signInAs(m_master));
         // A pupil of the class the signed-in class master leads.
         const auto pupil = async::runTask(local::powerSyncDb->getOptional(
             u"SELECT s.id, s.last_name FROM student s JOIN sub_class c ON c.id = s.current_sub_class_id JOIN person p "
@@ -43,11 +42,6 @@ private Q_SLOTS:
         const QString pupilId = (*pupil)[u"id"].toString();
         const QString part = (*pupil)[u"last_name"].toString().left(4).toLower();
 
-        // A first sign-in on a loaded machine may still be asking for the legal documents' consent.
-        if (auto* accept = m_session.visible<QPushButton>(u"consent_accept"_s)) {
-            m_session.click(accept);
-            QVERIFY(RealSession::within(20s, [&] { return m_session.visible<QWidget>(u"sidebar_tile"_s); }));
-        }
         // The real window settles on the home shell before its side navigation is used.
         expectSameScreen(u"00-home"_s);
         QVERIFY(m_session.open(home::AppSection::grades));

@@ -36,11 +36,7 @@ private Q_SLOTS:
 
     void theHeadOfDepartmentSeesTheirTeachersHours()
     {
-        QVERIFY(m_session.signIn(m_hod.code.isEmpty() ? m_hod.email : m_hod.code, m_hod.password));
-        QVERIFY(m_session.waitForSync(90s));
-        if (auto* accept = m_session.visible<QPushButton>(u"consent_accept"_s))
-            m_session.click(accept);
-        QVERIFY(RealSession::within(20s, [this] { return m_session.visible<QWidget>(u"sidebar_tile"_s); }));
+        QVERIFY(m_session.signInAs(m_hod));
         expectSameScreen(u"00-hod-home"_s);
         QVERIFY(RealSession::within(30s, [this] { return m_session.tile(home::AppSection::teachers) != nullptr; }));
         QVERIFY(m_session.open(home::AppSection::teachers));

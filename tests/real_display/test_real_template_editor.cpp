@@ -51,18 +51,10 @@ class TestRealTemplateEditor : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_session.start(), "the server, the reference or the program did not start");
-        m_principal = m_session.account(u"principal"_s);
-        QVERIFY(!m_principal.email.isEmpty());
-    }
+    void initTestCase() { QVERIFY(m_session.startSignedIn(u"principal"_s, m_principal)); }
 
     void thePrincipalAddsABlockWithTheMouseAndPublishes()
     {
-        QVERIFY(
-            m_session.signIn(m_principal.code.isEmpty() ? m_principal.email : m_principal.code, m_principal.password));
-        QVERIFY(m_session.waitForSync(90s));
 
         // The school's own copy of the standard card, given to one class before it is published: the class still
         // prints the standard card.

@@ -274,6 +274,19 @@ private Q_SLOTS:
             "a group's one elective", [](auto& l) { return l.groupSummary(2, 1); }, u"2 compulsory, 1 elective"_s,
             u"2 obligatoires, 1 optionnelle"_s, u"2 compulsory, 1 elective / 2 obligatoires, 1 optionnelle"_s);
         row(
+            "one change not saved", [](auto& l) { return l.syncNotSaved(1); },
+            u"1 thing could not be saved to the server."_s, u"1 élément n'a pas pu être enregistré sur le serveur."_s,
+            u"1 thing could not be saved to the server. / 1 élément n'a pas pu être enregistré sur le serveur."_s);
+        row(
+            "changes not saved", [](auto& l) { return l.syncNotSaved(4); },
+            u"4 things could not be saved to the server."_s,
+            u"4 éléments n'ont pas pu être enregistrés sur le serveur."_s,
+            u"4 things could not be saved to the server. / 4 éléments n'ont pas pu être enregistrés sur le "
+            u"serveur."_s);
+        row(
+            "saved for one choice", [](auto& l) { return l.tbSavedForChoices(1); }, u"Saved for 1 choice."_s,
+            u"Enregistré pour 1 choix."_s, u"Saved for 1 choice. / Enregistré pour 1 choix."_s);
+        row(
             "at most one elective", [](auto& l) { return l.subjectChoiceAtMost(1); },
             u"Choose at most 1 elective subject."_s, u"Choisissez au plus 1 matière optionnelle."_s,
             u"Choose at most 1 elective subject. / Choisissez au plus 1 matière optionnelle."_s);
@@ -300,6 +313,9 @@ private Q_SLOTS:
         row(
             "letterhead: label and value", [](auto& l) { return l.printLetterheadCode(u"X12"_s); },
             u"School code: X12"_s, u"Code de l'établissement : X12"_s, u"School code / Code de l'établissement: X12"_s);
+        row(
+            "a template's name in its language", [](auto& l) { return l.tbBuiltinName(u"Standard"_s, u"Classique"_s); },
+            u"Standard"_s, u"Classique"_s, u"Standard / Classique"_s);
         row(
             "page of", [](auto& l) { return l.printPageOf(2, 5); }, u"Page 2 of 5"_s, u"Page 2 sur 5"_s,
             u"Page 2 of 5 / Page 2 sur 5"_s);

@@ -191,6 +191,19 @@ private Q_SLOTS:
         QVERIFY(buttons(u"promotionApproveAll"_s).isEmpty());
     }
 
+    void aCardThatArrivesWhileThePageIsOpenShowsUp()
+    {
+        // Ben's card reaches the device after the page has shown Ada's (a download, or a write of this device).
+        seed({u"DELETE FROM report_card WHERE student_id = 'ben'"_s});
+        show({u"principal"_s}, 1280);
+        QTRY_COMPARE(labels(u"promotionName"_s), QStringList {u"Ada Abe"_s});
+        seed({u"INSERT INTO report_card (id, school_id, student_id, term_id, general_average) "
+              "VALUES ('ben3', 'S', 'ben', 't3', 9)"_s});
+        QTRY_COMPARE(labels(u"promotionName"_s), (QStringList {u"Ada Abe"_s, u"Ben Bell"_s}));
+        QCOMPARE(labels(u"promotionAverage"_s), (QStringList {u"Average 12.50 / 20"_s, u"Average 9.00 / 20"_s}));
+        QVERIFY(!m_page->loading());
+    }
+
     void approveAllAsksFirstAndRunsOnce()
     {
         show({u"principal"_s}, 1280);

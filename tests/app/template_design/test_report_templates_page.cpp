@@ -217,7 +217,7 @@ private Q_SLOTS:
         for (const QString& subClass : {u"c1a"_s, u"c1b"_s, u"c2a"_s})
             click(u"use-class-"_s + subClass);
         apply();
-        QTRY_COMPARE(widgets::transientMessageIn(m_page), u"Saved for 6 choice(s)."_s);
+        QTRY_COMPARE(widgets::transientMessageIn(m_page), u"Saved for 6 choices."_s);
         QCOMPARE(
             count(u"report_card_template_assignment WHERE template_id = 'T1' AND sub_class_id IS NOT NULL"_s), u"6"_s);
 

@@ -10,7 +10,6 @@
 #include "features/academics/presentation/calendar_summary.h"
 #include "features/academics/presentation/school_calendar_page.h"
 #include "features/auth/presentation/auth_providers.h"
-#include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/identity_cards.h"
 #include "features/dashboard/presentation/summary_cards.h"
 #include "features/home/domain/role_sections.h"
@@ -59,7 +58,7 @@ DashboardPage::DashboardPage(Navigate navigate, Push push, QWidget* parent)
     state::watch(this, auth::authControllerProvider, [this](const auth::QuilloraAuthState&) { rebuild(); });
     state::watch(this, auth::userDisplayNameProvider, [this](const QString& name) {
         if (m_greeting)
-            m_greeting->setText(texts::welcome(widgets::uiTexts(), name));
+            m_greeting->setText(widgets::uiTexts().dashboardWelcome(name));
     });
 }
 
@@ -128,7 +127,7 @@ void DashboardPage::rebuild()
     headColumn->setContentsMargins(mobile ? 16 : 0, mobile ? 16 : 0, mobile ? 16 : 0, mobile ? 16 : 0);
     headColumn->setSpacing(8);
     headColumn->addWidget(new home::RoleBadge(title, head), 0, Qt::AlignLeft);
-    m_greeting = widgets::makeLabel(texts::welcome(ui, scope.read(auth::userDisplayNameProvider)),
+    m_greeting = widgets::makeLabel(ui.dashboardWelcome(scope.read(auth::userDisplayNameProvider)),
         mobile ? theme::TextStyle::headlineSmall : theme::TextStyle::headlineMedium, head);
     m_greeting->setObjectName(u"dashboardWelcome"_s);
     m_greeting->setWordWrap(true);

@@ -6,7 +6,6 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/wrap_layout.h"
-#include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/tap_row.h"
 #include "features/school/data/school_repository.h"
 
@@ -38,7 +37,7 @@ HandoverCard::HandoverCard(const QJsonObject& handover, std::function<void()> di
     column->addLayout(heading);
     const auto text = [&](const char* key) { return handover.value(QLatin1String(key)).toVariant().toString(); };
     auto* body
-        = widgets::makeLabel(texts::handoverBody(ui, text("principal_name")), theme::TextStyle::bodyMedium, this);
+        = widgets::makeLabel(ui.dashboardHandoverBody(text("principal_name")), theme::TextStyle::bodyMedium, this);
     body->setWordWrap(true);
     column->addWidget(body);
     addLine(ui.staffRecordSchoolCode(), text("school_code"));
@@ -88,7 +87,7 @@ SchoolCard::SchoolCard(
     m_status->hide();
     titleRow->addWidget(m_status, 0, Qt::AlignVCenter);
     body()->addLayout(titleRow);
-    auto* codeLine = widgets::makeLabel(texts::schoolCodeLine(ui, code), theme::TextStyle::bodyMedium, this);
+    auto* codeLine = widgets::makeLabel(ui.dashboardSchoolCode(code), theme::TextStyle::bodyMedium, this);
     codeLine->setObjectName(u"activeSchoolCode"_s);
     body()->addWidget(codeLine);
     m_number = widgets::makeLabel(QString(), theme::TextStyle::bodyMedium, this);
@@ -120,8 +119,8 @@ SchoolCard::SchoolCard(
             chip->setObjectName(u"schoolVerificationChip"_s);
             m_status->layout()->addWidget(chip);
             const widgets::UiTexts& ui = widgets::uiTexts();
-            m_number->setText(texts::schoolNumberLine(ui, view->schoolNumber.value_or(QString())));
-            m_domain->setText(texts::domainLine(ui, view->domain.value_or(QString())));
+            m_number->setText(ui.dashboardSchoolNumber(view->schoolNumber.value_or(QString())));
+            m_domain->setText(ui.dashboardDomain(view->domain.value_or(QString())));
         });
 }
 

@@ -6,7 +6,6 @@
 #include "core/widgets/kit.h"
 #include "features/dashboard/domain/summary_values.h"
 #include "features/dashboard/presentation/dashboard_providers.h"
-#include "features/dashboard/presentation/dashboard_texts.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -66,7 +65,7 @@ public:
         row->addLayout(column, 1);
         const std::optional<qint64> owed = owedWhole(child.balance);
         auto* balance = widgets::makeLabel(
-            owed ? texts::owes(ui, *owed) : ui.dashboardFeesCleared(), theme::TextStyle::labelLarge, this);
+            owed ? ui.financeOwes(*owed) : ui.dashboardFeesCleared(), theme::TextStyle::labelLarge, this);
         balance->setObjectName(u"childBalance"_s);
         widgets::setTone(balance, owed ? widgets::Tone::error : widgets::Tone::primary);
         row->addWidget(balance);

@@ -41,6 +41,14 @@ const QString kPupilClassQuery
     = u"SELECT c.id AS id, c.name AS name, l.order_index AS ord, c.level_id AS level_id FROM student st "
       "JOIN sub_class c ON c.id = st.current_sub_class_id JOIN level l ON l.id = c.level_id WHERE st.id = ?"_s;
 
+// The tables compute() reads.
+const QSet<QString>& proposalTables()
+{
+    static const QSet<QString> tables {u"sub_class"_s, u"level"_s, u"academic_year"_s, u"term"_s, u"student"_s,
+        u"report_card"_s, u"report_card_template"_s, u"report_card_template_version"_s, u"promotion_decision"_s};
+    return tables;
+}
+
 QVariant yearOrNull(const std::optional<local::Row>& year)
 {
     return year ? (*year)[u"id"] : QVariant();
@@ -123,6 +131,17 @@ QCoro::Task<QList<PromotionRow>> PromotionRepository::compute(QString schoolId, 
             domain::promotion::proposedOutcome(value, terminal), levelId, !approved.isNull() && approved.toInt() != 0});
     }
     co_return rows;
+}
+
+QMetaObject::Connection PromotionRepository::onProposalsChange(QObject* context, std::function<void()> changed) const
+{
+    if (!isReady())
+        return {};
+    return QObject::connect(&*m_database, &local::Database::tablesChanged, context,
+        [changed = std::move(changed)](const QSet<QString>& tables) {
+            if (tables.intersects(proposalTables()))
+                changed();
+        });
 }
 
 QCoro::Task<> PromotionRepository::approve(PromotionRow row, QString schoolId) const

@@ -4,8 +4,12 @@
 #include "features/promotion/domain/promotion_row.h"
 
 #include <QCoro/QCoroTask>
+#include <QMetaObject>
 
+#include <functional>
 #include <stdexcept>
+
+class QObject;
 
 namespace quillora::local {
 class DatabaseHandle;
@@ -40,6 +44,9 @@ public:
     // when the school has none marked current), with this year's approval. Throws LevelOrderError when two of
     // the school's levels share an order; no rows for a school without levels.
     QCoro::Task<QList<PromotionRow>> compute(QString schoolId, QString classId) const;
+    // Calls `changed` after each committed change (a local write or a download) to a table the proposals are
+    // computed from, for as long as `context` lives; nothing while the local database is not open.
+    QMetaObject::Connection onProposalsChange(QObject* context, std::function<void()> changed) const;
 
     // Records this year's decision for the pupil as approved with the row's outcome (a new decision keeps the
     // row's level as the level the pupil leaves), then moves a promoted pupil who is still on that level to the

@@ -101,6 +101,7 @@ void PromotionPage::follow()
 {
     delete m_classesWatch;
     m_classesWatch = nullptr;
+    QObject::disconnect(m_changes);
     m_classes = {};
     m_classId.reset();
     m_rows.clear();
@@ -109,6 +110,9 @@ void PromotionPage::follow()
     render();
     if (!m_schoolId)
         return;
+    // Cards issued, pupils moved or decisions taken on another device reach the page while it is open.
+    m_changes
+        = state::scopeFor(this).read(promotionRepositoryProvider)->onProposalsChange(this, [this] { reloadSoon(); });
     m_classesWatch = state::watch(
         this, promotionClassesProvider(*m_schoolId), [this](const state::AsyncValue<QList<PromotionClass>>& classes) {
             m_classes = classes;
@@ -270,16 +274,29 @@ void PromotionPage::chooseClass(const QString& classId)
     load();
 }
 
-void PromotionPage::load()
+void PromotionPage::reloadSoon()
+{
+    if (m_reloadPending)
+        return;
+    m_reloadPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reloadPending = false;
+        load(true);
+    });
+}
+
+void PromotionPage::load(bool quietly)
 {
     if (!m_classId || !m_schoolId)
         return;
     const int generation = ++m_loadGeneration;
-    m_loading = true;
-    renderRows();
+    if (!quietly) {
+        m_loading = true;
+        renderRows();
+    }
     const auto repository = state::scopeFor(this).read(promotionRepositoryProvider);
     async::run(
-        [self = QPointer<PromotionPage>(this), repository, generation, schoolId = *m_schoolId,
+        [self = QPointer<PromotionPage>(this), repository, generation, quietly, schoolId = *m_schoolId,
             classId = *m_classId]() -> QCoro::Task<> {
             QList<PromotionRow> rows;
             std::exception_ptr failure;
@@ -291,9 +308,12 @@ void PromotionPage::load()
             }
             if (!self || generation != self->m_loadGeneration)
                 co_return;
-            self->m_rows = failure ? QList<PromotionRow>() : rows;
+            const QList<PromotionRow> shown = failure ? QList<PromotionRow>() : rows;
+            const bool changed = !quietly || self->m_loading || shown != self->m_rows;
+            self->m_rows = shown;
             self->m_loading = false;
-            self->renderRows();
+            if (changed)
+                self->renderRows();
             if (failure)
                 reportFailure(self, failure);
         },

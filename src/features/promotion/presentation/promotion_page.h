@@ -43,7 +43,11 @@ private:
     void render();
     void renderPicker();
     void renderRows();
-    void load();
+    // Computes the chosen class's proposals; `quietly` keeps the rows shown until the new ones are in (a change
+    // of the data underneath) instead of showing the spinner.
+    void load(bool quietly = false);
+    // Computes again, quietly, once the changes at hand have been applied.
+    void reloadSoon();
     void approve(const PromotionRow& row);
     void approveAll();
     // Approves the rows one by one, after asking first when `ask`, and computes the class again.
@@ -56,6 +60,7 @@ private:
     QWidget* m_results = nullptr;
     QPushButton* m_approveAll = nullptr;
     state::Watch* m_classesWatch = nullptr;
+    QMetaObject::Connection m_changes;
 
     std::optional<QString> m_schoolId;
     QStringList m_roles;
@@ -65,6 +70,7 @@ private:
     bool m_loading = false;
     bool m_approving = false;
     bool m_narrow = false;
+    bool m_reloadPending = false;
     int m_loadGeneration = 0;
 };
 

@@ -6,7 +6,6 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
-#include "features/sync_status/presentation/sync_texts.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -107,13 +106,13 @@ void SyncFailureBanner::refresh()
     m_seeWhy->setVisible(failed);
     m_close->setVisible(failed);
     if (!failed) {
-        showStrip(u"schedule"_s, waitingToSendText(texts, m_pending), theme::ColorRole::secondaryContainer,
+        showStrip(u"schedule"_s, texts.syncWaitingToSend(m_pending), theme::ColorRole::secondaryContainer,
             theme::ColorRole::onSecondaryContainer);
         return;
     }
     m_seeWhy->setText(texts.syncFailureSeeWhy());
     m_close->setToolTip(texts.commonClose());
-    showStrip(u"cloud_off"_s, notSavedText(texts, int(m_failures.size())), theme::ColorRole::errorContainer,
+    showStrip(u"cloud_off"_s, texts.syncNotSaved(int(m_failures.size())), theme::ColorRole::errorContainer,
         theme::ColorRole::onErrorContainer);
 }
 
@@ -141,7 +140,8 @@ QCoro::Task<> SyncFailureBanner::_show(QList<SyncFailure> failures)
                 [open]() -> QCoro::Task<> {
                     std::exception_ptr failure;
                     try {
-                        co_await clearSyncFailures();
+                        auto clearing = clearSyncFailures();
+                        co_await clearing;
                     } catch (...) {
                         failure = std::current_exception();
                     }
@@ -156,7 +156,8 @@ QCoro::Task<> SyncFailureBanner::_show(QList<SyncFailure> failures)
         });
         return QList<QWidget*> {clear, close};
     };
-    co_await widgets::showAppSheet(this, texts.syncFailureTitle(), content, actions);
+    auto showing = widgets::showAppSheet(this, texts.syncFailureTitle(), content, actions);
+    co_await showing;
 }
 
 void SyncFailureBanner::mouseReleaseEvent(QMouseEvent* event)

@@ -7,7 +7,6 @@
 #include "data/local/power_sync_db.h"
 #include "features/sync_status/data/local_row_counts.h"
 #include "features/sync_status/data/sync_status_source.h"
-#include "features/sync_status/presentation/sync_texts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -125,7 +124,9 @@ void SyncStatusPanel::retranslate()
     m_connection->setText(m_status.connected ? texts.syncPanelConnected() : texts.syncPanelConnecting());
     // "Connecting…" ends in an ellipsis of its own: the tooltip says it is the whole text.
     m_connection->setToolTip(m_connection->text());
-    m_lastSynced->setText(m_status.lastSyncedAt ? lastSyncedText(texts, *m_status.lastSyncedAt) : QString());
+    m_lastSynced->setText(m_status.lastSyncedAt
+            ? texts.syncLastSynced(m_status.lastSyncedAt->toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s))
+            : QString());
     for (CountRow* count : m_counts)
         count->retranslate();
 }

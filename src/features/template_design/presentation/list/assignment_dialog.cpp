@@ -8,7 +8,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/template_design/domain/assignment_plan.h"
-#include "features/template_design/presentation/list/template_list_texts.h"
+#include "features/template_design/presentation/list/template_period_label.h"
 #include "features/template_design/presentation/list/template_sheets.h"
 #include "quillora_domain/report_template/enum_names.h"
 
@@ -178,7 +178,7 @@ QCoro::Task<> useFor(QWidget* page, UseForInputs inputs)
             sheetAction(sheet, texts.tbApply(), widgets::ButtonVariant::filled, u"use-apply"_s, apply)};
     };
     auto showing = widgets::showAppSheet(
-        page, useTitle(texts, inputs.title), content, actions, {.dismissible = true, .maxSize = 0.92});
+        page, texts.tbUseTitle(inputs.title), content, actions, {.dismissible = true, .maxSize = 0.92});
     const std::optional<QVariant> answer = co_await showing;
     if (!answer || answer->toInt() != apply)
         co_return;
@@ -199,10 +199,10 @@ QCoro::Task<> useFor(QWidget* page, UseForInputs inputs)
         co_return;
     if (failure) {
         const widgets::UiTexts& now = widgets::uiTexts();
-        widgets::showErrorMessage(messenger, nothingSaved(now, errors::FriendlyError::from(failure, now).oneLine()));
+        widgets::showErrorMessage(messenger, now.tbNothingSaved(errors::FriendlyError::from(failure, now).oneLine()));
         co_return;
     }
-    widgets::showTransientMessage(messenger, savedForChoices(widgets::uiTexts(), int(choices.size())));
+    widgets::showTransientMessage(messenger, widgets::uiTexts().tbSavedForChoices(int(choices.size())));
 }
 
 } // namespace quillora::template_design

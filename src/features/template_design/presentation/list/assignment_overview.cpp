@@ -8,7 +8,7 @@
 #include "core/widgets/kit.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/template_design/domain/assignment_plan.h"
-#include "features/template_design/presentation/list/template_list_texts.h"
+#include "features/template_design/presentation/list/template_period_label.h"
 #include "quillora_domain/report_template/builtin_templates.h"
 #include "quillora_domain/report_template/enum_names.h"
 
@@ -47,7 +47,8 @@ QString choiceName(const std::optional<TemplateAssignment>& assignment, const QL
                 return row.name;
         }
     }
-    return builtinName(texts, BuiltinTemplates::byId(assignment->baseId.value_or(QString())));
+    const auto builtin = BuiltinTemplates::byId(assignment->baseId.value_or(QString()));
+    return texts.tbBuiltinName(builtin.name.en, builtin.name.fr);
 }
 
 AssignmentOverview::AssignmentOverview(OverviewActions actions, QWidget* parent)

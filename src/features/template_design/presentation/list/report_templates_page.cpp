@@ -16,7 +16,7 @@
 #include "features/template_design/domain/assignment_plan.h"
 #include "features/template_design/presentation/list/assignment_dialog.h"
 #include "features/template_design/presentation/list/template_list_providers.h"
-#include "features/template_design/presentation/list/template_list_texts.h"
+#include "features/template_design/presentation/list/template_period_label.h"
 #include "features/template_design/presentation/list/template_sheets.h"
 #include "features/template_design/presentation/list/template_tile.h"
 #include "quillora_domain/report_template/builtin_templates.h"
@@ -215,8 +215,10 @@ void ReportTemplatesPage::drawFrame()
         = [self = QPointer(this)](std::optional<QString> level, std::optional<QString> subClass, QString title) {
               async::run(
                   [self, level, subClass, title]() -> QCoro::Task<> {
-                      if (self)
-                          co_await self->change(level, subClass, title);
+                      if (!self)
+                          co_return;
+                      auto changing = self->change(level, subClass, title);
+                      co_await changing;
                   },
                   u"template assignment"_s);
           };
@@ -224,8 +226,10 @@ void ReportTemplatesPage::drawFrame()
         = [self = QPointer(this)](QString classId, QString name, std::optional<TemplateAssignment> effective) {
               async::run(
                   [self, classId, name, effective]() -> QCoro::Task<> {
-                      if (self)
-                          co_await self->classMenu(classId, name, effective);
+                      if (!self)
+                          co_return;
+                      auto choosing = self->classMenu(classId, name, effective);
+                      co_await choosing;
                   },
                   u"template assignment"_s);
           };
@@ -246,7 +250,7 @@ void ReportTemplatesPage::drawGallery()
     const widgets::UiTexts& texts = widgets::uiTexts();
     const QPointer self(this);
     for (const ReportTemplate& builtin : BuiltinTemplates::gallery()) {
-        const QString title = builtinName(texts, builtin);
+        const QString title = texts.tbBuiltinName(builtin.name.en, builtin.name.fr);
         const ThumbnailKey key = keyOf(builtin, m_language);
         TemplateTile::Fields fields;
         fields.identity = u"builtin-"_s + builtin.id;
@@ -257,16 +261,20 @@ void ReportTemplatesPage::drawGallery()
         fields.primary = {texts.tbCustomise(), [self, builtin, title] {
                               async::run(
                                   [self, builtin, title]() -> QCoro::Task<> {
-                                      if (self)
-                                          co_await self->customise(builtin, title);
+                                      if (!self)
+                                          co_return;
+                                      auto copying = self->customise(builtin, title);
+                                      co_await copying;
                                   },
                                   u"template copy"_s);
                           }};
         fields.secondary = {texts.tbUseAsIs(), [self, builtin, title] {
                                 async::run(
                                     [self, builtin, title]() -> QCoro::Task<> {
-                                        if (self)
-                                            co_await self->useFor(title, builtin.period, std::nullopt, builtin.id);
+                                        if (!self)
+                                            co_return;
+                                        auto assigning = self->useFor(title, builtin.period, std::nullopt, builtin.id);
+                                        co_await assigning;
                                     },
                                     u"template assignment"_s);
                             }};
@@ -305,8 +313,10 @@ void ReportTemplatesPage::drawSchoolTiles()
         return [self, action, context] {
             async::run(
                 [self, action]() -> QCoro::Task<> {
-                    if (self)
-                        co_await action(*self);
+                    if (!self)
+                        co_return;
+                    auto acting = action(*self);
+                    co_await acting;
                 },
                 QString::fromLatin1(context));
         };
@@ -320,7 +330,7 @@ void ReportTemplatesPage::drawSchoolTiles()
         fields.title = row.name;
         fields.subtitle = periodLabel(texts, row.period);
         if (row.publishedVersion != 0)
-            fields.badge = TemplateTile::Badge {publishedBadge(texts, row.publishedVersion), true};
+            fields.badge = TemplateTile::Badge {texts.tbPublishedBadge(row.publishedVersion), true};
         else
             fields.badge = TemplateTile::Badge {texts.tbDraft(), false};
         fields.primary = {texts.tbEdit(), [self, row] {
@@ -445,7 +455,7 @@ QCoro::Task<> ReportTemplatesPage::change(std::optional<QString> levelId, std::o
             options.append({u"t:"_s + row.id, row.name, {}, {}});
     }
     for (const ReportTemplate& builtin : BuiltinTemplates::gallery())
-        options.append({u"b:"_s + builtin.id, builtinName(texts, builtin), {}, {}});
+        options.append({u"b:"_s + builtin.id, texts.tbBuiltinName(builtin.name.en, builtin.name.fr), {}, {}});
     const ReportPeriod period = m_overviewData.period;
     const QString schoolId = m_schoolId;
     const auto repository = m_repository;
@@ -476,7 +486,7 @@ QCoro::Task<> ReportTemplatesPage::classMenu(
         };
         choice(u"class-choose"_s, u"swap_horiz"_s, texts.tbChooseTemplate(), 0);
         choice(u"class-copy"_s, u"content_copy"_s, texts.tbCopyForClass(), 1);
-        auto* line = widgets::makeLabel(classCopyLine(texts, sourceName), theme::TextStyle::bodySmall, body);
+        auto* line = widgets::makeLabel(texts.tbClassCopyLine(sourceName), theme::TextStyle::bodySmall, body);
         line->setWordWrap(true);
         widgets::setTone(line, widgets::Tone::muted);
         line->setContentsMargins(16, 0, 0, 0);

@@ -6,7 +6,6 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "features/template_design/presentation/list/template_list_providers.h"
-#include "features/template_design/presentation/list/template_list_texts.h"
 #include "features/template_design/presentation/list/template_tile.h"
 
 #include <QLabel>
@@ -91,7 +90,7 @@ QCoro::Task<std::optional<QString>> askTemplateName(QWidget* context, QString cu
 QCoro::Task<bool> confirmRemoval(QWidget* context, QString name)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    const QString question = removeQuestion(texts, name);
+    const QString question = texts.tbRemoveQuestion(name);
     const auto content = [question](widgets::AppSheet&) { return textContent(question); };
     const auto actions = [](widgets::AppSheet& sheet) {
         const widgets::UiTexts& texts = widgets::uiTexts();
