@@ -119,6 +119,8 @@ QFrame#iconBadge { background-color: @primary/12; border-radius: 12px; }
 QFrame[accentCard="true"] { background-color: @primaryContainer; border-radius: %cardRadius; }
 QFrame[errorBox="true"] { background-color: @errorContainer; border-radius: %cardRadius; }
 QFrame[errorBox="true"] QLabel { color: @onErrorContainer; }
+QFrame[tonalCard="true"] { background-color: @secondaryContainer; border-radius: 12px; }
+QFrame[tonalCard="true"] QLabel { color: @onSecondaryContainer; }
 QFrame#dashTileIcon { background-color: @secondaryContainer; border-radius: 12px; }
 QLabel#pageHeaderEyebrow { color: @primary; }
 QWidget#appSheetOverlay, QWidget#appSheetScrim { background-color: @scrim; }

@@ -43,9 +43,9 @@ ImportPageFrame::ImportPageFrame(QWidget* parent)
 
     auto* card = new QFrame(body);
     card->setObjectName(u"importHowTo"_s);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(u"#importHowTo { background: %1; border-radius: 12px; }"_s.arg(
-        theme::themeColor(theme::ColorRole::secondaryContainer).name()));
+    // The theme's tonal card: its ground follows the theme, and its texts, the muted note too, take the ink
+    // made for that ground.
+    card->setProperty("tonalCard", true);
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 16, 16, 16);
     cardColumn->setSpacing(8);

@@ -4,8 +4,10 @@
 #include "core/adaptive/window_size_watch.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/kit.h"
+#include "core/widgets/retranslated.h"
 #include "core/widgets/wrap_layout.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,7 @@ namespace quillora::widgets {
 
 PageHeader::PageHeader(Fields fields, QList<QWidget*> actions, QWidget* parent)
     : QWidget(parent)
+    , m_eyebrowText(fields.eyebrow)
 {
     setObjectName(u"pageHeader"_s);
     m_column = new QVBoxLayout(this);
@@ -78,6 +81,15 @@ void PageHeader::setSubtitle(const QString& subtitle)
 {
     m_subtitle->setText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
+void PageHeader::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    m_eyebrowText = retranslated(m_eyebrowText);
+    m_eyebrow->setText(m_eyebrowText.toUpper());
 }
 
 void PageHeader::arrange(bool narrow)

@@ -33,11 +33,17 @@ public:
     // True when the actions sit under the title (narrow window).
     bool actionsStacked() const { return m_stacked; }
 
+protected:
+    // The eyebrow shows its text in capitals, which is no message of the catalogue: a new language gives it
+    // its own text's translation, in capitals again.
+    void changeEvent(QEvent* event) override;
+
 private:
     void arrange(bool narrow);
 
     QWidget* m_badge;
     IconView* m_icon;
+    QString m_eyebrowText;
     QLabel* m_eyebrow;
     QLabel* m_title;
     QLabel* m_subtitle;

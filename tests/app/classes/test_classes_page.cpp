@@ -17,6 +17,7 @@
 #include "support/event_loop.h"
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
 #include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
 
@@ -306,6 +307,27 @@ private Q_SLOTS:
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"classes"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"classes page"_s);
+    }
+
+    // The page opened in the other language, then switched to the row's, shows the texts of the page opened in
+    // the row's language, and stays legible.
+    void theLanguageSwitchMatchesAPageBuiltInIt_data() { testing::addPageScreenshotRows(); }
+    void theLanguageSwitchMatchesAPageBuiltInIt()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const Language before(!french);
+        show({u"principal"_s}, width);
+        QTRY_COMPARE(m_page->findChildren<QFrame*>(u"levelCard"_s).size(), 4);
+        const std::unique_ptr<state::ProviderScope> firstScope = std::move(m_scope);
+        const std::unique_ptr<QWidget> first = std::move(m_window);
+        const Language after(french);
+        show({u"principal"_s}, width);
+        QTRY_COMPARE(m_page->findChildren<QFrame*>(u"levelCard"_s).size(), 4);
+        quillora::testing::settle();
+        QUILLORA_VERIFY_SAME_TEXTS(first.get(), m_window.get(), u"classes page"_s);
+        QUILLORA_VERIFY_LEGIBLE(first.get(), u"classes page after a language switch"_s);
     }
 
 private:

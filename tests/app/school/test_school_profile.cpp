@@ -21,6 +21,7 @@
 #include "support/event_loop.h"
 #include "support/fake_backend.h"
 #include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QCheckBox>
@@ -74,6 +75,27 @@ class TestSchoolProfile : public QObject {
             school::schoolRepositoryProvider.overrideWithValue(
                 std::make_shared<const school::SchoolRepository>(client ? client : m_client, m_handle, m_ready)),
             auth::activeRolesProvider.overrideWithValue(roles)});
+    }
+
+    // The editor of the sample school in a window of its own, `width` wide.
+    static std::unique_ptr<QWidget> openEditor(state::ProviderScope& providers, int width)
+    {
+        school::SchoolView view;
+        view.id = u"SA"_s;
+        view.name = u"Lycée Bilingue de Bonabéri"_s;
+        view.shortName = u"lbb"_s;
+        view.city = u"Douala"_s;
+        view.country = u"Cameroon"_s;
+        view.principalName = u"Ada Mbarga"_s;
+        view.principalPhone = u"+237 677 000 000"_s;
+        auto page = std::make_unique<school::SchoolProfileEditPage>(view);
+        providers.attach(page.get());
+        page->resize(width, 860);
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page.get()))
+            qWarning("the editor's window is not exposed");
+        testing::settle();
+        return page;
     }
 
     QList<FakeBackend::Request> patches() const
@@ -375,6 +397,45 @@ private Q_SLOTS:
         QCOMPARE(sent.value(u"email"_s).toString(), email);
         if (!shortName.trimmed().isEmpty())
             QCOMPARE(sent.value(u"short_name"_s).toString(), u"lyceb2"_s);
+    }
+
+    // The editor legible at both widths, in both languages and both themes.
+    void theEditorIsLegible_data() { testing::addPageScreenshotRows(); }
+    void theEditorIsLegible()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage shown(french);
+        const auto providers = scope({u"principal"_s});
+        const std::unique_ptr<QWidget> page = openEditor(*providers, width);
+        testing::keepScreenshot(testing::grabWidget(page.get()), u"school_profile"_s,
+            u"editor-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QUILLORA_VERIFY_LEGIBLE(page.get(), u"school profile editor"_s);
+    }
+
+    // The editor opened in the other language, then switched to the row's: the texts of the editor built in the
+    // row's language, what was typed kept, and still legible.
+    void theEditorFollowsALanguageSwitch_data() { testing::addPageScreenshotRows(); }
+    void theEditorFollowsALanguageSwitch()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage before(!french);
+        const auto providers = scope({u"principal"_s});
+        const std::unique_ptr<QWidget> switched = openEditor(*providers, width);
+        auto* edit = static_cast<school::SchoolProfileEditPage*>(switched.get());
+        edit->form().field(school::SchoolEditForm::city)->setText(u"Buea"_s);
+        const testing::ShownLanguage after(french);
+        const std::unique_ptr<QWidget> built = openEditor(*providers, width);
+        static_cast<school::SchoolProfileEditPage*>(built.get())
+            ->form()
+            .field(school::SchoolEditForm::city)
+            ->setText(u"Buea"_s);
+        testing::settle();
+        QUILLORA_VERIFY_SAME_TEXTS(switched.get(), built.get(), u"school profile editor"_s);
+        QUILLORA_VERIFY_LEGIBLE(switched.get(), u"school profile editor after a language switch"_s);
     }
 
     void editorKeepsTheTextWhenRefused()

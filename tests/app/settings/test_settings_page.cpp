@@ -16,6 +16,7 @@
 #include "features/settings/presentation/settings_page.h"
 #include "support/event_loop.h"
 #include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QAbstractButton>
@@ -148,6 +149,29 @@ private Q_SLOTS:
         testing::keepScreenshot(
             testing::grabWidget(&page.window), u"settings"_s, QString::fromLatin1(QTest::currentDataTag()));
         QUILLORA_VERIFY_LEGIBLE(&page.window, u"settings page"_s);
+    }
+
+    // The page opened in the other language, then switched to the row's from the language setting, shows the
+    // texts of the page opened in the row's language, and stays legible.
+    void theLanguageSwitchMatchesAPageBuiltInIt_data() { testing::addPageScreenshotRows(); }
+    void theLanguageSwitchMatchesAPageBuiltInIt()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage before(!french);
+        Page switched({home_test::membership({u"principal"_s})}, width, french ? QLocale::English : QLocale::French);
+        QVERIFY(switched.signedIn());
+        QTRY_COMPARE(switched.page->findChildren<QPushButton*>(u"legalRow"_s).size(), 3);
+        async::runTask(l10n::userLanguageProvider.notifier(*switched.scope)
+                           .set(l10n::AppLanguage::fromCode(french ? u"fr"_s : u"en"_s)));
+        const testing::ShownLanguage after(french);
+        Page built({home_test::membership({u"principal"_s})}, width, french ? QLocale::French : QLocale::English);
+        QVERIFY(built.signedIn());
+        QTRY_COMPARE(built.page->findChildren<QPushButton*>(u"legalRow"_s).size(), 3);
+        quillora::testing::settle();
+        QUILLORA_VERIFY_SAME_TEXTS(&switched.window, &built.window, u"settings page"_s);
+        QUILLORA_VERIFY_LEGIBLE(&switched.window, u"settings page after a language switch"_s);
     }
 
     void recycleBinOpensOverTheSection()

@@ -1,9 +1,13 @@
 #include "support/sign_in_fixture.h"
 
+#include "core/localization/user_language_controller.h"
 #include "core/widgets/snack_bar.h"
 #include "features/sign_in/presentation/reset_password_screen.h"
 #include "features/sign_in/presentation/sign_in_kit.h"
 #include "support/event_loop.h"
+#include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
+#include "support/screenshots/screenshot.h"
 
 #include <QAction>
 #include <QJsonDocument>
@@ -31,6 +35,26 @@ class TestResetPassword : public QObject {
         m_window = windowWith(m_screen, width, 800);
     }
     QWidget* layout() const { return m_screen->currentLayout(); }
+
+    // A screen of its own in a window, `width` wide, in the language of `french`, filled with a login.
+    struct Opened {
+        std::unique_ptr<state::ProviderScope> scope;
+        std::unique_ptr<QWidget> window;
+    };
+    Opened openApart(int width, bool french)
+    {
+        Opened opened;
+        opened.scope = makeScope(*m_service, m_signIn, french ? QLocale::French : QLocale::English);
+        opened.window = windowWith(new ResetPasswordScreen(u"STF-001"_s, {}), width, 800);
+        quillora::testing::settle();
+        return opened;
+    }
+    // As the program does: the user's choice of language, and the kit's texts following it.
+    static void chooseLanguage(state::ProviderScope& scope, bool french)
+    {
+        quillora::async::runTask(quillora::l10n::userLanguageProvider.notifier(scope).set(
+            quillora::l10n::AppLanguage::fromCode(french ? u"fr"_s : u"en"_s)));
+    }
     void fill(const QString& login, const QString& code, const QString& password, const QString& confirmation)
     {
         QTest::keyClicks(fieldOf(layout(), u"reset_login_field"_s), login);
@@ -161,6 +185,38 @@ private Q_SLOTS:
         QFETCH(int, width);
         open(login, width);
         QCOMPARE(fieldOf(layout(), u"reset_login_field"_s)->text(), login.value_or(QString()));
+    }
+
+    // The screen legible at both widths, in both languages and both themes.
+    void theScreenIsLegible_data() { quillora::testing::addPageScreenshotRows(); }
+    void theScreenIsLegible()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const quillora::testing::RowTheme theme;
+        const quillora::testing::ShownLanguage shown(french);
+        const Opened opened = openApart(width, french);
+        quillora::testing::keepScreenshot(quillora::testing::grabWidget(opened.window.get()), u"sign_in"_s,
+            u"reset-password-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QUILLORA_VERIFY_LEGIBLE(opened.window.get(), u"reset password"_s);
+    }
+
+    // The screen opened in the other language, then switched to the row's, shows the texts of the screen built
+    // in the row's language, and stays legible.
+    void theScreenFollowsALanguageSwitch_data() { quillora::testing::addPageScreenshotRows(); }
+    void theScreenFollowsALanguageSwitch()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const quillora::testing::RowTheme theme;
+        const quillora::testing::ShownLanguage before(!french);
+        const Opened switched = openApart(width, !french);
+        chooseLanguage(*switched.scope, french);
+        const quillora::testing::ShownLanguage after(french);
+        const Opened built = openApart(width, french);
+        quillora::testing::settle();
+        QUILLORA_VERIFY_SAME_TEXTS(switched.window.get(), built.window.get(), u"reset password"_s);
+        QUILLORA_VERIFY_LEGIBLE(switched.window.get(), u"reset password after a language switch"_s);
     }
 
     void eyeRevealsBothPasswords()

@@ -4,6 +4,7 @@
 #include "core/async/run_task.h"
 #include "core/platform/engine_access.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/fonts.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/import_page_frame.h"
 #include "data/spreadsheet/csv_reader.h"
@@ -17,8 +18,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/event_loop.h"
 #include "support/fake_file_selector.h"
+#include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
 #include "support/local_database_fixture.h"
+#include "support/screenshots/screenshot.h"
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -44,9 +49,48 @@ class TestStaffImport : public QObject {
 
     testing::FakeFileSelector m_files;
 
+    // The page of a principal in a window of its own, `width` wide, with a file of a ready row and a refused
+    // one read into its preview.
+    struct Opened {
+        std::unique_ptr<state::ProviderScope> scope;
+        std::unique_ptr<QWidget> window;
+        staff::StaffImportPage* page = nullptr;
+    };
+    Opened openWithAFile(const QTemporaryDir& dir, int width)
+    {
+        QFile file(dir.filePath(u"staff.csv"_s));
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write("Full name,Role,Job title,Phone,Email,Salary,Department,Subjects\n"
+                   "Grace Mbah,accountant,Bursar,+237600000000,,120000,,\n"
+                   "Paul Etoa,teacher,,,,,,\n");
+        file.close();
+        m_files.path = file.fileName();
+        Opened opened;
+        opened.scope = std::make_unique<state::ProviderScope>(
+            std::vector<state::Override> {auth::activeRolesProvider.overrideWithValue(QStringList {u"principal"_s})});
+        opened.window = std::make_unique<QWidget>();
+        opened.scope->attach(opened.window.get());
+        opened.window->resize(width, 900);
+        auto* layout = new QVBoxLayout(opened.window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        opened.page = new staff::StaffImportPage(u"S"_s, opened.window.get());
+        layout->addWidget(opened.page);
+        opened.window->show();
+        if (!QTest::qWaitForWindowExposed(opened.window.get())
+            || !QTest::qWaitFor([&] { return opened.page->referencesLoaded(); }))
+            return {};
+        QTest::mouseClick(opened.page->findChild<widgets::ImportPageFrame*>()->fileButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return opened.page->rows().size() == 2; }))
+            return {};
+        testing::settle();
+        return opened;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
+        theme::loadFonts(QStringLiteral(QUILLORA_TEST_ASSETS));
         theme::applyTheme(theme::ThemeMode::light);
         platform::setMessengerForTesting(&m_files);
     }
@@ -190,6 +234,43 @@ private Q_SLOTS:
         QCOMPARE(database.value(u"SELECT group_concat(subject_id, ',') FROM (SELECT subject_id FROM teacher_subject "
                                 "ORDER BY subject_id)"_s),
             u"s-fm,s-phy"_s);
+    }
+
+    // The page with its preview legible at both widths, in both languages and both themes.
+    void theFilledPageIsLegible_data() { testing::addPageScreenshotRows(); }
+    void theFilledPageIsLegible()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage shown(french);
+        const testing::LocalDatabaseFixture database;
+        const QTemporaryDir dir;
+        const Opened opened = openWithAFile(dir, width);
+        QVERIFY(opened.page);
+        testing::keepScreenshot(testing::grabWidget(opened.window.get()), u"staff"_s,
+            u"import-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QUILLORA_VERIFY_LEGIBLE(opened.window.get(), u"staff import"_s);
+    }
+
+    // The page read in the other language, then switched to the row's, shows what the page read in the row's
+    // language shows, its preview's statuses included, and stays legible.
+    void theFilledPageFollowsALanguageSwitch_data() { testing::addPageScreenshotRows(); }
+    void theFilledPageFollowsALanguageSwitch()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::LocalDatabaseFixture database;
+        const QTemporaryDir dir;
+        const testing::ShownLanguage before(!french);
+        const Opened switched = openWithAFile(dir, width);
+        QVERIFY(switched.page);
+        const testing::ShownLanguage after(french);
+        const Opened built = openWithAFile(dir, width);
+        QVERIFY(built.page);
+        QUILLORA_VERIFY_SAME_TEXTS(switched.window.get(), built.window.get(), u"staff import"_s);
+        QUILLORA_VERIFY_LEGIBLE(switched.window.get(), u"staff import after a language switch"_s);
     }
 
     // A salary that cannot be read is refused on its row, with what to write: nothing is written without it.

@@ -21,6 +21,7 @@
 #include "features/staff/presentation/teachers_section.h"
 #include "support/event_loop.h"
 #include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLineEdit>
@@ -365,6 +366,27 @@ private Q_SLOTS:
         QVERIFY(!testing::keepScreenshot(image, u"staff"_s, u"list-"_s + QString::fromLatin1(QTest::currentDataTag()))
                      .isEmpty());
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"staff list"_s);
+    }
+
+    // The list opened in the other language, then switched to the row's, shows the texts of the list opened in
+    // the row's language (its role chips too), and stays legible.
+    void theLanguageSwitchMatchesAPageBuiltInIt_data() { testing::addPageScreenshotRows(); }
+    void theLanguageSwitchMatchesAPageBuiltInIt()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const Language before(!french);
+        QVERIFY(showPage({u"principal"_s}, width));
+        QTRY_COMPARE(m_page->shownEntries().size(), 8);
+        const std::unique_ptr<state::ProviderScope> firstScope = std::move(m_scope);
+        const std::unique_ptr<QWidget> first = std::move(m_window);
+        const Language after(french);
+        QVERIFY(showPage({u"principal"_s}, width));
+        QTRY_COMPARE(m_page->shownEntries().size(), 8);
+        quillora::testing::settle();
+        QUILLORA_VERIFY_SAME_TEXTS(first.get(), m_window.get(), u"staff list"_s);
+        QUILLORA_VERIFY_LEGIBLE(first.get(), u"staff list after a language switch"_s);
     }
 
 private:

@@ -21,6 +21,10 @@
 #include "server.h"
 #include "settings.h"
 #include "support/backend_fixture.h"
+#include "support/event_loop.h"
+#include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
+#include "support/screenshots/screenshot.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -364,6 +368,52 @@ private Q_SLOTS:
         QVERIFY(m_page->findChild<QWidget*>(u"addTeacherSticky"_s)->isVisible());
         QVERIFY(!m_page->findChild<QPushButton*>(u"addTeacherCreate"_s)->isVisible());
         QTRY_VERIFY(m_page->isLoaded());
+    }
+
+    // The form legible at both widths, in both languages and both themes, a teaching role's subjects offered.
+    void theFormIsLegible_data() { testing::addPageScreenshotRows(); }
+    void theFormIsLegible()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage shown(french);
+        QVERIFY(showPage({u"principal"_s}, width, std::make_shared<RefusingService>()));
+        QTRY_VERIFY(m_page->isLoaded());
+        testing::settle();
+        testing::keepScreenshot(testing::grabWidget(m_window.get()), u"staff"_s,
+            u"registration-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"staff registration"_s);
+    }
+
+    // The form opened in the other language, then switched to the row's, shows the texts of the form opened in
+    // the row's language, what was typed kept, and stays legible.
+    void theFormFollowsALanguageSwitch_data() { testing::addPageScreenshotRows(); }
+    void theFormFollowsALanguageSwitch()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const auto service = std::make_shared<RefusingService>();
+        const testing::ShownLanguage before(!french);
+        QVERIFY(showPage({u"principal"_s}, width, service));
+        QTRY_VERIFY(m_page->isLoaded());
+        fill(u"Ada Ngono"_s, u"677 000 111"_s, {});
+        const testing::ShownLanguage after(french);
+        const std::unique_ptr<QWidget> built = shownWindow(*m_scope, width, 900);
+        auto* column = new QVBoxLayout(built.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* page = new AddTeacherPage(u"SA"_s, built.get());
+        column->addWidget(page);
+        built->show();
+        QVERIFY(QTest::qWaitForWindowExposed(built.get()));
+        QTRY_VERIFY(page->isLoaded());
+        for (const auto& [field, text] :
+            {std::pair(u"addTeacherName"_s, u"Ada Ngono"_s), std::pair(u"addTeacherPhone"_s, u"677 000 111"_s)})
+            QTest::keyClicks(page->findChild<QWidget*>(field)->findChild<QLineEdit*>(), text);
+        testing::settle();
+        QUILLORA_VERIFY_SAME_TEXTS(m_window.get(), built.get(), u"staff registration"_s);
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"staff registration after a language switch"_s);
     }
 
 private:

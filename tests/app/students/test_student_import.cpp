@@ -5,6 +5,7 @@
 #include "core/async/run_task.h"
 #include "core/platform/engine_access.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/fonts.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/chip.h"
 #include "core/widgets/file_saver.h"
@@ -23,7 +24,10 @@
 #include <QVBoxLayout>
 
 #include "support/fake_file_selector.h"
+#include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
 #include "support/local_database_fixture.h"
+#include "support/screenshots/screenshot.h"
 #include "support/xlsx_fixture.h"
 
 #include "student_import_status.h"
@@ -77,6 +81,7 @@ class TestStudentImport : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        theme::loadFonts(QStringLiteral(QUILLORA_TEST_ASSETS));
         theme::applyTheme(theme::ThemeMode::light);
         platform::setMessengerForTesting(&m_files);
     }
@@ -307,9 +312,50 @@ private Q_SLOTS:
         widgets::setUiTexts(l10n::l10nFor());
     }
 
+    // The page with its preview legible at both widths, in both languages and both themes.
+    void theFilledPageIsLegible_data() { testing::addPageScreenshotRows(); }
+    void theFilledPageIsLegible()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage shown(french);
+        const testing::LocalDatabaseFixture database;
+        seedClasses();
+        const QTemporaryDir dir;
+        m_files.path = writeFile(dir, u"pupils.csv"_s, kTwoPupils);
+        const Window window(this, width);
+        QVERIFY(readIn(window));
+        testing::keepScreenshot(testing::grabWidget(window.page->window()), u"students"_s,
+            u"import-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QUILLORA_VERIFY_LEGIBLE(window.page->window(), u"student import"_s);
+    }
+
+    // The page read in the other language, then switched to the row's, shows what the page read in the row's
+    // language shows, its preview's statuses included, and stays legible.
+    void theFilledPageFollowsALanguageSwitch_data() { testing::addPageScreenshotRows(); }
+    void theFilledPageFollowsALanguageSwitch()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::LocalDatabaseFixture database;
+        seedClasses();
+        const QTemporaryDir dir;
+        m_files.path = writeFile(dir, u"pupils.csv"_s, kTwoPupils);
+        const testing::ShownLanguage before(!french);
+        const Window switched(this, width);
+        QVERIFY(readIn(switched));
+        const testing::ShownLanguage after(french);
+        const Window built(this, width);
+        QVERIFY(readIn(built));
+        QUILLORA_VERIFY_SAME_TEXTS(switched.page->window(), built.page->window(), u"student import"_s);
+        QUILLORA_VERIFY_LEGIBLE(switched.page->window(), u"student import after a language switch"_s);
+    }
+
 private:
     struct Window {
-        explicit Window(TestStudentImport* test)
+        explicit Window(TestStudentImport* test, int width = 1000)
             : scope({widgets::fileSaverProvider.overrideWithValue(
                 widgets::FileSaver([test](QWidget*, const QString& name, const QByteArray& bytes) {
                     test->m_savedName = name;
@@ -318,8 +364,9 @@ private:
                 }))})
         {
             scope.attach(&window);
-            window.resize(1000, 900);
+            window.resize(width, 900);
             auto* layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
             page = new students::StudentImportPage(u"S"_s, &window);
             layout->addWidget(page);
             window.show();
@@ -330,6 +377,23 @@ private:
         QWidget window;
         students::StudentImportPage* page = nullptr;
     };
+
+    // A ready pupil and one in a class the school does not have.
+    static constexpr const char* kTwoPupils = "First name,Last name,Gender,Date of birth,Guardian name,Guardian "
+                                              "phone,Guardian email,Class\n"
+                                              "Ada,Lovelace,F,2012-04-05,Mr Lovelace,677000000,,Form 1A\n"
+                                              "Ben,Okafor,M,,,,,Form 9Z\n";
+    // Reads the file of the file selector into the page of `window`; false when its rows do not show.
+    static bool readIn(const Window& window)
+    {
+        if (!QTest::qWaitFor([&] { return window.page->classesLoaded(); }))
+            return false;
+        QTest::mouseClick(window.page->findChild<widgets::ImportPageFrame*>()->fileButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return window.page->rows().size() == 2; }))
+            return false;
+        testing::settle();
+        return true;
+    }
 
     static void seedClasses()
     {

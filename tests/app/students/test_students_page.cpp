@@ -21,6 +21,7 @@
 #include "support/event_loop.h"
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
 #include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
 #include "support/table_rows.h"
@@ -356,6 +357,34 @@ private Q_SLOTS:
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"students"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"students page"_s);
+    }
+
+    // The page opened in the other language, then switched to the row's, shows the texts of the page opened in
+    // the row's language, and stays legible.
+    void theLanguageSwitchMatchesAPageBuiltInIt_data() { testing::addPageScreenshotRows(); }
+    void theLanguageSwitchMatchesAPageBuiltInIt()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        seed(pupils(40));
+        seed({u"UPDATE student SET status = 'applicant' WHERE id = 'P003'"_s,
+            u"UPDATE student SET status = 'withdrawn' WHERE id = 'P004'"_s});
+        const auto shownRows = [this, width] {
+            return width > 600 ? wide() && wide()->table() && wide()->table()->shownRows().size() == 25
+                               : m_page->findChildren<QWidget*>(u"studentTile"_s).size() == 25;
+        };
+        const Language before(!french);
+        show({u"principal"_s}, width);
+        QTRY_VERIFY(shownRows());
+        const std::unique_ptr<state::ProviderScope> firstScope = std::move(m_scope);
+        const std::unique_ptr<QWidget> first = std::move(m_window);
+        const Language after(french);
+        show({u"principal"_s}, width);
+        QTRY_VERIFY(shownRows());
+        quillora::testing::settle();
+        QUILLORA_VERIFY_SAME_TEXTS(first.get(), m_window.get(), u"students page"_s);
+        QUILLORA_VERIFY_LEGIBLE(first.get(), u"students page after a language switch"_s);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "core/localization/language_providers.h"
 #include "core/print/pdf_theme.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/fonts.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/snack_bar.h"
@@ -13,9 +14,12 @@
 #include "features/template_design/presentation/editor/template_editor_page.h"
 #include "l10n/catalogues.h"
 #include "quillora_domain/report_template/builtin_templates.h"
+#include "support/event_loop.h"
 #include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
 #include "support/local_database_fixture.h"
 #include "support/pdf_text.h"
+#include "support/screenshots/screenshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -95,10 +99,33 @@ private:
         return m_page;
     }
 
+    // The standard template's preview over its editor, `width` wide, once the card has rendered; null when
+    // it does not open or render.
+    PreviewPage* openPreview(int width)
+    {
+        open(BuiltinTemplates::byId(u"builtin:standard"_s), u"Our cards"_s, width);
+        // The toolbar's button, or its icon alone where the toolbar is narrow.
+        QWidget* button = find(m_page, u"editor-preview"_s);
+        if (!button)
+            button = find(m_page, u"editor-preview-icon"_s);
+        if (!button)
+            return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto* preview = m_window->findChild<PreviewPage*>();
+        if (!preview || !QTest::qWaitFor([preview] { return !preview->pdf().isEmpty(); }, 20000))
+            return nullptr;
+        testing::settle();
+        return preview;
+    }
+
     QWidget* frame(int index) const { return find(m_page, u"canvas-block-"_s + QString::number(index)); }
 
 private Q_SLOTS:
-    void initTestCase() { print::setPdfAssetsFolder(QStringLiteral(QUILLORA_TEST_ASSETS)); }
+    void initTestCase()
+    {
+        theme::loadFonts(QStringLiteral(QUILLORA_TEST_ASSETS));
+        print::setPdfAssetsFolder(QStringLiteral(QUILLORA_TEST_ASSETS));
+    }
     void init()
     {
         m_db = std::make_unique<testing::LocalDatabaseFixture>();
@@ -448,6 +475,39 @@ private Q_SLOTS:
         }
         widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(QLocale::English)));
         theme::applyTheme(theme::ThemeMode::light);
+    }
+
+    // The preview with the sample card, legible at both widths, in both languages and both themes.
+    void thePreviewIsLegible_data() { testing::addPageScreenshotRows(); }
+    void thePreviewIsLegible()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage shown(french);
+        QVERIFY(openPreview(width));
+        testing::keepScreenshot(testing::grabWidget(m_window.get()), u"template_editor"_s,
+            u"preview-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"template preview"_s);
+    }
+
+    // The preview opened in the other language, then switched to the row's, shows the texts of the preview
+    // opened in the row's language, and stays legible.
+    void thePreviewFollowsALanguageSwitch_data() { testing::addPageScreenshotRows(); }
+    void thePreviewFollowsALanguageSwitch()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage before(!french);
+        PreviewPage* switched = openPreview(width);
+        QVERIFY(switched);
+        const std::unique_ptr<QWidget> first = std::move(m_window);
+        const testing::ShownLanguage after(french);
+        PreviewPage* built = openPreview(width);
+        QVERIFY(built);
+        QUILLORA_VERIFY_SAME_TEXTS(switched, built, u"template preview"_s);
+        QUILLORA_VERIFY_LEGIBLE(first.get(), u"template preview after a language switch"_s);
     }
 
     void theNarrowLayoutHasABottomBar()

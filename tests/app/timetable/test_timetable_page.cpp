@@ -13,6 +13,7 @@
 #include "features/timetable/presentation/timetable_page.h"
 #include "features/timetable/presentation/timetable_print.h"
 #include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
 #include "support/motion_rest.h"
 #include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
@@ -388,6 +389,29 @@ private Q_SLOTS:
         image = testing::grabWidget(m_window.get());
         testing::keepScreenshot(image, u"timetable"_s, u"engine-"_s + QString::fromLatin1(QTest::currentDataTag()));
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"timetable engine"_s);
+    }
+
+    // The engine page opened in the other language, then switched to the row's, shows the texts of the engine
+    // page opened in the row's language, and stays legible.
+    void theEngineFollowsALanguageSwitch_data() { testing::addPageScreenshotRows(); }
+    void theEngineFollowsALanguageSwitch()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const Language before(!french);
+        show({u"school_it"_s}, width);
+        tt::TimetableAdminPage* switched = showAdmin();
+        QTRY_VERIFY(!switched->state().teachers().isEmpty());
+        const std::unique_ptr<state::ProviderScope> firstScope = std::move(m_scope);
+        const std::unique_ptr<QWidget> first = std::move(m_window);
+        const Language after(french);
+        show({u"school_it"_s}, width);
+        tt::TimetableAdminPage* built = showAdmin();
+        QTRY_VERIFY(!built->state().teachers().isEmpty());
+        QVERIFY(testing::cameToRest(first.get()) && testing::cameToRest(m_window.get()));
+        QUILLORA_VERIFY_SAME_TEXTS(switched, built, u"timetable engine"_s);
+        QUILLORA_VERIFY_LEGIBLE(first.get(), u"timetable engine after a language switch"_s);
     }
 
     // The page kept on one class, as a class's page shows it: no scope or class to choose, the class as its

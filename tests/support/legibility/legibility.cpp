@@ -573,12 +573,44 @@ ShownLanguage::~ShownLanguage()
     widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(QLocale::English)));
 }
 
+namespace {
+
+// The share of pixels two pictures of one size hold alike (no channel apart by more than 24).
+double alikeShare(const QImage& a, const QImage& b)
+{
+    qint64 alike = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            alike += std::abs(qRed(left[x]) - qRed(right[x])) <= 24
+                && std::abs(qGreen(left[x]) - qGreen(right[x])) <= 24
+                && std::abs(qBlue(left[x]) - qBlue(right[x])) <= 24;
+    }
+    return a.isNull() ? 0 : double(alike) / (double(a.width()) * a.height());
+}
+
+} // namespace
+
 void keepRealWindow(QWidget* root, const QString& where)
 {
     if (QGuiApplication::platformName() == u"offscreen" || !root->window()->windowHandle())
         return;
-    QScreen* screen = root->window()->windowHandle()->screen();
-    const QImage shown = screen ? screen->grabWindow(root->window()->winId()).toImage() : QImage();
+    QWidget* window = root->window();
+    QScreen* screen = window->windowHandle()->screen();
+    if (!screen)
+        return;
+    // Another window of the test may lie over this one (a page built beside it): the window is raised, and
+    // the screen taken once it shows what the window draws.
+    window->raise();
+    const QImage drawn = grabWidget(window).convertToFormat(QImage::Format_RGB32);
+    QImage shown;
+    (void)QTest::qWaitFor(
+        [&] {
+            shown = screen->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            return shown.size() == drawn.size() && alikeShare(shown, drawn) > 0.98;
+        },
+        3000);
     if (shown.isNull())
         return;
     QString name = where;

@@ -7,6 +7,7 @@
 #include "core/widgets/kit.h"
 #include "core/widgets/wrap_layout.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -71,11 +72,11 @@ LevelCard::LevelCard(Fields fields, QWidget* parent)
     }
     column->addLayout(top);
 
-    auto* count = widgets::makeLabel(
+    m_count = widgets::makeLabel(
         texts.classesSubClassCountTapToOpen(int(m_level.subClasses.size())), theme::TextStyle::bodySmall, this);
-    count->setObjectName(u"levelCardCount"_s);
-    widgets::setTone(count, widgets::Tone::muted);
-    column->addWidget(count);
+    m_count->setObjectName(u"levelCardCount"_s);
+    widgets::setTone(m_count, widgets::Tone::muted);
+    column->addWidget(m_count);
 
     auto* chips = new QWidget;
     chips->setObjectName(u"levelChips"_s);
@@ -111,6 +112,13 @@ LevelCard::LevelCard(Fields fields, QWidget* parent)
         chips->setParent(this);
         column->addWidget(chips);
     }
+}
+
+void LevelCard::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_count)
+        m_count->setText(widgets::uiTexts().classesSubClassCountTapToOpen(int(m_level.subClasses.size())));
 }
 
 } // namespace quillora::classes

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QLabel;
 class QScrollArea;
 
 namespace quillora::classes {
@@ -35,8 +36,13 @@ public:
 
     const LevelView& level() const { return m_level; }
 
+protected:
+    // The count of classes is a composed text: a new language counts them again.
+    void changeEvent(QEvent* event) override;
+
 private:
     LevelView m_level;
+    QLabel* m_count = nullptr;
 };
 
 } // namespace quillora::classes

@@ -11,6 +11,7 @@
 #include "features/school/presentation/mobile/school_edit_mobile.h"
 #include "features/school/presentation/wide/school_edit_wide.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -44,8 +45,8 @@ SchoolProfileEditPage::SchoolProfileEditPage(SchoolView school, QWidget* parent)
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { close(); });
     bar->addWidget(back);
-    bar->addWidget(
-        widgets::makeLabel(widgets::uiTexts().schoolProfileEditAction(), theme::TextStyle::titleLarge, this), 1);
+    m_title = widgets::makeLabel(widgets::uiTexts().schoolProfileEditAction(), theme::TextStyle::titleLarge, this);
+    bar->addWidget(m_title, 1);
     layout->addLayout(bar);
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
@@ -99,6 +100,15 @@ void SchoolProfileEditPage::resizeEvent(QResizeEvent* event)
     if (narrow == m_narrow)
         return;
     m_narrow = narrow;
+    buildLayout();
+}
+
+void SchoolProfileEditPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !m_body)
+        return;
+    m_title->setText(widgets::uiTexts().schoolProfileEditAction());
     buildLayout();
 }
 

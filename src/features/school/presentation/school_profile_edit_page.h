@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace quillora::school {
@@ -32,6 +33,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A new language lays the sections out again: their labels share texts with other screens ("Adresse" is
+    // also the profile's address), which only the editor knows it means.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildLayout();
@@ -42,6 +46,7 @@ private:
     std::unique_ptr<SchoolEditForm> m_form;
     bool m_busy = false;
     bool m_narrow = false;
+    QLabel* m_title = nullptr;
     QVBoxLayout* m_body = nullptr;
     QPointer<SchoolEditWide> m_wide;
     QPointer<SchoolEditMobile> m_mobile;

@@ -14,6 +14,7 @@
 #include "features/settings/domain/settings_rules.h"
 #include "features/settings/presentation/recycle_bin_entry.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +40,7 @@ class LegalRow : public widgets::ContentButton {
 public:
     LegalRow(const legal::LegalDocument& document, QWidget* parent)
         : widgets::ContentButton(parent)
+        , m_date(document.updated)
     {
         setObjectName(u"legalRow"_s);
         setFlat(true);
@@ -50,17 +52,32 @@ public:
         auto* title = widgets::makeLabel(document.title, theme::TextStyle::bodyLarge, this);
         title->setObjectName(u"legalRowTitle"_s);
         texts->addWidget(title);
-        auto* updated = widgets::makeLabel(
-            widgets::uiTexts().legalLastUpdated(document.updated), theme::TextStyle::bodySmall, this);
-        updated->setObjectName(u"legalRowUpdated"_s);
-        widgets::setTone(updated, widgets::Tone::muted);
-        texts->addWidget(updated);
+        m_updated = widgets::makeLabel({}, theme::TextStyle::bodySmall, this);
+        m_updated->setObjectName(u"legalRowUpdated"_s);
+        widgets::setTone(m_updated, widgets::Tone::muted);
+        texts->addWidget(m_updated);
+        showUpdated();
         row->addLayout(texts, 1);
         row->addWidget(new widgets::IconView(u"chevron_right"_s, 20, theme::ColorRole::onSurfaceVariant, this));
         const legal::LegalDocumentKind kind = document.kind;
         connect(this, &QPushButton::clicked, this,
             [this, kind] { async::run(legal::showLegalDocument(this, kind), u"legal document"_s); });
     }
+
+protected:
+    // The date is written in the language shown: a new language writes it again.
+    void changeEvent(QEvent* event) override
+    {
+        widgets::ContentButton::changeEvent(event);
+        if (event->type() == QEvent::LanguageChange)
+            showUpdated();
+    }
+
+private:
+    void showUpdated() { m_updated->setText(widgets::uiTexts().legalLastUpdated(m_date)); }
+
+    QString m_date;
+    QLabel* m_updated = nullptr;
 };
 
 } // namespace
@@ -118,6 +135,22 @@ PermissionsCard::PermissionsCard(QWidget* parent)
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 4);
     setBody(body);
+}
+
+void PermissionsCard::changeEvent(QEvent* event)
+{
+    SettingsCard::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        showRoles();
+}
+
+void PermissionsCard::showRoles()
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    const QList<QLabel*> labels = findChildren<QLabel*>(u"permissionRoles"_s);
+    const QList<PermissionLine> lines = rolePermissionLines();
+    for (qsizetype i = 0; i < labels.size() && i < lines.size(); ++i)
+        labels[i]->setText(permissionRolesText(texts, lines[i]));
 }
 
 RecycleBinCard::RecycleBinCard(QString schoolId, Open open, QWidget* parent)

@@ -21,6 +21,13 @@ class PermissionsCard : public SettingsCard {
     Q_OBJECT
 public:
     explicit PermissionsCard(QWidget* parent = nullptr);
+
+protected:
+    // The roles of a line are a list composed of their names: a new language composes it again.
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showRoles();
 };
 
 // "Recycle bin": opens the school's recycle bin through `open`.

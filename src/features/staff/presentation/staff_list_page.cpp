@@ -36,6 +36,7 @@
 #include "features/staff/presentation/staff_pages.h"
 #include "features/staff/presentation/staff_providers.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -474,6 +475,15 @@ void StaffPage::resizeEvent(QResizeEvent* event)
     m_narrow = narrow;
     const int margin = m_narrow ? 16 : 24;
     m_column->setContentsMargins(margin, margin, margin, margin);
+    renderList();
+}
+
+void StaffPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    renderHeader();
     renderList();
 }
 

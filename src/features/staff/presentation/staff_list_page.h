@@ -48,6 +48,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A new language makes the header and the list again: their counts and groups are composed texts.
+    void changeEvent(QEvent* event) override;
 
 private:
     void follow();

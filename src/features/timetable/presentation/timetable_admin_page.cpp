@@ -13,6 +13,7 @@
 #include "features/timetable/presentation/timetable_admin_state.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -213,6 +214,13 @@ TimetableAdminPage::TimetableAdminPage(QString schoolId, QWidget* parent)
 
 TimetableAdminPage::~TimetableAdminPage() = default;
 
+// The row of inputs places each box at its own size hint: a helper under an input asks for all its lines, those
+// of its text in the language shown.
+void TimetableAdminPage::fitHelper(QLabel* helper)
+{
+    helper->setMinimumHeight(helper->heightForWidth(helper->parentWidget()->width()));
+}
+
 QWidget* TimetableAdminPage::makeInput(
     const QString& label, const QString& helper, const QString& name, bool digits, QLineEdit** field, QWidget* parent)
 {
@@ -232,10 +240,10 @@ QWidget* TimetableAdminPage::makeInput(
     column->addWidget(*field);
     if (!helper.isEmpty()) {
         auto* line = widgets::makeLabel(helper, theme::TextStyle::bodySmall, box);
+        line->setObjectName(u"timetableInputHelper"_s);
         line->setWordWrap(true);
         widgets::setTone(line, widgets::Tone::muted);
-        // The row of inputs places each box at its own size hint: the helper asks for all its lines.
-        line->setMinimumHeight(line->heightForWidth(box->width()));
+        fitHelper(line);
         column->addWidget(line);
     }
     column->addStretch(1);
@@ -254,6 +262,16 @@ void TimetableAdminPage::showInputs()
     m_break->setText(inputs.breakPeriod);
     m_closing->setText(inputs.closingTime);
     m_minutes->setText(inputs.periodMinutes);
+}
+
+void TimetableAdminPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !m_scopeBox)
+        return;
+    for (QLabel* helper : findChildren<QLabel*>(u"timetableInputHelper"_s))
+        fitHelper(helper);
+    render();
 }
 
 void TimetableAdminPage::render()

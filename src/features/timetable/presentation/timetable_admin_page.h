@@ -26,12 +26,18 @@ public:
 
     TimetableAdminState& state() { return *m_state; }
 
+protected:
+    // A new language makes the scope's picker again: its "Whole school" reads otherwise here than on the
+    // other pages that say it.
+    void changeEvent(QEvent* event) override;
+
 private:
     void showInputs();
     void render();
     QWidget* makeInput(const QString& label, const QString& helper, const QString& name, bool digits, QLineEdit** field,
         QWidget* parent);
     void takeInputs();
+    static void fitHelper(QLabel* helper);
 
     TimetableAdminState* m_state;
     QVBoxLayout* m_column = nullptr;

@@ -26,6 +26,7 @@
 #include "features/students/presentation/students_placeholder.h"
 #include "features/sync_status/presentation/sync_refresh.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -248,6 +249,13 @@ void StudentsMobile::resizeEvent(QResizeEvent* event)
     placeAddButton();
     if (gridColumns() != m_columns && m_rows.hasValue())
         rebuild();
+}
+
+void StudentsMobile::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        placeAddButton();
 }
 
 void StudentsMobile::placeAddButton()

@@ -56,6 +56,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A new language places the floating "Add" at the size of its new text.
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();

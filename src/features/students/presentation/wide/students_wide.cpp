@@ -28,6 +28,7 @@
 #include "features/students/presentation/wide/student_cells.h"
 #include "features/sync_status/presentation/sync_refresh.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -184,6 +185,13 @@ void StudentsWide::render()
     m_listColumn = new QVBoxLayout(list);
     m_listColumn->setContentsMargins(0, 0, 0, 0);
     column->addWidget(list, 1);
+}
+
+void StudentsWide::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        renderList();
 }
 
 void StudentsWide::renderList()

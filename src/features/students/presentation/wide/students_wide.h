@@ -44,6 +44,10 @@ public:
     // The table once pupils are listed, else none.
     widgets::PaginatedTableView* table() const;
 
+protected:
+    // A new language counts the pupils again in the header and makes the list again.
+    void changeEvent(QEvent* event) override;
+
 private:
     void follow();
     void render();
