@@ -1,5 +1,5 @@
 // The reference of the start-up benchmark: a bare Qt window of the host's size (given by the benchmark) that reports
-// its first paint on stderr and ends there.
+// its first frame painted on stderr and ends there.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStringList>
@@ -17,12 +17,16 @@ protected:
         if (m_painted)
             return;
         m_painted = true;
-        QElapsedTimer now;
-        now.start();
-        const qint64 since = now.msecsSinceReference() - qApp->property("bare.startedAtMs").toLongLong();
-        std::fprintf(stderr, "bare window: first frame, %lld ms after QApplication\n", static_cast<long long>(since));
-        std::fflush(stderr);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // Told once the paint pass has ended, as the host tells its own.
+        QTimer::singleShot(0, this, [] {
+            QElapsedTimer now;
+            now.start();
+            const qint64 since = now.msecsSinceReference() - qApp->property("bare.startedAtMs").toLongLong();
+            std::fprintf(
+                stderr, "bare window: first frame, %lld ms after QApplication\n", static_cast<long long>(since));
+            std::fflush(stderr);
+            QCoreApplication::quit();
+        });
     }
 
 private:

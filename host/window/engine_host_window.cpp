@@ -79,16 +79,29 @@ void EngineHostWindow::showOnFirstFrame()
     // Keyboard input goes to the new window at once, also where no window manager hands it the focus.
     raise();
     activateWindow();
-    // Start-up measurements: the first frame is told on stderr, and the program ends there.
-    if (qEnvironmentVariableIsSet("QUILLORA_EXIT_AFTER_FIRST_FRAME")) {
-        QElapsedTimer now;
-        now.start();
-        const qint64 since = now.msecsSinceReference() - qApp->property("quillora.startedAtMs").toLongLong();
-        std::fprintf(stderr, "quillora: first frame, %lld ms after QApplication, %dx%d\n",
-            static_cast<long long>(since), width(), height());
-        std::fflush(stderr);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // Start-up measurements: the first frame painted into the shown window is told on stderr, and the program
+    // ends there.
+    if (qEnvironmentVariableIsSet("QUILLORA_EXIT_AFTER_FIRST_FRAME"))
+        qApp->installEventFilter(this);
+}
+
+bool EngineHostWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The paint pass that draws the window ends before the next queued call: the frame is on screen then.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Paint && widget && widget->window() == this) {
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            QElapsedTimer now;
+            now.start();
+            const qint64 since = now.msecsSinceReference() - qApp->property("quillora.startedAtMs").toLongLong();
+            std::fprintf(stderr, "quillora: first frame, %lld ms after QApplication, %dx%d\n",
+                static_cast<long long>(since), width(), height());
+            std::fflush(stderr);
+            QCoreApplication::quit();
+        });
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EngineHostWindow::beforeDestroy()
