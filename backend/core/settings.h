@@ -16,7 +16,7 @@ namespace quillora::backend {
 struct Settings {
     std::filesystem::path dataDir;
     // The store: empty for the SQLite file in the data folder, or a PostgreSQL database as postgresql://… (stored
-    // files stay in the data folder, which several servers on one database then share).
+    // files stay in the data folder, which one server holds at a time: see DataFolderLock).
     std::string database;
     std::string host = "127.0.0.1";
     int port = 54321; // 0 picks a free port

@@ -8,10 +8,7 @@
 #include "server.h"
 #include "settings.h"
 
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <filesystem>
 
 using namespace quillora::backend;
 using namespace quillora::backend::testing;
@@ -249,25 +246,11 @@ void TestBackendAuth::signOutEndsTheSession()
 // it ran.
 void TestBackendAuth::aSessionEndedOnOneServerEndsOnTheOther()
 {
-    if (m_server->backend().settings().database.empty())
+    if (!m_server->storeIsShared())
         QSKIP("two servers share a store only on PostgreSQL");
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    Settings settings = m_server->backend().settings();
-    settings.port = 0;
-    settings.dataDir = folder.path().toStdString();
-    for (const char* key : {"jwt_secret", "public_key"})
-        std::filesystem::copy_file(m_server->backend().settings().dataDir / key, settings.dataDir / key);
-    Backend other(settings);
-    other.start();
-    httplib::Client client("127.0.0.1", other.port());
+    const auto other = BackendFixture::secondServerOn(*m_server);
     const QJsonObject session = m_server->signUp("two@test.local");
-    const httplib::Headers headers {
-        {"apikey", m_server->publicKey()}, {"Authorization", "Bearer " + BackendFixture::token(session)}};
-    const auto there = [&] {
-        const auto reply = client.Get("/auth/v1/user", headers);
-        return reply ? reply->status : 0;
-    };
+    const auto there = [&] { return other->send("GET", "/auth/v1/user", {}, BackendFixture::token(session)).status; };
     QCOMPARE(there(), 200);
     QCOMPARE(m_server->send("POST", "/auth/v1/logout?scope=local", {}, BackendFixture::token(session)).status, 204);
     QTRY_COMPARE_WITH_TIMEOUT(there(), 403, 3000);

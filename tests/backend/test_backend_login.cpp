@@ -319,18 +319,25 @@ void TestBackendLogin::openCallsAreLimited()
     QCOMPARE(call("/auth/reset-complete", "STF-1").status, 429);
 }
 
+// The window slides by tenths of it: a call leaves the count with its tenth, so no window-long span holds more than
+// the allowance. Each limiter keeps its own count of a key.
 void TestBackendLogin::limiterWindowSlides()
 {
-    auto now = std::chrono::steady_clock::time_point();
-    RateLimiter limiter(2, std::chrono::seconds(60), [&now] { return now; });
-    QCOMPARE(limiter.acquire("a"), 0);
-    now += std::chrono::seconds(30);
-    QCOMPARE(limiter.acquire("a"), 0);
-    QCOMPARE(limiter.acquire("a"), 30); // the first call leaves the window in 30 s
-    QCOMPARE(limiter.acquire("b"), 0);
-    now += std::chrono::seconds(30);
-    QCOMPARE(limiter.acquire("a"), 0);
-    QCOMPARE(limiter.acquire("a"), 30);
+    const RateLimiter limiter("test", 2, 60, "digest key");
+    const RateLimiter other("other", 2, 60, "digest key");
+    const auto acquire = [this](const RateLimiter& of, const std::string& key, std::int64_t at) {
+        return m_server->backend().database().write(
+            [&](Connection& connection) { return of.acquire(connection, key, at); });
+    };
+    const std::int64_t start = 1'800'000'000; // the start of a tenth
+    QCOMPARE(acquire(limiter, "a", start), 0);
+    QCOMPARE(acquire(limiter, "a", start + 30), 0);
+    QCOMPARE(acquire(limiter, "a", start + 31), 35); // the first call's tenth leaves the window in 35 s
+    QCOMPARE(acquire(limiter, "b", start + 31), 0);
+    QCOMPARE(acquire(other, "a", start + 31), 0);
+    QCOMPARE(acquire(limiter, "a", start + 65), 1);
+    QCOMPARE(acquire(limiter, "a", start + 66), 0);
+    QCOMPARE(acquire(limiter, "a", start + 66), 30);
 }
 
 QTEST_GUILESS_MAIN(TestBackendLogin)

@@ -86,8 +86,8 @@ void TestBackendPolicy::access_data()
         {"teacher updates B: B's rows are not there to match", "teacher", "PATCH", "mark?id=eq.mb1", R"({"score":0})", 204, ""},
         {"teacher moves a row to B", "teacher", "PATCH", "mark?id=eq.ma2", R"({"school_id":"SB"})", 403, ""},
         {"teacher deletes in B: nothing to match", "teacher", "DELETE", "mark?id=eq.mb1", "", 204, ""},
-        // Answered as for an id nobody holds, and B's row is left alone (below).
-        {"teacher upserts over B's row", "teacher", "POST", "mark", R"({"id":"mb1","school_id":"SA","student_id":"a1","score":1})", 201, ""},
+        // Refused as a plain insert of a taken id is, and B's row is left alone (below).
+        {"teacher upserts over B's row", "teacher", "POST", "mark", R"({"id":"mb1","school_id":"SA","student_id":"a1","score":1})", 409, ""},
         {"teacher writes in A", "teacher", "POST", "mark", markA, 201, ""},
         {"B unchanged", "operator", "GET", "mark?select=score&id=eq.mb1", "", 200, "14"},
         {"parent reads the child's marks", "parent", "GET", "mark?select=id&order=id", "", 200, "ma1,my"},

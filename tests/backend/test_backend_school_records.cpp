@@ -1,7 +1,8 @@
 // What belongs to one school, one account or one server alone: colleagues' staff records written only by those
 // who administer staff, a school's code and short name unique and changed by operators, its papers inside its own
-// folder, upserts checked before their key is looked up, a restored record's sign-in code never shared, a sign-in
-// phone of one account, wrong claim answers counted in the store, and one server per data folder.
+// folder, upserts checked before their key is looked up and another school's key taken as any is, a restored record's
+// sign-in code never shared, a sign-in phone of one account, wrong claim answers counted in the store, and one server
+// per data folder.
 #include "support/backend_fixture.h"
 
 #include "db/database.h"
@@ -44,8 +45,8 @@ private Q_SLOTS:
     void papersLieInTheirSchoolsFolder();
     void upsertsMeetTheRulesBeforeTheirKey_data();
     void upsertsMeetTheRulesBeforeTheirKey();
-    void anotherSchoolsKeyAnswersAsNobodys_data();
-    void anotherSchoolsKeyAnswersAsNobodys();
+    void anotherSchoolsKeyIsTakenAsAnyIdIs_data();
+    void anotherSchoolsKeyIsTakenAsAnyIdIs();
     void aRestoredEmploymentTakesAFreeStaffCode();
     void aSignInPhoneBelongsToOneAccount_data();
     void aSignInPhoneBelongsToOneAccount();
@@ -247,37 +248,46 @@ void TestBackendSchoolRecords::upsertsMeetTheRulesBeforeTheirKey()
     QCOMPARE(codeOf(reply), u"42501"_s);
 }
 
-// A row of the caller's own school upserted under a key another school's row holds gets the answer a key nobody
-// holds gets, and the other school's row stays as it was. Before, "merge-duplicates" answered 403 for a key in use
-// elsewhere and 201 for a free one.
-void TestBackendSchoolRecords::anotherSchoolsKeyAnswersAsNobodys_data()
+// A key another school's row holds is taken, and the caller hears it as from a plain insert of that id: a row to
+// merge is refused with nothing of the request stored, a duplicate to ignore is left out as the caller's own
+// duplicate is. The other school's row is never read, changed or shown, and no row reads as stored when it was not.
+// Before, a row to merge under such a key answered 201 as if stored and was dropped.
+void TestBackendSchoolRecords::anotherSchoolsKeyIsTakenAsAnyIdIs_data()
 {
     QTest::addColumn<QString>("prefer");
-    QTest::newRow("merged") << "resolution=merge-duplicates";
-    QTest::newRow("duplicates ignored") << "resolution=ignore-duplicates";
-    QTest::newRow("merged, several rows") << "resolution=merge-duplicates";
+    QTest::addColumn<int>("status");
+    QTest::newRow("merged") << "resolution=merge-duplicates,return=representation" << 409;
+    QTest::newRow("merged, several rows") << "resolution=merge-duplicates,return=representation" << 409;
+    QTest::newRow("duplicates ignored") << "resolution=ignore-duplicates,return=representation" << 201;
 }
 
-void TestBackendSchoolRecords::anotherSchoolsKeyAnswersAsNobodys()
+void TestBackendSchoolRecords::anotherSchoolsKeyIsTakenAsAnyIdIs()
 {
     QFETCH(QString, prefer);
+    QFETCH(int, status);
     const bool several = QByteArray(QTest::currentDataTag()).contains("several");
-    const auto upsert = [&](const std::string& id) {
+    const bool merged = prefer.contains(u"merge"_s);
+    m_server->sql("DELETE FROM student WHERE id = 'st-a';"
+                  "INSERT INTO student (id, school_id, first_name, last_name) VALUES ('st-a', 'A', 'Abe', 'Own');");
+    const auto body = [&](const std::string& id) {
         const std::string row = R"({"id":")" + id + R"(","school_id":"A","first_name":"X","last_name":"Y"})";
-        const std::string own = R"({"id":")" + id + R"(-own","school_id":"A","first_name":"Z","last_name":"Y"})";
-        return rest("POST", "student", several ? "[" + own + "," + row + "]" : row, "principal",
-            {{"Prefer", prefer.toStdString()}});
+        const std::string own = R"({"id":"st-own","school_id":"A","first_name":"Z","last_name":"Y"})";
+        return several ? "[" + own + "," + row + "]" : row;
     };
-    const Reply taken = upsert("st-b");
-    const Reply free = upsert("st-free-" + std::string(QTest::currentDataTag()).substr(0, 5));
-    QCOMPARE(taken.status, 201);
-    QCOMPARE(taken.status, free.status);
-    QCOMPARE(taken.body, free.body);
-    const std::string kept = m_server->backend().database().read([](Connection& connection) {
-        return std::get<std::string>(
-            *connection.scalar("SELECT school_id || ' ' || first_name FROM student WHERE id = 'st-b'"));
-    });
-    QCOMPARE(kept, std::string("B Bea"));
+    const Reply taken = rest("POST", "student", body("st-b"), "principal", {{"Prefer", prefer.toStdString()}});
+    // A plain insert of the same id, or the same upsert over an id of the caller's own school.
+    const Reply reference = merged
+        ? rest("POST", "student", body("st-b"), "principal", {{"Prefer", "return=representation"}})
+        : rest("POST", "student", body("st-a"), "principal", {{"Prefer", prefer.toStdString()}});
+    QCOMPARE(taken.status, status);
+    QCOMPARE(taken.body, reference.body);
+    const auto stored = [this](const char* sql) {
+        return m_server->backend().database().read([&](Connection& connection) {
+            return sqlText(connection.scalar(sql).value_or(SqlValue {})).value_or(std::string());
+        });
+    };
+    QCOMPARE(stored("SELECT school_id || ' ' || first_name FROM student WHERE id = 'st-b'"), std::string("B Bea"));
+    QCOMPARE(stored("SELECT count(*) FROM student WHERE id = 'st-own'"), std::string("0"));
 }
 
 // Before, a restored employment came back with a staff code handed out again meanwhile: two records signed in
@@ -369,10 +379,13 @@ void TestBackendSchoolRecords::wrongClaimAnswersAreCountedInTheStore()
     const Reply refused = claim("BBBBBB-STU-0001", "2012-03-04");
     QCOMPARE(refused.status, 429);
     QVERIFY(!refused.header("Retry-After").empty());
-    // The count is the record's: after its window the right date claims it, and the count is gone.
-    m_server->sql("UPDATE claim_wrong_try SET first_unix = first_unix - 100000");
+    // The count is the record's: after its window the right date claims it, and the count is gone. No count is
+    // anybody's to read.
+    m_server->sql("UPDATE claim_wrong_try SET first_unix = first_unix - 100000;"
+                  "UPDATE rate_count SET counted_until = counted_until - 100000");
     QCOMPARE(claim("BBBBBB-STU-0001", "2012-03-04").status, 200);
-    QCOMPARE(m_server->send("GET", "/rest/v1/claim_wrong_try?select=record").status, 404);
+    for (const char* counts : {"/rest/v1/claim_wrong_try?select=record", "/rest/v1/rate_count?select=key"})
+        QCOMPARE(m_server->send("GET", counts).status, 404);
 }
 
 // Before, two servers started on one folder, each with its own memory of sessions and limits. However the folder

@@ -4,6 +4,8 @@
 #include "keys.h"
 #include "server.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 namespace quillora::backend::testing {
@@ -38,6 +40,30 @@ BackendFixture::BackendFixture(const std::function<void(Settings&)>& adjust)
         adjust(settings);
     m_settings = std::make_unique<Settings>(settings);
     startServer();
+}
+
+BackendFixture::BackendFixture(Unstarted)
+{
+}
+
+bool BackendFixture::storeIsShared() const
+{
+    return !m_settings->database.empty();
+}
+
+std::unique_ptr<BackendFixture> BackendFixture::secondServerOn(const BackendFixture& first)
+{
+    if (!first.storeIsShared())
+        throw std::logic_error("two servers share a store only on PostgreSQL");
+    std::unique_ptr<BackendFixture> second(new BackendFixture(Unstarted {}));
+    Settings settings = *first.m_settings;
+    settings.port = 0;
+    settings.dataDir = second->m_dir.path().toStdString();
+    for (const char* key : {"jwt_secret", "public_key"})
+        std::filesystem::copy_file(first.m_settings->dataDir / key, settings.dataDir / key);
+    second->m_settings = std::make_unique<Settings>(settings);
+    second->startServer();
+    return second;
 }
 
 void BackendFixture::restart()

@@ -42,6 +42,11 @@ public:
     explicit BackendFixture(const std::function<void(Settings&)>& adjust = {});
     ~BackendFixture();
 
+    // Whether the store is a PostgreSQL database, which several servers may share.
+    bool storeIsShared() const;
+    // Another server on the same PostgreSQL store with the same settings and keys, over a data folder of its own.
+    static std::unique_ptr<BackendFixture> secondServerOn(const BackendFixture& first);
+
     Backend& backend() { return *m_backend; }
     // Stops the server and starts a new one on the same data folder (what it kept in memory is gone).
     void restart();
@@ -63,6 +68,8 @@ public:
     static std::string token(const QJsonObject& session);
 
 private:
+    struct Unstarted { };
+    explicit BackendFixture(Unstarted);
     void startServer();
 
     QTemporaryDir m_dir;

@@ -498,22 +498,27 @@ void RestService::insert(const Request& request, httplib::Response& response)
                             existing = std::get<std::int64_t>(*rowid);
                     }
                 }
-                // A key held by a row the caller may not even read is answered as a key nobody holds would be,
-                // and that row is left alone as a duplicate is: the answer tells nothing of another school's rows.
+                // A key held by a row the caller may not even read is met as by a fresh row: the row is never
+                // read, changed or shown. A duplicate to ignore is left alone as any duplicate is; a row to merge
+                // goes on to its insert, which the store refuses for its key exactly as it refuses a plain insert
+                // of that id, so the caller's row is never answered as stored when it was not. The refusal tells
+                // only that an id the caller already holds is in use: ids are random.
                 const bool hidden = existing && refusedAmong(connection, table, {*existing}, readAccess, context) > 0;
                 const bool fresh = !existing || hidden;
                 requireWritableColumns(m_policy, table, row.values, context, fresh);
                 requirePayWriter(m_policy, connection, table,
                     fresh ? std::vector<std::int64_t> {} : std::vector<std::int64_t> {*existing}, row.values, context,
                     fresh);
+                const bool ignored = existing
+                    && (resolution == Preferences::Resolution::ignoreDuplicates || insertedOnlyIfAbsent(table.name));
                 try {
-                    if (hidden) {
+                    if (hidden && ignored) {
                         requirePaymentStep(m_policy, connection, table, {}, row.values, context, true);
                         requireSchoolIdentity(connection, table, {}, row.values, context, true);
                         continue;
                     }
-                    if (existing) {
-                        if (resolution == Preferences::Resolution::ignoreDuplicates || insertedOnlyIfAbsent(table.name))
+                    if (existing && !hidden) {
+                        if (ignored)
                             continue;
                         requireAllowed(connection, table, {*existing}, updateAccess, context);
                         requireLeaderColumns(m_policy, connection, table, {*existing}, row.values, context);

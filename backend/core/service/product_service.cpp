@@ -1,10 +1,12 @@
 #include "service/product_service.h"
 
 #include "auth/auth_service.h"
+#include "crypto/jwt.h"
 #include "crypto/password.h"
 #include "db/database.h"
 #include "http/gateway.h"
 #include "http/http_util.h"
+#include "keys.h"
 #include "policy/account_ownership.h"
 #include "policy/policy.h"
 #include "policy/service_rights.h"
@@ -49,12 +51,13 @@ ProductService::ProductService(
     , m_gateway(gateway)
     , m_settings(settings)
     , m_resetCodes(keys)
-    , m_byAddress(settings.openRatePerAddress, std::chrono::seconds(settings.openRateWindow))
-    , m_byIdentifier(settings.openRatePerIdentifier, std::chrono::seconds(settings.openRateWindow))
-    , m_claimsByIdentifier(settings.claimRatePerIdentifier, std::chrono::seconds(settings.openRateWindow))
+    , m_byAddress("address", settings.openRatePerAddress, settings.openRateWindow, keys.derived("rate-limits"))
+    , m_byIdentifier("identifier", settings.openRatePerIdentifier, settings.openRateWindow, keys.derived("rate-limits"))
+    , m_claimsByIdentifier(
+          "claim", settings.claimRatePerIdentifier, settings.openRateWindow, keys.derived("rate-limits"))
     , m_claimTries(settings.claimRatePerIdentifier, settings.openRateWindow)
-    , m_linksBySchool(settings.linkRatePerSchool, std::chrono::seconds(settings.openRateWindow))
-    , m_linksByCaller(settings.linkRatePerCaller, std::chrono::seconds(settings.openRateWindow))
+    , m_linksBySchool("link-school", settings.linkRatePerSchool, settings.openRateWindow, keys.derived("rate-limits"))
+    , m_linksByCaller("link-caller", settings.linkRatePerCaller, settings.openRateWindow, keys.derived("rate-limits"))
 {
 }
 
@@ -110,25 +113,41 @@ UserRecord ProductService::signedInUser(const httplib::Request& request) const
     });
 }
 
-void ProductService::limitOpenCall(
-    const std::string& endpoint, const httplib::Request& request, const std::string& identifier)
+std::vector<ProductService::Allowance> ProductService::openCallAllowances(
+    const std::string& endpoint, const httplib::Request& request, const std::string& identifier) const
 {
-    int wait = m_byAddress.acquire(endpoint + "|addr|" + request.remote_addr);
-    const std::string key = identifierKey(identifier);
-    if (wait == 0 && !key.empty())
-        wait = m_byIdentifier.acquire(endpoint + "|id|" + key);
+    std::vector<Allowance> allowances {{&m_byAddress, endpoint + "|" + request.remote_addr}};
+    if (const std::string key = identifierKey(identifier); !key.empty())
+        allowances.push_back({&m_byIdentifier, endpoint + "|" + key});
+    return allowances;
+}
+
+void ProductService::spend(const std::vector<Allowance>& allowances)
+{
+    const std::int64_t now = unixNow();
+    const int wait = m_database.write([&](Connection& connection) {
+        for (const auto& [limiter, key] : allowances) {
+            if (const int left = limiter->acquire(connection, key, now); left > 0)
+                return left;
+        }
+        return 0;
+    });
     if (wait > 0)
         throw ServiceError(429, "rate_limited", wait);
 }
 
+void ProductService::limitOpenCall(
+    const std::string& endpoint, const httplib::Request& request, const std::string& identifier)
+{
+    spend(openCallAllowances(endpoint, request, identifier));
+}
+
 void ProductService::limitClaim(const std::string& endpoint, const httplib::Request& request, const std::string& code)
 {
-    limitOpenCall(endpoint, request, code);
-    const std::string key = identifierKey(code);
-    if (key.empty())
-        return;
-    if (const int wait = m_claimsByIdentifier.acquire(endpoint + "|claim|" + key); wait > 0)
-        throw ServiceError(429, "rate_limited", wait);
+    std::vector<Allowance> allowances = openCallAllowances(endpoint, request, code);
+    if (const std::string key = identifierKey(code); !key.empty())
+        allowances.push_back({&m_claimsByIdentifier, endpoint + "|" + key});
+    spend(allowances);
 }
 
 void ProductService::completeRegistration(const httplib::Request& request, httplib::Response& response)
@@ -334,15 +353,24 @@ void ProductService::linkParents(const httplib::Request& request, httplib::Respo
     const std::string schoolId = textMember(body, "school_id");
     if (studentId.empty() || schoolId.empty())
         throw ServiceError(400, "bad_request");
-    if (const int wait = m_linksByCaller.acquire(caller.id); wait > 0)
-        throw ServiceError(429, "rate_limited", wait);
+    // The counts commit whatever the answer, so they are spent in a transaction of their own.
+    const std::int64_t now = unixNow();
+    const auto refusal = m_database.write([&](Connection& connection) -> std::optional<ServiceError> {
+        if (const int wait = m_linksByCaller.acquire(connection, caller.id, now); wait > 0)
+            return ServiceError(429, "rate_limited", wait);
+        if (!rights::linksPupils(rolesIn(connection, caller.id, schoolId)))
+            return ServiceError(403, "forbidden");
+        // Counted only for the school's own office, so that no outsider spends the school's allowance.
+        if (const int wait = m_linksBySchool.acquire(connection, schoolId, now); wait > 0)
+            return ServiceError(429, "rate_limited", wait);
+        return std::nullopt;
+    });
+    if (refusal)
+        throw *refusal;
     const int linked = m_database.write([&](Connection& connection) {
         // The office that keeps the school's register links its pupils, and only its own.
         if (!rights::linksPupils(rolesIn(connection, caller.id, schoolId)))
             throw ServiceError(403, "forbidden");
-        // Counted only for the school's own office, so that no outsider spends the school's allowance.
-        if (const int wait = m_linksBySchool.acquire(schoolId); wait > 0)
-            throw ServiceError(429, "rate_limited", wait);
         if (!connection.scalar("SELECT 1 FROM student WHERE id = ?1 AND school_id = ?2", {studentId, schoolId}))
             throw ServiceError(404, "unknown_student");
         return linkParentAccounts(

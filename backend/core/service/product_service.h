@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quillora::backend {
 
@@ -53,6 +54,18 @@ private:
 
     // The account of the bearer token (not_signed_in or invalid_token otherwise).
     UserRecord signedInUser(const httplib::Request& request) const;
+
+    // A limiter and the key that a call spends of it.
+    struct Allowance {
+        const RateLimiter* limiter;
+        std::string key;
+    };
+    // The allowances an open call of `endpoint` spends: the client's address, and the identifier when there is one.
+    std::vector<Allowance> openCallAllowances(
+        const std::string& endpoint, const httplib::Request& request, const std::string& identifier) const;
+    // Spends the allowances in turn, in one write transaction; rate_limited (429, with Retry-After) at the first
+    // with none left, whose count and those after it stay as they were.
+    void spend(const std::vector<Allowance>& allowances);
     // Counts an open call of `endpoint` by the client's address and by the identifier; rate_limited (429,
     // with Retry-After) when either has no allowance left.
     void limitOpenCall(const std::string& endpoint, const httplib::Request& request, const std::string& identifier);

@@ -1,36 +1,40 @@
 #pragma once
 
-#include <chrono>
-#include <cstddef>
-#include <deque>
-#include <functional>
-#include <mutex>
+#include <atomic>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace quillora::backend {
 
-// Counts calls per key in a sliding window and refuses a key that has used up its allowance. Kept in memory:
-// a restart forgets the counts, which is fine for limits meant to stop guessing.
+class Connection;
+
+// Counts calls per key in a sliding window and refuses a key that has used up its allowance. Counted in the
+// store, so that a restart or another server on the same store keeps the one count: a row per key and slice of
+// the window (a tenth of it), bumped by one upsert. A key is refused while the slices that reach into the last
+// window hold `allowed` calls, so no span of the window's length ever holds more; a slice leaves the count whole,
+// at most a tenth of the window after its first call would have. Keys are stored as keyed digests: the
+// identifiers they name (e-mail addresses, phones, codes) stay out of the store. Runs inside the caller's write
+// transaction.
 class RateLimiter {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // `name` keeps this limiter's keys apart from those of the others; `digestKey` is the secret of the digests.
+    RateLimiter(std::string name, int allowed, int windowSeconds, std::string digestKey);
 
-    RateLimiter(int allowed, std::chrono::seconds window, Clock clock = &std::chrono::steady_clock::now);
+    // Records a call of `key` at `now` (Unix seconds) and answers zero, or, when the key has no allowance left,
+    // records nothing and answers the seconds until it has again (at least 1).
+    int acquire(Connection& connection, const std::string& key, std::int64_t now) const;
 
-    // Records a call of `key` and answers zero, or, when the key has no allowance left, records nothing and
-    // answers the seconds until it has again (at least 1).
-    int acquire(const std::string& key);
+    // The statements that create the table of the counts.
+    static std::vector<const char*> tableStatements();
 
 private:
-    void forgetIdleKeys(std::chrono::steady_clock::time_point now);
-
-    const std::size_t m_allowed;
-    const std::chrono::seconds m_window;
-    const Clock m_clock;
-    std::mutex m_lock;
-    std::unordered_map<std::string, std::deque<std::chrono::steady_clock::time_point>> m_calls;
-    std::size_t m_sinceSweep = 0;
+    std::string m_name;
+    std::int64_t m_allowed;
+    std::int64_t m_window;
+    std::int64_t m_slice;
+    std::string m_digestKey;
+    mutable std::atomic<unsigned> m_sinceSweep {0};
 };
 
 } // namespace quillora::backend
