@@ -4,11 +4,13 @@
 #include "db/statement_budget.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <random>
 #include <thread>
+#include <unistd.h>
 
 namespace quillora::backend {
 
@@ -76,6 +78,15 @@ const char* const sqliteFunctions[] = {
     "replace(replace(replace(replace(replace(replace(replace(format, '%Y', 'YYYY'), '%m', 'MM'), '%d', 'DD'), "
     "'%H', 'HH24'), '%M', 'MI'), '%f', 'SS.MS'), 'T', '\"T\"')) $f$",
 };
+
+// Where each process announces its writes to the others.
+constexpr const char* writesChannel = "quillora_writes";
+
+std::string processToken()
+{
+    std::random_device random;
+    return std::to_string(::getpid()) + "-" + std::to_string(random()) + std::to_string(random());
+}
 
 // Serialises the processes that set up the shared functions and tables at start.
 constexpr const char* setupLock = "SELECT pg_advisory_xact_lock(7450163)";
@@ -374,6 +385,7 @@ private:
 
 PgDatabase::PgDatabase(std::string url)
     : m_url(std::move(url))
+    , m_processToken(processToken())
 {
     Lease lease(*this);
     PgConnection& connection = lease.connection();
@@ -390,7 +402,54 @@ PgDatabase::PgDatabase(std::string url)
     }
 }
 
-PgDatabase::~PgDatabase() = default;
+PgDatabase::~PgDatabase()
+{
+    m_stopping = true;
+    if (m_listener.joinable())
+        m_listener.join();
+}
+
+void PgDatabase::onOtherProcessWrites(std::function<void()> listener)
+{
+    std::lock_guard lock(m_listenerLock);
+    m_otherWrites = std::move(listener);
+    if (m_otherWrites && !m_listener.joinable())
+        m_listener = std::thread([this] { listen(); });
+}
+
+void PgDatabase::tellOtherProcessWrites()
+{
+    std::lock_guard lock(m_listenerLock);
+    if (m_otherWrites)
+        m_otherWrites();
+}
+
+void PgDatabase::listen()
+{
+    while (!m_stopping) {
+        PGconn* conn = PQconnectdb(m_url.c_str());
+        if (PQstatus(conn) == CONNECTION_OK) {
+            PQclear(PQexec(conn, (std::string("LISTEN ") + writesChannel).c_str()));
+            // What the others wrote while nobody here listened is looked at again.
+            tellOtherProcessWrites();
+            while (!m_stopping && PQstatus(conn) == CONNECTION_OK) {
+                pollfd waiting {PQsocket(conn), POLLIN, 0};
+                if (::poll(&waiting, 1, 200) > 0 && PQconsumeInput(conn) == 0)
+                    break;
+                bool others = false;
+                while (PGnotify* notice = PQnotifies(conn)) {
+                    others = others || m_processToken != notice->extra;
+                    PQfreemem(notice);
+                }
+                if (others)
+                    tellOtherProcessWrites();
+            }
+        }
+        PQfinish(conn);
+        for (int pause = 0; pause < 10 && !m_stopping; ++pause)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
 
 std::unique_ptr<PgConnection> PgDatabase::acquire()
 {
@@ -470,6 +529,8 @@ void PgDatabase::runWrite(const Body& body)
             if (!changes.empty()) {
                 for (const auto& observer : observers)
                     observer->rowsChanged(connection, changes);
+                // Delivered to the listeners once the transaction commits, and never when it rolls back.
+                connection.run(std::string("SELECT pg_notify('") + writesChannel + "', '" + m_processToken + "')");
             }
             connection.run("COMMIT");
         } catch (const SqlError& error) {
