@@ -215,7 +215,30 @@ Settings serverSettings(const bench::BenchStore& store, const QTemporaryDir& dir
     return settings;
 }
 
+void mixedLoad(benchmark::State& state);
+void slowStatementBesideWrites(benchmark::State& state);
+
+// A store that refuses the server's SQL ends the figure with its message instead of the run.
+template <void (*Measure)(benchmark::State&)> void reported(benchmark::State& state)
+{
+    try {
+        Measure(state);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
 void BM_MixedLoad(benchmark::State& state)
+{
+    reported<mixedLoad>(state);
+}
+
+void BM_SlowStatementBesideWrites(benchmark::State& state)
+{
+    reported<slowStatementBesideWrites>(state);
+}
+
+void mixedLoad(benchmark::State& state)
 {
     const bool postgresql = state.range(0) == 1;
     if (postgresql && !bench::clusterAtHand()) {
@@ -383,7 +406,7 @@ double total(const std::vector<double>& values)
     return sum;
 }
 
-void BM_SlowStatementBesideWrites(benchmark::State& state)
+void slowStatementBesideWrites(benchmark::State& state)
 {
     const bool postgresql = state.range(0) == 1;
     if (postgresql && !bench::clusterAtHand()) {

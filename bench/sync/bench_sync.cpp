@@ -451,7 +451,15 @@ void FirstSyncFromEachStore(benchmark::State& state)
         state.SkipWithError("no PostgreSQL cluster (scripts/bench starts one)");
         return;
     }
-    auto& seeded = server(2000, postgresql);
+    SeededServer* found = nullptr;
+    try {
+        found = &server(2000, postgresql);
+    } catch (const std::exception& error) {
+        // A store that refuses the server's SQL ends the figure with its message instead of the run.
+        state.SkipWithError(error.what());
+        return;
+    }
+    SeededServer& seeded = *found;
     const std::string size = std::string("2000 pupils served from ") + bench::storeName(postgresql);
     measureFirstSync(state, seeded, 0, size, false);
     figures["first sync, " + size + ": seeding the server, seconds"] = seeded.seedSeconds;

@@ -26,8 +26,10 @@ constexpr Oid float4Type = 700;
 constexpr Oid float8Type = 701;
 constexpr Oid numericType = 1700;
 
-// How often a write that lost a conflict starts again before its failure is answered.
-constexpr int writeAttempts = 12;
+// How often a write that lost a conflict starts again before its failure is answered. Conflicts are found per index
+// page, so many writers at once lose often although they change different rows: each try waits longer, at random,
+// up to about 100 ms.
+constexpr int writeAttempts = 40;
 
 // Reports each changed row to the session that changed it while its write is being tracked.
 const char* const changeFunction = R"(
@@ -404,9 +406,50 @@ PgDatabase::PgDatabase(std::string url)
 
 PgDatabase::~PgDatabase()
 {
-    m_stopping = true;
+    {
+        std::lock_guard lock(m_announceLock);
+        m_stopping = true;
+    }
+    m_announceWanted.notify_all();
     if (m_listener.joinable())
         m_listener.join();
+    if (m_announcer.joinable())
+        m_announcer.join();
+}
+
+void PgDatabase::announceWrite()
+{
+    {
+        std::lock_guard lock(m_announceLock);
+        m_announceDue = true;
+        if (!m_announcer.joinable())
+            m_announcer = std::thread([this] { announce(); });
+    }
+    m_announceWanted.notify_one();
+}
+
+void PgDatabase::announce()
+{
+    // Outside the writes' own transactions, so that their commits do not queue for the notification lock; the
+    // writes that committed while one announcement went out share the next.
+    std::unique_ptr<PgConnection> connection;
+    std::unique_lock lock(m_announceLock);
+    for (;;) {
+        m_announceWanted.wait(lock, [this] { return m_announceDue || m_stopping; });
+        if (m_stopping)
+            return;
+        m_announceDue = false;
+        lock.unlock();
+        try {
+            if (!connection)
+                connection = std::make_unique<PgConnection>(m_url);
+            connection->run(std::string("SELECT pg_notify('") + writesChannel + "', '" + m_processToken + "')");
+        } catch (const SqlError&) {
+            // The others look again when their listener connects anew.
+            connection.reset();
+        }
+        lock.lock();
+    }
 }
 
 void PgDatabase::onOtherProcessWrites(std::function<void()> listener)
@@ -508,6 +551,7 @@ void PgDatabase::runWrite(const Body& body)
         observers = m_observers;
     }
     thread_local std::minstd_rand jitter(std::random_device {}());
+    bool changed = false;
     for (int attempt = 1;; ++attempt) {
         Lease lease(*this);
         PgConnection& connection = lease.connection();
@@ -518,6 +562,7 @@ void PgDatabase::runWrite(const Body& body)
             body(connection);
             connection.run("SET LOCAL quillora.tracking = 'off'");
             std::vector<RowChange> changes;
+            changed = false;
             for (const auto& row : connection.rows("WITH gone AS (DELETE FROM pg_temp.quillora_changes "
                                                    "RETURNING seq, kind, tbl, rid) SELECT kind, tbl, rid FROM gone "
                                                    "ORDER BY seq")) {
@@ -526,11 +571,10 @@ void PgDatabase::runWrite(const Body& body)
                                                       : ChangeKind::update;
                 changes.push_back({kind, row[1], std::strtoll(row[2].c_str(), nullptr, 10)});
             }
-            if (!changes.empty()) {
+            changed = !changes.empty();
+            if (changed) {
                 for (const auto& observer : observers)
                     observer->rowsChanged(connection, changes);
-                // Delivered to the listeners once the transaction commits, and never when it rolls back.
-                connection.run(std::string("SELECT pg_notify('") + writesChannel + "', '" + m_processToken + "')");
             }
             connection.run("COMMIT");
         } catch (const SqlError& error) {
@@ -540,7 +584,7 @@ void PgDatabase::runWrite(const Body& body)
                 throw;
             ++m_retries;
             // Apart again before the next try, so that the writes that met do not meet once more.
-            std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (200u << std::min(attempt, 6))));
+            std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (400u << std::min(attempt, 8))));
             continue;
         } catch (...) {
             PQclear(PQexec(connection.m_conn, "ROLLBACK"));
@@ -551,6 +595,8 @@ void PgDatabase::runWrite(const Body& body)
         connection.m_afterCommit.clear();
         for (const auto& action : actions)
             action();
+        if (changed)
+            announceWrite();
         return;
     }
 }

@@ -69,7 +69,7 @@ public:
     ~PgDatabase() override;
 
     void addObserver(std::shared_ptr<ChangeObserver> observer) override;
-    // Each write that changed rows is announced to the other processes on the database when it commits; a
+    // Each write that changed rows is announced to the other processes on the database once it has committed; a
     // connection of its own listens for theirs.
     void onOtherProcessWrites(std::function<void()> listener) override;
     // Another process may change any table at any time: the version changes on every call, so a writer always
@@ -104,6 +104,14 @@ private:
     std::function<void()> m_otherWrites;
     std::atomic<bool> m_stopping = false;
     std::thread m_listener;
+
+    // Announces this process's committed writes to the others, from a connection of its own.
+    void announceWrite();
+    void announce();
+    std::mutex m_announceLock;
+    std::condition_variable m_announceWanted;
+    bool m_announceDue = false;
+    std::thread m_announcer;
 };
 
 } // namespace quillora::backend
