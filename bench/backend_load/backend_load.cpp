@@ -504,13 +504,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%-56s %14s %14s %10s\n", "figure", "SQLite", "PostgreSQL", "PG / SQLite");
+    std::printf("\n%-56s %14s %14s %12s\n", "figure", "SQLite", "PostgreSQL", "PG / SQLite");
+    // A figure a store did not give (no cluster, or a refusal reported above) shows as "-".
+    const auto shown = [](const std::map<bool, double>& values, bool postgresql) {
+        const auto found = values.find(postgresql);
+        return found == values.end() ? std::string("-") : number(found->second);
+    };
     for (const auto& [name, values] : figures) {
-        const auto sqlite = values.find(false);
-        const auto pg = values.find(true);
-        std::printf("%-56s %14.2f %14.2f %10.2f\n", name.c_str(), sqlite == values.end() ? 0.0 : sqlite->second,
-            pg == values.end() ? 0.0 : pg->second,
-            sqlite == values.end() || pg == values.end() || sqlite->second == 0 ? 0.0 : pg->second / sqlite->second);
+        const bool both = values.count(false) && values.count(true) && values.at(false) != 0;
+        std::printf("%-56s %14s %14s %12s\n", name.c_str(), shown(values, false).c_str(), shown(values, true).c_str(),
+            both ? number(values.at(true) / values.at(false)).c_str() : "-");
     }
     for (const auto& line : tableLines)
         std::printf("%s\n", line.c_str());
