@@ -1,5 +1,8 @@
 // quillora-backend: the local stand-in for the hosted backend (auth, table REST, remote procedures, storage).
 #include "admin/administration.h"
+#include "admin/store_copy.h"
+#include "data_folder_lock.h"
+#include "db/open_database.h"
 #include "keys.h"
 #include "server.h"
 #include "settings.h"
@@ -25,6 +28,8 @@ const char* const usage = R"(Usage: quillora-backend [options]
   --port PORT              port on 127.0.0.1 (also QUILLORA_PORT; default 54321)
   --database URL           keep the data in PostgreSQL (postgresql://…; also QUILLORA_DATABASE; default: SQLite
                            in the data folder)
+  --copy-to URL            copy the data folder's SQLite store into an empty PostgreSQL database (postgresql://…),
+                           then compare the rows of every table on both sides; exit code 0 when they agree
   --print-public-key       print the public client key of the data folder and exit
   --create-operator EMAIL  create a platform operator (role super_admin); the password is read from standard input
   --init-demo              fill an empty store with a verified demo school and print its passwords once
@@ -59,6 +64,25 @@ std::string readPassword()
     return password;
 }
 
+// Copies the folder's SQLite store while no server uses it and prints how both stores compare.
+int copyStoreTo(const Settings& settings, const std::string& target)
+{
+    if (!isPostgresUrl(target)) {
+        std::cerr << "quillora-backend: --copy-to takes a PostgreSQL address (postgresql://…)" << std::endl;
+        return 2;
+    }
+    const DataFolderLock lock(settings.dataDir, FolderUse::storeInside);
+    try {
+        const StoreComparison comparison = copyStore(sqliteStoreIn(settings.dataDir), target);
+        std::cout << "Copied " << sqliteStoreIn(settings.dataDir).string() << " into " << shownAddress(target) << ":\n"
+                  << comparison.report() << std::flush;
+        return comparison.agrees() ? 0 : 1;
+    } catch (const CopyRefused& refusal) {
+        std::cerr << "quillora-backend: " << refusal.what() << std::endl;
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +92,7 @@ int main(int argc, char** argv)
     bool printKey = false;
     bool demo = false;
     std::string operatorEmail;
+    std::string copyTarget;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -75,6 +100,8 @@ int main(int argc, char** argv)
             overrides[argument.substr(2)] = argv[++i];
         else if (argument == "--create-operator" && hasValue)
             operatorEmail = argv[++i];
+        else if (argument == "--copy-to" && hasValue)
+            copyTarget = argv[++i];
         else if (argument == "--print-public-key")
             printKey = true;
         else if (argument == "--init-demo")
@@ -93,6 +120,8 @@ int main(int argc, char** argv)
             std::cout << Keys::loadOrCreate(settings.dataDir).publicKey() << std::endl;
             return 0;
         }
+        if (!copyTarget.empty())
+            return copyStoreTo(settings, copyTarget);
         // Signals are taken by one thread that stops the server, so requests in flight can finish.
         sigset_t signals;
         sigemptyset(&signals);

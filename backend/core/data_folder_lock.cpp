@@ -12,7 +12,7 @@
 
 namespace quillora::backend {
 
-DataFolderLock::DataFolderLock(const std::filesystem::path& folder)
+DataFolderLock::DataFolderLock(const std::filesystem::path& folder, FolderUse use)
 {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -20,7 +20,8 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder)
     m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0)
         throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool alone = use == FolderUse::storeInside;
+    if (::flock(m_fd, (alone ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         const int reason = errno;
         char pid[32] = {};
         const ssize_t count = ::pread(m_fd, pid, sizeof pid - 1, 0);
@@ -32,7 +33,8 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder)
         holder = holder.substr(0, holder.find_first_not_of("0123456789"));
         throw std::runtime_error("the data folder " + folder.string() + " is in use by another quillora-backend"
             + (holder.empty() ? std::string() : " (process " + holder + ")")
-            + "; stop it first or start this one with another --data folder");
+            + (alone ? "; stop it first or start this one with another --data folder"
+                     : " that keeps its store in it; servers on one database share a folder only with each other"));
     }
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(m_fd, 0) == 0) {

@@ -4,14 +4,22 @@
 
 namespace quillora::backend {
 
-// One server per data folder: its sessions, second factors and limits live in the folder's store, and two
-// servers writing one store each from its own memory would disagree. Held from before the store is opened until
-// the server ends; the lock goes with the process, so a crash leaves nothing to clean up.
+// Who may use a data folder beside this server. A folder that holds the store (the SQLite file) serves one server
+// alone: SQLite allows one writing process, and the folder's sessions and limits would otherwise be kept apart.
+// Servers whose store is a database elsewhere share their folder (keys and stored files) with each other, and
+// only with each other: never with a server keeping its SQLite store there.
+enum class FolderUse {
+    storeInside, // one server alone
+    storeElsewhere, // shared with the other servers of the same database
+};
+
+// Held from before the store is opened until the server ends; the lock goes with the process, so a crash leaves
+// nothing to clean up.
 class DataFolderLock {
 public:
     // Creates the folder when missing and takes the lock; throws std::runtime_error naming the folder (and the
-    // other server's process when known) when another server holds it.
-    explicit DataFolderLock(const std::filesystem::path& folder);
+    // other server's process when known) when a server holds it that may not share it.
+    DataFolderLock(const std::filesystem::path& folder, FolderUse use);
     ~DataFolderLock();
     DataFolderLock(const DataFolderLock&) = delete;
     DataFolderLock& operator=(const DataFolderLock&) = delete;

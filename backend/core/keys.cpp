@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,18 +29,29 @@ std::string readFile(const std::filesystem::path& path)
     return text;
 }
 
-// Writes a new file with the given permissions; fails when it already exists.
-void writeNewFile(const std::filesystem::path& path, const std::string& content, mode_t mode)
+// Writes a new file with the given permissions, whole or not at all: another server starting on the same folder
+// sees either no file or all of it. Answers false when the file exists already (that server made it first).
+bool writeNewFile(const std::filesystem::path& path, const std::string& content, mode_t mode)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const std::filesystem::path temporary = path.string() + "." + std::to_string(::getpid()) + ".new";
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
-        throw std::runtime_error("cannot create " + path.string());
+        throw std::runtime_error("cannot create " + temporary.string());
     const std::string line = content + '\n';
     const bool written = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
     ::fsync(fd);
     ::close(fd);
-    if (!written)
+    if (!written) {
+        ::unlink(temporary.c_str());
         throw std::runtime_error("cannot write " + path.string());
+    }
+    const bool made = ::link(temporary.c_str(), path.c_str()) == 0;
+    const int reason = errno;
+    ::unlink(temporary.c_str());
+    if (!made && reason != EEXIST)
+        throw std::runtime_error("cannot create " + path.string());
+    return made;
 }
 
 } // namespace
@@ -66,12 +78,13 @@ Keys Keys::loadOrCreate(const std::filesystem::path& dataDir)
         keys.m_publicKey = readFile(publicPath);
     if (verifyJwt(keys.m_publicKey, keys.m_secret, unixNow()).status != JwtStatus::valid) {
         const std::int64_t now = unixNow();
-        keys.m_publicKey = signJwt(
+        const std::string fresh = signJwt(
             {{QLatin1String("iss"), QLatin1String("supabase")}, {QLatin1String("role"), QLatin1String("anon")},
                 {QLatin1String("iat"), double(now)}, {QLatin1String("exp"), double(now + 10ll * 365 * 24 * 3600)}},
             keys.m_secret);
         std::filesystem::remove(publicPath);
-        writeNewFile(publicPath, keys.m_publicKey, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+        keys.m_publicKey
+            = writeNewFile(publicPath, fresh, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH) ? fresh : readFile(publicPath);
     }
     return keys;
 }

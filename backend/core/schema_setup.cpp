@@ -24,6 +24,7 @@ const char* const internalTables[] = {
     // What a rotated refresh token was replaced by (sealed), for answering a retry within the reuse interval.
     "CREATE TABLE IF NOT EXISTS auth_refresh_successor (token_hash TEXT PRIMARY KEY NOT NULL, "
     "session_id TEXT NOT NULL, successor TEXT NOT NULL, rotated_unix INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS auth_refresh_successor_session_idx ON auth_refresh_successor (session_id)",
     "CREATE TABLE IF NOT EXISTS auth_factor (id TEXT PRIMARY KEY NOT NULL, user_id TEXT NOT NULL, "
     "friendly_name TEXT NOT NULL DEFAULT '', factor_type TEXT NOT NULL, status TEXT NOT NULL, secret TEXT NOT NULL, "
     "created_at TEXT NOT NULL, created_unix INTEGER NOT NULL, updated_at TEXT NOT NULL)",

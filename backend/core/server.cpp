@@ -115,7 +115,8 @@ void installFallbacks(httplib::Server& server)
 Backend::Backend(Settings settings)
     : m_settings(std::move(settings))
 {
-    m_folderLock = std::make_unique<DataFolderLock>(m_settings.dataDir);
+    m_folderLock = std::make_unique<DataFolderLock>(
+        m_settings.dataDir, isPostgresUrl(m_settings.database) ? FolderUse::storeElsewhere : FolderUse::storeInside);
     statement_budget::setLimit(std::chrono::milliseconds(m_settings.statementBudgetMs));
     m_keys = std::make_unique<Keys>(Keys::loadOrCreate(m_settings.dataDir));
     m_database = openDatabase(m_settings.database, m_settings.dataDir);
@@ -150,6 +151,8 @@ Backend::Backend(Settings settings)
     limits.bufferedBytesPerAddress = std::size_t(m_settings.bufferedBytesPerAddress);
     limits.threads = m_settings.threads;
     m_front = std::make_unique<FrontEnd>(*m_http, limits, [this](const RequestHead& head) { return admit(head); });
+    // Waiting pulls look again after another server's writes on the same database too.
+    m_database->onOtherProcessWrites([this] { m_front->notifyWrite(); });
 }
 
 Admission Backend::admit(const RequestHead& head) const
@@ -184,6 +187,7 @@ Admission Backend::admit(const RequestHead& head) const
 
 Backend::~Backend()
 {
+    m_database->onOtherProcessWrites({});
     stop();
     if (m_thread.joinable())
         m_thread.join();

@@ -15,8 +15,9 @@ namespace quillora::backend {
 // (`QUILLORA_` and the key in upper case, e.g. QUILLORA_TOKEN_LIFETIME) and the command line.
 struct Settings {
     std::filesystem::path dataDir;
-    // The store: empty for the SQLite file in the data folder, or a PostgreSQL database as postgresql://… (stored
-    // files stay in the data folder, which one server holds at a time: see DataFolderLock).
+    // The store: empty for the SQLite file in the data folder, which then serves this server alone; or a
+    // PostgreSQL database as postgresql://…, whose servers may share one data folder (its keys and stored files)
+    // with each other but not with a server keeping its SQLite store there (see DataFolderLock).
     std::string database;
     std::string host = "127.0.0.1";
     int port = 54321; // 0 picks a free port

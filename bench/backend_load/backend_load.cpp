@@ -1,13 +1,19 @@
-// 50 signed-in teachers of one school (500 pupils, 12 classes), each on its own keep-alive connection, send
-// 2,000 requests each over loopback: 50% paged reads of the pupil list with an embedded class, 10% single-row
-// reads, 30% inserts of marks sent as the upload of local writes sends them (upserts by id), 10% updates of
-// their own marks. Afterwards every mark is counted and every updated score compared with its last write.
-// Prints requests per second and the median and 99th percentile latency; any failed request or lost write
-// fails the run.
+// quillora-backend under load over loopback, on each store in the same run: the SQLite file, and PostgreSQL when
+// a cluster is at hand (scripts/bench starts a throw-away one; QUILLORA_TEST_POSTGRES names it).
+//  - 50 signed-in teachers of one school (500 pupils, 12 classes), each on its own keep-alive connection, send
+//    2,000 requests each: 50% paged reads of the pupil list with an embedded class, 10% single-row reads, 30%
+//    inserts of marks sent as the upload of local writes sends them (upserts by id), 10% updates of their own
+//    marks. Afterwards every mark is counted and every updated score compared with its last write. Prints requests
+//    per second and the median and 99th percentile latency of all requests, of reads and of writes; any failed
+//    request or lost write fails the run.
+//  - One school's slow statement (an update of all its 20,000 pupils, sent again as soon as it answers) beside
+//    another school's inserts, one after the other: their time beside it against their time alone.
+// The last lines are the table rows scripts/bench --table prints.
 #include "auth/auth_service.h"
 #include "db/database.h"
 #include "keys.h"
 #include "server.h"
+#include "support/bench_store.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -21,9 +27,12 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 using namespace quillora::backend;
+namespace bench = quillora::bench;
 
 namespace {
 
@@ -40,6 +49,7 @@ constexpr int pupils = 500;
 
 struct ClientResult {
     std::vector<double> latenciesMs;
+    std::vector<double> readLatenciesMs;
     std::vector<double> writeLatenciesMs;
     int errors = 0;
     int inserted = 0;
@@ -50,6 +60,23 @@ struct ClientResult {
 std::string teacherEmail(int client)
 {
     return "teacher" + std::to_string(client) + "@load.test";
+}
+
+// An account of `email` holding `role` in `school`, as the person `person`.
+void addMember(Backend& backend, const std::string& email, const std::string& person, const std::string& school,
+    const std::string& role)
+{
+    const std::string uid = backend.auth().createConfirmedUser(email, "load-password");
+    backend.database().write([&](Connection& connection) {
+        connection.prepare("INSERT INTO person (id, auth_user_id, full_name) VALUES (?1, ?2, ?1)")
+            .bindAll({person, uid})
+            .run();
+        connection
+            .prepare(
+                "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES (?1, ?2, ?3, ?4, 1)")
+            .bindAll({"r-" + person, school, person, role})
+            .run();
+    });
 }
 
 void seed(Backend& backend)
@@ -67,20 +94,8 @@ void seed(Backend& backend)
                 .bindAll({"st" + std::to_string(p), "Name" + std::to_string(p), "c" + std::to_string(p % 12)})
                 .run();
     });
-    for (int client = 0; client < clientCount; ++client) {
-        const std::string uid = backend.auth().createConfirmedUser(teacherEmail(client), "load-password");
-        backend.database().write([&](Connection& connection) {
-            const std::string person = "p" + std::to_string(client);
-            connection.prepare("INSERT INTO person (id, auth_user_id, full_name) VALUES (?1, ?2, ?3)")
-                .bindAll({person, uid, "Teacher " + std::to_string(client)})
-                .run();
-            connection
-                .prepare("INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES (?1, 'S', ?2, "
-                         "'teacher', 1)")
-                .bindAll({"r" + std::to_string(client), person})
-                .run();
-        });
-    }
+    for (int client = 0; client < clientCount; ++client)
+        addMember(backend, teacherEmail(client), "p" + std::to_string(client), "S", "teacher");
 }
 
 std::string signIn(httplib::Client& client, const httplib::Headers& key, int index)
@@ -151,8 +166,7 @@ ClientResult runClient(httplib::Client& client, int index, const std::string& to
         const auto elapsed = std::chrono::steady_clock::now() - started;
         const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
         result.latenciesMs.push_back(ms);
-        if (writing)
-            result.writeLatenciesMs.push_back(ms);
+        (writing ? result.writeLatenciesMs : result.readLatenciesMs).push_back(ms);
         if (!reply || reply->status >= 300) {
             if (result.firstError.empty())
                 result.firstError = reply ? std::to_string(reply->status) + " " + reply->body
@@ -172,12 +186,68 @@ double percentile(std::vector<double>& values, double fraction)
     return values[index];
 }
 
-void BM_MixedLoad(benchmark::State& state)
+// The figures of each store, printed side by side at the end.
+std::map<std::string, std::map<bool, double>> figures;
+// The rows for scripts/bench --table: figure, now, reference, ratio, goal.
+std::vector<std::string> tableLines;
+
+std::string number(double value)
 {
-    QTemporaryDir dir;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+void tableLine(const std::string& figure, double now, const std::string& reference, double ratio, const char* goal)
+{
+    char line[512];
+    std::snprintf(
+        line, sizeof line, "TABLE\t%s\t%.2f\t%s\t%.2f\t%s", figure.c_str(), now, reference.c_str(), ratio, goal);
+    tableLines.emplace_back(line);
+}
+
+Settings serverSettings(const bench::BenchStore& store, const QTemporaryDir& dir)
+{
     Settings settings;
     settings.dataDir = dir.path().toStdString();
+    settings.database = store.database();
     settings.port = 0;
+    return settings;
+}
+
+void mixedLoad(benchmark::State& state);
+void slowStatementBesideWrites(benchmark::State& state);
+
+// A store that refuses the server's SQL ends the figure with its message instead of the run.
+template <void (*Measure)(benchmark::State&)> void reported(benchmark::State& state)
+{
+    try {
+        Measure(state);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void BM_MixedLoad(benchmark::State& state)
+{
+    reported<mixedLoad>(state);
+}
+
+void BM_SlowStatementBesideWrites(benchmark::State& state)
+{
+    reported<slowStatementBesideWrites>(state);
+}
+
+void mixedLoad(benchmark::State& state)
+{
+    const bool postgresql = state.range(0) == 1;
+    if (postgresql && !bench::clusterAtHand()) {
+        state.SkipWithError("no PostgreSQL cluster (scripts/bench starts one)");
+        return;
+    }
+    const bench::BenchStore store(postgresql);
+    QTemporaryDir dir;
+    Settings settings = serverSettings(store, dir);
     settings.threads = clientCount + 14;
     Backend backend(settings);
     seed(backend);
@@ -217,6 +287,7 @@ void BM_MixedLoad(benchmark::State& state)
         state.SetIterationTime(seconds);
 
         std::vector<double> latencies;
+        std::vector<double> readLatencies;
         std::vector<double> writeLatencies;
         int errors = 0;
         int inserted = 0;
@@ -224,6 +295,7 @@ void BM_MixedLoad(benchmark::State& state)
         std::map<std::string, int> lastScores;
         for (auto& result : results) {
             latencies.insert(latencies.end(), result.latenciesMs.begin(), result.latenciesMs.end());
+            readLatencies.insert(readLatencies.end(), result.readLatenciesMs.begin(), result.readLatenciesMs.end());
             writeLatencies.insert(writeLatencies.end(), result.writeLatenciesMs.begin(), result.writeLatenciesMs.end());
             errors += result.errors;
             inserted += result.inserted;
@@ -244,32 +316,206 @@ void BM_MixedLoad(benchmark::State& state)
         const double requests = double(latencies.size());
         const double median = percentile(latencies, 0.5);
         const double p99 = percentile(latencies, 0.99);
+        const double readMedian = percentile(readLatencies, 0.5);
+        const double readP99 = percentile(readLatencies, 0.99);
+        const double writeMedian = percentile(writeLatencies, 0.5);
+        const double writeP99 = percentile(writeLatencies, 0.99);
         state.counters["requests_per_s"] = requests / seconds;
         state.counters["median_ms"] = median;
         state.counters["p99_ms"] = p99;
+        state.counters["write_median_ratio"] = writeMedian / median;
         state.counters["errors"] = errors;
         state.counters["lost_writes"] = double(inserted - stored + lost);
-        std::printf("backend load: %d clients x %d requests = %.0f requests in %.2f s\n", clientCount,
-            requestsPerClient, requests, seconds);
+        std::printf("backend load on %s: %d clients x %d requests = %.0f requests in %.2f s\n",
+            bench::storeName(postgresql), clientCount, requestsPerClient, requests, seconds);
         std::printf("  %.0f requests/s, median %.2f ms, p99 %.2f ms\n", requests / seconds, median, p99);
-        if (!writeLatencies.empty()) {
-            const double writeMedian = percentile(writeLatencies, 0.5);
-            const double writeP99 = percentile(writeLatencies, 0.99);
-            std::printf("  writes alone: median %.2f ms, p99 %.2f ms; writes' median / overall median %.2f\n",
-                writeMedian, writeP99, writeMedian / median);
-            state.counters["write_median_ratio"] = writeMedian / median;
-            state.counters["write_p99_ms"] = writeP99;
-        }
+        std::printf("  reads: median %.2f ms, p99 %.2f ms; writes: median %.2f ms, p99 %.2f ms; writes' median / "
+                    "overall median %.2f\n",
+            readMedian, readP99, writeMedian, writeP99, writeMedian / median);
         std::printf("  errors %d, marks written %d, marks stored %lld, updates checked %zu, lost %lld\n", errors,
             inserted, (long long)stored, lastScores.size(), (long long)(inserted - stored + lost));
         if (!firstError.empty())
             std::printf("  first error: %s\n", firstError.substr(0, 300).c_str());
+        auto& mine = figures;
+        mine["50 clients: requests per second"][postgresql] = requests / seconds;
+        mine["50 clients: all requests, median ms"][postgresql] = median;
+        mine["50 clients: all requests, p99 ms"][postgresql] = p99;
+        mine["50 clients: reads, median ms"][postgresql] = readMedian;
+        mine["50 clients: reads, p99 ms"][postgresql] = readP99;
+        mine["50 clients: writes, median ms"][postgresql] = writeMedian;
+        mine["50 clients: writes, p99 ms"][postgresql] = writeP99;
+        mine["50 clients: writes' median / overall median"][postgresql] = writeMedian / median;
+        if (postgresql)
+            tableLine("50 clients on PostgreSQL: writes' median (ms)", writeMedian, "overall median " + number(median),
+                writeMedian / median, "<= 3");
         if (errors > 0 || inserted != stored || lost > 0)
             state.SkipWithError("requests failed or writes were lost");
     }
 }
 
+// School A has 20,000 pupils; school B's principal inserts pupils one after the other. B's inserts are timed alone
+// and then while A's principal updates every pupil of A without pause.
+constexpr int bigSchoolPupils = 20000;
+constexpr int otherInserts = 60;
+
+void seedTwoSchools(Backend& backend, std::string& slowToken, std::string& otherToken)
+{
+    backend.database().write([](Connection& connection) {
+        connection.exec("INSERT INTO school (id, name) VALUES ('A', 'Big School'), ('B', 'Other School')");
+        for (int p = 0; p < bigSchoolPupils; ++p)
+            connection
+                .prepare("INSERT INTO student (id, school_id, first_name, last_name, status) VALUES (?1, 'A', ?2, "
+                         "'Pupil', 'enrolled')")
+                .bindAll({"a" + std::to_string(p), "Name" + std::to_string(p)})
+                .run();
+    });
+    httplib::Client client("127.0.0.1", backend.port());
+    for (const char* actor : {"A", "B"}) {
+        const std::string email = std::string("principal.") + actor + "@load.test";
+        addMember(backend, email, std::string("pp") + actor, actor, "principal");
+        const auto reply = client.Post("/auth/v1/token?grant_type=password", {{"apikey", backend.keys().publicKey()}},
+            R"({"email":")" + email + R"(","password":"load-password"})", "application/json");
+        const std::string body = reply ? reply->body : std::string();
+        const auto start = body.find("\"access_token\":\"") + 16;
+        (std::string(actor) == "A" ? slowToken : otherToken) = body.substr(start, body.find('"', start) - start);
+    }
+}
+
+// Milliseconds of each of school B's inserts, one after the other.
+std::vector<double> otherSchoolInserts(httplib::Client& client, const httplib::Headers& headers, int& next)
+{
+    std::vector<double> times;
+    for (int i = 0; i < otherInserts; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto reply = client.Post("/rest/v1/student", headers,
+            R"({"school_id":"B","first_name":"Pupil","last_name":")" + std::to_string(++next) + R"("})",
+            "application/json");
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        if (!reply || reply->status != 201)
+            throw std::runtime_error("school B's insert failed: "
+                + (reply ? std::to_string(reply->status) + " " + reply->body : httplib::to_string(reply.error())));
+    }
+    return times;
+}
+
+double total(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (const double value : values)
+        sum += value;
+    return sum;
+}
+
+void slowStatementBesideWrites(benchmark::State& state)
+{
+    const bool postgresql = state.range(0) == 1;
+    if (postgresql && !bench::clusterAtHand()) {
+        state.SkipWithError("no PostgreSQL cluster (scripts/bench starts one)");
+        return;
+    }
+    const bench::BenchStore store(postgresql);
+    QTemporaryDir dir;
+    Settings settings = serverSettings(store, dir);
+    // The slow statement is the whole update, which may take longer than an ordinary statement's budget.
+    settings.statementBudgetMs = 0;
+    Backend backend(settings);
+    backend.start();
+    std::string slowToken;
+    std::string otherToken;
+    seedTwoSchools(backend, slowToken, otherToken);
+    const std::string key = backend.keys().publicKey();
+    httplib::Client other("127.0.0.1", backend.port());
+    other.set_keep_alive(true);
+    other.set_tcp_nodelay(true);
+    other.set_read_timeout(120, 0);
+    const httplib::Headers otherHeaders {{"apikey", key}, {"Authorization", "Bearer " + otherToken}};
+    int next = 0;
+    for (auto _ : state) {
+        otherSchoolInserts(other, otherHeaders, next); // connections and statements warmed up
+        const double alone = total(otherSchoolInserts(other, otherHeaders, next));
+        std::atomic<bool> stop = false;
+        std::atomic<int> slowDone = 0;
+        std::atomic<double> slowMs = 0;
+        std::atomic<int> slowStarted = 0;
+        std::thread slow([&] {
+            httplib::Client client("127.0.0.1", backend.port());
+            client.set_read_timeout(300, 0);
+            const httplib::Headers headers {{"apikey", key}, {"Authorization", "Bearer " + slowToken}};
+            for (int round = 0; !stop; ++round) {
+                ++slowStarted;
+                const auto started = std::chrono::steady_clock::now();
+                const auto reply = client.Patch("/rest/v1/student?school_id=eq.A", headers,
+                    R"({"last_name":"Changed )" + std::to_string(round) + R"("})", "application/json");
+                slowMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+                if (!reply || reply->status >= 300) {
+                    std::fprintf(stderr, "the slow statement failed: %s\n",
+                        reply ? (std::to_string(reply->status) + " " + reply->body.substr(0, 200)).c_str()
+                              : httplib::to_string(reply.error()).c_str());
+                    return;
+                }
+                ++slowDone;
+            }
+        });
+        // The slow statement is at work before B's inserts start, and runs until they end.
+        while (slowStarted == 0)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const double beside = total(otherSchoolInserts(other, otherHeaders, next));
+        stop = true;
+        slow.join();
+        state.SetIterationTime(beside / 1000);
+        const double ratio = beside / alone;
+        std::printf("slow statement on %s: school A's update of %d pupils took %.0f ms (%d done); school B's %d "
+                    "inserts %.1f ms alone, %.1f ms beside it: ratio %.2f\n",
+            bench::storeName(postgresql), bigSchoolPupils, slowMs.load(), slowDone.load(), otherInserts, alone, beside,
+            ratio);
+        state.counters["ratio"] = ratio;
+        figures["slow statement: the update of 20,000 pupils, ms"][postgresql] = slowMs.load();
+        figures["slow statement: another school's inserts alone, ms"][postgresql] = alone;
+        figures["slow statement: the same beside it, ms"][postgresql] = beside;
+        figures["slow statement: beside / alone"][postgresql] = ratio;
+        if (postgresql)
+            tableLine("PostgreSQL: another school's inserts beside a slow update (ms)", beside,
+                "alone " + number(alone), ratio, "<= 2");
+        if (slowDone == 0)
+            state.SkipWithError("the slow statement never finished while the inserts ran");
+    }
+}
+
 } // namespace
 
-BENCHMARK(BM_MixedLoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_MixedLoad)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("postgresql")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_SlowStatementBesideWrites)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("postgresql")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\n%-56s %14s %14s %12s\n", "figure", "SQLite", "PostgreSQL", "PG / SQLite");
+    // A figure a store did not give (no cluster, or a refusal reported above) shows as "-".
+    const auto shown = [](const std::map<bool, double>& values, bool postgresql) {
+        const auto found = values.find(postgresql);
+        return found == values.end() ? std::string("-") : number(found->second);
+    };
+    for (const auto& [name, values] : figures) {
+        const bool both = values.count(false) && values.count(true) && values.at(false) != 0;
+        std::printf("%-56s %14s %14s %12s\n", name.c_str(), shown(values, false).c_str(), shown(values, true).c_str(),
+            both ? number(values.at(true) / values.at(false)).c_str() : "-");
+    }
+    for (const auto& line : tableLines)
+        std::printf("%s\n", line.c_str());
+    return 0;
+}

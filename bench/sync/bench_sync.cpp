@@ -23,6 +23,7 @@
 #include "db/database.h"
 #include "keys.h"
 #include "server.h"
+#include "support/bench_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -101,16 +102,19 @@ backend::SqlValue sqlValue(const QVariant& value)
 // The server with the school in its store (written with its op log, as any write is) and one of its teachers.
 struct SeededServer {
     QTemporaryDir dir;
+    bench::BenchStore store;
     std::unique_ptr<backend::Backend> backend;
     demo::DemoSchool school;
     QString token;
     double seedSeconds = 0;
 
-    explicit SeededServer(int pupils = 0)
-        : school(demo::generateSchool(schoolSize(pupils), 2026))
+    explicit SeededServer(int pupils = 0, bool postgresql = false)
+        : store(postgresql)
+        , school(demo::generateSchool(schoolSize(pupils), 2026))
     {
         backend::Settings settings;
         settings.dataDir = dir.path().toStdString();
+        settings.database = store.database();
         settings.port = 0;
         settings.threads = 8;
         settings.passwordCost = {1, 8192};
@@ -158,13 +162,13 @@ struct SeededServer {
     QUrl url() const { return QUrl(QString::fromStdString(backend->baseUrl())); }
 };
 
-// One server per school size (0: the default size), seeded when first asked for.
-SeededServer& server(int pupils = 0)
+// One server per school size (0: the default size) and store, seeded when first asked for.
+SeededServer& server(int pupils = 0, bool postgresql = false)
 {
-    static std::map<int, std::unique_ptr<SeededServer>> servers;
-    auto& seeded = servers[schoolSize(pupils).pupils];
+    static std::map<std::pair<int, bool>, std::unique_ptr<SeededServer>> servers;
+    auto& seeded = servers[{schoolSize(pupils).pupils, postgresql}];
     if (!seeded)
-        seeded = std::make_unique<SeededServer>(pupils);
+        seeded = std::make_unique<SeededServer>(pupils, postgresql);
     return *seeded;
 }
 
@@ -349,9 +353,9 @@ qint64 fileBytes(const QString& path)
 
 // The first sync of the school of `pupils` pupils in answers of `pageSize` changes (0: the device's default),
 // with plain inserts of the same rows measured after each; its figures are named after `size`.
-void measureFirstSync(benchmark::State& state, int pupils, int pageSize, const std::string& size, bool inTable)
+void measureFirstSync(
+    benchmark::State& state, SeededServer& seeded, int pageSize, const std::string& size, bool inTable)
 {
-    auto& seeded = server(pupils);
     double syncSeconds = 0;
     double insertSeconds = 0;
     double applierSeconds = 0;
@@ -428,14 +432,43 @@ void measureFirstSync(benchmark::State& state, int pupils, int pageSize, const s
 void FirstSyncOfTheSchool(benchmark::State& state)
 {
     const int pupils = int(state.range(0));
-    measureFirstSync(state, pupils, 0, std::to_string(pupils) + " pupils", true);
+    measureFirstSync(state, server(pupils), 0, std::to_string(pupils) + " pupils", true);
 }
 
 // The same at 2,000 pupils in answers of 1,000, 5,000 and 10,000 changes.
 void FirstSyncByPageSize(benchmark::State& state)
 {
     const int pageSize = int(state.range(0));
-    measureFirstSync(state, 2000, pageSize, "2000 pupils, pages of " + std::to_string(pageSize), false);
+    measureFirstSync(state, server(2000), pageSize, "2000 pupils, pages of " + std::to_string(pageSize), false);
+}
+
+// The first sync of the 2,000-pupil school served from each store, in the same run: the server on PostgreSQL
+// against the server on SQLite.
+void FirstSyncFromEachStore(benchmark::State& state)
+{
+    const bool postgresql = state.range(0) == 1;
+    if (postgresql && !bench::clusterAtHand()) {
+        state.SkipWithError("no PostgreSQL cluster (scripts/bench starts one)");
+        return;
+    }
+    SeededServer* found = nullptr;
+    try {
+        found = &server(2000, postgresql);
+    } catch (const std::exception& error) {
+        // A store that refuses the server's SQL ends the figure with its message instead of the run.
+        state.SkipWithError(error.what());
+        return;
+    }
+    SeededServer& seeded = *found;
+    const std::string size = std::string("2000 pupils served from ") + bench::storeName(postgresql);
+    measureFirstSync(state, seeded, 0, size, false);
+    figures["first sync, " + size + ": seeding the server, seconds"] = seeded.seedSeconds;
+    if (!postgresql)
+        return;
+    const double fromSqlite = figures["first sync, 2000 pupils served from SQLite: rows per second"];
+    const double fromPostgres = figures["first sync, " + size + ": rows per second"];
+    tableLine("first sync, 2000 pupils served from PostgreSQL (rows/s)", number(fromPostgres),
+        "served from SQLite " + number(fromSqlite), fromSqlite > 0 ? fromPostgres / fromSqlite : 0, "-");
 }
 
 void UploadBurst(benchmark::State& state)
@@ -507,6 +540,13 @@ BENCHMARK(FirstSyncByPageSize)
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(10000);
+BENCHMARK(FirstSyncFromEachStore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("postgresql");
 BENCHMARK(UploadBurst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 int main(int argc, char** argv)

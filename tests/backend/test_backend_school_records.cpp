@@ -403,6 +403,8 @@ void TestBackendSchoolRecords::aSecondServerOnTheFolderRefusesToStart_data()
 void TestBackendSchoolRecords::aSecondServerOnTheFolderRefusesToStart()
 {
     QFETCH(QString, spelling);
+    if (!m_server->backend().settings().database.empty())
+        QSKIP("servers on one database share their folder (test_backend_server_processes)");
     Settings settings = m_server->backend().settings();
     settings.port = 0;
     const std::filesystem::path folder = settings.dataDir;

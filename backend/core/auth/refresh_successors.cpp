@@ -31,8 +31,10 @@ void RefreshSuccessors::record(
     if (m_reuseInterval <= 0)
         return;
     const std::int64_t now = unixNow();
-    connection.prepare("DELETE FROM auth_refresh_successor WHERE rotated_unix < ?1")
-        .bind(1, now - m_reuseInterval)
+    // Only the session's own: a refresh that read every session's would conflict with every other refresh at once
+    // on a store that checks what each write read (the session's deletion takes the rest).
+    connection.prepare("DELETE FROM auth_refresh_successor WHERE session_id = ?2 AND rotated_unix < ?1")
+        .bindAll({now - m_reuseInterval, sessionId})
         .run();
     connection
         .prepare("INSERT INTO auth_refresh_successor (token_hash, session_id, successor, rotated_unix) "

@@ -171,6 +171,11 @@ public:
 
     virtual void addObserver(std::shared_ptr<ChangeObserver> observer) = 0;
 
+    // Told, on a thread of the store's, after another process sharing the store committed a write that changed
+    // rows (this process's own writes reach the observers instead); an empty function stops it. A store only one
+    // process uses never calls it.
+    virtual void onOtherProcessWrites(std::function<void()> listener) { (void)listener; }
+
     // A number that grows with each committed write transaction that changed `table`. A reader that notes it
     // before its read transaction and finds it unchanged inside a later write knows that no row of the table
     // changed in between.

@@ -4,11 +4,13 @@
 #include "db/statement_budget.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <random>
 #include <thread>
+#include <unistd.h>
 
 namespace quillora::backend {
 
@@ -24,8 +26,10 @@ constexpr Oid float4Type = 700;
 constexpr Oid float8Type = 701;
 constexpr Oid numericType = 1700;
 
-// How often a write that lost a conflict starts again before its failure is answered.
-constexpr int writeAttempts = 12;
+// How often a write that lost a conflict starts again before its failure is answered. Conflicts are found per index
+// page, so many writers at once lose often although they change different rows: each try waits longer, at random,
+// up to about 100 ms.
+constexpr int writeAttempts = 40;
 
 // Reports each changed row to the session that changed it while its write is being tracked.
 const char* const changeFunction = R"(
@@ -123,6 +127,15 @@ const char* const sqliteFunctions[] = {
     "replace(replace(replace(replace(replace(replace(replace(format, '%Y', 'YYYY'), '%m', 'MM'), '%d', 'DD'), "
     "'%H', 'HH24'), '%M', 'MI'), '%f', 'SS.MS'), 'T', '\"T\"')) $f$",
 };
+
+// Where each process announces its writes to the others.
+constexpr const char* writesChannel = "quillora_writes";
+
+std::string processToken()
+{
+    std::random_device random;
+    return std::to_string(::getpid()) + "-" + std::to_string(random()) + std::to_string(random());
+}
 
 // Serialises the processes that set up the shared functions and tables at start.
 constexpr const char* setupLock = "SELECT pg_advisory_xact_lock(7450163)";
@@ -423,6 +436,7 @@ private:
 
 PgDatabase::PgDatabase(std::string url)
     : m_url(std::move(url))
+    , m_processToken(processToken())
 {
     Lease lease(*this);
     PgConnection& connection = lease.connection();
@@ -439,7 +453,95 @@ PgDatabase::PgDatabase(std::string url)
     }
 }
 
-PgDatabase::~PgDatabase() = default;
+PgDatabase::~PgDatabase()
+{
+    {
+        std::lock_guard lock(m_announceLock);
+        m_stopping = true;
+    }
+    m_announceWanted.notify_all();
+    if (m_listener.joinable())
+        m_listener.join();
+    if (m_announcer.joinable())
+        m_announcer.join();
+}
+
+void PgDatabase::announceWrite()
+{
+    {
+        std::lock_guard lock(m_announceLock);
+        m_announceDue = true;
+        if (!m_announcer.joinable())
+            m_announcer = std::thread([this] { announce(); });
+    }
+    m_announceWanted.notify_one();
+}
+
+void PgDatabase::announce()
+{
+    // Outside the writes' own transactions, so that their commits do not queue for the notification lock; the
+    // writes that committed while one announcement went out share the next.
+    std::unique_ptr<PgConnection> connection;
+    std::unique_lock lock(m_announceLock);
+    for (;;) {
+        m_announceWanted.wait(lock, [this] { return m_announceDue || m_stopping; });
+        if (m_stopping)
+            return;
+        m_announceDue = false;
+        lock.unlock();
+        try {
+            if (!connection)
+                connection = std::make_unique<PgConnection>(m_url);
+            connection->run(std::string("SELECT pg_notify('") + writesChannel + "', '" + m_processToken + "')");
+        } catch (const SqlError&) {
+            // The others look again when their listener connects anew.
+            connection.reset();
+        }
+        lock.lock();
+    }
+}
+
+void PgDatabase::onOtherProcessWrites(std::function<void()> listener)
+{
+    std::lock_guard lock(m_listenerLock);
+    m_otherWrites = std::move(listener);
+    if (m_otherWrites && !m_listener.joinable())
+        m_listener = std::thread([this] { listen(); });
+}
+
+void PgDatabase::tellOtherProcessWrites()
+{
+    std::lock_guard lock(m_listenerLock);
+    if (m_otherWrites)
+        m_otherWrites();
+}
+
+void PgDatabase::listen()
+{
+    while (!m_stopping) {
+        PGconn* conn = PQconnectdb(m_url.c_str());
+        if (PQstatus(conn) == CONNECTION_OK) {
+            PQclear(PQexec(conn, (std::string("LISTEN ") + writesChannel).c_str()));
+            // What the others wrote while nobody here listened is looked at again.
+            tellOtherProcessWrites();
+            while (!m_stopping && PQstatus(conn) == CONNECTION_OK) {
+                pollfd waiting {PQsocket(conn), POLLIN, 0};
+                if (::poll(&waiting, 1, 200) > 0 && PQconsumeInput(conn) == 0)
+                    break;
+                bool others = false;
+                while (PGnotify* notice = PQnotifies(conn)) {
+                    others = others || m_processToken != notice->extra;
+                    PQfreemem(notice);
+                }
+                if (others)
+                    tellOtherProcessWrites();
+            }
+        }
+        PQfinish(conn);
+        for (int pause = 0; pause < 10 && !m_stopping; ++pause)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
 
 std::unique_ptr<PgConnection> PgDatabase::acquire()
 {
@@ -498,6 +600,7 @@ void PgDatabase::runWrite(const Body& body)
         observers = m_observers;
     }
     thread_local std::minstd_rand jitter(std::random_device {}());
+    bool changed = false;
     for (int attempt = 1;; ++attempt) {
         Lease lease(*this);
         PgConnection& connection = lease.connection();
@@ -508,6 +611,7 @@ void PgDatabase::runWrite(const Body& body)
             body(connection);
             connection.run("SET LOCAL quillora.tracking = 'off'");
             std::vector<RowChange> changes;
+            changed = false;
             for (const auto& row : connection.rows("WITH gone AS (DELETE FROM pg_temp.quillora_changes "
                                                    "RETURNING seq, kind, tbl, rid) SELECT kind, tbl, rid FROM gone "
                                                    "ORDER BY seq")) {
@@ -516,7 +620,8 @@ void PgDatabase::runWrite(const Body& body)
                                                       : ChangeKind::update;
                 changes.push_back({kind, row[1], std::strtoll(row[2].c_str(), nullptr, 10)});
             }
-            if (!changes.empty()) {
+            changed = !changes.empty();
+            if (changed) {
                 for (const auto& observer : observers)
                     observer->rowsChanged(connection, changes);
             }
@@ -528,7 +633,7 @@ void PgDatabase::runWrite(const Body& body)
                 throw;
             ++m_retries;
             // Apart again before the next try, so that the writes that met do not meet once more.
-            std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (200u << std::min(attempt, 6))));
+            std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (400u << std::min(attempt, 8))));
             continue;
         } catch (...) {
             PQclear(PQexec(connection.m_conn, "ROLLBACK"));
@@ -539,6 +644,8 @@ void PgDatabase::runWrite(const Body& body)
         connection.m_afterCommit.clear();
         for (const auto& action : actions)
             action();
+        if (changed)
+            announceWrite();
         return;
     }
 }

@@ -3,8 +3,10 @@
 #include "db/database.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 struct pg_conn;
@@ -67,6 +69,9 @@ public:
     ~PgDatabase() override;
 
     void addObserver(std::shared_ptr<ChangeObserver> observer) override;
+    // Each write that changed rows is announced to the other processes on the database once it has committed; a
+    // connection of its own listens for theirs.
+    void onOtherProcessWrites(std::function<void()> listener) override;
     // Another process may change any table at any time: the version changes on every call, so a writer always
     // matches its rows again inside its transaction.
     std::uint64_t tableVersion(const std::string& table) override;
@@ -90,6 +95,23 @@ private:
     std::vector<std::shared_ptr<ChangeObserver>> m_observers;
     std::atomic<std::uint64_t> m_versions = 0;
     std::atomic<std::uint64_t> m_retries = 0;
+
+    // Listens for the announcements of the other processes; this process's own carry its token and are skipped.
+    void listen();
+    void tellOtherProcessWrites();
+    const std::string m_processToken;
+    std::mutex m_listenerLock;
+    std::function<void()> m_otherWrites;
+    std::atomic<bool> m_stopping = false;
+    std::thread m_listener;
+
+    // Announces this process's committed writes to the others, from a connection of its own.
+    void announceWrite();
+    void announce();
+    std::mutex m_announceLock;
+    std::condition_variable m_announceWanted;
+    bool m_announceDue = false;
+    std::thread m_announcer;
 };
 
 } // namespace quillora::backend

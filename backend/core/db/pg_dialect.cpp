@@ -28,17 +28,6 @@ std::size_t copyQuoted(const std::string& sql, std::size_t at, std::string& out)
     return i;
 }
 
-std::string quotedName(const std::string& name)
-{
-    std::string out = "\"";
-    for (const char c : name) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
-
 // SQLite's affinity names as PostgreSQL types, outside quotes.
 std::string types(const std::string& sql)
 {
@@ -68,6 +57,17 @@ std::string types(const std::string& sql)
 }
 
 } // namespace
+
+std::string quotedName(const std::string& name)
+{
+    std::string out = "\"";
+    for (const char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
 
 std::vector<std::string> statements(const std::string& sql)
 {

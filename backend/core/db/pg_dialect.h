@@ -8,6 +8,9 @@ namespace quillora::backend::pg_dialect {
 // The statements the server writes once, in the form SQLite reads, as PostgreSQL reads them. Only what differs
 // is rewritten; quoted texts and names are left as they are.
 
+// A table or column name in double quotes, as both stores read it.
+std::string quotedName(const std::string& name);
+
 // The statements of a script, split at the semicolons outside quotes.
 std::vector<std::string> statements(const std::string& sql);
 
