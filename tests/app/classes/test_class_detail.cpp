@@ -448,8 +448,6 @@ private Q_SLOTS:
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"classes"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
-        if (view == 0 && french && width > 600)
-            QEXPECT_FAIL("", "a French button of the pupils' table rows is narrower than its text", Continue);
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"class page"_s);
     }
 

@@ -308,9 +308,6 @@ private Q_SLOTS:
         quillora::testing::settle();
         quillora::testing::keepScreenshot(quillora::testing::grabWidget(m_window.get()), u"public_site"_s,
             QString::fromLatin1(QTest::currentDataTag()));
-        if (view == 0 || (view == 1 && width > 600))
-            QEXPECT_FAIL("",
-                "the landing hero's and the wide about page's wrapped texts get less height than they need", Continue);
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"public page"_s);
     }
 
