@@ -85,10 +85,10 @@ QWidget* heroArt(const l10n::AppLocalizations& texts)
     column->addLayout(header);
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
-    grid->addWidget(miniStat(texts.landingStatStudentsValue(), u"Students"_s, u"groups"_s), 0, 0);
-    grid->addWidget(miniStat(texts.landingStatAttendanceValue(), u"Attendance"_s, u"fact_check"_s), 0, 1);
+    grid->addWidget(miniStat(texts.landingStatStudentsValue(), texts.navStudents(), u"groups"_s), 0, 0);
+    grid->addWidget(miniStat(texts.landingStatAttendanceValue(), texts.navAttendance(), u"fact_check"_s), 0, 1);
     grid->addWidget(miniStat(texts.landingStatPassRateValue(), texts.landingStatPassRateLabel(), u"school"_s), 1, 0);
-    grid->addWidget(miniStat(texts.landingStatFeesValue(), u"Fees"_s, u"payments"_s), 1, 1);
+    grid->addWidget(miniStat(texts.landingStatFeesValue(), texts.navFinance(), u"payments"_s), 1, 1);
     column->addLayout(grid, 1);
     return card;
 }
