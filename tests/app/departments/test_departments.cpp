@@ -323,6 +323,7 @@ private Q_SLOTS:
             const QString filled = QList<QString> {
                 u"departmentSubjectCoefficient"_s, u"departmentRowTitle"_s, u"departmentNoteTitle"_s}[view];
             QTRY_COMPARE(labels(page, filled).size(), 2);
+            QCOMPARE(page->tabs()->tabText(2), french ? u"Cahiers de textes"_s : u"Lesson notes"_s);
         } else {
             show({u"principal"_s}, width);
             QTRY_COMPARE(labels(m_page, u"departmentCardName"_s).size(), 2);

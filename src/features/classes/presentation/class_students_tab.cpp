@@ -14,6 +14,7 @@
 #include "features/classes/presentation/class_tabs.h"
 #include "features/classes/presentation/subject_choice_sheet.h"
 #include "features/school/presentation/school_print.h"
+#include "features/students/domain/student_labels.h"
 #include "features/students/presentation/student_pages.h"
 
 #include <QLabel>
@@ -161,7 +162,9 @@ void ClassStudentsTab::render()
         widgets::TextColumnOptions<ClassStudent> statusOptions;
         statusOptions.minWidth = 110;
         columns.append(widgets::textColumn<ClassStudent>(
-            texts.subClassColStatus(), [](const ClassStudent& s) { return s.status; }, statusOptions));
+            texts.subClassColStatus(),
+            [](const ClassStudent& s) { return students::studentStatusLabel(widgets::uiTexts(), s.status); },
+            statusOptions));
 
         widgets::PaginatedTable<ClassStudent>::Fields fields;
         fields.rows = m_students;
