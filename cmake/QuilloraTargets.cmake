@@ -44,6 +44,25 @@ function(quillora_add_postgresql_test name)
     LABELS "backend;postgresql" TIMEOUT 300)
 endfunction()
 
+# quillora_real_window_pictures(TEST <test> FUNCTIONS <test functions...>)
+# The given functions of the screen test <test> again as <test>_real_window, in real windows on an X server of its
+# own (xvfb-run, platform xcb): the legibility check then keeps what the screen shows of each window as
+# test-artifacts/real-window/<test>/ (or under $QUILLORA_TEST_ARTIFACTS). Runs under the real display's lock.
+function(quillora_real_window_pictures)
+  cmake_parse_arguments(W "" "TEST" "FUNCTIONS" ${ARGN})
+  find_program(QUILLORA_XVFB_RUN xvfb-run)
+  if(NOT QUILLORA_XVFB_RUN)
+    return()
+  endif()
+  add_test(NAME ${W_TEST}_real_window
+    COMMAND ${QUILLORA_XVFB_RUN} -a -s "-screen 0 1600x1200x24 -nolisten tcp" $<TARGET_FILE:${W_TEST}> ${W_FUNCTIONS})
+  set_tests_properties(${W_TEST}_real_window PROPERTIES
+    LABELS "screen;real_window"
+    RESOURCE_LOCK real_display
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;QT_LOGGING_RULES=qt.qpa.*=false"
+    TIMEOUT 600)
+endfunction()
+
 # Adds every immediate subfolder of the current source folder that has a CMakeLists.txt.
 macro(quillora_add_subfolders)
   file(GLOB _children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)

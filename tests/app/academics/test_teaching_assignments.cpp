@@ -1,5 +1,6 @@
 // Who teaches what: the store's candidates, offerings and coverage on a real local database, a save of several
-// changes in one transaction, and the page driven in a window: the warning, the fill chip and the save.
+// changes in one transaction, and the page driven in a window: the warning, the fill chip, the save, and the
+// page legible wide and narrow, in both languages and both themes.
 #include "local_school.h"
 
 #include "core/async/run_task.h"
@@ -11,6 +12,9 @@
 #include "features/academics/data/teaching_assignment_repository.h"
 #include "features/academics/presentation/teaching_assignment_page.h"
 #include "features/auth/presentation/current_person.h"
+#include "support/legibility/legibility.h"
+#include "support/motion_rest.h"
+#include "support/screenshots/screenshot.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -59,7 +63,12 @@ private Q_SLOTS:
             "('ts1', 'S', 'P-ann', 'maths'), ('ts2', 'T', 'P-bob', 'maths')"_s,
         });
     }
-    void cleanup() { m_school.reset(); }
+    void cleanup()
+    {
+        m_window.reset();
+        m_scope.reset();
+        m_school.reset();
+    }
 
     void candidatesTeachersFirstOnceEach()
     {
@@ -114,16 +123,8 @@ private Q_SLOTS:
 
     void pageFillsEveryEmptyClassAndSaves()
     {
-        state::ProviderScope scope({auth::activeSchoolIdProvider.overrideWithValue(std::optional(u"S"_s))});
-        QWidget window;
-        scope.attach(&window);
-        window.resize(900, 900);
-        auto* layout = new QVBoxLayout(&window);
-        auto* page = new academics::TeachingAssignmentPage(&window);
-        layout->addWidget(page);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(!page->isLoading());
+        academics::TeachingAssignmentPage* page = show(900);
+        QVERIFY(page);
 
         auto* warning = page->findChild<QWidget*>(u"assignWarning"_s);
         QVERIFY(warning->isVisible());
@@ -172,9 +173,48 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QPushButton*>(u"assignSave"_s)->text(), u"Save 0"_s);
     }
 
+    // The warning, the subject picker and Maths' four classes with their teachers and the fill chip.
+    void screenshots_data() { testing::addPageScreenshotRows(); }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage language(french);
+        academics::TeachingAssignmentPage* page = show(width);
+        QVERIFY(page);
+        async::runTask(page->pickSubject(u"maths"_s));
+        QTRY_COMPARE(page->findChildren<QLabel*>(u"assignCardTitle"_s).size(), 4);
+        QVERIFY(testing::cameToRest(m_window.get()));
+        const QImage image = testing::grabWidget(m_window.get());
+        QVERIFY(testing::distinctColours(image) > 8);
+        QVERIFY(!testing::keepScreenshot(image, u"teaching_assignments"_s, QString::fromLatin1(QTest::currentDataTag()))
+                     .isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"teaching assignments"_s);
+    }
+
 private:
+    // The page of school S in a window `width` wide, loaded.
+    academics::TeachingAssignmentPage* show(int width)
+    {
+        m_scope = std::make_unique<state::ProviderScope>(
+            std::vector<state::Override> {auth::activeSchoolIdProvider.overrideWithValue(std::optional(u"S"_s))});
+        m_window = std::make_unique<QWidget>();
+        m_scope->attach(m_window.get());
+        m_window->resize(width, 900);
+        auto* layout = new QVBoxLayout(m_window.get());
+        auto* page = new academics::TeachingAssignmentPage(m_window.get());
+        layout->addWidget(page);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()) || !QTest::qWaitFor([page] { return !page->isLoading(); }))
+            return nullptr;
+        return page;
+    }
+
     std::unique_ptr<academics_test::LocalSchool> m_school;
     TeachingAssignmentRepository m_repository;
+    std::unique_ptr<state::ProviderScope> m_scope;
+    std::unique_ptr<QWidget> m_window;
 };
 
 QTEST_MAIN(TestTeachingAssignments)

@@ -445,11 +445,12 @@ private Q_SLOTS:
         m_page->tabs()->setCurrentIndex(view);
         QTRY_VERIFY(m_page->findChild<QWidget*>(u"classStudentsTable"_s));
         quillora::testing::settle();
+        // The pupils' statuses read in the interface's language.
+        if (view == 0)
+            QVERIFY(testing::tableTexts(m_page).contains(french ? u"Retiré"_s : u"Withdrawn"_s));
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"classes"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
-        if (view == 0 && french && width > 600)
-            QEXPECT_FAIL("", "a French button of the pupils' table rows is narrower than its text", Continue);
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"class page"_s);
     }
 

@@ -303,29 +303,27 @@ private Q_SLOTS:
         QCOMPARE(lead->findChildren<QPushButton*>(u"noteReject"_s).size(), 1);
     }
 
+    // The list, and each tab of a department's page, wide and narrow, in both languages and both themes.
     void screenshots_data()
     {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("french");
-        QTest::addColumn<bool>("detail");
-        QTest::newRow("wide-en") << 1280 << false << false;
-        QTest::newRow("wide-fr") << 1280 << true << false;
-        QTest::newRow("narrow-en") << 420 << false << false;
-        QTest::newRow("narrow-fr") << 420 << true << false;
-        QTest::newRow("detail-en") << 1280 << false << true;
-        QTest::newRow("detail-fr") << 1280 << true << true;
+        testing::addPageScreenshotRows(
+            {{u"list"_s, -1}, {u"detail-subjects"_s, 0}, {u"detail-teachers"_s, 1}, {u"detail-notes"_s, 2}});
     }
     void screenshots()
     {
         QFETCH(int, width);
         QFETCH(bool, french);
-        QFETCH(bool, detail);
+        QFETCH(int, view);
         const Language language(french);
-        if (detail) {
+        const testing::RowTheme theme;
+        if (view >= 0) {
             auto* page
                 = openDetail({u"principal"_s}, u"P-me"_s, u"dsci"_s, u"Sciences"_s, u"P-ann"_s, u"Ann Abena"_s, width);
-            page->tabs()->setCurrentIndex(2);
-            QTRY_COMPARE(labels(page, u"departmentNoteTitle"_s).size(), 2);
+            page->tabs()->setCurrentIndex(view);
+            const QString filled = QList<QString> {
+                u"departmentSubjectCoefficient"_s, u"departmentRowTitle"_s, u"departmentNoteTitle"_s}[view];
+            QTRY_COMPARE(labels(page, filled).size(), 2);
+            QCOMPARE(page->tabs()->tabText(2), french ? u"Cahiers de textes"_s : u"Lesson notes"_s);
         } else {
             show({u"principal"_s}, width);
             QTRY_COMPARE(labels(m_page, u"departmentCardName"_s).size(), 2);
@@ -337,6 +335,7 @@ private Q_SLOTS:
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(
             !testing::keepScreenshot(image, u"departments"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), view >= 0 ? u"department page"_s : u"departments"_s);
     }
 
 private:

@@ -12,7 +12,9 @@
 #include "features/legal/presentation/consent_gate.h"
 #include "features/legal/presentation/legal_document_body.h"
 #include "features/legal/presentation/legal_document_screen.h"
-#include "support/event_loop.h"
+#include "support/legibility/legibility.h"
+#include "support/motion_rest.h"
+#include "support/screenshots/screenshot.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -363,6 +365,38 @@ private Q_SLOTS:
         box->setValue(true);
         QVERIFY(error->isHidden());
         QCOMPARE(box->findChild<QLabel*>(u"consent_link_terms"_s)->text().contains(u"Terms and Conditions"_s), true);
+    }
+
+    // A document opened from a page (a dialog of its own over a wide window, a page over a narrow one) and a
+    // document as the page of its route, in both languages and both themes.
+    void screenshots_data() { quillora::testing::addPageScreenshotRows({{u"opened"_s, 0}, {u"route"_s, 1}}); }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        QFETCH(int, view);
+        const quillora::testing::RowTheme theme;
+        const quillora::testing::ShownLanguage language(french);
+        makeScope(french ? QLocale::French : QLocale::English);
+        QWidget* shown = nullptr;
+        if (view == 0) {
+            QWidget* page = show(new QWidget, width);
+            quillora::async::run(showLegalDocument(page, LegalDocumentKind::terms));
+            auto* dialog = m_window->findChild<QDialog*>(u"legal_document_dialog"_s);
+            QCOMPARE(dialog == nullptr, width < legalDialogMinWindowWidth);
+            shown = dialog ? static_cast<QWidget*>(dialog) : m_window.get();
+        } else {
+            show(new LegalDocumentScreen(LegalDocumentKind::dataCollection, LegalDocumentScreen::Arrow::goHome, [] {}),
+                width);
+            shown = m_window.get();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(shown->window()));
+        QVERIFY(quillora::testing::cameToRest(shown));
+        const QImage image = quillora::testing::grabWidget(shown);
+        QVERIFY(quillora::testing::distinctColours(image) > 4);
+        QVERIFY(!quillora::testing::keepScreenshot(image, u"legal"_s, QString::fromLatin1(QTest::currentDataTag()))
+                     .isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(shown, u"legal document"_s);
     }
 };
 

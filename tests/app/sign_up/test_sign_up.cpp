@@ -308,19 +308,20 @@ private Q_SLOTS:
         quillora::testing::settle();
         quillora::testing::keepScreenshot(quillora::testing::grabWidget(m_window.get()), u"public_site"_s,
             QString::fromLatin1(QTest::currentDataTag()));
-        if (view == 0 || (view == 1 && width > 600))
-            QEXPECT_FAIL("",
-                "the landing hero's and the wide about page's wrapped texts get less height than they need", Continue);
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"public page"_s);
     }
 
-    // The public pages: the landing page's figures follow the interface language's number format.
+    // The public pages: the landing page's figures follow the interface language's number format, and their
+    // captions its words.
     void landingNumbers_data()
     {
         QTest::addColumn<QLocale::Language>("language");
         QTest::addColumn<QString>("students");
-        QTest::newRow("English") << QLocale::English << u"1,000"_s;
-        QTest::newRow("French") << QLocale::French << u"1 000"_s;
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("English") << QLocale::English << u"1,000"_s
+                                 << QStringList {u"Students"_s, u"Attendance"_s, u"Pass rate"_s, u"Fees"_s};
+        QTest::newRow("French") << QLocale::French << u"1 000"_s
+                                << QStringList {u"Élèves"_s, u"Présence"_s, u"Taux de réussite"_s, u"Frais"_s};
     }
     void landingNumbers()
     {
@@ -333,6 +334,11 @@ private Q_SLOTS:
         for (QLabel* label : m_window->findChildren<QLabel*>(u"mini_stat_value"_s))
             values << label->text();
         QVERIFY2(values.contains(students), qPrintable(values.join(u" | "_s)));
+        QFETCH(QStringList, captions);
+        QStringList shown;
+        for (QLabel* label : m_window->findChildren<QLabel*>(u"mini_stat_label"_s))
+            shown << label->text();
+        QCOMPARE(shown, captions);
     }
 
     // The display text of a failure.

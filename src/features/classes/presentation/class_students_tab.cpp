@@ -14,12 +14,16 @@
 #include "features/classes/presentation/class_tabs.h"
 #include "features/classes/presentation/subject_choice_sheet.h"
 #include "features/school/presentation/school_print.h"
+#include "features/students/domain/student_labels.h"
 #include "features/students/presentation/student_pages.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +36,26 @@ QString choiceSummary(const ClassStudent& student)
     const widgets::UiTexts& texts = widgets::uiTexts();
     const QString group = student.groupName.value_or(QString());
     return texts.subjectChoiceSummary(group.isEmpty() ? texts.subjectChoiceNotChosen() : group, student.subjectCount);
+}
+
+// The button of a pupil's subject choice, the pencil before its text.
+QPushButton* makeChoiceButton(const ClassStudent& student)
+{
+    auto* button = widgets::makeButton(choiceSummary(student), widgets::ButtonVariant::text);
+    widgets::setButtonIcon(button, u"edit"_s);
+    return button;
+}
+
+// The width the choice column needs for the widest of `students`' buttons, with the cell's padding: a button
+// narrower than its text cuts it.
+double choiceColumnWidth(const QList<ClassStudent>& students, double least)
+{
+    int widest = 0;
+    for (const ClassStudent& student : students) {
+        const std::unique_ptr<QPushButton> button(makeChoiceButton(student));
+        widest = std::max(widest, button->sizeHint().width());
+    }
+    return std::max(least, double(widest + 2 * widgets::cellPaddingH));
 }
 
 } // namespace
@@ -106,13 +130,13 @@ void ClassStudentsTab::render()
             Column subjects = widgets::textColumn<ClassStudent>(texts.gradesStudentSubjectsCount(), &choiceSummary);
             subjects.minWidth = 180;
             if (m_context.mayEditChoices && local::powerSyncReady) {
+                subjects.minWidth = choiceColumnWidth(m_students, subjects.minWidth);
                 const QPointer<ClassStudentsTab> self(this);
                 const ClassTabContext context = m_context;
                 subjects.cell = [self, context](const ClassStudent& s) -> QWidget* {
-                    auto* button = widgets::makeButton(choiceSummary(s), widgets::ButtonVariant::text);
+                    QPushButton* button = makeChoiceButton(s);
                     button->setObjectName(u"classChoiceButton"_s);
                     button->setProperty("studentId", s.id);
-                    widgets::setButtonIcon(button, u"edit"_s);
                     QObject::connect(button, &QPushButton::clicked, button, [self, context, s] {
                         if (!self)
                             return;
@@ -138,7 +162,9 @@ void ClassStudentsTab::render()
         widgets::TextColumnOptions<ClassStudent> statusOptions;
         statusOptions.minWidth = 110;
         columns.append(widgets::textColumn<ClassStudent>(
-            texts.subClassColStatus(), [](const ClassStudent& s) { return s.status; }, statusOptions));
+            texts.subClassColStatus(),
+            [](const ClassStudent& s) { return students::studentStatusLabel(widgets::uiTexts(), s.status); },
+            statusOptions));
 
         widgets::PaginatedTable<ClassStudent>::Fields fields;
         fields.rows = m_students;

@@ -138,7 +138,7 @@ DepartmentDetailPage::DepartmentDetailPage(Fields fields, QWidget* parent)
         },
         m_tabs);
     subjects->setObjectName(u"departmentSubjectsTab"_s);
-    m_tabs->addTab(subjects, theme::Icon::icon(u"menu_book"_s), u"Subjects"_s);
+    m_tabs->addTab(subjects, theme::Icon::icon(u"menu_book"_s), texts.navSubjects());
 
     auto* teachers = new DepartmentTab<DepartmentTeacher>(
         departmentTeachersProvider({departmentId, m_fields.schoolId}), texts.deptDetailNoTeachers(),
@@ -163,7 +163,7 @@ DepartmentDetailPage::DepartmentDetailPage(Fields fields, QWidget* parent)
         },
         m_tabs);
     teachers->setObjectName(u"departmentTeachersTab"_s);
-    m_tabs->addTab(teachers, theme::Icon::icon(u"badge"_s), u"Teachers"_s);
+    m_tabs->addTab(teachers, theme::Icon::icon(u"badge"_s), texts.navTeachers());
 
     const QPointer<DepartmentDetailPage> self(this);
     auto* notes = new DepartmentTab<DepartmentNote>(
@@ -214,7 +214,7 @@ DepartmentDetailPage::DepartmentDetailPage(Fields fields, QWidget* parent)
         m_tabs);
     notes->setObjectName(u"departmentNotesTab"_s);
     m_notes = notes;
-    m_tabs->addTab(notes, theme::Icon::icon(u"checklist"_s), u"Lesson notes"_s);
+    m_tabs->addTab(notes, theme::Icon::icon(u"checklist"_s), texts.navLessonNotes());
     m_tabs->setCurrentIndex(0);
     column->addWidget(m_tabs, 1);
 

@@ -32,6 +32,19 @@ QLabel* wrapped(const QString& text, theme::TextStyle style, widgets::Tone tone 
     return label;
 }
 
+// A row holding `text` at most its maximum width, from the row's start: a wrapped text kept narrower than its column
+// by an alignment would get the height of the column's width, and be cut. The row's first stretch (index 0) is
+// what centres the text when it is given a factor.
+QHBoxLayout* measureRow(QLabel* text)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(0);
+    row->addWidget(text, 100);
+    row->addStretch(1);
+    return row;
+}
+
 QWidget* miniStat(const QString& value, const QString& label, const QString& icon)
 {
     auto* tile = new QFrame;
@@ -72,10 +85,10 @@ QWidget* heroArt(const l10n::AppLocalizations& texts)
     column->addLayout(header);
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
-    grid->addWidget(miniStat(texts.landingStatStudentsValue(), u"Students"_s, u"groups"_s), 0, 0);
-    grid->addWidget(miniStat(texts.landingStatAttendanceValue(), u"Attendance"_s, u"fact_check"_s), 0, 1);
+    grid->addWidget(miniStat(texts.landingStatStudentsValue(), texts.navStudents(), u"groups"_s), 0, 0);
+    grid->addWidget(miniStat(texts.landingStatAttendanceValue(), texts.navAttendance(), u"fact_check"_s), 0, 1);
     grid->addWidget(miniStat(texts.landingStatPassRateValue(), texts.landingStatPassRateLabel(), u"school"_s), 1, 0);
-    grid->addWidget(miniStat(texts.landingStatFeesValue(), u"Fees"_s, u"payments"_s), 1, 1);
+    grid->addWidget(miniStat(texts.landingStatFeesValue(), texts.navFinance(), u"payments"_s), 1, 1);
     column->addLayout(grid, 1);
     return card;
 }
@@ -177,15 +190,17 @@ QWidget* hero(PublicPage& page, const l10n::AppLocalizations& texts)
     QObject::connect(secondary, &QPushButton::clicked, secondary, [go] { go(u"/sign-in"_s); });
     buttonRow->addWidget(primary);
     buttonRow->addWidget(secondary);
-    for (QWidget* part :
-        {static_cast<QWidget*>(badge), static_cast<QWidget*>(title), static_cast<QWidget*>(body), buttons})
-        column->addWidget(part);
+    QHBoxLayout* bodyRow = measureRow(body);
+    column->addWidget(badge);
+    column->addWidget(title);
+    column->addLayout(bodyRow);
+    column->addWidget(buttons);
     QWidget* art = heroArt(texts);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(32);
     const QPointer<QWidget> holder(content);
-    const auto arrange = [grid, text, art, column, badge, title, body](int width) {
+    const auto arrange = [grid, text, art, column, badge, title, body, bodyRow](int width) {
         const bool wide = width >= 900;
         grid->removeWidget(text);
         grid->removeWidget(art);
@@ -193,9 +208,9 @@ QWidget* hero(PublicPage& page, const l10n::AppLocalizations& texts)
         grid->addWidget(art, wide ? 0 : 1, wide ? 1 : 0);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, wide ? 1 : 0);
-        const Qt::Alignment align = wide ? Qt::AlignLeft : Qt::AlignHCenter;
-        for (QWidget* part : {static_cast<QWidget*>(badge), static_cast<QWidget*>(title), static_cast<QWidget*>(body)})
-            column->setAlignment(part, align);
+        // Only the badge, one line, takes its own width; the wrapped texts fill their column and align their lines.
+        column->setAlignment(badge, wide ? Qt::AlignLeft : Qt::AlignHCenter);
+        bodyRow->setStretch(0, wide ? 0 : 1);
         title->setAlignment(wide ? Qt::AlignLeft : Qt::AlignHCenter);
         body->setAlignment(wide ? Qt::AlignLeft : Qt::AlignHCenter);
         text->setProperty("wide", wide);
@@ -271,7 +286,7 @@ std::unique_ptr<PublicPage> makeAboutPage(Go go)
         column->addWidget(owner);
         auto* body = wrapped(texts.aboutOwnerBody(), theme::TextStyle::bodyLarge, widgets::Tone::muted);
         body->setMaximumWidth(680);
-        column->addWidget(body);
+        column->addLayout(measureRow(body));
         page.addSection(publicSection(content, u"about_section"_s, {}, 48));
     });
 }
