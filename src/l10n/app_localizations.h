@@ -331,6 +331,17 @@ public:
     [[nodiscard]] QString tbClassCopyLine(const MessageValue& name) const;
     [[nodiscard]] QString tbBuiltinName(const MessageValue& english, const MessageValue& french) const;
 
+    // The update banner's message for the version it offers (update_messages.cpp).
+    [[nodiscard]] QString updateReadyBody(const MessageValue& version) const;
+    [[nodiscard]] QString updateUnsupportedBody(const MessageValue& version) const;
+
+    // A share as "50%" in English and "50 %" in French (typography_messages.cpp).
+    [[nodiscard]] QString percentText(const MessageValue& value) const;
+    // A ratio (0.125) as a whole share ("13%", "13 %").
+    [[nodiscard]] QString shareText(double ratio) const;
+    // "Class: 2A" in English, "Classe : 2A" in French; the label and its colon alone when the value is empty.
+    [[nodiscard]] QString labelledText(const QString& label, const QString& value) const;
+
 protected:
     AppLocalizations() = default;
     AppLocalizations(const AppLocalizations&) = default;

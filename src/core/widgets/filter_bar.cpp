@@ -58,7 +58,7 @@ void FilterBar::rebuild()
             anyUnset = true;
             continue;
         }
-        auto* chip = new Chip({m_filters[f].label + u": "_s + m_filters[f].options[chosen].label, {},
+        auto* chip = new Chip({uiTexts().labelledText(m_filters[f].label, m_filters[f].options[chosen].label), {},
                                   [this, f] { pick(f); }, [this, f] { m_onChange(f, 0); }},
             m_chips);
         chip->setObjectName(u"filterChip"_s);

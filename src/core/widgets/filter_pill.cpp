@@ -2,6 +2,7 @@
 
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/icon_view.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/one_line_label.h"
 
@@ -29,7 +30,7 @@ FilterPill::FilterPill(const QString& label, const QString& icon, QWidget* paren
         row->addWidget(new IconView(icon, 18, ColorRole::onSurfaceVariant, this));
         row->addSpacing(6);
     }
-    auto* caption = makeLabel(label + u": "_s, TextStyle::labelLarge, this);
+    auto* caption = makeLabel(uiTexts().labelledText(label, {}) + u' ', TextStyle::labelLarge, this);
     setTone(caption, Tone::muted);
     row->addWidget(caption);
     m_value = new OneLineLabel(OneLineLabel::Overflow::elide, this);

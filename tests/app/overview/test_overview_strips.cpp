@@ -6,6 +6,7 @@
 #include "features/overview/presentation/overview_formats.h"
 #include "features/overview/presentation/overview_strips.h"
 #include "features/overview/presentation/overview_strips_page.h"
+#include "l10n/catalogues.h"
 #include "support/legibility/legibility.h"
 #include "support/local_database_fixture.h"
 #include "support/motion_rest.h"
@@ -285,9 +286,11 @@ private Q_SLOTS:
 
     void formats()
     {
-        QCOMPARE(overview::percentText(0.125), u"13%"_s);
-        QCOMPARE(overview::percentText(1), u"100%"_s);
-        QCOMPARE(overview::percentText(0), u"0%"_s);
+        QCOMPARE(l10n::AppLocalizationsEn().shareText(0.125), u"13%"_s);
+        QCOMPARE(l10n::AppLocalizationsEn().shareText(1), u"100%"_s);
+        QCOMPARE(l10n::AppLocalizationsFr().shareText(0), u"0\u00a0%"_s);
+        QCOMPARE(l10n::AppLocalizationsFr().labelledText(u"Classe"_s, u"2A"_s), u"Classe\u00a0: 2A"_s);
+        QCOMPARE(l10n::AppLocalizationsEn().labelledText(u"Class"_s, {}), u"Class:"_s);
         QCOMPARE(overview::countText(9999, u"en"_s), u"9,999"_s);
         QCOMPARE(overview::countText(10000, u"en"_s), u"10K"_s);
         QCOMPARE(overview::countText(-10000, u"en"_s), u"-10K"_s);

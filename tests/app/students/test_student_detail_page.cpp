@@ -122,12 +122,14 @@ private Q_SLOTS:
         // (12 + 13 + 4) / 50 × 20
         QCOMPARE(shownTexts(u"overallAverage"_s), QStringList {u"11.6 / 20"_s});
         QCOMPARE(shownTexts(u"attendanceEmpty"_s), QStringList {u"No attendance recorded yet."_s});
-        // The header: initials, then class, level, code, gender and status as stored.
+        // The header: initials, then class, level, code, and the gender and status in the reader's words.
         QCOMPARE(shownTexts(u"studentInitials"_s), QStringList {u"AN"_s});
         QStringList chips;
         for (const widgets::Chip* chip : page->findChildren<widgets::Chip*>(u"studentHeroChip"_s))
             chips << chip->label();
-        QCOMPARE(chips, (QStringList {u"2A"_s, u"Form 2"_s, u"LYB001-STU-0001"_s, u"female"_s, u"enrolled"_s}));
+        QCOMPARE(chips, (QStringList {u"2A"_s, u"Form 2"_s, u"LYB001-STU-0001"_s, u"Female"_s, u"Enrolled"_s}));
+        QVERIFY(shownTexts(u"profileValue"_s).contains(u"Female"_s));
+        QVERIFY(shownTexts(u"profileValue"_s).contains(u"Enrolled"_s));
         QVERIFY(!testing::keepScreenshot(testing::grabWidget(m_window.get()), u"students"_s, u"student_detail_wide"_s)
                      .isEmpty());
     }
@@ -249,6 +251,11 @@ private Q_SLOTS:
         const Language language(french);
         const testing::RowTheme theme;
         QVERIFY(open(u"ada"_s, u"Ada Ngono"_s, {u"principal"_s}, width));
+        QStringList chips;
+        for (const widgets::Chip* chip : m_window->findChildren<widgets::Chip*>(u"studentHeroChip"_s))
+            chips << chip->label();
+        QCOMPARE(chips.mid(3),
+            french ? (QStringList {u"Féminin"_s, u"Inscrit"_s}) : (QStringList {u"Female"_s, u"Enrolled"_s}));
         const QImage image = testing::grabWidget(m_window.get());
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(

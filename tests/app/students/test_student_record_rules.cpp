@@ -2,6 +2,7 @@
 // marks per subject and the overall average, the attendance rate, the header's initials and who may do what.
 #include "features/students/domain/student_form_rules.h"
 #include "features/students/domain/student_record_summary.h"
+#include "l10n/catalogues.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,10 +121,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("absent");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("good");
-        QTest::newRow("9 of 10") << 9 << 1 << u"90 %"_s << true;
-        QTest::newRow("181 of 202") << 181 << 21 << u"90 %"_s << false;
-        QTest::newRow("half rounds up") << 1 << 7 << u"13 %"_s << false;
-        QTest::newRow("all") << 3 << 0 << u"100 %"_s << true;
+        QTest::newRow("9 of 10") << 9 << 1 << u"90%"_s << true;
+        QTest::newRow("181 of 202") << 181 << 21 << u"90%"_s << false;
+        QTest::newRow("half rounds up") << 1 << 7 << u"13%"_s << false;
+        QTest::newRow("all") << 3 << 0 << u"100%"_s << true;
     }
     void attendance()
     {
@@ -140,7 +141,8 @@ private Q_SLOTS:
         const AttendanceTally tally = tallyAttendance(statuses);
         QCOMPARE(tally.present, present);
         QCOMPARE(tally.registered, present + absent);
-        QCOMPARE(percentText(*tally.rate()), shown);
+        QCOMPARE(l10n::AppLocalizationsEn().shareText(*tally.rate()), shown);
+        QCOMPARE(l10n::AppLocalizationsFr().shareText(*tally.rate()), QString(shown).replace(u'%', u"\u00a0%"_s));
         QCOMPARE(*tally.rate() >= 0.9, good);
     }
 

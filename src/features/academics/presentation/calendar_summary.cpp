@@ -103,8 +103,8 @@ void CalendarSummary::refresh()
     m_noCurrentTerm->setVisible(year && !term);
     m_yearEnds->setVisible(year && year->endsOn.has_value());
     if (year) {
-        m_dates->setText(year->label + u": "_s + calendarDateText(parsedDate(year->startsOn)) + u" - "_s
-            + calendarDateText(parsedDate(year->endsOn)));
+        m_dates->setText(widgets::uiTexts().labelledText(year->label,
+            calendarDateText(parsedDate(year->startsOn)) + u" - "_s + calendarDateText(parsedDate(year->endsOn))));
         if (term) {
             if (const std::optional<QDate> ends = parsedDate(term->endsOn)) {
                 const int days = domain::AcademicCalendar::daysLeft(async::clock().now(), ends->startOfDay());

@@ -239,7 +239,7 @@ void SheetStatus::refreshStatistics(const StatusView& view)
     const std::optional<int> pass = summary.passPercent();
     const QStringList values {
         summary.classAverage ? MarkSheetFigures::fixed(*summary.classAverage, 1) + u"/20"_s : u"-"_s,
-        pass ? QString::number(*pass) + u"%"_s : u"-"_s,
+        pass ? widgets::uiTexts().percentText(*pass) : u"-"_s,
         QString::number(view.sheet->students().size()),
         QString::number(summary.entered) + u"/"_s + QString::number(summary.total),
         QString::number(view.visible),
@@ -304,8 +304,8 @@ void SheetStatus::refreshBanner(const MarkSheetState& sheet)
             auto* buttonRow = new widgets::WrapLayout(buttons, 8, 8);
             buttonRow->setContentsMargins(0, 0, 0, 0);
             for (qsizetype i = 0; i < closedIds.size(); ++i) {
-                auto* button = widgets::makeButton(
-                    texts.gradesReopen() + u": "_s + closedNames[i], widgets::ButtonVariant::outlined, buttons);
+                auto* button = widgets::makeButton(texts.labelledText(texts.gradesReopen(), closedNames[i]),
+                    widgets::ButtonVariant::outlined, buttons);
                 button->setObjectName(u"gradesReopenButton"_s);
                 widgets::setButtonIcon(button, u"lock_open"_s);
                 const QString id = closedIds[i];

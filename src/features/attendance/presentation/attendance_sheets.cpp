@@ -103,7 +103,6 @@ QCoro::Task<> showSummarySheet(QWidget* context, QList<AttendanceSummary> pupils
     const QString title = widgets::uiTexts().attendanceSummaryTitle();
     auto content = [pupils](widgets::AppSheet&) -> QWidget* {
         const widgets::UiTexts& texts = widgets::uiTexts();
-        const bool french = texts.localeName().startsWith(u"fr"_s);
         auto* body = new QWidget;
         body->setObjectName(u"attendanceSummary"_s);
         auto* column = new QVBoxLayout(body);
@@ -132,8 +131,7 @@ QCoro::Task<> showSummarySheet(QWidget* context, QList<AttendanceSummary> pupils
             lines->addWidget(counts);
             row->addWidget(text, 1);
             const int rate = attendanceRate(pupil.present, pupil.late, pupil.total);
-            auto* percent = widgets::makeLabel(
-                QString::number(rate) + (french ? u" %"_s : u"%"_s), theme::TextStyle::titleSmall, line);
+            auto* percent = widgets::makeLabel(texts.percentText(rate), theme::TextStyle::titleSmall, line);
             percent->setObjectName(u"attendanceSummaryRate"_s);
             widgets::setBold(percent);
             row->addWidget(percent);

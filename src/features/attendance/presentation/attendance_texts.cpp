@@ -2,8 +2,6 @@
 
 #include "l10n/app_localizations.h"
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace quillora::attendance {
@@ -16,11 +14,6 @@ QString totalCountText(const l10n::AppLocalizations& texts, int pupils)
 QString periodText(const l10n::AppLocalizations& texts, int period)
 {
     return texts.classAttPickPeriod() + u' ' + QString::number(period);
-}
-
-QString percentText(double share)
-{
-    return QString::number(std::lround(share * 100)) + u'%';
 }
 
 } // namespace quillora::attendance

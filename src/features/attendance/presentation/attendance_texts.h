@@ -15,7 +15,5 @@ QString totalCountText(const l10n::AppLocalizations& texts, int pupils);
 
 // "Period <n>" / "Période <n>".
 QString periodText(const l10n::AppLocalizations& texts, int period);
-// A share as a whole percentage, rounded half away from zero: "83%".
-QString percentText(double share);
 
 } // namespace quillora::attendance

@@ -58,7 +58,7 @@ std::optional<double> asNumber(std::optional<int> value)
 
 QString rateText(std::optional<int> percent)
 {
-    return percent ? QString::number(*percent) + u'%' : u"-"_s;
+    return percent ? widgets::uiTexts().percentText(*percent) : u"-"_s;
 }
 
 std::optional<int> pupilRate(const StudentClassStat& row)
@@ -303,7 +303,7 @@ void ClassStatsPage::renderDay()
             {{texts.classStatsPeriodsTaken(), QString::number(periods), {}, {}},
                 {texts.classStatsPresent(), QString::number(present), {}, {}},
                 {texts.classStatsAbsent(), QString::number(absent), {}, {}},
-                {texts.classStatsRate(), percentText(double(present) / (present + absent)), {}, {}}},
+                {texts.classStatsRate(), texts.shareText(double(present) / (present + absent)), {}, {}}},
             m_dayPart);
         strip->setObjectName(u"classStatsStrip"_s);
         layout->addWidget(strip);

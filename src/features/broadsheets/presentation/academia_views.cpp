@@ -461,8 +461,8 @@ QWidget* makeSheetList(
                     *mark && **mark < Broadsheet::passMark ? widgets::Tone::error : widgets::Tone::normal);
             }
         }
-        line(texts.acColRepeater() + u": -"_s, texts.acColAbsences() + u": "_s + QString::number(row.absences),
-            widgets::Tone::normal);
+        line(texts.labelledText(texts.acColRepeater(), u"-"_s),
+            texts.labelledText(texts.acColAbsences(), QString::number(row.absences)), widgets::Tone::normal);
         details->setVisible(false);
         body->addWidget(details);
         QObject::connect(expand, &QToolButton::toggled, details, &QWidget::setVisible);

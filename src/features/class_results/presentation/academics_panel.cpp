@@ -292,7 +292,7 @@ QWidget* AcademicsPanel::makeResults(const ResultsSummary& summary)
     QList<widgets::StatTile::Fields> tiles {
         {texts.academicsSchoolAverage(), averageText(summary.schoolAverage), u"school"_s, std::nullopt},
         {texts.overviewTotal(), QString::number(summary.counted), u"groups"_s, std::nullopt},
-        {texts.academicsPassRate(), QString::number(rate) + u'%', u"trending_up"_s,
+        {texts.academicsPassRate(), texts.percentText(rate), u"trending_up"_s,
             rate < 50 ? std::optional(theme::themeColor(theme::ColorRole::error)) : std::nullopt},
     };
     if (!best.isEmpty())

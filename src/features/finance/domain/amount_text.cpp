@@ -1,5 +1,7 @@
 #include "features/finance/domain/amount_text.h"
 
+#include "l10n/app_localizations.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -59,6 +61,11 @@ QString wholeAmountText(qint64 minor)
 QString groupedAmountText(qint64 minor)
 {
     return grouped(roundedUnits(minor), u',');
+}
+
+QString exactAmountText(qint64 minor, const l10n::AppLocalizations& texts)
+{
+    return exactAmountText(minor, texts.localeName() == u"fr");
 }
 
 QString exactAmountText(qint64 minor, bool french)

@@ -4,6 +4,10 @@
 
 #include <optional>
 
+namespace quillora::l10n {
+class AppLocalizations;
+}
+
 namespace quillora::finance {
 
 // How the fee screens write and read amounts (minor units: hundredths of the school's currency).
@@ -15,6 +19,8 @@ QString groupedAmountText(qint64 minor);
 // The exact amount as a person types it: "," between groups of three digits and, when there are cents, "." and
 // two digits ("1,234.56", "125,000"); in French a blank between groups and "," before the cents ("1 234,56").
 QString exactAmountText(qint64 minor, bool french);
+// The same in the catalogue's language (the bilingual one writes English amounts).
+QString exactAmountText(qint64 minor, const l10n::AppLocalizations& texts);
 // The exact amount in the plain form services take: whole units, "." and two digits ("1234.56").
 QString plainAmountText(qint64 minor);
 // An amount a person typed, in minor units: digits, at most one decimal mark ("." or ",") with one or two digits

@@ -35,11 +35,6 @@ namespace {
 constexpr int kMostPolls = 40;
 constexpr auto kPollEvery = 3s;
 
-bool french()
-{
-    return widgets::uiTexts().localeName().startsWith(u"fr"_s);
-}
-
 QLabel* wrapped(const QString& text, theme::TextStyle style, QWidget* parent)
 {
     QLabel* label = widgets::makeLabel(text, style, parent);
@@ -114,7 +109,8 @@ QWidget* PayNowSheet::buildForm()
         QLabel* due = widgets::makeLabel(texts.financeAmountDue(), theme::TextStyle::labelMedium, box);
         widgets::setTone(due, widgets::Tone::muted);
         words->addWidget(due);
-        m_amountDue = widgets::makeLabel(exactAmountText(*m_suggested, french()), theme::TextStyle::headlineSmall, box);
+        m_amountDue = widgets::makeLabel(
+            exactAmountText(*m_suggested, widgets::uiTexts()), theme::TextStyle::headlineSmall, box);
         m_amountDue->setObjectName(u"pay_amount_due"_s);
         widgets::setBold(m_amountDue);
         words->addWidget(m_amountDue);
@@ -136,7 +132,7 @@ QWidget* PayNowSheet::buildForm()
     m_amountField->setAccessibleName(texts.payNowAmount());
     m_amountField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     if (m_suggested)
-        m_amountField->setText(exactAmountText(*m_suggested, french()));
+        m_amountField->setText(exactAmountText(*m_suggested, widgets::uiTexts()));
     column->addWidget(m_amountField);
     m_amountError = errorLine(texts.payNowAmountInvalid(), u"pay_amount_error"_s, form);
     column->addWidget(m_amountError);

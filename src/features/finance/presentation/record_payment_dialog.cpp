@@ -36,7 +36,6 @@ QList<widgets::PickerOption<QString>> paymentMethods()
 QWidget* amountBlock(std::shared_ptr<PaymentDialogChoice> draft, qint64 outstanding, QWidget* parent)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    const bool french = texts.localeName().startsWith(u"fr"_s);
     auto* block = new QWidget(parent);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
@@ -50,7 +49,7 @@ QWidget* amountBlock(std::shared_ptr<PaymentDialogChoice> draft, qint64 outstand
         QLabel* label = widgets::makeLabel(texts.financeAmountDue(), theme::TextStyle::labelMedium, box);
         widgets::setTone(label, widgets::Tone::muted);
         words->addWidget(label);
-        QLabel* amount = widgets::makeLabel(exactAmountText(outstanding, french), theme::TextStyle::headlineSmall, box);
+        QLabel* amount = widgets::makeLabel(exactAmountText(outstanding, texts), theme::TextStyle::headlineSmall, box);
         amount->setObjectName(u"financeAmountDueValue"_s);
         widgets::setBold(amount);
         words->addWidget(amount);
@@ -91,7 +90,7 @@ QCoro::Task<std::optional<PaymentDialogChoice>> showRecordPaymentDialog(
     const qint64 outstanding = balance.ledger.outstanding();
     auto draft = std::make_shared<PaymentDialogChoice>();
     if (outstanding > 0)
-        draft->amountText = exactAmountText(outstanding, texts.localeName().startsWith(u"fr"_s));
+        draft->amountText = exactAmountText(outstanding, texts);
     auto content = [&texts, draft, outstanding](widgets::AppSheet& sheet) -> QWidget* {
         auto* body = new QWidget(&sheet);
         body->setObjectName(u"financeRecordPayment"_s);

@@ -13,11 +13,6 @@ QString countText(qint64 count, const QString& locale)
     return widgets::compactValue(count, locale);
 }
 
-QString percentText(double ratio)
-{
-    return QString::number(qint64(std::round(ratio * 100))) + u'%';
-}
-
 QString moneyText(double amount, const QString& locale)
 {
     return countText(qint64(std::round(amount)), locale);

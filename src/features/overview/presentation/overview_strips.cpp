@@ -109,9 +109,9 @@ void AttendanceOverviewStrip::build(const AttendanceOverview& record)
     }
     const auto& texts = widgets::uiTexts();
     Tile attended = count(texts.overviewAttendanceRate(), 0, u"checklist"_s);
-    attended.value = percentText(record.presentRate);
+    attended.value = texts.shareText(record.presentRate);
     Tile absence = count(texts.overviewAbsenceRate(), 0, {}, record.absenceRate > 0.1);
-    absence.value = percentText(record.absenceRate);
+    absence.value = texts.shareText(record.absenceRate);
     QWidget* breakdown = nullptr;
     if (!record.byClass.isEmpty()) {
         breakdown = new QWidget;
@@ -125,7 +125,7 @@ void AttendanceOverviewStrip::build(const AttendanceOverview& record)
         int row = 1;
         for (const ClassAttendanceRate& rate : record.byClass) {
             const ClassLine line {
-                rate.className, percentText(rate.rate), int(std::lround(rate.rate * 1000)), rate.rate < 0.8};
+                rate.className, texts.shareText(rate.rate), int(std::lround(rate.rate * 1000)), rate.rate < 0.8};
             m_lines.append(line);
             grid->addWidget(widgets::makeLabel(line.className, theme::TextStyle::bodyMedium, breakdown), row, 0);
             auto* bar = new QProgressBar(breakdown);

@@ -84,7 +84,7 @@ BinEntry::BinEntry(DeletedGroup deleted, const l10n::AppLocalizations& texts, co
     const DeletedRow& main = group.main();
     title = binKindLabel(texts, main.tableName);
     if (const auto label = main.label())
-        title += u": "_s + *label;
+        title = texts.labelledText(title, *label);
     const QString when = deletionTime(group.deletedAt(), texts);
     const std::optional<QString>& by = group.rows.first().deletedBy;
     const QString name = by ? names.value(*by) : QString();

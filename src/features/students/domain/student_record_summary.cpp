@@ -70,11 +70,6 @@ AttendanceTally tallyAttendance(const QList<std::optional<QString>>& statuses)
     return tally;
 }
 
-QString percentText(double rate)
-{
-    return QString::number(static_cast<long long>(std::round(rate * 100))) + u" %"_s;
-}
-
 QString initialsOf(const QString& fullName)
 {
     static const QRegularExpression blanks(u"\\s+"_s);

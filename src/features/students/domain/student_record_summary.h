@@ -47,9 +47,6 @@ struct AttendanceTally {
 };
 [[nodiscard]] AttendanceTally tallyAttendance(const QList<std::optional<QString>>& statuses);
 
-// A rate as a whole percentage, halves away from zero: "90 %".
-[[nodiscard]] QString percentText(double rate);
-
 // The header's initials: the first characters, upper-cased, of the first two words of the name; "?" without any.
 [[nodiscard]] QString initialsOf(const QString& fullName);
 

@@ -25,6 +25,7 @@
 #include "features/auth/presentation/current_person.h"
 #include "features/reset_code/presentation/start_password_reset.h"
 #include "features/students/data/student_record_reader.h"
+#include "features/students/domain/student_labels.h"
 #include "features/students/domain/student_sign_up.h"
 #include "features/students/presentation/add_student_page.h"
 #include "features/students/presentation/student_cards.h"
@@ -93,6 +94,15 @@ QLabel* toned(QLabel* label, bool good)
 bool present(const std::optional<QString>& value)
 {
     return value && !value->trimmed().isEmpty();
+}
+
+// A stored code (a gender, a status) as the reader's language names it; nothing when none is stored.
+std::optional<QString> shownCode(const std::optional<QString>& stored,
+    QString (*label)(const l10n::AppLocalizations&, const QString&), const l10n::AppLocalizations& texts)
+{
+    if (!present(stored))
+        return stored;
+    return label(texts, stored->trimmed());
 }
 
 std::optional<QString> textOf(const QVariant& value)
@@ -332,8 +342,10 @@ QWidget* StudentDetailPage::makeHero(QWidget* parent)
     const auto placement = [this](const char* column) {
         return m_placementRow ? textOf(m_placementRow->value(QString::fromLatin1(column))) : std::nullopt;
     };
-    for (const std::optional<QString>& value :
-        {placement("class_name"), placement("level_name"), text("student_code"), text("gender"), text("status")}) {
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    for (const std::optional<QString>& value : {placement("class_name"), placement("level_name"), text("student_code"),
+             shownCode(text("gender"), studentGenderLabel, texts),
+             shownCode(text("status"), studentStatusLabel, texts)}) {
         if (!present(value))
             continue;
         auto* chip = new widgets::Chip({value->trimmed(), {}, {}, {}}, chips);
@@ -370,7 +382,11 @@ StudentCard* StudentDetailPage::makeProfile(QWidget* parent)
     grid->setVerticalSpacing(narrow ? 2 : 8);
     int at = 0;
     for (const auto& [label, column] : lines) {
-        const std::optional<QString> value = text(column);
+        const std::optional<QString> stored = text(column);
+        const std::optional<QString> value = qstrcmp(column, "gender") == 0
+            ? shownCode(stored, studentGenderLabel, texts)
+            : qstrcmp(column, "status") == 0 ? shownCode(stored, studentStatusLabel, texts)
+                                             : stored;
         if (!value || value->isEmpty())
             continue;
         auto* name = widgets::makeLabel(label, theme::TextStyle::bodyMedium, card);
@@ -448,7 +464,8 @@ StudentCard* StudentDetailPage::makeAttendance(QWidget* parent)
     }
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    auto* percent = toned(widgets::makeLabel(percentText(*rate), theme::TextStyle::headlineMedium, card), *rate >= 0.9);
+    auto* percent
+        = toned(widgets::makeLabel(texts.shareText(*rate), theme::TextStyle::headlineMedium, card), *rate >= 0.9);
     percent->setObjectName(u"attendanceRate"_s);
     widgets::setBold(percent);
     row->addWidget(percent);

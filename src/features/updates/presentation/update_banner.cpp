@@ -7,7 +7,6 @@
 #include "core/widgets/kit.h"
 #include "features/updates/data/update_manifest.h"
 #include "features/updates/presentation/update_providers.h"
-#include "l10n/bilingual_text.h"
 #include "l10n/catalogues.h"
 
 #include <QDesktopServices>
@@ -20,39 +19,11 @@ using namespace Qt::StringLiterals;
 
 namespace quillora::updates {
 
-namespace {
-
-QString english(bool mandatory, bool withLink, const QString& version)
-{
-    if (!withLink)
-        return u"Ask your school or IT administrator how to update this device."_s;
-    return mandatory
-        ? u"This version is no longer supported. Update to version "_s + version + u" to continue using Quillora."_s
-        : u"Version "_s + version + u" is ready. You can keep working and update when it suits you."_s;
-}
-
-QString french(bool mandatory, bool withLink, const QString& version)
-{
-    if (!withLink)
-        return u"Demandez à votre école ou à votre administrateur informatique comment mettre à jour cet appareil."_s;
-    return mandatory ? u"Cette version n'est plus prise en charge. Installez la version "_s + version
-            + u" pour continuer à utiliser Quillora."_s
-                     : u"La version "_s + version
-            + u" est prête. Vous pouvez continuer à travailler et mettre à jour quand cela vous convient."_s;
-}
-
-} // namespace
-
 QString updateBannerMessage(const l10n::AppLocalizations& texts, bool mandatory, bool withLink, const QString& version)
 {
     if (!withLink)
         return texts.updateNoLinkBody();
-    const QString en = english(mandatory, withLink, version);
-    const QString fr = french(mandatory, withLink, version);
-    if (texts.localeName() == u"fr")
-        return fr;
-    // The bilingual catalogue gives both languages where the English one gives one.
-    return texts.updateNoLinkBody() == english(mandatory, false, version) ? en : l10n::joinBilingual(en, fr);
+    return mandatory ? texts.updateUnsupportedBody(version) : texts.updateReadyBody(version);
 }
 
 UpdateBanner::UpdateBanner(QWidget* parent)

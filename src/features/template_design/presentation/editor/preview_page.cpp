@@ -52,7 +52,7 @@ PreviewPage::PreviewPage(const QString& schoolId, domain::templates::ReportTempl
     close->setIcon(theme::Icon::icon(u"arrow_back"_s));
     close->setIconSize(QSize(22, 22));
     close->setAutoRaise(true);
-    close->setToolTip(t.localeName().startsWith(u"fr"_s) ? u"Retour"_s : u"Back"_s);
+    close->setToolTip(t.commonBack());
     connect(close, &QToolButton::clicked, this, &QObject::deleteLater);
     row->addWidget(close);
     row->addWidget(widgets::makeLabel(t.tbPreview(), theme::TextStyle::titleMedium), 1);

@@ -289,7 +289,7 @@ QWidget* slider(KeptFields& kept, const QString& label, double value, double min
         column->addWidget(text);
         column->addWidget(slider);
     }
-    text->setText(label + u": "_s + oneDecimalOrNone(value, step));
+    text->setText(widgets::uiTexts().labelledText(label, oneDecimalOrNone(value, step)));
     QObject::disconnect(slider, &QSlider::valueChanged, nullptr, nullptr);
     if (!slider->isSliderDown()) {
         const QSignalBlocker blocker(slider);
@@ -298,7 +298,7 @@ QWidget* slider(KeptFields& kept, const QString& label, double value, double min
     QObject::connect(
         slider, &QSlider::valueChanged, slider, [changed = std::move(changed), min, step, text, label](int position) {
             const double value = min + position * step;
-            text->setText(label + u": "_s + oneDecimalOrNone(value, step));
+            text->setText(widgets::uiTexts().labelledText(label, oneDecimalOrNone(value, step)));
             changed(value);
         });
     return box;
@@ -313,7 +313,7 @@ QWidget* localText(KeptFields& kept, const domain::templates::LocalText& text,
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    const QString prefix = captionText.isEmpty() ? QString() : captionText + u": "_s;
+    const QString prefix = captionText.isEmpty() ? QString() : widgets::uiTexts().labelledText(captionText, {}) + u' ';
     const auto side = [&](bool english) {
         const QString name = base + (english ? u"-en"_s : u"-fr"_s);
         const QString label = prefix + (english ? t.tbTextEn() : t.tbTextFr());

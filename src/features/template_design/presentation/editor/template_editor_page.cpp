@@ -191,8 +191,7 @@ void TemplateEditorPage::buildFrame()
     row->setContentsMargins(8, 6, 12, 6);
     row->setSpacing(6);
     // The platform's own tooltip of a back button.
-    QToolButton* back
-        = iconButton(u"editor-back"_s, u"arrow_back"_s, t.localeName().startsWith(u"fr"_s) ? u"Retour"_s : u"Back"_s);
+    QToolButton* back = iconButton(u"editor-back"_s, u"arrow_back"_s, t.commonBack());
     connect(back, &QToolButton::clicked, this, [this] {
         async::run(
             [self = QPointer(this)]() -> QCoro::Task<> {

@@ -138,7 +138,8 @@ QWidget* AssignmentOverview::levelLine(const TemplateLevel& level, QWidget* pare
             origin = texts.tbFromSchool();
             break;
         }
-        const QString label = withOrigin(subClass.name + u": "_s + choiceName(effective, m_data.templates), origin);
+        const QString label
+            = withOrigin(texts.labelledText(subClass.name, choiceName(effective, m_data.templates)), origin);
         std::function<void()> tap;
         if (m_data.ready)
             tap = [this, id = subClass.id, name = subClass.name, effective] {
