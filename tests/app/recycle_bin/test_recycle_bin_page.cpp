@@ -119,7 +119,7 @@ private Q_SLOTS:
 
         widgets::setUiTexts(
             std::shared_ptr<const widgets::UiTexts>(l10n::lookupAppLocalizations(QLocale(QLocale::French))));
-        QTRY_COMPARE(labelText(page.shownLayout(), u"binEntryTitle"_s), u"Élève: Ada Ngo"_s);
+        QTRY_COMPARE(labelText(page.shownLayout(), u"binEntryTitle"_s), u"Élève\u00a0: Ada Ngo"_s);
         QVERIFY(labelText(page.shownLayout(), u"binEntrySubtitle"_s).startsWith(u"Supprimé par Mo Etoa, "_s));
         page.resize(420, 760);
         QTRY_VERIFY(page.shownLayout() && page.shownLayout()->objectName() == u"recycleBinMobile"_s);

@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(entry.icon, u"person_outline"_s);
         const auto french = l10n::lookupAppLocalizations(QLocale(QLocale::French));
         const recycle_bin::BinEntry inFrench(groups[0], *french, {});
-        QCOMPARE(inFrench.title, u"Élève: Ada Ngo"_s);
+        QCOMPARE(inFrench.title, u"Élève\u00a0: Ada Ngo"_s);
         QCOMPARE(inFrench.details, (QStringList {u"Élève × 1"_s, u"Note × 30"_s}));
         QVERIFY(inFrench.subtitle.startsWith(u"Supprimé le "_s));
     }

@@ -148,7 +148,7 @@ private Q_SLOTS:
     {
         StudentDetailPage* page = open(u"cyd"_s, u"Cyd Mba"_s);
         QVERIFY(page);
-        QCOMPARE(shownTexts(u"attendanceRate"_s), QStringList {u"90 %"_s});
+        QCOMPARE(shownTexts(u"attendanceRate"_s), QStringList {u"90%"_s});
         QCOMPARE(toneOf(page->findChild<QLabel*>(u"attendanceRate"_s)), u"error"_s);
         QCOMPARE(shownTexts(u"attendanceSessions"_s), QStringList {u"present at 181 of 202 sessions"_s});
         QCOMPARE(shownTexts(u"gradesEmpty"_s), QStringList {u"No marks recorded yet."_s});

@@ -141,8 +141,9 @@ private Q_SLOTS:
         const AttendanceTally tally = tallyAttendance(statuses);
         QCOMPARE(tally.present, present);
         QCOMPARE(tally.registered, present + absent);
-        QCOMPARE(l10n::AppLocalizationsEn().shareText(*tally.rate()), shown);
-        QCOMPARE(l10n::AppLocalizationsFr().shareText(*tally.rate()), QString(shown).replace(u'%', u"\u00a0%"_s));
+        QCOMPARE(quillora::l10n::AppLocalizationsEn().shareText(*tally.rate()), shown);
+        QCOMPARE(
+            quillora::l10n::AppLocalizationsFr().shareText(*tally.rate()), QString(shown).replace(u'%', u"\u00a0%"_s));
         QCOMPARE(*tally.rate() >= 0.9, good);
     }
 
