@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -77,7 +78,7 @@ private Q_SLOTS:
             auto* badge = mine ? mine->findChild<QLabel*>(u"templateTileBadge"_s) : nullptr;
             return badge && badge->text() == u"Published, version 1"_s;
         }));
-        m_session.scrollIntoSight(mine->secondaryButton());
+        QVERIFY(bringIntoSightInBoth(page, u"mine-"_s + m_templateId));
         expectSameScreen(u"02-published"_s);
 
         // "Use for classes": chosen classes, the first class, applied in the program. The list may have made its
@@ -86,6 +87,16 @@ private Q_SLOTS:
         QVERIFY(mine);
         m_session.click(mine->secondaryButton());
         QVERIFY(RealSession::within(20s, [&] { return sheet() != nullptr; }));
+        // On a busy machine the program opens its dialog well after the reference, or loses the click while its
+        // list makes its tiles again (a sync that arrived late): then the tile is clicked once more, in the
+        // program alone, and the clicks in the dialog wait for it.
+        if (!RealSession::within(20s, [&] { return programShowsTheSheet(); })) {
+            qInfo("the program did not show the dialog within 20 s: its tile is clicked again");
+            mine = page->findChild<TemplateTile*>(u"mine-"_s + m_templateId);
+            QVERIFY(mine);
+            m_session.clickWindow(mine->secondaryButton());
+            QVERIFY(RealSession::within(20s, [&] { return programShowsTheSheet(); }));
+        }
         clickInSheet(u"use-scope-2"_s);
         QVERIFY(RealSession::within(10s, [&] { return !classChips().isEmpty(); }));
         // The classes run under the fold of the dialog: its content is scrolled to its end in both, and the last
@@ -153,6 +164,15 @@ private:
         if (both)
             control->click();
     }
+    // Whether the program's dialog is on screen and looks like the reference's.
+    bool programShowsTheSheet()
+    {
+        QWidget* dialog = sheet()->window();
+        if (!dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            return false;
+        const QImage seen = m_session.display().screenshot().copy(dialogOnScreen(dialog));
+        return RealSession::sameness(seen, testing::grabWidget(dialog)) > 0.97;
+    }
     // The dialog's class chips, in order.
     static QList<QPushButton*> classChips()
     {
@@ -174,6 +194,27 @@ private:
         }
         return shown;
     }
+    // Scrolls the tile's "Use for classes" into sight in the program and the reference until both look alike. A
+    // list that made its tiles again after a late sync can leave the two scrolled a few pixels apart, and no
+    // further turn brings them together: then both go back to the top of the list and down to the tile again.
+    bool bringIntoSightInBoth(QWidget* page, const QString& tileName)
+    {
+        return RealSession::within(60s, [&] {
+            auto* tile = page->findChild<TemplateTile*>(tileName);
+            if (!tile)
+                return false;
+            m_session.scrollIntoSight(tile->secondaryButton());
+            if (RealSession::within(5s, [&] {
+                    return RealSession::sameness(m_session.windowPicture(), m_session.referencePicture()) > 0.97;
+                }))
+                return true;
+            QScrollArea* area = nullptr;
+            for (QWidget* up = tile->parentWidget(); up && !area; up = up->parentWidget())
+                area = qobject_cast<QScrollArea*>(up);
+            for (int turn = 0; area && turn < 40 && m_session.turnWheel(area, 10); ++turn) { }
+            return false;
+        });
+    }
     // Turns the wheel over the program's dialog and moves the reference's to its end, until both look alike.
     bool scrollSheetToEnd()
     {
@@ -181,13 +222,23 @@ private:
         auto* scroll = dialog->findChild<QScrollArea*>(u"appSheetScroll"_s);
         if (!scroll)
             return false;
-        const QRect shown = dialogOnScreen(dialog);
-        return RealSession::within(30s, [&] {
+        QImage seen;
+        QImage wanted;
+        const bool same = RealSession::within(30s, [&] {
+            // Found on each turn: on a busy machine the dialog may be placed (or found on screen) only after
+            // it first shows.
+            const QRect shown = dialogOnScreen(dialog);
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             m_session.display().wheelDown(shown.center());
-            const QImage seen = m_session.display().screenshot().copy(shown);
-            return RealSession::sameness(seen, testing::grabWidget(dialog)) > 0.995;
+            seen = m_session.display().screenshot().copy(shown);
+            wanted = testing::grabWidget(dialog);
+            return RealSession::sameness(seen, wanted) > 0.995;
         });
+        if (!same) {
+            testing::keepScreenshot(seen, m_session.area(), u"03-dialog-unlike"_s);
+            testing::keepScreenshot(wanted, m_session.area(), u"03-dialog-unlike-offscreen"_s);
+        }
+        return same;
     }
     void expectSameScreen(const QString& name)
     {
