@@ -94,27 +94,30 @@ void OpLog::setUp(Connection& connection)
     }
     // A database from before the log: every present row enters it once.
     connection.exec("INSERT INTO qs_seq (id, last_op) VALUES (1, 0)");
+    Pending pending;
     for (const auto& table : m_catalog.tables()) {
         if (!table.synced)
             continue;
-        syncTable(connection, table);
+        syncTable(connection, table, pending);
     }
+    writePending(connection, pending);
 }
 
-void OpLog::syncTable(Connection& connection, const TableDef& table)
+void OpLog::syncTable(Connection& connection, const TableDef& table, Pending& pending)
 {
     std::vector<std::int64_t> rowids;
     Statement all = connection.prepare("SELECT rowid FROM " + quoted(table.name) + " ORDER BY rowid");
     while (all.step())
         rowids.push_back(all.integer(0));
     for (const auto rowid : rowids)
-        syncRow(connection, table, rowid, maxDepth);
+        syncRow(connection, table, rowid, maxDepth, pending);
 }
 
 // A log from before salaries were held back from staff who do not see pay: the rows of tables with pay columns
 // move to the pay buckets (whole) and the others' buckets (without pay), leaving tombstones where they were.
 void OpLog::splitPayBuckets(Connection& connection)
 {
+    Pending pending;
     for (const auto& table : m_catalog.tables()) {
         if (!table.synced || Policy::payColumns(table.name).empty())
             continue;
@@ -122,8 +125,9 @@ void OpLog::splitPayBuckets(Connection& connection)
                                "AND bucket NOT LIKE 'nopay:%' LIMIT 1",
                 {table.name}))
             continue;
-        syncTable(connection, table);
+        syncTable(connection, table, pending);
     }
+    writePending(connection, pending);
 }
 
 // A log from before checksums gets them for the rows it holds.
@@ -169,38 +173,55 @@ OpLog::Totals OpLog::totals(Connection& connection, const std::string& bucket)
     return Totals {sums.integer(0), std::uint32_t(sums.integer(1))};
 }
 
-void OpLog::addToTotals(Connection& connection, const std::string& bucket, std::int64_t count, std::int64_t crc)
-{
-    Statement add = connection.prepare("INSERT INTO qs_total (bucket, count, crc) VALUES (?1, ?2, ?3) ON CONFLICT "
-                                       "(bucket) DO UPDATE SET count = qs_total.count + excluded.count, crc = "
-                                       "(qs_total.crc + excluded.crc) & 4294967295");
-    add.bind(1, bucket).bind(2, count).bind(3, crc);
-    add.run();
-}
-
 std::int64_t OpLog::lastOp(Connection& connection)
 {
     const auto value = connection.scalar("SELECT last_op FROM qs_seq WHERE id = 1");
     return value ? std::get<std::int64_t>(*value) : 0;
 }
 
-std::int64_t OpLog::nextOp(Connection& connection)
+std::int64_t OpLog::nextOp(Connection& connection, Pending& pending)
 {
-    const auto value = connection.scalar("UPDATE qs_seq SET last_op = last_op + 1 WHERE id = 1 RETURNING last_op");
-    return std::get<std::int64_t>(*value);
+    // The first op of a write takes the counter's row (and holds it until commit, so ops commit in their order);
+    // the others follow it in memory.
+    if (pending.firstOp == 0) {
+        const auto value = connection.scalar("UPDATE qs_seq SET last_op = last_op + 1 WHERE id = 1 RETURNING last_op");
+        pending.firstOp = pending.lastOp = std::get<std::int64_t>(*value);
+        return pending.lastOp;
+    }
+    return ++pending.lastOp;
+}
+
+void OpLog::writePending(Connection& connection, const Pending& pending)
+{
+    if (pending.lastOp > pending.firstOp) {
+        Statement set = connection.prepare("UPDATE qs_seq SET last_op = ?1 WHERE id = 1");
+        set.bind(1, pending.lastOp);
+        set.run();
+    }
+    for (const auto& [bucket, change] : pending.totals) {
+        const auto& [count, crc] = change;
+        Statement add = connection.prepare("INSERT INTO qs_total (bucket, count, crc) VALUES (?1, ?2, ?3) ON "
+                                           "CONFLICT (bucket) DO UPDATE SET count = qs_total.count + "
+                                           "excluded.count, crc = (qs_total.crc + excluded.crc) & 4294967295");
+        // The checksums add up modulo 2^32.
+        add.bind(1, bucket).bind(2, count).bind(3, crc & 4294967295);
+        add.run();
+    }
 }
 
 void OpLog::rowsChanged(Connection& connection, const std::vector<RowChange>& changes)
 {
     std::set<std::pair<std::string, std::int64_t>> seen;
+    Pending pending;
     bool logged = false;
     for (const auto& change : changes) {
         const TableDef* table = m_catalog.table(change.table);
         if (!table || !table->synced || !seen.insert({change.table, change.rowid}).second)
             continue;
-        syncRow(connection, *table, change.rowid, 0);
+        syncRow(connection, *table, change.rowid, 0, pending);
         logged = true;
     }
+    writePending(connection, pending);
     if (logged) {
         std::lock_guard lock(m_listenerLock);
         if (m_committed)
@@ -234,7 +255,7 @@ std::optional<OpLog::Values> OpLog::loadRow(Connection& connection, const TableD
     return values;
 }
 
-void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t rowid, int depth)
+void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t rowid, int depth, Pending& pending)
 {
     std::string json;
     std::string redacted; // without the pay columns, for the buckets of staff who do not see pay
@@ -259,7 +280,7 @@ void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t 
     if (before.empty() && after.empty())
         return;
 
-    const std::int64_t op = nextOp(connection);
+    const std::int64_t op = nextOp(connection, pending);
     for (const auto& bucket : after) {
         const std::string& data
             = !redacted.empty() && bucket.compare(0, withoutPay.size(), withoutPay) == 0 ? redacted : json;
@@ -270,11 +291,10 @@ void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t 
             "excluded.data, crc = excluded.crc");
         put.bind(1, bucket).bind(2, table.name).bind(3, rowId).bind(4, rowid).bind(5, op).bind(6, data).bind(7, crc);
         put.run();
+        auto& [count, sum] = pending.totals[bucket];
         const auto held = beforeCrc.find(bucket);
-        if (held == beforeCrc.end())
-            addToTotals(connection, bucket, 1, crc);
-        else
-            addToTotals(connection, bucket, 0, crc - held->second);
+        count += held == beforeCrc.end() ? 1 : 0;
+        sum += held == beforeCrc.end() ? crc : crc - held->second;
     }
     std::set<std::string> left;
     for (const auto& [bucket, data] : before) {
@@ -285,7 +305,9 @@ void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t 
             "UPDATE qs_row SET op_id = ?1, data = NULL, crc = 0 WHERE bucket = ?2 AND tbl = ?3 AND rid = ?4");
         drop.bind(1, op).bind(2, bucket).bind(3, table.name).bind(4, rowid);
         drop.run();
-        addToTotals(connection, bucket, -1, -beforeCrc.at(bucket));
+        auto& [count, sum] = pending.totals[bucket];
+        count -= 1;
+        sum -= beforeCrc.at(bucket);
     }
     if (depth >= maxDepth)
         return;
@@ -299,7 +321,7 @@ void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t 
             if (!(term.access & readAccess) || term.table != table.name)
                 continue;
             if (term.kind == AccessTerm::Kind::via && moved && !rowId.empty()) {
-                syncRowsWhere(connection, other, term.column, rowId, depth + 1);
+                syncRowsWhere(connection, other, term.column, rowId, depth + 1, pending);
             } else if (term.kind == AccessTerm::Kind::referencedBy) {
                 std::set<std::string> targets;
                 if (row && (*row).count(term.targetColumn) && row->at(term.targetColumn))
@@ -312,14 +334,14 @@ void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t 
                     break;
                 }
                 for (const auto& target : targets)
-                    syncRowsWhere(connection, other, "id", target, depth + 1);
+                    syncRowsWhere(connection, other, "id", target, depth + 1, pending);
             }
         }
     }
 }
 
-void OpLog::syncRowsWhere(
-    Connection& connection, const TableDef& table, const std::string& column, const std::string& value, int depth)
+void OpLog::syncRowsWhere(Connection& connection, const TableDef& table, const std::string& column,
+    const std::string& value, int depth, Pending& pending)
 {
     std::vector<std::int64_t> rowids;
     Statement rows
@@ -337,7 +359,7 @@ void OpLog::syncRowsWhere(
             rowids.push_back(gone.integer(0));
     }
     for (const auto rowid : rowids)
-        syncRow(connection, table, rowid, depth);
+        syncRow(connection, table, rowid, depth, pending);
 }
 
 std::set<std::string> OpLog::bucketsOf(Connection& connection, const TableDef& table, const Values& row) const

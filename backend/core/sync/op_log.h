@@ -45,23 +45,32 @@ public:
 private:
     using Values = std::map<std::string, std::optional<std::string>>;
 
+    // What one write adds to the counter and to the buckets' totals, written once when it has logged its rows: a
+    // counter or totals row updated once per change would leave a row version per change inside one
+    // transaction, and each further update would walk all of them.
+    struct Pending {
+        std::int64_t firstOp = 0; // 0 until the write took the counter
+        std::int64_t lastOp = 0;
+        std::map<std::string, std::pair<std::int64_t, std::int64_t>> totals; // bucket -> count, checksum change
+    };
+
     void setUp(Connection& connection);
     static void addChecksums(Connection& connection);
     void splitPayBuckets(Connection& connection);
     // Logs every row of the table again.
-    void syncTable(Connection& connection, const TableDef& table);
+    void syncTable(Connection& connection, const TableDef& table, Pending& pending);
     static void addTotals(Connection& connection);
-    static void addToTotals(Connection& connection, const std::string& bucket, std::int64_t count, std::int64_t crc);
-    void syncRow(Connection& connection, const TableDef& table, std::int64_t rowid, int depth);
-    void syncRowsWhere(
-        Connection& connection, const TableDef& table, const std::string& column, const std::string& value, int depth);
+    void syncRow(Connection& connection, const TableDef& table, std::int64_t rowid, int depth, Pending& pending);
+    void syncRowsWhere(Connection& connection, const TableDef& table, const std::string& column,
+        const std::string& value, int depth, Pending& pending);
     std::optional<Values> loadRow(Connection& connection, const TableDef& table, const std::string& where,
         const SqlValue& key, std::string* json = nullptr, std::int64_t* rowid = nullptr,
         std::string* redacted = nullptr) const;
     std::set<std::string> bucketsOf(Connection& connection, const TableDef& table, const Values& row) const;
     void reach(Connection& connection, const AccessTerm& term, const TableDef& table, const Values& row,
         std::set<std::string>& buckets) const;
-    std::int64_t nextOp(Connection& connection);
+    static std::int64_t nextOp(Connection& connection, Pending& pending);
+    static void writePending(Connection& connection, const Pending& pending);
 
     const Catalog& m_catalog;
     const Policy& m_policy;
