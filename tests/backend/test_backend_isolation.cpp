@@ -18,8 +18,9 @@ namespace {
 
 constexpr int budgetMs = 300;
 constexpr int longRows = 40;
-// Costly on every long row: the automaton runs every state at each of the text's characters.
-const std::string costlyFilter = "first_name=match.(.*a){20}b";
+// Costly on every long row for both stores' pattern engines: each runs a few hundred states at each of the text's
+// characters (the pattern (a?){200}a{200}[^a], written as a URL's query).
+const std::string costlyFilter = "first_name=match.(a%3F){200}a{200}%5B%5Ea%5D";
 
 } // namespace
 
@@ -108,7 +109,7 @@ void TestBackendIsolation::aSlowSchoolLeavesOthersWriting_data()
     QTest::addColumn<QString>("filter");
     QTest::newRow("updates matching a pattern") << "PATCH" << QString::fromStdString(costlyFilter);
     QTest::newRow("updates matching without case") << "PATCH"
-                                                   << "first_name=imatch.(.*A){20}b";
+                                                   << "first_name=imatch.(A%3F){200}A{200}%5B%5EA%5D";
     QTest::newRow("deletes matching a pattern") << "DELETE" << QString::fromStdString(costlyFilter);
 }
 

@@ -103,6 +103,7 @@ void TestBackendRest::reads_data()
         {"ilike", "first_name=ilike.CARLA", "", 200, "st3", ""},
         {"match", "first_name=match.^[A-C]", "", 200, "st1,st2", ""},
         {"imatch", "first_name=imatch.^c", "", 200, "st3", ""},
+        {"a back-reference is not a pattern", "first_name=match.(A)\\1", "", 400, "", ""},
         {"is null", "status=is.null", "", 200, "st5", ""},
         {"not is null", "guardian_phone=not.is.null", "", 200, "st2,st4", ""},
         {"in", "first_name=in.(Amina,\"Dan\")", "", 200, "st1,st4", ""},
@@ -143,8 +144,10 @@ void TestBackendRest::reads()
         headers.emplace("Prefer", prefer.toStdString());
     const Reply reply = get(path, headers);
     QCOMPARE(reply.status, status);
-    if (status == 416) {
-        QCOMPARE(reply.object().value(QLatin1String("code")).toString(), QStringLiteral("PGRST103"));
+    // The refused: a range past the end, or a pattern neither store takes.
+    if (status >= 400) {
+        QCOMPARE(reply.object().value(QLatin1String("code")).toString(),
+            status == 416 ? QStringLiteral("PGRST103") : QStringLiteral("2201B"));
         return;
     }
     QCOMPARE(ids(reply).join(QLatin1Char(',')), expected);

@@ -1,6 +1,7 @@
 #include "rest/query_compiler.h"
 
 #include "catalog/catalog.h"
+#include "db/pattern.h"
 #include "rest/pg_error.h"
 #include "rest/sql_params.h"
 #include "rest/values.h"
@@ -16,6 +17,17 @@ namespace {
 std::string childPath(const std::string& path, const std::string& key)
 {
     return path.empty() ? key : path + "." + key;
+}
+
+// A pattern filter takes the same patterns on both stores: the embedded store's own engine's, which PostgreSQL's
+// engine reads alike (PostgreSQL alone would also take back-references, which it matches by backtracking).
+void checkPattern(const std::string& pattern, bool ignoreCase)
+{
+    try {
+        const Pattern compiled(pattern, ignoreCase);
+    } catch (const PatternError& error) {
+        throw PgError("2201B", error.what());
+    }
 }
 
 std::string likePattern(const std::string& pattern)
@@ -272,10 +284,11 @@ std::string QueryCompiler::condition(const TableDef& table, const std::string& a
     else if (op == "ilike")
         sql = "lower(CAST(" + reference + " AS TEXT)) LIKE lower(" + m_params.add(likePattern(c.value))
             + ") ESCAPE '\\'";
-    else if (op == "match" || op == "imatch")
+    else if (op == "match" || op == "imatch") {
+        checkPattern(c.value, op == "imatch");
         sql = "regexp_match(CAST(" + reference + " AS TEXT), " + m_params.add(c.value) + ", "
             + (op == "imatch" ? "1" : "0") + ")";
-    else if (op == "is") {
+    } else if (op == "is") {
         if (c.value == "null" || c.value == "unknown")
             sql = reference + " IS NULL";
         else if (c.value == "not_null")
