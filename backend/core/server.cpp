@@ -18,6 +18,7 @@
 #include "service/online_payments.h"
 #include "service/product_service.h"
 #include "storage/storage_service.h"
+#include "store_identity.h"
 #include "sync/op_log.h"
 #include "sync/sync_service.h"
 
@@ -120,6 +121,7 @@ Backend::Backend(Settings settings)
     statement_budget::setLimit(std::chrono::milliseconds(m_settings.statementBudgetMs));
     m_keys = std::make_unique<Keys>(Keys::loadOrCreate(m_settings.dataDir));
     m_database = openDatabase(m_settings.database, m_settings.dataDir);
+    claimDataFolder(*m_database, m_settings.dataDir);
     m_database->write([](Connection& connection) { setUpSchema(connection, Catalog::standard()); });
     m_policy = std::make_unique<Policy>(Catalog::standard());
     m_procedures = std::make_unique<RpcRegistry>();

@@ -196,6 +196,7 @@ class TestBackendServerProcesses : public QObject {
 private Q_SLOTS:
     void whoSharesTheDataFolder_data();
     void whoSharesTheDataFolder();
+    void aFolderServesOneStore();
     void twoServersOnOneDatabase();
 };
 
@@ -228,6 +229,57 @@ void TestBackendServerProcesses::whoSharesTheDataFolder()
         QVERIFY2(!shared, error.what());
         QVERIFY2(std::string(error.what()).find(path.string()) != std::string::npos, error.what());
     }
+}
+
+// The stored files of a folder are one store's: a server of another database (or of a new database beside the
+// folder's SQLite store) is refused it, while that store's own servers come and go.
+void TestBackendServerProcesses::aFolderServesOneStore()
+{
+    quillora::test::ScratchPostgres first;
+    quillora::test::ScratchPostgres second;
+    if (!first.available())
+        QSKIP("needs the PostgreSQL cluster of scripts/with-postgres");
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const auto serverOn = [&](const std::string& database) {
+        Settings settings;
+        settings.dataDir = folder.path().toStdString();
+        settings.database = database;
+        settings.port = 0;
+        return std::make_unique<Backend>(settings);
+    };
+    const auto refused = [&](const std::string& database) {
+        try {
+            serverOn(database);
+        } catch (const std::runtime_error& error) {
+            const std::string message = error.what();
+            return message.find("belongs to another store") != std::string::npos
+                && message.find(folder.path().toStdString()) != std::string::npos;
+        }
+        return false;
+    };
+    {
+        const auto serving = serverOn(first.url());
+        QVERIFY(refused(second.url()));
+        QVERIFY(serverOn(first.url()) != nullptr);
+    }
+    QVERIFY(refused(second.url()));
+    QVERIFY(serverOn(first.url()) != nullptr);
+
+    // A SQLite store's folder, and a database that is not its copy.
+    const QTemporaryDir sqliteFolder;
+    QVERIFY(sqliteFolder.isValid());
+    {
+        Settings settings;
+        settings.dataDir = sqliteFolder.path().toStdString();
+        settings.port = 0;
+        const Backend embedded(settings);
+    }
+    Settings elsewhere;
+    elsewhere.dataDir = sqliteFolder.path().toStdString();
+    elsewhere.database = second.url();
+    elsewhere.port = 0;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, Backend {elsewhere});
 }
 
 // Before the load: a session signed out through one process is refused by the other, and a write through one is
