@@ -4,6 +4,7 @@
 #include "catalog/catalog.h"
 #include "db/database.h"
 #include "service/claim_tries.h"
+#include "service/online_payments.h"
 #include "service/rate_limiter.h"
 
 namespace quillora::backend {
@@ -68,6 +69,8 @@ void setUpSchema(Connection& connection, const Catalog& catalog)
     connection.exec(FactorGuard::tableStatement());
     connection.exec(ClaimTries::tableStatement());
     for (const char* statement : RateLimiter::tableStatements())
+        connection.exec(statement);
+    for (const char* statement : OnlinePayments::tableStatements())
         connection.exec(statement);
 }
 

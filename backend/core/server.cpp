@@ -42,7 +42,7 @@ struct Backend::Services {
         , opLog(std::make_shared<OpLog>(*backend.m_database, Catalog::standard(), *backend.m_policy))
         , sync(*backend.m_database, *backend.m_policy, gateway, opLog)
         , product(*backend.m_database, auth, *backend.m_keys, gateway, backend.m_settings)
-        , payments(*backend.m_database, *backend.m_policy, gateway, backend.m_settings)
+        , payments(*backend.m_database, *backend.m_policy, gateway, *backend.m_keys, backend.m_settings)
     {
         backend.m_database->addObserver(opLog);
     }

@@ -1,7 +1,8 @@
 // Online payment through the stand-in gateway: a family pays for its own child and the school's finance roles for
 // any of its pupils; the intent answers its schedule and its first "succeeded" stores the payment, its
 // allocations to the oldest open charges and its audit entry once; refusals name what is wrong, a school without a
-// gateway says so, and an intent answers only to whoever started it.
+// gateway says so, and an intent answers only to whoever started it. Intents are the store's: another server of
+// the store (or the same one restarted) takes the next step, and a caller starts a bounded number of them.
 #include "support/backend_fixture.h"
 
 #include "server.h"
@@ -153,14 +154,57 @@ private Q_SLOTS:
         QCOMPARE(start("parent", startBody("own", "10")).status, 201);
     }
 
+    void anIntentOutlivesItsServer()
+    {
+        m_server->backend().payments().setSchedule({"pending", "succeeded"});
+        const Reply started = start("parent", startBody("own", "15"));
+        QCOMPARE(started.status, 201);
+        const std::string intent = started.object().value(u"intent_id"_s).toString().toStdString();
+        QCOMPARE(status("parent", intent).object().value(u"status"_s).toString(), u"pending"_s);
+        // On a shared database, the next steps through another server, the first one still running; otherwise
+        // through the same server restarted (its schedule back to the default).
+        std::unique_ptr<BackendFixture> other;
+        if (m_server->storeIsShared())
+            other = BackendFixture::secondServerOn(*m_server);
+        else
+            m_server->restart();
+        BackendFixture& next = other ? *other : *m_server;
+        for (BackendFixture* server : {&next, m_server.get(), &next})
+            QCOMPARE(status("parent", intent, *server).object().value(u"status"_s).toString(), u"succeeded"_s);
+        QCOMPARE(status("accountant", intent, next).status, 404);
+        QCOMPARE(
+            m_server->send("GET", "/rest/v1/payment?select=id&provider_ref=eq." + intent, {}, m_tokens.at("accountant"))
+                .array()
+                .size(),
+            1);
+    }
+
+    void aCallerStartsABoundedNumberOfIntents()
+    {
+        Reply reply;
+        int started = 0;
+        for (int i = 0; i <= OnlinePayments::intentsPerHour; ++i) {
+            reply = start("accountant", startBody("other", "1"));
+            if (reply.status != 201)
+                break;
+            ++started;
+        }
+        QCOMPARE(reply.status, 429);
+        QCOMPARE(reply.object().value(u"error"_s).toString(), u"rate_limited"_s);
+        QVERIFY(started > 0 && started <= OnlinePayments::intentsPerHour);
+        // Another caller's allowance is its own.
+        QCOMPARE(start("parent", startBody("own", "1")).status, 201);
+    }
+
 private:
     Reply start(const std::string& actor, const std::string& body)
     {
         return m_server->send("POST", "/payments/initiate", body, m_tokens.at(actor));
     }
-    Reply status(const std::string& actor, const std::string& intent)
+    Reply status(const std::string& actor, const std::string& intent) { return status(actor, intent, *m_server); }
+    Reply status(const std::string& actor, const std::string& intent, BackendFixture& server)
     {
-        return m_server->send("GET", "/payments/intent/" + intent, {}, m_tokens.at(actor));
+        return server.send("GET", "/payments/intent/" + intent, {}, m_tokens.at(actor));
     }
 
     std::unique_ptr<BackendFixture> m_server;

@@ -1,8 +1,10 @@
 #include "service/online_payments.h"
 
+#include "crypto/jwt.h"
 #include "db/database.h"
 #include "http/gateway.h"
 #include "http/http_util.h"
+#include "keys.h"
 #include "policy/policy.h"
 #include "policy/service_rights.h"
 #include "quillora_domain/finance/fee_ledger.h"
@@ -11,6 +13,8 @@
 #include "settings.h"
 
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -103,15 +107,42 @@ std::string storage(std::int64_t minor)
     return Money::toStorage(minor).toStdString();
 }
 
+std::string scheduleText(const std::vector<std::string>& schedule)
+{
+    QJsonArray steps;
+    for (const auto& step : schedule)
+        steps.append(QString::fromStdString(step));
+    return QJsonDocument(steps).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// The answer of the step `step` of a stored schedule; the last step repeats.
+std::string stepOf(const std::string& schedule, std::int64_t step)
+{
+    const QJsonArray steps = QJsonDocument::fromJson(QByteArray::fromStdString(schedule)).array();
+    if (steps.isEmpty())
+        return "pending";
+    return steps.at(int(std::min<std::int64_t>(step, steps.size() - 1))).toString().toStdString();
+}
+
 } // namespace
 
 OnlinePayments::OnlinePayments(
-    Database& database, const Policy& policy, const Gateway& gateway, const Settings& settings)
+    Database& database, const Policy& policy, const Gateway& gateway, const Keys& keys, const Settings& settings)
     : m_database(database)
     , m_policy(policy)
     , m_gateway(gateway)
     , m_settings(settings)
+    , m_byCaller("payment-intents", intentsPerHour, 3600, keys.derived("rate-limits"))
 {
+}
+
+std::vector<const char*> OnlinePayments::tableStatements()
+{
+    return {"CREATE TABLE IF NOT EXISTS payment_intent (id TEXT PRIMARY KEY NOT NULL, owner_uid TEXT NOT NULL, "
+            "school_id TEXT NOT NULL, student_id TEXT NOT NULL, amount_minor INTEGER NOT NULL, schedule TEXT NOT "
+            "NULL, step INTEGER NOT NULL DEFAULT 0, recorded INTEGER NOT NULL DEFAULT 0, created_unix INTEGER NOT "
+            "NULL)",
+        "CREATE INDEX IF NOT EXISTS payment_intent_created_idx ON payment_intent (created_unix)"};
 }
 
 void OnlinePayments::mount(httplib::Server& server)
@@ -178,13 +209,30 @@ void OnlinePayments::initiate(const httplib::Request& request, httplib::Response
         throw ServiceError(400, "invalid_amount").onField("amount");
     if (!validMsisdn(textMember(body, "payer_msisdn")))
         throw ServiceError(400, "invalid_msisdn").onField("payer_msisdn");
-    std::string intentId = newId();
+    std::string schedule;
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         if (m_withoutGateway.count(schoolId))
             throw ServiceError(400, "gateway_unavailable");
-        m_intents[intentId] = Intent {caller.uid, schoolId, studentId, minor, m_schedule, 0, false};
+        schedule = scheduleText(m_schedule);
     }
+    const std::string intentId = newId();
+    const std::int64_t now = unixNow();
+    const auto refusal = m_database.write([&](Connection& connection) -> std::optional<ServiceError> {
+        if (const int wait = m_byCaller.acquire(connection, caller.uid, now); wait > 0)
+            return ServiceError(429, "rate_limited", wait);
+        connection.prepare("DELETE FROM payment_intent WHERE created_unix < ?1")
+            .bindAll({now - intentLifetimeSeconds})
+            .run();
+        connection
+            .prepare("INSERT INTO payment_intent (id, owner_uid, school_id, student_id, amount_minor, schedule, "
+                     "created_unix) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+            .bindAll({intentId, caller.uid, schoolId, studentId, minor, schedule, now})
+            .run();
+        return std::nullopt;
+    });
+    if (refusal)
+        throw *refusal;
     sendJson(response, 201, QJsonObject {{QLatin1String("intent_id"), QString::fromStdString(intentId)}});
 }
 
@@ -192,63 +240,61 @@ void OnlinePayments::status(const httplib::Request& request, httplib::Response& 
 {
     const std::string uid = callerOf(request).uid;
     const std::string intentId = request.matches[1];
-    Intent intent;
+    // The step and the payment it records are one transaction: a payment is recorded once, whichever server
+    // answers, and a failed recording leaves the step to be taken again.
     std::string answer;
-    {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        const auto found = m_intents.find(intentId);
-        if (found == m_intents.end() || found->second.ownerUid != uid)
-            throw ServiceError(404, "unknown_intent");
-        Intent& held = found->second;
-        answer = held.schedule[std::min(held.step, held.schedule.size() - 1)];
-        held.step += 1;
-        if (answer == "succeeded" && !held.recorded) {
-            held.recorded = true;
-            intent = held;
-        }
-    }
-    if (intent.recorded) {
-        try {
-            record(intentId, intent);
-        } catch (...) {
-            // Not stored: the next status request tries again.
-            const std::lock_guard<std::mutex> hold(m_lock);
-            m_intents[intentId].recorded = false;
-            throw ServiceError(500, "not_recorded");
-        }
+    try {
+        answer = m_database.write([&](Connection& connection) {
+            Statement found = connection.prepare("SELECT school_id, student_id, amount_minor, schedule, step, recorded "
+                                                 "FROM payment_intent WHERE id = ?1 AND owner_uid = ?2");
+            found.bindAll({intentId, uid});
+            if (!found.step())
+                throw ServiceError(404, "unknown_intent");
+            const Intent intent {uid, found.text(0), found.text(1), found.integer(2)};
+            const std::string step = stepOf(found.text(3), found.integer(4));
+            const bool recorded = found.integer(5) != 0;
+            const bool records = step == "succeeded" && !recorded;
+            connection.prepare("UPDATE payment_intent SET step = step + 1, recorded = ?1 WHERE id = ?2")
+                .bindAll({std::int64_t(recorded || records ? 1 : 0), intentId})
+                .run();
+            if (records)
+                record(connection, intentId, intent);
+            return step;
+        });
+    } catch (const SqlError&) {
+        // Nothing stored: the next status request takes the step again.
+        throw ServiceError(500, "not_recorded");
     }
     sendJson(response, 200, QJsonObject {{QLatin1String("status"), QString::fromStdString(answer)}});
 }
 
-void OnlinePayments::record(const std::string& intentId, const Intent& intent)
+void OnlinePayments::record(Connection& connection, const std::string& intentId, const Intent& intent)
 {
-    m_database.write([&](Connection& connection) {
-        const QList<AllocationRow> allocations = FeeLedger::allocateFifo(
-            intent.minor, chargesOf(connection, intent.studentId), allocationsOf(connection, intent.studentId));
-        const std::string paymentId = newId();
-        const std::string now = isoNow();
+    const QList<AllocationRow> allocations = FeeLedger::allocateFifo(
+        intent.minor, chargesOf(connection, intent.studentId), allocationsOf(connection, intent.studentId));
+    const std::string paymentId = newId();
+    const std::string now = isoNow();
+    connection
+        .prepare("INSERT INTO payment (id, school_id, student_id, amount, method, reference, recorded_by, paid_on, "
+                 "source, provider, provider_ref, version, created_at, updated_at) "
+                 "VALUES (?1, ?2, ?3, ?4, 'mobile', ?5, NULL, ?6, 'online', 'standin', ?5, 0, ?7, ?7)")
+        .bindAll(
+            {paymentId, intent.schoolId, intent.studentId, storage(intent.minor), intentId, now.substr(0, 10), now})
+        .run();
+    for (const AllocationRow& allocation : allocations) {
         connection
-            .prepare("INSERT INTO payment (id, school_id, student_id, amount, method, reference, recorded_by, paid_on, "
-                     "source, provider, provider_ref, version, created_at, updated_at) "
-                     "VALUES (?1, ?2, ?3, ?4, 'mobile', ?5, NULL, ?6, 'online', 'standin', ?5, 0, ?7, ?7)")
-            .bindAll(
-                {paymentId, intent.schoolId, intent.studentId, storage(intent.minor), intentId, now.substr(0, 10), now})
+            .prepare("INSERT INTO payment_allocation (id, school_id, payment_id, charge_id, amount, version, "
+                     "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 0, ?6, ?6)")
+            .bindAll({newId(), intent.schoolId, paymentId, allocation.chargeId.toStdString(),
+                storage(allocation.amount), now})
             .run();
-        for (const AllocationRow& allocation : allocations) {
-            connection
-                .prepare("INSERT INTO payment_allocation (id, school_id, payment_id, charge_id, amount, version, "
-                         "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 0, ?6, ?6)")
-                .bindAll({newId(), intent.schoolId, paymentId, allocation.chargeId.toStdString(),
-                    storage(allocation.amount), now})
-                .run();
-        }
-        connection
-            .prepare("INSERT INTO audit_log (id, school_id, actor_auth_uid, action, entity, entity_id, summary, "
-                     "created_at) VALUES (?1, ?2, ?3, 'payment_recorded', 'payment', ?4, ?5, ?6)")
-            .bindAll({newId(), intent.schoolId, intent.ownerUid, paymentId,
-                storage(intent.minor) + " via mobile ref " + intentId, now})
-            .run();
-    });
+    }
+    connection
+        .prepare("INSERT INTO audit_log (id, school_id, actor_auth_uid, action, entity, entity_id, summary, "
+                 "created_at) VALUES (?1, ?2, ?3, 'payment_recorded', 'payment', ?4, ?5, ?6)")
+        .bindAll({newId(), intent.schoolId, intent.ownerUid, paymentId,
+            storage(intent.minor) + " via mobile ref " + intentId, now})
+        .run();
 }
 
 } // namespace quillora::backend

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "http/caller.h"
+#include "service/rate_limiter.h"
 
 #include <httplib.h>
 
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -14,7 +14,9 @@
 namespace quillora::backend {
 
 class Database;
+class Connection;
 class Gateway;
+class Keys;
 class Policy;
 struct Settings;
 
@@ -28,10 +30,19 @@ struct Settings;
 // - GET /payments/intent/<id> answers {"status"} for the caller's own intent (404 unknown_intent otherwise). Each
 //   status request takes the next step of the schedule ("pending", then "succeeded" by default; the last step
 //   repeats). The first "succeeded" records the payment, its allocations to the pupil's oldest open charges and its
-//   audit entry in one transaction, once.
+//   audit entry in the same transaction as the step, once.
+// Intents are kept in the store (`payment_intent`), so every server of a store answers for them alike; a caller
+// starts at most `intentsPerHour` of them an hour (429 rate_limited), and intents are dropped a day after they
+// were started.
 class OnlinePayments {
 public:
-    OnlinePayments(Database& database, const Policy& policy, const Gateway& gateway, const Settings& settings);
+    OnlinePayments(
+        Database& database, const Policy& policy, const Gateway& gateway, const Keys& keys, const Settings& settings);
+
+    static constexpr int intentsPerHour = 30;
+    static constexpr std::int64_t intentLifetimeSeconds = 24 * 3600;
+    // The statements that create the table of the intents.
+    static std::vector<const char*> tableStatements();
 
     void mount(httplib::Server& server);
 
@@ -46,9 +57,6 @@ private:
         std::string schoolId;
         std::string studentId;
         std::int64_t minor = 0;
-        std::vector<std::string> schedule;
-        std::size_t step = 0;
-        bool recorded = false;
     };
 
     void initiate(const httplib::Request& request, httplib::Response& response);
@@ -56,16 +64,17 @@ private:
     // The signed-in caller (not_signed_in or invalid_token otherwise).
     Caller callerOf(const httplib::Request& request) const;
     // Stores the payment of a succeeded intent with its allocations and audit entry.
-    void record(const std::string& intentId, const Intent& intent);
+    static void record(Connection& connection, const std::string& intentId, const Intent& intent);
 
     Database& m_database;
     const Policy& m_policy;
     const Gateway& m_gateway;
     const Settings& m_settings;
+    RateLimiter m_byCaller;
+    // The stand-in gateway's own behaviour, as a test sets it.
     std::mutex m_lock;
     std::vector<std::string> m_schedule {"pending", "succeeded"};
     std::set<std::string> m_withoutGateway;
-    std::map<std::string, Intent> m_intents;
 };
 
 } // namespace quillora::backend
