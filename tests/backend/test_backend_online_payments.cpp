@@ -62,13 +62,11 @@ private Q_SLOTS:
     void aFamilyPaysAndTheFirstSuccessIsRecordedOnce()
     {
         m_server->backend().payments().setSchedule({"pending", "pending", "succeeded"});
-        const Reply started = start("parent", startBody("own", "400.50"));
-        QCOMPARE(started.status, 201);
-        const std::string intent = started.object().value(u"intent_id"_s).toString().toStdString();
+        const std::string intent = started("parent", startBody("own", "400.50"));
         QVERIFY(!intent.empty());
         QStringList answers;
         for (int poll = 0; poll < 4; ++poll)
-            answers << status("parent", intent).object().value(u"status"_s).toString();
+            answers << step("parent", intent);
         QCOMPARE(answers, (QStringList {u"pending"_s, u"pending"_s, u"succeeded"_s, u"succeeded"_s}));
         const QJsonArray payments
             = m_server
@@ -99,11 +97,10 @@ private Q_SLOTS:
     void aFailedPaymentStoresNothing()
     {
         m_server->backend().payments().setSchedule({"pending", "failed"});
-        const Reply started = start("accountant", startBody("other", "20"));
-        QCOMPARE(started.status, 201);
-        const std::string intent = started.object().value(u"intent_id"_s).toString().toStdString();
-        QCOMPARE(status("accountant", intent).object().value(u"status"_s).toString(), u"pending"_s);
-        QCOMPARE(status("accountant", intent).object().value(u"status"_s).toString(), u"failed"_s);
+        const std::string intent = started("accountant", startBody("other", "20"));
+        QVERIFY(!intent.empty());
+        QCOMPARE(step("accountant", intent), u"pending"_s);
+        QCOMPARE(step("accountant", intent), u"failed"_s);
         QCOMPARE(m_server->send("GET", "/rest/v1/payment?select=id&student_id=eq.other", {}, m_tokens.at("accountant"))
                      .array()
                      .size(),
@@ -157,10 +154,9 @@ private Q_SLOTS:
     void anIntentOutlivesItsServer()
     {
         m_server->backend().payments().setSchedule({"pending", "succeeded"});
-        const Reply started = start("parent", startBody("own", "15"));
-        QCOMPARE(started.status, 201);
-        const std::string intent = started.object().value(u"intent_id"_s).toString().toStdString();
-        QCOMPARE(status("parent", intent).object().value(u"status"_s).toString(), u"pending"_s);
+        const std::string intent = started("parent", startBody("own", "15"));
+        QVERIFY(!intent.empty());
+        QCOMPARE(step("parent", intent), u"pending"_s);
         // On a shared database, the next steps through another server, the first one still running; otherwise
         // through the same server restarted (its schedule back to the default).
         std::unique_ptr<BackendFixture> other;
@@ -200,6 +196,16 @@ private:
     Reply start(const std::string& actor, const std::string& body)
     {
         return m_server->send("POST", "/payments/initiate", body, m_tokens.at(actor));
+    }
+    // The intent a start answered, or nothing when it was refused.
+    std::string started(const std::string& actor, const std::string& body)
+    {
+        const Reply reply = start(actor, body);
+        return reply.status == 201 ? reply.object().value(u"intent_id"_s).toString().toStdString() : std::string();
+    }
+    QString step(const std::string& actor, const std::string& intent)
+    {
+        return status(actor, intent).object().value(u"status"_s).toString();
     }
     Reply status(const std::string& actor, const std::string& intent) { return status(actor, intent, *m_server); }
     Reply status(const std::string& actor, const std::string& intent, BackendFixture& server)
