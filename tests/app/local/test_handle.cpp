@@ -152,10 +152,12 @@ private Q_SLOTS:
         });
         const auto seen = run((*m_db)->getAll(u"SELECT id FROM sub_class"_s));
         QCOMPARE(seen.size(), 0);
-        auto write = [&]() -> QCoro::Task<> {
+        // The coroutine reads its captures through the closure, so the closure outlives it.
+        const auto update = [&]() -> QCoro::Task<> {
             co_await (*m_db)->execute(u"UPDATE sub_class SET name = 'second' WHERE id = 'c1'"_s);
             order.append(u"write"_s);
-        }();
+        };
+        auto write = update();
         run(std::move(write));
         run(std::move(transaction));
         QCOMPARE(order, (QStringList {u"tx wrote"_s, u"tx commits"_s, u"write"_s}));
