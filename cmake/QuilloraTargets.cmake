@@ -41,7 +41,7 @@ function(quillora_add_postgresql_test name)
   add_test(NAME ${name}_postgresql COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-postgres ${ARGN})
   set_tests_properties(${name}_postgresql PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;QUILLORA_TEST_STORE=postgresql"
-    LABELS "backend;postgresql" TIMEOUT 300)
+    LABELS "backend;postgresql" TIMEOUT 600)
 endfunction()
 
 # quillora_real_window_pictures(TEST <test> FUNCTIONS <test functions...>)

@@ -235,10 +235,11 @@ void TestBackendServerProcesses::whoSharesTheDataFolder()
 // folder's SQLite store) is refused it, while that store's own servers come and go.
 void TestBackendServerProcesses::aFolderServesOneStore()
 {
+    if (!quillora::test::postgresqlEntry())
+        QSKIP("runs in the PostgreSQL entry");
     quillora::test::ScratchPostgres first;
     quillora::test::ScratchPostgres second;
-    if (!first.available())
-        QSKIP("needs the PostgreSQL cluster of scripts/with-postgres");
+    QVERIFY2(first.available(), "needs the PostgreSQL cluster of scripts/with-postgres");
     const QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const auto serverOn = [&](const std::string& database) {
@@ -290,9 +291,10 @@ void TestBackendServerProcesses::aFolderServesOneStore()
 // lost with the process).
 void TestBackendServerProcesses::twoServersOnOneDatabase()
 {
+    if (!quillora::test::postgresqlEntry())
+        QSKIP("runs in the PostgreSQL entry");
     quillora::test::ScratchPostgres database;
-    if (!database.available())
-        QSKIP("needs the PostgreSQL cluster of scripts/with-postgres");
+    QVERIFY2(database.available(), "needs the PostgreSQL cluster of scripts/with-postgres");
     QVERIFY2(std::getenv("QUILLORA_BACKEND"), "QUILLORA_BACKEND names the server program");
     const QTemporaryDir folder;
     QVERIFY(folder.isValid());

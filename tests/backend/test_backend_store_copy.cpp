@@ -85,8 +85,9 @@ private:
 
 void TestBackendStoreCopy::initTestCase()
 {
-    if (!quillora::test::ScratchPostgres().available())
-        QSKIP("needs the PostgreSQL cluster of scripts/with-postgres");
+    if (!quillora::test::postgresqlEntry())
+        QSKIP("runs in the PostgreSQL entry");
+    QVERIFY2(quillora::test::ScratchPostgres().available(), "needs the PostgreSQL cluster of scripts/with-postgres");
     QVERIFY2(std::getenv("QUILLORA_BACKEND"), "QUILLORA_BACKEND names the server program");
 }
 

@@ -32,10 +32,15 @@ ScratchPostgres::~ScratchPostgres()
     }
 }
 
-std::unique_ptr<ScratchPostgres> testStoreDatabase()
+bool postgresqlEntry()
 {
     const char* store = std::getenv("QUILLORA_TEST_STORE");
-    if (!store || std::string(store) != "postgresql")
+    return store && std::string(store) == "postgresql";
+}
+
+std::unique_ptr<ScratchPostgres> testStoreDatabase()
+{
+    if (!postgresqlEntry())
         return nullptr;
     auto database = std::make_unique<ScratchPostgres>();
     if (!database->available())

@@ -30,4 +30,8 @@ private:
 // cluster is there.
 std::unique_ptr<ScratchPostgres> testStoreDatabase();
 
+// Whether this is a test's PostgreSQL entry (QUILLORA_TEST_STORE=postgresql), where the tests that need a cluster
+// run; the entry on SQLite leaves them to it, so that no two copies of them load the machine at once.
+bool postgresqlEntry();
+
 } // namespace quillora::test
