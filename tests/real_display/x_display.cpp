@@ -12,33 +12,30 @@
 #include <QThread>
 
 namespace quillora::testing {
-namespace {
-
-bool displayTaken(int number)
-{
-    return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-        || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number));
-}
-
-} // namespace
 
 XDisplay::XDisplay(int width, int height)
 {
-    int number = 90 + int(QCoreApplication::applicationPid() % 50);
-    while (displayTaken(number))
-        ++number;
-    m_name = QStringLiteral(":%1").arg(number);
+    // The server picks a free display itself and writes its number once it takes connections, so that neither
+    // another server starting at the same time nor a slow start on a busy machine leaves the program without one.
     m_server = std::make_unique<QProcess>();
-    m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server->setProcessChannelMode(QProcess::SeparateChannels);
+    m_server->setStandardErrorFile(QProcess::nullDevice());
     endWithTheTest(*m_server);
     m_server->start(QStringLiteral("Xvfb"),
-        {m_name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_server->waitForStarted(5000))
         return;
-    const QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-        QThread::msleep(50);
+    const QDeadlineTimer deadline(60000);
+    QByteArray said;
+    while (!deadline.hasExpired() && !said.contains('\n') && m_server->state() == QProcess::Running) {
+        m_server->waitForReadyRead(200);
+        said += m_server->readAllStandardOutput();
+    }
+    bool ok = false;
+    const int number = said.trimmed().toInt(&ok);
+    if (ok)
+        m_name = QStringLiteral(":%1").arg(number);
 }
 
 XDisplay::~XDisplay()
@@ -53,7 +50,7 @@ XDisplay::~XDisplay()
 
 bool XDisplay::isRunning() const
 {
-    return m_server && m_server->state() == QProcess::Running;
+    return m_server && m_server->state() == QProcess::Running && !m_name.isEmpty();
 }
 
 QByteArray XDisplay::run(const QString& program, const QStringList& arguments) const
