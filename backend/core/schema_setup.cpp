@@ -4,7 +4,6 @@
 #include "catalog/catalog.h"
 #include "db/database.h"
 #include "service/claim_tries.h"
-#include "service/online_payments.h"
 #include "service/rate_limiter.h"
 
 namespace quillora::backend {
@@ -41,6 +40,11 @@ const char* const internalTables[] = {
     "expires_unix INTEGER NOT NULL, wrong_tries INTEGER NOT NULL DEFAULT 0, used_unix INTEGER, "
     "created_at TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS password_reset_code_user_idx ON password_reset_code (user_id)",
+    // Payments started through the stand-in gateway (service/online_payments.h), shared by every server of the store.
+    "CREATE TABLE IF NOT EXISTS payment_intent (id TEXT PRIMARY KEY NOT NULL, owner_uid TEXT NOT NULL, "
+    "school_id TEXT NOT NULL, student_id TEXT NOT NULL, amount_minor INTEGER NOT NULL, schedule TEXT NOT NULL, "
+    "step INTEGER NOT NULL DEFAULT 0, recorded INTEGER NOT NULL DEFAULT 0, created_unix INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS payment_intent_created_idx ON payment_intent (created_unix)",
 };
 
 } // namespace
@@ -69,8 +73,6 @@ void setUpSchema(Connection& connection, const Catalog& catalog)
     connection.exec(FactorGuard::tableStatement());
     connection.exec(ClaimTries::tableStatement());
     for (const char* statement : RateLimiter::tableStatements())
-        connection.exec(statement);
-    for (const char* statement : OnlinePayments::tableStatements())
         connection.exec(statement);
 }
 

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace quillora::testing {
 

@@ -136,15 +136,6 @@ OnlinePayments::OnlinePayments(
 {
 }
 
-std::vector<const char*> OnlinePayments::tableStatements()
-{
-    return {"CREATE TABLE IF NOT EXISTS payment_intent (id TEXT PRIMARY KEY NOT NULL, owner_uid TEXT NOT NULL, "
-            "school_id TEXT NOT NULL, student_id TEXT NOT NULL, amount_minor INTEGER NOT NULL, schedule TEXT NOT "
-            "NULL, step INTEGER NOT NULL DEFAULT 0, recorded INTEGER NOT NULL DEFAULT 0, created_unix INTEGER NOT "
-            "NULL)",
-        "CREATE INDEX IF NOT EXISTS payment_intent_created_idx ON payment_intent (created_unix)"};
-}
-
 void OnlinePayments::mount(httplib::Server& server)
 {
     const auto guarded = [this](void (OnlinePayments::*member)(const httplib::Request&, httplib::Response&)) {

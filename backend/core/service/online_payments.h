@@ -41,8 +41,6 @@ public:
 
     static constexpr int intentsPerHour = 30;
     static constexpr std::int64_t intentLifetimeSeconds = 24 * 3600;
-    // The statements that create the table of the intents.
-    static std::vector<const char*> tableStatements();
 
     void mount(httplib::Server& server);
 

@@ -200,6 +200,8 @@ void OpLog::writePending(Connection& connection, const Pending& pending)
     }
     for (const auto& [bucket, change] : pending.totals) {
         const auto& [count, crc] = change;
+        if (count == 0 && (crc & 4294967295) == 0)
+            continue; // a row rewritten as it was
         Statement add = connection.prepare("INSERT INTO qs_total (bucket, count, crc) VALUES (?1, ?2, ?3) ON "
                                            "CONFLICT (bucket) DO UPDATE SET count = qs_total.count + "
                                            "excluded.count, crc = (qs_total.crc + excluded.crc) & 4294967295");
