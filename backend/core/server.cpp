@@ -193,6 +193,7 @@ Backend::~Backend()
     stop();
     if (m_thread.joinable())
         m_thread.join();
+    m_services->opLog->stop();
 }
 
 const Catalog& Backend::catalog() const

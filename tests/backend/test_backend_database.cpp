@@ -5,6 +5,7 @@
 #include "db/sqlite_database.h"
 #include "support/scratch_postgres.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void changesReachTheObserverInsideTheirWrite();
     void aCheckHoldsUntilItsWriteCommits_data();
     void aCheckHoldsUntilItsWriteCommits();
+    void aLongListOfRowsIsMatchedInOnePass_data();
+    void aLongListOfRowsIsMatchedInOnePass();
 };
 
 namespace {
@@ -280,6 +283,45 @@ void TestBackendDatabase::aCheckHoldsUntilItsWriteCommits()
         thread.join();
     QCOMPARE(count(database, "1 = 1"), std::int64_t(3));
     QCOMPARE(seated.load(), 3); // a write that started again ran its after-commit work once, for the run that counted
+}
+
+void TestBackendDatabase::aLongListOfRowsIsMatchedInOnePass_data()
+{
+    storeRows();
+}
+
+void TestBackendDatabase::aLongListOfRowsIsMatchedInOnePass()
+{
+    // Rows written just now, matched by a list of all their numbers: PostgreSQL has not measured the table yet,
+    // and as a join it read the whole list again for each row (20,000 rows took 13 s).
+    QFETCH(QString, kind);
+    const auto store = scratchStore(kind);
+    if (!store->database)
+        QSKIP("no PostgreSQL cluster (scripts/with-postgres starts one)");
+    Database& database = *store->database;
+    constexpr int rows = 20000;
+    std::string list;
+    database.write([&](Connection& connection) {
+        connection.exec("CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER)");
+        connection.exec("INSERT INTO t (id, n) SELECT 'r' || value, CAST(value AS INTEGER) FROM json_each('[" + [&] {
+            std::string numbers;
+            for (int i = 0; i < rows; ++i)
+                numbers += (i ? "," : "") + std::to_string(i);
+            return numbers;
+        }() + "]')");
+        Statement all = connection.prepare("SELECT rowid FROM t");
+        while (all.step())
+            list += (list.empty() ? "" : ",") + std::to_string(all.integer(0));
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const auto matched = database.read([&](Connection& connection) {
+        return std::get<std::int64_t>(*connection.scalar(
+            "SELECT COUNT(*) FROM t WHERE n >= 0 AND n >= 0 AND rowid" + inIntegerList(connection.dialect(), "?1"),
+            {SqlValue("[" + list + "]")}));
+    });
+    QCOMPARE(matched, std::int64_t(rows));
+    QVERIFY2(timer.elapsed() < 3000, (std::to_string(timer.elapsed()) + " ms").c_str());
 }
 
 QTEST_GUILESS_MAIN(TestBackendDatabase)

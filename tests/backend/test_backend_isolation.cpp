@@ -34,6 +34,7 @@ private Q_SLOTS:
     void aCostlyFilterStopsAtItsBudget();
     void aSlowSchoolLeavesOthersWriting_data();
     void aSlowSchoolLeavesOthersWriting();
+    void aLongWriteCommitsBesideOtherSchoolsWrites();
 
 private:
     // The time of `count` inserts of school B, one after the other.
@@ -145,6 +146,54 @@ void TestBackendIsolation::aSlowSchoolLeavesOthersWriting()
     QVERIFY2(ratio < 20.0, qPrintable(QString::number(ratio)));
     const Reply rows = m_server->send("GET", "/rest/v1/student?select=id&last_name=eq.Long", {}, m_slow);
     QCOMPARE(rows.array().size(), longRows);
+}
+
+// School A renames all its pupils in one update while school B inserts without pause: the update commits, and the
+// sync log holds every renamed pupil. Where writes run side by side, each write used to take the log's counter and
+// totals, so the long update lost to every insert that committed during it and gave up with 503.
+void TestBackendIsolation::aLongWriteCommitsBesideOtherSchoolsWrites()
+{
+    constexpr int pupils = 2000;
+    std::string rows;
+    for (int i = 0; i < pupils; ++i)
+        rows += std::string(rows.empty() ? "" : ", ") + "('many" + std::to_string(i) + "', 'A', 'Pupil', 'Many')";
+    m_server->sql("INSERT INTO student (id, school_id, first_name, last_name) VALUES " + rows);
+
+    std::atomic<bool> stop {false};
+    std::atomic<int> inserted {0};
+    std::thread other([&] {
+        httplib::Client client("127.0.0.1", m_server->backend().port());
+        const httplib::Headers headers {{"apikey", m_server->publicKey()}, {"Authorization", "Bearer " + m_other}};
+        for (int i = 0; !stop; ++i) {
+            const auto reply = client.Post("/rest/v1/student", headers,
+                R"({"school_id":"B","first_name":"Beside","last_name":")" + std::to_string(i) + R"("})",
+                "application/json");
+            if (reply && reply->status == 201)
+                ++inserted;
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(inserted > 0, 30000);
+    const int before = inserted;
+    const Reply renamed
+        = m_server->send("PATCH", "/rest/v1/student?last_name=eq.Many", R"({"last_name":"Renamed"})", m_slow);
+    const int during = inserted - before;
+    stop = true;
+    other.join();
+    QVERIFY2(renamed.status == 204, renamed.body.c_str());
+    qInfo("school B committed %d inserts during the update", during);
+
+    const Reply pulled = m_server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":10000})", m_slow);
+    QCOMPARE(pulled.status, 200);
+    int synced = 0;
+    for (const QJsonValue change : pulled.object().value(QLatin1String("changes")).toArray()) {
+        const QJsonObject entry = change.toObject();
+        const QJsonObject row = entry.value(QLatin1String("data")).toObject();
+        synced += entry.value(QLatin1String("bucket")).toString() == u"school:A"
+                && row.value(QLatin1String("last_name")).toString() == u"Renamed"
+            ? 1
+            : 0;
+    }
+    QCOMPARE(synced, pupils);
 }
 
 QTEST_GUILESS_MAIN(TestBackendIsolation)

@@ -95,6 +95,15 @@ inline const char* jsonObjectFunction(SqlDialect dialect)
     return dialect == SqlDialect::postgresql ? "json_build_object(" : "json_object(";
 }
 
+// " IN (…)" over the integers of a JSON array text given as `parameter`. On PostgreSQL an array the row numbers'
+// index is searched with: as a join, the planner may read the whole array again for each row of a table whose size
+// it has not measured yet.
+inline std::string inIntegerList(SqlDialect dialect, const std::string& parameter)
+{
+    const std::string integers = "SELECT CAST(value AS BIGINT) FROM json_each(" + parameter + ")";
+    return dialect == SqlDialect::postgresql ? " = ANY (ARRAY(" + integers + "))" : " IN (" + integers + ")";
+}
+
 enum class ChangeKind { insert, update, remove };
 
 // One row changed by a write transaction.
@@ -169,6 +178,15 @@ public:
         return run(&Database::runWrite, std::forward<F>(body));
     }
 
+    // Runs `body` as the store's own bookkeeping, one such write at a time across every process sharing the
+    // store: each of its statements sees what other writes had committed when it started, and its changes are
+    // reported to no observer. Only for work that other writes' changes cannot make wrong, such as taking in the
+    // rows they noted.
+    template <typename F> void writeInTurn(F&& body)
+    {
+        runInTurn([&body](Connection& connection) { body(connection); });
+    }
+
     virtual void addObserver(std::shared_ptr<ChangeObserver> observer) = 0;
 
     // Told, on a thread of the store's, after another process sharing the store committed a write that changed
@@ -187,6 +205,7 @@ protected:
     // May run `body` more than once when the store asks a transaction to start again (a lost conflict); its
     // after-commit actions run once, for the run that committed.
     virtual void runWrite(const Body& body) = 0;
+    virtual void runInTurn(const Body& body) = 0;
 
 private:
     template <typename F>

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <thread>
 #include <unistd.h>
@@ -139,6 +140,53 @@ std::string processToken()
 
 // Serialises the processes that set up the shared functions and tables at start.
 constexpr const char* setupLock = "SELECT pg_advisory_xact_lock(7450163)";
+// Serialises the store's own bookkeeping writes across processes.
+constexpr const char* turnLock = "SELECT pg_advisory_xact_lock(7450164)";
+
+// The writers' gate, held by every write for its whole try, across processes: shared, so writes go on side by side;
+// alone by a write that has lost conflicts for a while (a long write beside many short ones loses to each of them),
+// so that the writes in flight end, the next ones wait, and it commits. Not sooner: the others wait meanwhile.
+constexpr std::int64_t writersGate = 7450165;
+constexpr auto aloneAfter = std::chrono::seconds(2);
+constexpr int aloneFromAttempt = writeAttempts - 5;
+
+// Holds the gate for one try, on the connection's session (a lock taken inside the transaction would come after
+// its snapshot).
+class GateHold {
+public:
+    GateHold(PgConnection& connection, bool alone)
+        : m_connection(connection)
+        , m_alone(alone)
+    {
+        const std::string gate = "(" + std::to_string(writersGate) + ")";
+        if (alone) {
+            // However long the writes in flight take: the wait is not one statement's work.
+            m_connection.run("SET statement_timeout = 0");
+            m_connection.run("SELECT pg_advisory_lock" + gate);
+            m_connection.restoreTimeout();
+            return;
+        }
+        // Asked without waiting, so that the statement's budget does not apply; refused while a write holds the
+        // gate alone or waits for it.
+        for (int pause = 1; m_connection.rows("SELECT pg_try_advisory_lock_shared" + gate)[0][0] != "t"; ++pause)
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(pause, 20)));
+    }
+    ~GateHold()
+    {
+        try {
+            m_connection.run(std::string("SELECT ") + (m_alone ? "pg_advisory_unlock" : "pg_advisory_unlock_shared")
+                + "(" + std::to_string(writersGate) + ")");
+        } catch (const SqlError&) {
+            // A session that is gone holds nothing any more.
+        }
+    }
+    GateHold(const GateHold&) = delete;
+    GateHold& operator=(const GateHold&) = delete;
+
+private:
+    PgConnection& m_connection;
+    const bool m_alone;
+};
 
 std::string field(const PGresult* result, int code)
 {
@@ -208,8 +256,13 @@ PgConnection::PgConnection(const std::string& url)
     run("SET client_min_messages = warning");
     run("SET search_path = public, quillora_sqlite, pg_catalog");
     m_timeoutMs = int(statement_budget::limit().count());
-    run("SET statement_timeout = " + std::to_string(m_timeoutMs > 0 ? m_timeoutMs : 0));
+    restoreTimeout();
     run("CREATE TEMP TABLE IF NOT EXISTS quillora_changes (seq BIGSERIAL, kind TEXT, tbl TEXT, rid BIGINT)");
+}
+
+void PgConnection::restoreTimeout()
+{
+    run("SET statement_timeout = " + std::to_string(m_timeoutMs > 0 ? m_timeoutMs : 0));
 }
 
 PgConnection::~PgConnection()
@@ -601,11 +654,16 @@ void PgDatabase::runWrite(const Body& body)
     }
     thread_local std::minstd_rand jitter(std::random_device {}());
     bool changed = false;
+    const auto started = std::chrono::steady_clock::now();
     for (int attempt = 1;; ++attempt) {
         Lease lease(*this);
         PgConnection& connection = lease.connection();
         connection.m_afterCommit.clear();
+        std::optional<GateHold> gate;
         try {
+            const bool alone = attempt >= aloneFromAttempt
+                || (attempt > 3 && std::chrono::steady_clock::now() - started >= aloneAfter);
+            gate.emplace(connection, alone);
             connection.run("BEGIN ISOLATION LEVEL SERIALIZABLE");
             connection.run("SET LOCAL quillora.tracking = 'on'");
             body(connection);
@@ -626,9 +684,10 @@ void PgDatabase::runWrite(const Body& body)
                     observer->rowsChanged(connection, changes);
             }
             connection.run("COMMIT");
+            gate.reset();
         } catch (const SqlError& error) {
-            PQclear(PQexec(connection.m_conn, "ROLLBACK"));
-            connection.m_afterCommit.clear();
+            rollBack(connection);
+            gate.reset();
             if (error.fault() != SqlFault::busy || attempt == writeAttempts)
                 throw;
             ++m_retries;
@@ -636,15 +695,57 @@ void PgDatabase::runWrite(const Body& body)
             std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (400u << std::min(attempt, 8))));
             continue;
         } catch (...) {
-            PQclear(PQexec(connection.m_conn, "ROLLBACK"));
-            connection.m_afterCommit.clear();
+            rollBack(connection);
             throw;
         }
-        const auto actions = std::move(connection.m_afterCommit);
-        connection.m_afterCommit.clear();
-        for (const auto& action : actions)
-            action();
+        runAfterCommit(connection);
         if (changed)
+            announceWrite();
+        return;
+    }
+}
+
+void PgDatabase::rollBack(PgConnection& connection)
+{
+    PQclear(PQexec(connection.m_conn, "ROLLBACK"));
+    connection.m_afterCommit.clear();
+}
+
+bool PgDatabase::runAfterCommit(PgConnection& connection)
+{
+    const auto actions = std::move(connection.m_afterCommit);
+    connection.m_afterCommit.clear();
+    for (const auto& action : actions)
+        action();
+    return !actions.empty();
+}
+
+void PgDatabase::runInTurn(const Body& body)
+{
+    for (int attempt = 1;; ++attempt) {
+        Lease lease(*this);
+        PgConnection& connection = lease.connection();
+        connection.m_afterCommit.clear();
+        try {
+            // Taken before anything is read, so every statement after it sees the turns before it committed.
+            connection.run("BEGIN ISOLATION LEVEL READ COMMITTED");
+            // The server's own work, however many rows the writes before it left: no caller's budget applies.
+            connection.run("SET LOCAL statement_timeout = 0");
+            connection.run(turnLock);
+            body(connection);
+            connection.run("COMMIT");
+        } catch (const SqlError& error) {
+            rollBack(connection);
+            if (error.fault() != SqlFault::busy || attempt == writeAttempts)
+                throw;
+            ++m_retries;
+            continue;
+        } catch (...) {
+            rollBack(connection);
+            throw;
+        }
+        // A turn that logged something has news for the other processes.
+        if (runAfterCommit(connection))
             announceWrite();
         return;
     }

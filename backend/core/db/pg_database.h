@@ -32,6 +32,8 @@ public:
     void run(const std::string& sql);
     // Answers the rows `sql` gives, each cell as text (NULL as empty).
     std::vector<std::vector<std::string>> rows(const std::string& sql);
+    // Sets the statements' time limit back to the server's budget.
+    void restoreTimeout();
 
 protected:
     void* open(const std::string& sql) override;
@@ -82,9 +84,15 @@ public:
 protected:
     void runRead(const Body& body) override;
     void runWrite(const Body& body) override;
+    // READ COMMITTED under an advisory lock held to commit.
+    void runInTurn(const Body& body) override;
 
 private:
     class Lease;
+    // Ends a try that failed: its transaction and its after-commit work are dropped.
+    static void rollBack(PgConnection& connection);
+    // Runs the after-commit work of a try that committed; false when there was none.
+    static bool runAfterCommit(PgConnection& connection);
     std::unique_ptr<PgConnection> acquire();
     void release(std::unique_ptr<PgConnection> connection);
 

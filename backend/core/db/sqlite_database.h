@@ -76,6 +76,8 @@ public:
 protected:
     void runRead(const Body& body) override;
     void runWrite(const Body& body) override;
+    // The one writer takes its turn like any other write.
+    void runInTurn(const Body& body) override { runWrite(body); }
 
 private:
     // One queued write: its body, then what became of it.

@@ -13,25 +13,25 @@ namespace quillora::backend {
 namespace {
 
 // The classes the rows stand for: a class itself, or every class of a level.
-const char* classesOf(const std::string& table)
+std::optional<std::string> classesOf(SqlDialect dialect, const std::string& table)
 {
     if (table == "sub_class")
-        return "SELECT id FROM sub_class WHERE rowid IN (SELECT CAST(value AS BIGINT) FROM json_each(?1))";
+        return "SELECT id FROM sub_class WHERE rowid" + inIntegerList(dialect, "?1");
     if (table == "level")
-        return "SELECT c.id FROM sub_class c JOIN level l ON l.id = c.level_id "
-               "WHERE l.rowid IN (SELECT CAST(value AS BIGINT) FROM json_each(?1))";
-    return nullptr;
+        return "SELECT c.id FROM sub_class c JOIN level l ON l.id = c.level_id WHERE l.rowid"
+            + inIntegerList(dialect, "?1");
+    return std::nullopt;
 }
 
 // The offerings the rows stand for: an offering itself, or every offering of a subject.
-const char* offeringsOf(const std::string& table)
+std::optional<std::string> offeringsOf(SqlDialect dialect, const std::string& table)
 {
     if (table == "subject_offering")
-        return "SELECT id FROM subject_offering WHERE rowid IN (SELECT CAST(value AS BIGINT) FROM json_each(?1))";
+        return "SELECT id FROM subject_offering WHERE rowid" + inIntegerList(dialect, "?1");
     if (table == "subject")
-        return "SELECT o.id FROM subject_offering o JOIN subject s ON s.id = o.subject_id "
-               "WHERE s.rowid IN (SELECT CAST(value AS BIGINT) FROM json_each(?1))";
-    return nullptr;
+        return "SELECT o.id FROM subject_offering o JOIN subject s ON s.id = o.subject_id WHERE s.rowid"
+            + inIntegerList(dialect, "?1");
+    return std::nullopt;
 }
 
 bool any(Connection& connection, const std::string& sql, const std::string& rowids)
@@ -91,20 +91,19 @@ std::optional<std::string> Policy::deleteBlocker(
     for (std::size_t i = 0; i < rowids.size(); ++i)
         list += (i ? "," : "") + std::to_string(rowids[i]);
     list += "]";
+    const SqlDialect dialect = connection.dialect();
     if (table.name == "student") {
         for (const char* records : {"mark", "report_card", "payment", "attendance_record", "class_attendance_record"}) {
             if (any(connection,
-                    std::string("SELECT 1 FROM ") + records
-                        + " WHERE student_id IN (SELECT id FROM student WHERE rowid IN (SELECT CAST(value AS BIGINT) "
-                          "FROM "
-                          "json_each(?1)))",
+                    std::string("SELECT 1 FROM ") + records + " WHERE student_id IN (SELECT id FROM student WHERE rowid"
+                        + inIntegerList(dialect, "?1") + ")",
                     list))
                 return std::string("student_has_records");
         }
         return std::nullopt;
     }
-    if (const char* classes = classesOf(table.name)) {
-        const std::string in = std::string(" IN (") + classes + ")";
+    if (const auto classes = classesOf(dialect, table.name)) {
+        const std::string in = " IN (" + *classes + ")";
         if (any(connection, "SELECT 1 FROM student WHERE status = 'enrolled' AND current_sub_class_id" + in, list))
             return std::string("has_pupils");
         if (any(connection,
@@ -121,15 +120,15 @@ std::optional<std::string> Policy::deleteBlocker(
     // count in.
     if (table.name == "sequence"
         && any(connection,
-            "SELECT 1 FROM assessment a JOIN sequence s ON s.id = a.sequence_id "
-            "WHERE s.rowid IN (SELECT CAST(value AS BIGINT) FROM json_each(?1))",
+            "SELECT 1 FROM assessment a JOIN sequence s ON s.id = a.sequence_id WHERE s.rowid"
+                + inIntegerList(dialect, "?1"),
             list))
         return std::string("has_tests");
-    if (const char* offerings = offeringsOf(table.name)) {
+    if (const auto offerings = offeringsOf(dialect, table.name)) {
         if (any(connection,
                 std::string("SELECT 1 FROM mark m JOIN assessment a ON a.id = m.assessment_id "
                             "WHERE a.subject_offering_id IN (")
-                    + offerings + ")",
+                    + *offerings + ")",
                 list))
             return std::string("has_marks");
     }

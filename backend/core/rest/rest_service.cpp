@@ -35,14 +35,14 @@ constexpr const char* objectType = "application/vnd.pgrst.object+json";
 constexpr const char* nowSql = "strftime('%Y-%m-%dT%H:%M:%f+00:00', 'now')";
 
 // " = ?" for one row, " IN (...)" over a JSON list for more (a single row needs no temporary table).
-std::string rowidsMatch(const std::vector<std::int64_t>& rowids, SqlParams& params)
+std::string rowidsMatch(SqlDialect dialect, const std::vector<std::int64_t>& rowids, SqlParams& params)
 {
     if (rowids.size() == 1)
         return " = " + params.add(rowids.front());
     std::string list = "[";
     for (std::size_t i = 0; i < rowids.size(); ++i)
         list += (i ? "," : "") + std::to_string(rowids[i]);
-    return " IN (SELECT CAST(value AS BIGINT) FROM json_each(" + params.add(list + "]") + "))";
+    return inIntegerList(dialect, params.add(list + "]"));
 }
 
 std::string idList(const std::vector<std::int64_t>& rowids)
@@ -564,6 +564,8 @@ void RestService::insert(const Request& request, httplib::Response& response)
                     recordPublisher(connection, table.name, inserted.back(), context);
                     stampAuditActor(connection, table.name, inserted.back(), context);
                 } catch (const SqlError& error) {
+                    if (error.fault() == SqlFault::busy)
+                        throw; // lost a conflict: the store starts the write again
                     throw translateSqlError(error, &table, row.source);
                 }
             }
@@ -606,10 +608,12 @@ void RestService::update(const Request& request, httplib::Response& response)
             std::string sql = "UPDATE " + quoted(table.name) + " SET ";
             for (std::size_t i = 0; i < values.size(); ++i)
                 sql += (i ? ", " : "") + quoted(values[i].first->name) + " = " + params.add(values[i].second);
-            sql += " WHERE rowid" + rowidsMatch(result.rowids, params);
+            sql += " WHERE rowid" + rowidsMatch(connection.dialect(), result.rowids, params);
             try {
                 connection.prepare(sql).bindAll(params.values()).run();
             } catch (const SqlError& error) {
+                if (error.fault() == SqlFault::busy)
+                    throw; // lost a conflict: the store starts the write again
                 throw translateSqlError(error, &table, object);
             }
             requireAllowed(connection, table, result.rowids, updateAccess, context);
@@ -640,8 +644,8 @@ void RestService::remove(const Request& request, httplib::Response& response)
             if (table.synced)
                 keepDeletedCopies(connection, request, result.rowids);
             SqlParams params;
-            const std::string sql
-                = "DELETE FROM " + quoted(table.name) + " WHERE rowid" + rowidsMatch(result.rowids, params);
+            const std::string sql = "DELETE FROM " + quoted(table.name) + " WHERE rowid"
+                + rowidsMatch(connection.dialect(), result.rowids, params);
             connection.prepare(sql).bindAll(params.values()).run();
             return result;
         });
@@ -668,7 +672,7 @@ std::vector<std::int64_t> RestService::matching(Connection& connection, const Re
     QueryCompiler compiler(m_catalog, m_policy, context, request.query, params);
     std::string sql = "SELECT t0.rowid FROM " + quoted(request.table.name) + " AS t0 WHERE ";
     if (among)
-        sql += "t0.rowid" + rowidsMatch(*among, params) + " AND ";
+        sql += "t0.rowid" + rowidsMatch(connection.dialect(), *among, params) + " AND ";
     sql += m_policy.predicate(request.table, "t0", readAccess, context, params);
     if (withFilters)
         sql += " AND " + compiler.where(request.table, "t0", {});
@@ -705,7 +709,7 @@ std::int64_t RestService::refusedAmong(Connection& connection, const TableDef& t
     if (rowids.empty())
         return 0;
     SqlParams params;
-    const std::string ids = rowidsMatch(rowids, params);
+    const std::string ids = rowidsMatch(connection.dialect(), rowids, params);
     const std::string allowed = m_policy.predicate(table, "t0", access, context, params);
     if (allowed == sqlTrue)
         return 0;
@@ -813,7 +817,7 @@ void RestService::keepDeletedCopies(
     const std::string batchTag = params.add(tagged ? SqlValue(tag) : SqlValue());
     const std::string tableName = params.add(table.name);
     const std::string deletedBy = params.add(request.caller.signedIn() ? SqlValue(request.caller.uid) : SqlValue());
-    const std::string ids = rowidsMatch(rowids, params);
+    const std::string ids = rowidsMatch(connection.dialect(), rowids, params);
     std::string rowData;
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const auto& column = table.columns[i];

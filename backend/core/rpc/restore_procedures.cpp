@@ -129,7 +129,9 @@ bool restore(RpcCall& call, const KeptCopy& copy)
         inserted.bindAll(insert.values());
         inserted.step();
         assignRowCode(call.connection, table.name, inserted.integer(0));
-    } catch (const SqlError&) {
+    } catch (const SqlError& error) {
+        if (error.fault() == SqlFault::busy)
+            throw; // lost a conflict: the store starts the write again
         return false;
     }
     call.connection

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <vector>
 
 namespace quillora::backend {
 
@@ -71,10 +72,28 @@ std::string jsonObjectSql(SqlDialect dialect, const TableDef& table, const std::
 } // namespace
 
 OpLog::OpLog(Database& database, const Catalog& catalog, const Policy& policy)
-    : m_catalog(catalog)
+    : m_database(database)
+    , m_deferred(database.read([](Connection& connection) { return connection.dialect() != SqlDialect::sqlite; }))
+    , m_catalog(catalog)
     , m_policy(policy)
 {
     database.write([this](Connection& connection) { setUp(connection); });
+}
+
+OpLog::~OpLog()
+{
+    stop();
+}
+
+void OpLog::stop()
+{
+    {
+        std::lock_guard lock(m_takerLock);
+        m_stopping = true;
+    }
+    m_takerWanted.notify_all();
+    if (m_taker.joinable())
+        m_taker.join();
 }
 
 void OpLog::setUp(Connection& connection)
@@ -88,6 +107,8 @@ void OpLog::setUp(Connection& connection)
     connection.exec("CREATE TABLE IF NOT EXISTS qs_seq (id INTEGER PRIMARY KEY CHECK (id = 1), last_op INTEGER NOT "
                     "NULL)");
     addTotals(connection);
+    if (m_deferred)
+        connection.exec("CREATE TABLE IF NOT EXISTS qs_noted (tbl TEXT NOT NULL, rid INTEGER NOT NULL)");
     if (connection.scalar("SELECT last_op FROM qs_seq WHERE id = 1")) {
         splitPayBuckets(connection);
         return;
@@ -213,6 +234,10 @@ void OpLog::writePending(Connection& connection, const Pending& pending)
 
 void OpLog::rowsChanged(Connection& connection, const std::vector<RowChange>& changes)
 {
+    if (m_deferred) {
+        note(connection, changes);
+        return;
+    }
     std::set<std::pair<std::string, std::int64_t>> seen;
     Pending pending;
     bool logged = false;
@@ -229,6 +254,105 @@ void OpLog::rowsChanged(Connection& connection, const std::vector<RowChange>& ch
         if (m_committed)
             connection.afterCommit(m_committed);
     }
+}
+
+void OpLog::note(Connection& connection, const std::vector<RowChange>& changes)
+{
+    // One statement for the whole write: the tables' and row numbers' arrays as PostgreSQL writes them (catalog
+    // names, quoted; numbers).
+    std::string tables;
+    std::string rowids;
+    std::set<std::pair<std::string, std::int64_t>> seen;
+    for (const auto& change : changes) {
+        const TableDef* table = m_catalog.table(change.table);
+        if (!table || !table->synced || !seen.insert({change.table, change.rowid}).second)
+            continue;
+        tables += (tables.empty() ? "" : ",") + quoted(change.table);
+        rowids += (rowids.empty() ? "" : ",") + std::to_string(change.rowid);
+    }
+    if (seen.empty())
+        return;
+    Statement add = connection.prepare(
+        "INSERT INTO qs_noted (tbl, rid) SELECT t, r FROM unnest(?1::text[], ?2::bigint[]) AS n (t, r)");
+    add.bind(1, "{" + tables + "}").bind(2, "{" + rowids + "}");
+    add.run();
+    connection.afterCommit([this] { wakeTaker(); });
+}
+
+void OpLog::wakeTaker()
+{
+    {
+        std::lock_guard lock(m_takerLock);
+        if (m_stopping)
+            return;
+        m_takeDue = true;
+        if (!m_taker.joinable())
+            m_taker = std::thread([this] { takeInLoop(); });
+    }
+    m_takerWanted.notify_one();
+}
+
+void OpLog::takeInLoop()
+{
+    std::unique_lock lock(m_takerLock);
+    for (;;) {
+        m_takerWanted.wait(lock, [this] { return m_takeDue || m_stopping; });
+        if (m_stopping)
+            return;
+        m_takeDue = false;
+        lock.unlock();
+        try {
+            takeInNoted();
+        } catch (const SqlError&) {
+            // Left noted: the next batch, or the next reader's catch-up, takes them in.
+        }
+        lock.lock();
+    }
+}
+
+void OpLog::catchUp()
+{
+    if (m_deferred)
+        takeInNoted();
+}
+
+bool OpLog::takeInNoted()
+{
+    const bool any = m_database.read(
+        [](Connection& connection) { return connection.scalar("SELECT 1 FROM qs_noted LIMIT 1").has_value(); });
+    if (!any)
+        return false;
+    bool logged = false;
+    m_database.writeInTurn([&](Connection& connection) {
+        struct Noted {
+            std::int64_t order;
+            std::string table;
+            std::int64_t rowid;
+        };
+        std::vector<Noted> noted;
+        Statement taken = connection.prepare("DELETE FROM qs_noted RETURNING rowid, tbl, rid");
+        while (taken.step())
+            noted.push_back({taken.integer(0), taken.text(1), taken.integer(2)});
+        std::sort(noted.begin(), noted.end(), [](const Noted& a, const Noted& b) { return a.order < b.order; });
+        Pending pending;
+        std::set<std::pair<std::string, std::int64_t>> seen;
+        for (const auto& row : noted) {
+            const TableDef* table = m_catalog.table(row.table);
+            if (!table || !table->synced || !seen.insert({row.table, row.rowid}).second)
+                continue;
+            syncRow(connection, *table, row.rowid, 0, pending);
+        }
+        writePending(connection, pending);
+        logged = pending.firstOp != 0;
+        if (logged) {
+            connection.afterCommit([this] {
+                std::lock_guard lock(m_listenerLock);
+                if (m_committed)
+                    m_committed();
+            });
+        }
+    });
+    return logged;
 }
 
 std::optional<OpLog::Values> OpLog::loadRow(Connection& connection, const TableDef& table, const std::string& where,

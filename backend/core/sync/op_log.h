@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace quillora::backend {
 
@@ -20,13 +22,25 @@ struct TableDef;
 
 // The sync service's op log: for every row of a synced table, its latest op in each bucket that holds it
 // (`qs_row`, a tombstone once the row left the bucket), numbered from one increasing counter (`qs_seq`).
-// Written inside the same transaction as the change itself. Buckets follow the access rules' read terms, so
-// a device receives exactly the rows its user may read.
+// Buckets follow the access rules' read terms, so a device receives exactly the rows its user may read.
+//
+// With one writer (SQLite) the log is written inside the same transaction as the change itself. Where writes run
+// side by side (PostgreSQL), a write only notes the rows it changed (`qs_noted`, which no write reads), and the log
+// takes them in afterwards, a batch at a time and one batch after another across every server: the log's counter
+// and totals, and its pages, stay out of the writes' way (they would make every two writes conflict), and ops
+// still become visible in the order of their numbers.
 class OpLog : public ChangeObserver {
 public:
     OpLog(Database& database, const Catalog& catalog, const Policy& policy);
+    ~OpLog() override;
 
     void rowsChanged(Connection& connection, const std::vector<RowChange>& changes) override;
+
+    // Takes in the rows that committed writes noted, so that what is read next holds every write committed before
+    // the call. Nothing to do where the log is written with the change.
+    void catchUp();
+    // Stops taking in rows in the background (before the store goes).
+    void stop();
 
     // The buckets a caller is entitled to; platform readers are entitled to every bucket there is.
     std::set<std::string> entitlement(Connection& connection, const AccessContext& context) const;
@@ -72,10 +86,25 @@ private:
     static std::int64_t nextOp(Connection& connection, Pending& pending);
     static void writePending(Connection& connection, const Pending& pending);
 
+    // Notes the changed rows of synced tables for a later batch.
+    void note(Connection& connection, const std::vector<RowChange>& changes);
+    // Takes in one batch of noted rows, if there is any; true when it logged some.
+    bool takeInNoted();
+    void takeInLoop();
+    void wakeTaker();
+
+    Database& m_database;
+    const bool m_deferred;
     const Catalog& m_catalog;
     const Policy& m_policy;
     std::mutex m_listenerLock;
     std::function<void()> m_committed;
+
+    std::mutex m_takerLock;
+    std::condition_variable m_takerWanted;
+    bool m_takeDue = false;
+    bool m_stopping = false;
+    std::thread m_taker;
 };
 
 } // namespace quillora::backend

@@ -161,6 +161,7 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
     // A pull that waits hands its thread back and is run again after each committed write until its deadline.
     const auto deadline = deferral::since() + std::chrono::seconds(waitSeconds);
 
+    m_log->catchUp();
     const PullAnswer answer = m_database.read([&](Connection& connection) {
         PullAnswer found;
         const AccessContext context = m_policy.context(connection, *caller);
@@ -218,6 +219,8 @@ void SyncService::writeCheckpoint(const httplib::Request& request, httplib::Resp
 {
     if (!syncCaller(m_gateway, request, response))
         return;
+    // The caller's own writes have committed: the checkpoint is one the log has reached with them.
+    m_log->catchUp();
     const std::int64_t last = m_database.read([](Connection& connection) { return OpLog::lastOp(connection); });
     sendJson(response, 200, R"({"write_checkpoint":")" + std::to_string(last) + R"("})");
 }
