@@ -366,7 +366,8 @@ void TestBackendServerProcesses::twoServersOnOneDatabase()
         return toOther.Post("/sync/v1/pull", headers, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
             "application/json");
     });
-    // The other process's pull cannot be watched from here: the write follows once it has had time to wait.
+    // The other process's pull cannot be watched from here (the server tells no one that a pull waits, and its
+    // connection is taken before the pull is read): the write follows once the pull has had time to start waiting.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     httplib::Headers upsert = headers;
     upsert.emplace("Prefer", "resolution=merge-duplicates");

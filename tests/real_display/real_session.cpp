@@ -184,7 +184,7 @@ bool RealSession::signIn(const QString& identifier, const QString& password)
         qWarning("the program is not running: it ended on its own after the last step");
         return false;
     }
-    QTest::qWait(1500); // the sign-in screen's entrances come to rest
+    comeToRest(u"the sign-in screen"_s);
     if (!signInField(u"email_field"_s) || !signInField(u"password_field"_s))
         return false;
     const auto count = [this](const QString& line) { return m_app->log().filter(line).size(); };
@@ -261,16 +261,56 @@ bool RealSession::signOut()
 
 bool RealSession::signOutWindow()
 {
-    auto* bar = m_reference->findChild<QMenuBar*>();
-    if (!bar || bar->actions().isEmpty())
-        return false;
     const qsizetype before = m_app->log().filter(u"Showing /sign-in"_s).size();
-    const QRect file = bar->actionGeometry(bar->actions().first());
-    m_display->click(window().topLeft() + bar->mapTo(m_reference.get(), file.center()));
-    QTest::qWait(300); // the menu opens
+    if (!openFileMenu())
+        return false;
     m_display->key(u"Down"_s);
     m_display->key(u"Return"_s);
     return within(15s, [&] { return m_app->log().filter(u"Showing /sign-in"_s).size() > before; });
+}
+
+bool RealSession::openFileMenu()
+{
+    auto* bar = m_reference->findChild<QMenuBar*>();
+    if (!bar || bar->actions().isEmpty())
+        return false;
+    const qsizetype windows = m_display->shownWindows().size();
+    const QRect file = bar->actionGeometry(bar->actions().first());
+    m_display->click(window().topLeft() + bar->mapTo(m_reference.get(), file.center()));
+    // The menu is a window of its own over the program's.
+    if (!within(10s, [&] { return m_display->shownWindows().size() > windows; })) {
+        qWarning("the program's File menu did not open within 10 s");
+        return false;
+    }
+    return true;
+}
+
+bool RealSession::keysGoTo(const QString& title, std::chrono::milliseconds timeout)
+{
+    qulonglong shown = 0;
+    const bool focused = within(timeout, [&] {
+        shown = m_display->findWindow(title);
+        return shown != 0 && m_display->focusedWindow() == shown;
+    });
+    if (!focused) {
+        qWarning().noquote() << u"the program's window"_s << title
+                             << (shown ? u"did not take the keys"_s : u"did not show"_s) << u"within"_s
+                             << std::chrono::duration_cast<std::chrono::seconds>(timeout).count() << u"s"_s;
+        return false;
+    }
+    comeToRest(u"the window "_s + title);
+    return true;
+}
+
+bool RealSession::answered(const QImage& before, const QString& what, std::chrono::milliseconds timeout)
+{
+    if (!within(timeout, [&] { return !stillAlike(windowPicture(), before); })) {
+        qWarning().noquote() << u"the program's window did not change:"_s << what << u"within"_s
+                             << std::chrono::duration_cast<std::chrono::seconds>(timeout).count() << u"s"_s;
+        return false;
+    }
+    comeToRest(what);
+    return true;
 }
 
 bool RealSession::signOutReference()
@@ -372,9 +412,10 @@ home::SideNavTile* RealSession::tile(home::AppSection section)
         auto* fold = visible<home::SideNavTile>(u"sidebar_fold"_s);
         if (!fold)
             return nullptr;
+        const QImage closed = windowPicture();
         click(fold);
         within(3s, [&] { return (entry = find()) != nullptr; });
-        QTest::qWait(500); // the group comes to rest open
+        answered(closed, u"the side navigation's group opening"_s);
     }
     if (entry)
         scrollIntoSight(entry);
@@ -515,6 +556,21 @@ void RealSession::expectSameScreen(
     const bool same = expected ? sameScreen(name, timeout, expected, &faults) : sameScreen(name, timeout, &faults);
     QVERIFY2(same, qPrintable(name + u": the window does not look as expected"_s));
     QVERIFY2(faults.isEmpty(), qPrintable(legibilityReport(name, faults)));
+}
+
+bool RealSession::comeToRest(const QString& what, std::chrono::milliseconds timeout)
+{
+    const bool running = m_app && m_app->isRunning();
+    const bool rested = standsStill(timeout, [&] {
+        QList<QImage> shown {referencePicture()};
+        if (running)
+            shown << windowPicture();
+        return shown;
+    });
+    if (!rested)
+        qWarning().noquote() << what << u"did not come to rest within"_s
+                             << std::chrono::duration_cast<std::chrono::seconds>(timeout).count() << u"s"_s;
+    return rested;
 }
 
 bool RealSession::within(std::chrono::milliseconds timeout, const std::function<bool()>& condition)

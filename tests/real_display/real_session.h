@@ -89,6 +89,16 @@ public:
     // The same in the real window alone, and in the reference alone (nothing when it shows the sign-in screen).
     bool signOutWindow();
     bool signOutReference();
+    // Clicks the program's File menu open and waits until it shows; false, saying so, when it does not.
+    bool openFileMenu();
+    // Waits until the program shows its window titled `title` (a sheet's dialog), the keys go to it and it has come
+    // to rest; false, saying which did not happen, when it does not within `timeout`.
+    bool keysGoTo(const QString& title, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits until the program's window shows something other than `before` (its picture taken before an input),
+    // then until it comes to rest: the program has answered the input (`what`). False, saying so, when nothing
+    // changed within `timeout`.
+    bool answered(
+        const QImage& before, const QString& what, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Waits until both hold the school's classes.
     bool waitForSync(std::chrono::milliseconds timeout);
     // Whether the reference's local store holds rows of `table` (a name of the schema, never outside input).
@@ -146,6 +156,10 @@ public:
     // reference, or when the reference's widgets are not legible.
     void expectSameScreen(const QString& name, std::chrono::milliseconds timeout = std::chrono::seconds(20),
         const std::function<QImage()>& expected = {});
+
+    // Waits until the program's window (once it runs) and the reference each show the same in two pictures in a
+    // row: their animations (`what`) have ended. Goes on after `timeout` all the same, warning which still moved.
+    bool comeToRest(const QString& what, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     // Whether `condition` holds within `timeout`, tried every 100 ms.
     static bool within(std::chrono::milliseconds timeout, const std::function<bool()>& condition);

@@ -27,7 +27,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -76,7 +75,7 @@ private Q_SLOTS:
         m_itOfficer = m_session.onlyRole(u"school_it"_s);
         m_teacher = m_session.onlyRole(u"teacher"_s);
         QVERIFY2(!m_principal.code.isEmpty(), "the demonstration school printed no principal with a code");
-        QTest::qWait(1500); // the sign-in screen's entrances come to rest
+        m_session.comeToRest(u"the reference's sign-in screen"_s);
         m_signInScreen = reference();
     }
 
@@ -121,7 +120,7 @@ private Q_SLOTS:
             expected << home::identifier(section);
         QVERIFY2(m_app->waitForLog(u"Home shell: wide frame, sections "_s + expected.join(u", "_s), 10s),
             qPrintable(m_app->log().join(u'\n')));
-        QTest::qWait(1500);
+        m_session.comeToRest(u"the home shell"_s);
         m_home = windowPicture();
         testing::keepScreenshot(m_home, area, u"05-home"_s);
         QVERIFY(sameness(m_home, m_signInScreen) < 0.8);
@@ -134,7 +133,7 @@ private Q_SLOTS:
         m_display->resizeWindow(window, 599, windowSize.height());
         QVERIFY(m_app->waitForLog(u"Home shell: mobile frame"_s, 5s));
         QVERIFY(within(5s, [&] { return m_display->windowRect(window).width() == 599; }));
-        QTest::qWait(800);
+        m_session.comeToRest(u"the narrow shell"_s);
         const QImage narrow = windowPicture();
         testing::keepScreenshot(narrow, area, u"06-narrow"_s);
         QVERIFY(testing::distinctColours(narrow) > 8);
@@ -357,11 +356,7 @@ private Q_SLOTS:
     void signingOutReturnsToTheSignInScreen()
     {
         // File, then its first entry, "Sign out".
-        auto* menu = m_reference->findChild<QMenuBar*>();
-        QVERIFY(menu && !menu->actions().isEmpty());
-        const QRect file = menu->actionGeometry(menu->actions().first());
-        m_display->click(onScreen(menu->mapTo(m_reference.get(), file.center())));
-        QTest::qWait(300);
+        QVERIFY2(m_session.openFileMenu(), "the File menu did not open");
         m_display->key(u"Down"_s);
         m_display->key(u"Return"_s);
         QVERIFY(m_app->waitForLog(u"Showing /sign-in"_s, 10s));
@@ -447,7 +442,7 @@ private Q_SLOTS:
             qPrintable(m_app->log().join(u'\n')));
         QVERIFY(within(60s, [] { return referenceHolds(u"attendance_record"_s); }));
         QVERIFY(within(60s, [this] { return referenceTile(home::AppSection::attendance) != nullptr; }));
-        QTest::qWait(1500); // the home shell comes to rest in both
+        m_session.comeToRest(u"the home shell"_s);
         openAttendance(u"23-attendance-principal"_s);
         QPushButton* absent = firstRowSegment(u"absent"_s);
         QVERIFY(absent && !absent->isEnabled());
@@ -519,14 +514,14 @@ private Q_SLOTS:
         QVERIFY(generate);
         // The button is under the teachers' rows: the page is scrolled down to it, in both.
         scrolledIntoSight(generate);
-        QTest::qWait(500);
+        m_session.comeToRest(u"the scrolled engine page"_s);
         m_display->click(onScreen(generate->mapTo(m_reference.get(), generate->rect().center())));
         QVERIFY2(m_app->waitForLog(u"Timetable engine: placed "_s, 60s), qPrintable(m_app->log().join(u'\n')));
         qInfo().noquote() << m_app->logLine(u"Timetable engine: placed "_s);
         testing::keepScreenshot(windowPicture(), area, u"23-generated"_s);
         // The reference receives the week from the server before both go back to the timetable.
         QVERIFY(within(60s, [] { return referenceHolds(u"timetable_slot"_s); }));
-        QTest::qWait(1500);
+        m_session.comeToRest(u"the generated week"_s);
         auto* back = visibleChild<QToolButton>(u"timetableAdminBack"_s);
         QVERIFY(back);
         m_display->click(onScreen(back->mapTo(m_reference.get(), back->rect().center())));
@@ -551,19 +546,19 @@ private Q_SLOTS:
         const QString atMonday = u"SELECT COUNT(*) FROM timetable_slot WHERE sub_class_id = '%1' AND day_of_week = 1 "
                                  "AND period = 1"_s.arg(classId);
         QVERIFY(within(30s, [&] { return async::runTask(local::powerSyncDb->get(atMonday)).value(0).toInt() == 0; }));
-        QTest::qWait(2000);
+        m_session.comeToRest(u"the freed week"_s);
         for (const QString& scope : {u"timetableScopeByTeacher"_s, u"timetableScopeByClass"_s}) {
             auto* segment = visibleChild<QPushButton>(scope);
             QVERIFY(segment);
             clickBoth(segment);
-            QTest::qWait(1500);
+            m_session.comeToRest(u"the week "_s + scope);
         }
         QTRY_VERIFY_WITH_TIMEOUT(visibleChild<widgets::TimetableGrid>(u"timetableGrid"_s), 15000);
         expectSameScreen(u"24-week-freed"_s, 15000);
         QWidget* cell = visibleChild<widgets::TimetableGrid>(u"timetableGrid"_s)->cellAt(empty->first, empty->second);
         QVERIFY(cell);
         scrolledIntoSight(cell);
-        QTest::qWait(500);
+        m_session.comeToRest(u"the scrolled week"_s);
         // The sheet opens in both; the reference's shows where the real one's fields are, and is cancelled.
         m_display->click(onScreen(cell->mapTo(m_reference.get(), cell->rect().center())));
         QTest::mouseClick(cell, Qt::LeftButton);
@@ -657,7 +652,7 @@ private:
     void signOutReference()
     {
         QVERIFY(m_session.signOutReference());
-        QTest::qWait(1500); // the entrances come to rest
+        m_session.comeToRest(u"the sign-in screen"_s);
     }
 
     // The legal documents' consent of a first sign-in, accepted in both.
@@ -668,7 +663,7 @@ private:
     {
         QVERIFY(within(15s, [&] { return referenceTile(section) != nullptr; }));
         QVERIFY2(m_session.open(section), qPrintable(m_app->log().join(u'\n')));
-        QTest::qWait(1000);
+        m_session.comeToRest(u"the section "_s + home::identifier(section));
         expectSameScreen(name, 15000);
     }
 

@@ -133,13 +133,15 @@ private Q_SLOTS:
         const QModelIndex cell = grid->model()->indexOfKey(assessment::cellKey(m_first, columnId));
         QTableView* table = grid->table();
         testing::XDisplay& display = m_session.display();
+        const QImage unopened = m_session.windowPicture();
         display.click(m_session.onScreen(table->viewport(), table->visualRect(cell).center()));
-        QTest::qWait(400);
+        QVERIFY2(m_session.answered(unopened, u"the first cell's editor opening"_s), "the cell's editor did not open");
         display.key(u"ctrl+a"_s);
         display.key(u"BackSpace"_s);
         display.type(u"15"_s);
+        const QImage typed = m_session.windowPicture();
         display.key(u"Return"_s);
-        QTest::qWait(400);
+        QVERIFY2(m_session.answered(typed, u"the next cell's editor opening"_s), "the next cell's editor did not open");
         display.key(u"ctrl+a"_s);
         display.key(u"BackSpace"_s);
         display.type(u"=8+1"_s);

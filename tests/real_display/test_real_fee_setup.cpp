@@ -189,7 +189,9 @@ private:
                 return amount != nullptr;
             }))
             return false;
-        QTest::qWait(500); // the program's sheet comes up and its field takes the focus
+        // The program's sheet comes up, and its field, focused as it opens, takes the keys.
+        if (!m_session.keysGoTo(amount->window()->windowTitle()))
+            return false;
         m_session.display().type(text);
         QTest::keyClicks(amount, text);
         return true;

@@ -145,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(dialog->window()->findChild<QPushButton*>(u"financeRecordSubmit"_s));
         m_session.expectSameScreen(u"03-record-dialog"_s);
         // The reference field has the focus in both: the program gets the keys, the reference only follows.
-        QTest::qWait(300);
+        QVERIFY2(m_session.keysGoTo(dialog->window()->windowTitle()), "the program's payment sheet took no keys");
         m_session.display().type(u"Desk 42"_s);
         m_session.display().key(u"Return"_s);
         dialog->dismiss();

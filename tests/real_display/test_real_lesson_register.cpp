@@ -177,8 +177,9 @@ private Q_SLOTS:
         // The first pupil ticked away and the register saved, in the real window alone.
         auto* save = m_session.visible<QPushButton>(u"classAttendanceSave"_s);
         QVERIFY(save && save->isEnabled());
+        const QImage unticked = m_session.windowPicture();
         clickOutside(ticks.first());
-        QTest::qWait(300);
+        QVERIFY2(m_session.answered(unticked, u"the first pupil ticked away"_s), "the tick did not show");
         scrolledTo(save);
         clickOutside(save);
         const QString saved = u"SELECT COUNT(*) AS n FROM class_attendance_record WHERE on_date = '"_s

@@ -115,17 +115,24 @@ QImage XDisplay::picture(const QStringList& which) const
     return QImage(png);
 }
 
-qulonglong XDisplay::findWindow(const QString& title) const
+QList<qulonglong> XDisplay::shownWindows(const QString& title) const
 {
     const QByteArray found = run(QStringLiteral("xdotool"),
         {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-            QStringLiteral("^%1$").arg(QRegularExpression::escape(title))});
+            title.isEmpty() ? QString() : QStringLiteral("^%1$").arg(QRegularExpression::escape(title))});
+    QList<qulonglong> windows;
+    for (const QByteArray& line : found.split('\n')) {
+        if (const qulonglong window = line.trimmed().toULongLong())
+            windows << window;
+    }
+    return windows;
+}
+
+qulonglong XDisplay::findWindow(const QString& title) const
+{
     qulonglong best = 0;
     qint64 bestArea = 0;
-    for (const QByteArray& line : found.split('\n')) {
-        const qulonglong window = line.trimmed().toULongLong();
-        if (!window)
-            continue;
+    for (const qulonglong window : shownWindows(title)) {
         const QRect rect = windowRect(window);
         if (qint64(rect.width()) * rect.height() > bestArea) {
             bestArea = qint64(rect.width()) * rect.height();
@@ -133,6 +140,13 @@ qulonglong XDisplay::findWindow(const QString& title) const
         }
     }
     return best;
+}
+
+qulonglong XDisplay::focusedWindow() const
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")})
+        .trimmed()
+        .toULongLong();
 }
 
 QRect XDisplay::windowRect(qulonglong window) const

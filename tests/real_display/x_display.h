@@ -26,8 +26,13 @@ public:
     // The screen as a person sees it: what the X server holds, with the windows over the first one drawn in.
     QImage screenshot() const;
 
-    // The id of the largest mapped window whose title is exactly `title`, or 0.
+    // The ids of the mapped windows whose title is exactly `title`; of all of them (menus, which have none, among
+    // them) for an empty one.
+    QList<qulonglong> shownWindows(const QString& title = {}) const;
+    // The id of the largest of them, or 0.
     qulonglong findWindow(const QString& title) const;
+    // The window the keys go to, or 0.
+    qulonglong focusedWindow() const;
     // Where that window's contents are on the screen.
     QRect windowRect(qulonglong window) const;
     void resizeWindow(qulonglong window, int width, int height) const;

@@ -245,7 +245,13 @@ private Q_SLOTS:
 
         // Once the record comes back with the new timing, it speaks for it again.
         m_school->seed({u"UPDATE school SET fee_payment_mode = 'annual'"_s});
-        QTest::qWait(50); // the record's return is not seen from outside the page
+        // The page watches the same record in the same scope, and is told in the same turn.
+        const auto recordTiming = [&] {
+            const auto record = screen.scope->read(school::schoolProvider(u"S"_s));
+            const std::optional<school::SchoolView>* value = record.valueOrNull();
+            return value && *value ? (*value)->feePaymentMode : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(recordTiming(), u"annual"_s, 10000);
         QCOMPARE(picker->shown(), school::FeePaymentMode::annual);
         m_school->seed({u"UPDATE school SET fee_payment_mode = 'termly'"_s});
         QTRY_COMPARE(picker->shown(), school::FeePaymentMode::termly);

@@ -166,7 +166,8 @@ private Q_SLOTS:
         QTRY_VERIFY(m_page->findChild<QWidget*>(u"attendanceMobile"_s));
         QVERIFY(!m_page->findChild<QWidget*>(u"attendanceRestBanner"_s));
         QTest::mouseClick(m_page->findChildren<QPushButton*>(u"attendanceStatusButton_absent"_s).at(1), Qt::LeftButton);
-        QTest::qWait(50);
+        // A local write completes before it returns: once what the click posted has run, any mark is stored.
+        testing::settle();
         QCOMPARE(value(u"SELECT COUNT(*) FROM attendance_record WHERE student_id = 'p2'"_s), u"0"_s);
     }
 

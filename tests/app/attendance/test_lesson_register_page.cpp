@@ -134,7 +134,9 @@ private Q_SLOTS:
         QTRY_VERIFY((save = m_window->findChild<QPushButton*>(u"classAttendanceSave"_s)) != nullptr);
         QFETCH(bool, enabled);
         QTRY_COMPARE(save->isEnabled(), enabled);
-        QTest::qWait(50);
+        // The lesson's access is read from the local store, whose reads complete at once: once what the choice
+        // posted has run, the button holds its last state.
+        testing::settle();
         QCOMPARE(save->isEnabled(), enabled);
     }
 

@@ -191,7 +191,8 @@ private Q_SLOTS:
         // The dialog offers what the roles allow; whoever may do nothing in it is not shown it.
         balances()->pay(ada());
         if (dialog.isEmpty()) {
-            QTest::qWait(100);
+            // Whether to offer it is decided at once: once what the request posted has run, a sheet would show.
+            testing::settle();
             QVERIFY(!m_window->findChild<widgets::AppSheet*>());
             return;
         }
@@ -246,7 +247,9 @@ private Q_SLOTS:
         press(m_window.get(), u"financeRecordSubmit"_s);
         QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
         if (stored.isEmpty()) {
-            QTest::qWait(100);
+            // The sheet's answer has been taken, and a local write completes before it returns: once what the
+            // answer posted has run, any payment is stored.
+            testing::settle();
             QCOMPARE(value(u"SELECT COUNT(*) FROM payment"_s), u"0"_s);
         } else {
             QTRY_COMPARE(value(u"SELECT (SELECT amount FROM payment)"_s), stored);

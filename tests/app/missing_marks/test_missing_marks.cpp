@@ -247,7 +247,12 @@ private Q_SLOTS:
         if (!change.isEmpty())
             run(change);
         auto* card = showCard(roles, {});
-        QTest::qWait(100);
+        // The card has had its answer: the rows of its scope counted (roles without a scope have nothing to count).
+        const std::optional<MissingMarksScope> scope
+            = showsMissingMarksCard(roles) ? missingMarksScopeFor(u"S"_s, roles, u"ann"_s) : std::nullopt;
+        if (scope)
+            QTRY_VERIFY_WITH_TIMEOUT(!m_scope->read(missingMarksProvider(*scope)).isLoading(), 10000);
+        testing::settle();
         QVERIFY(!card->isVisible());
     }
 

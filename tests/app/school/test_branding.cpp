@@ -335,7 +335,9 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(window->findChild<QPushButton*>(u"printCancel"_s));
         QTest::mouseClick(window->findChild<QPushButton*>(u"printCancel"_s), Qt::LeftButton);
-        QTest::qWait(50); // a cancelled document is put away on the print thread
+        // The prompt is put away, and the print ends there.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QPushButton*>(u"printCancel"_s), 10000);
+        testing::settle();
         QVERIFY(m_prints->prints.isEmpty());
 
         QTest::mouseClick(button, Qt::LeftButton);

@@ -433,7 +433,7 @@ private Q_SLOTS:
         QVERIFY(!m_page->findChild<QPushButton*>(u"timetableScopeByTeacher"_s));
         QVERIFY(m_page->findChild<QPushButton*>(u"timetableAutoFill"_s));
         QTRY_COMPARE(m_page->state().cells().size(), 1);
-        QTest::qWait(50);
+        QVERIFY(testing::cameToRest(m_window.get()));
         const QImage image = testing::grabWidget(m_window.get());
         testing::keepScreenshot(image, u"timetable"_s, u"class-"_s + QString::fromLatin1(QTest::currentDataTag()));
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"timetable of one class"_s);
