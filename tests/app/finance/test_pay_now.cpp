@@ -1,8 +1,10 @@
 // The pay-now sheet against the local server with the process clock in the test's hands: the start request, three
 // answers without a verdict and "succeeded" reach the done stage on the fourth poll, 3 seconds apart, and the
 // server has recorded the exact amount; a school without a gateway is told so; a refusal that is not JSON gives the
-// default message; signed out, nothing is sent; with nothing outstanding nothing is sent until an amount is named.
+// default message; signed out, nothing is sent; with nothing outstanding nothing is sent until an amount is named;
+// the amount follows the interface language.
 #include "support/fake_clock.h"
+#include "support/legibility/legibility.h"
 #include "support/sync_devices.h"
 
 #include "core/async/clock.h"
@@ -10,7 +12,9 @@
 #include "core/product/product_service_error.h"
 #include "core/session/backend_client.h"
 #include "core/theme/quillora_theme.h"
+#include "core/widgets/interface_texts.h"
 #include "features/finance/presentation/pay_now_sheet.h"
+#include "l10n/catalogues.h"
 #include "server.h"
 #include "service/online_payments.h"
 
@@ -19,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -47,6 +53,21 @@ public:
         return post(std::move(path), std::nullopt, std::move(token));
     }
     int calls = 0;
+};
+
+// The interface in a language while it lives, English again after.
+class Speaking {
+public:
+    explicit Speaking(QLocale::Language language) { speak(language); }
+    ~Speaking() { speak(QLocale::English); }
+    Speaking(const Speaking&) = delete;
+    Speaking& operator=(const Speaking&) = delete;
+
+private:
+    static void speak(QLocale::Language language)
+    {
+        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(language)));
+    }
 };
 
 } // namespace
@@ -155,6 +176,28 @@ private Q_SLOTS:
         QVERIFY(sheet->findChild<QLabel*>(u"pay_phone_error"_s)->isVisible());
         QCOMPARE(sheet->stage(), Stage::form);
         QCOMPARE(refusing->calls, 0);
+    }
+
+    // The sheet writes the amount in the interface language's figures, again when the language changes while it is
+    // open; an amount the payer typed stays as typed. Legible in both languages.
+    void theAmountFollowsALanguageSwitch()
+    {
+        std::optional<Speaking> french(std::in_place, QLocale::French);
+        finance::PayNowSheet* sheet = show(signedIn(), 123456);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"pay-now sheet, French"_s);
+        QCOMPARE(sheet->findChild<QLabel*>(u"pay_amount_due"_s)->text(), u"1\u202f234,56"_s);
+        french.reset();
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"pay-now sheet, switched to English"_s);
+        QCOMPARE(sheet->findChild<QLabel*>(u"pay_amount_due"_s)->text(), u"1,234.56"_s);
+        QCOMPARE(sheet->findChild<QPushButton*>(u"pay_submit"_s)->text(), u"Pay now"_s);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"pay_amount_change"_s), Qt::LeftButton);
+        auto* field = sheet->findChild<QLineEdit*>(u"pay_amount"_s);
+        QCOMPARE(field->text(), u"1,234.56"_s);
+        field->setText(u"1000"_s);
+        const Speaking again(QLocale::French);
+        QCOMPARE(field->text(), u"1000"_s);
+        QCOMPARE(sheet->findChild<QLabel*>(u"pay_amount_due"_s)->text(), u"1\u202f234,56"_s);
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/finance/domain/amount_text.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -83,6 +84,7 @@ PayNowSheet::PayNowSheet(PaymentChannel channel, QString studentId, QString stud
     m_stages->addWidget(buildOutcome(Stage::done));
     m_stages->addWidget(buildOutcome(Stage::failed));
     column->addWidget(stages);
+    writeSuggestedAmount();
     refreshForm();
 }
 
@@ -109,8 +111,7 @@ QWidget* PayNowSheet::buildForm()
         QLabel* due = widgets::makeLabel(texts.financeAmountDue(), theme::TextStyle::labelMedium, box);
         widgets::setTone(due, widgets::Tone::muted);
         words->addWidget(due);
-        m_amountDue = widgets::makeLabel(
-            exactAmountText(*m_suggested, widgets::uiTexts()), theme::TextStyle::headlineSmall, box);
+        m_amountDue = widgets::makeLabel({}, theme::TextStyle::headlineSmall, box);
         m_amountDue->setObjectName(u"pay_amount_due"_s);
         widgets::setBold(m_amountDue);
         words->addWidget(m_amountDue);
@@ -131,8 +132,6 @@ QWidget* PayNowSheet::buildForm()
     m_amountField->setPlaceholderText(texts.payNowAmount());
     m_amountField->setAccessibleName(texts.payNowAmount());
     m_amountField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    if (m_suggested)
-        m_amountField->setText(exactAmountText(*m_suggested, widgets::uiTexts()));
     column->addWidget(m_amountField);
     m_amountError = errorLine(texts.payNowAmountInvalid(), u"pay_amount_error"_s, form);
     column->addWidget(m_amountError);
@@ -223,6 +222,25 @@ QWidget* PayNowSheet::buildOutcome(Stage stage)
     column->addLayout(buttons);
     column->addStretch(1);
     return page;
+}
+
+void PayNowSheet::writeSuggestedAmount()
+{
+    if (!m_suggested)
+        return;
+    const QString text = exactAmountText(*m_suggested, widgets::uiTexts());
+    m_amountDue->setText(text);
+    // An amount the payer typed stays as typed.
+    if (m_amountField->text() == m_suggestedText)
+        m_amountField->setText(text);
+    m_suggestedText = text;
+}
+
+void PayNowSheet::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        writeSuggestedAmount();
+    QWidget::changeEvent(event);
 }
 
 void PayNowSheet::setStage(Stage stage, QString failure)
