@@ -191,6 +191,7 @@ private Q_SLOTS:
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"pay-now sheet, switched to English"_s);
         QCOMPARE(sheet->findChild<QLabel*>(u"pay_amount_due"_s)->text(), u"1,234.56"_s);
         QCOMPARE(sheet->findChild<QPushButton*>(u"pay_submit"_s)->text(), u"Pay now"_s);
+        QCOMPARE(sheet->findChild<QPushButton*>(u"pay_amount_change"_s)->text(), u"Change"_s);
         QTest::mouseClick(sheet->findChild<QPushButton*>(u"pay_amount_change"_s), Qt::LeftButton);
         auto* field = sheet->findChild<QLineEdit*>(u"pay_amount"_s);
         QCOMPARE(field->text(), u"1,234.56"_s);

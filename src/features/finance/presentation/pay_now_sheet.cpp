@@ -121,9 +121,9 @@ QWidget* PayNowSheet::buildForm()
         words->addWidget(nothing);
     }
     boxRow->addLayout(words, 1);
-    QPushButton* change = widgets::makeButton(texts.financeChangeAmount(), widgets::ButtonVariant::text, box);
-    change->setObjectName(u"pay_amount_change"_s);
-    boxRow->addWidget(change, 0, Qt::AlignVCenter);
+    m_change = widgets::makeButton(texts.financeChangeAmount(), widgets::ButtonVariant::text, box);
+    m_change->setObjectName(u"pay_amount_change"_s);
+    boxRow->addWidget(m_change, 0, Qt::AlignVCenter);
     m_fixedAmount = box;
     column->addWidget(box);
 
@@ -153,7 +153,7 @@ QWidget* PayNowSheet::buildForm()
     column->addWidget(m_submit, 0, Qt::AlignRight);
     column->addStretch(1);
 
-    connect(change, &QPushButton::clicked, this, [this] {
+    connect(m_change, &QPushButton::clicked, this, [this] {
         m_editing = true;
         refreshForm();
         m_amountField->setFocus();
@@ -238,8 +238,11 @@ void PayNowSheet::writeSuggestedAmount()
 
 void PayNowSheet::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         writeSuggestedAmount();
+        // French "Modifier" is also the common "Edit": the button says which it means.
+        m_change->setText(widgets::uiTexts().financeChangeAmount());
+    }
     QWidget::changeEvent(event);
 }
 

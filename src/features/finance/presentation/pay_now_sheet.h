@@ -78,6 +78,7 @@ private:
     QStackedLayout* m_stages = nullptr;
     QWidget* m_fixedAmount = nullptr;
     QLabel* m_amountDue = nullptr;
+    QPushButton* m_change = nullptr;
     QLineEdit* m_amountField = nullptr;
     QLabel* m_amountError = nullptr;
     QLineEdit* m_phone = nullptr;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +35,8 @@ QList<widgets::PickerOption<QString>> paymentMethods()
 }
 
 // The amount block: the balance due with "Change", or, once changed, the amount field. The balance, the amount
-// the field suggests and the sheet's title follow the interface language when it changes while the sheet is open.
+// the field suggests, the sheet's title and its actions follow the interface language when it changes while the
+// sheet is open.
 class AmountBlock final : public QWidget {
 public:
     AmountBlock(std::shared_ptr<PaymentDialogChoice> draft, qint64 outstanding, QString name, QWidget* parent);
@@ -51,6 +53,7 @@ private:
     // The suggested amount as last written: the field follows the language while it holds it.
     QString m_suggested;
     QLabel* m_amount = nullptr;
+    QPushButton* m_change = nullptr;
     QLineEdit* m_field = nullptr;
 };
 
@@ -85,9 +88,9 @@ AmountBlock::AmountBlock(std::shared_ptr<PaymentDialogChoice> draft, qint64 outs
         words->addWidget(nothing);
     }
     row->addLayout(words, 1);
-    QPushButton* change = widgets::makeButton(texts.financeChangeAmount(), widgets::ButtonVariant::text, box);
-    change->setObjectName(u"financeChangeAmount"_s);
-    row->addWidget(change, 0, Qt::AlignVCenter);
+    m_change = widgets::makeButton(texts.financeChangeAmount(), widgets::ButtonVariant::text, box);
+    m_change->setObjectName(u"financeChangeAmount"_s);
+    row->addWidget(m_change, 0, Qt::AlignVCenter);
     column->addWidget(box);
     m_field = new QLineEdit(m_draft->amountText, this);
     m_field->setObjectName(u"financeRecordAmount"_s);
@@ -98,7 +101,7 @@ AmountBlock::AmountBlock(std::shared_ptr<PaymentDialogChoice> draft, qint64 outs
     column->addWidget(m_field);
     connect(
         m_field, &QLineEdit::textChanged, this, [draft = m_draft](const QString& text) { draft->amountText = text; });
-    connect(change, &QPushButton::clicked, this, [box, field = m_field] {
+    connect(m_change, &QPushButton::clicked, this, [box, field = m_field] {
         box->hide();
         field->show();
         field->setFocus();
@@ -116,8 +119,17 @@ void AmountBlock::changeEvent(QEvent* event)
 void AmountBlock::retranslate()
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    if (widgets::AppSheet* sheet = widgets::AppSheet::of(this))
+    // French "Modifier" and "Enregistrer" are also the common "Edit" and "Save": the buttons say which they mean.
+    m_change->setText(texts.financeChangeAmount());
+    if (widgets::AppSheet* sheet = widgets::AppSheet::of(this)) {
         sheet->setTitle(texts.financeRecordPaymentTitle(m_name));
+        const std::pair<QString, QString> actions[] = {{u"financeRecordExempt"_s, texts.feeExemptionAction()},
+            {u"financeRecordCollect"_s, texts.financeCollectAction()},
+            {u"financeRecordSubmit"_s, texts.financeRecordAction()}};
+        for (const auto& [name, text] : actions)
+            if (auto* button = sheet->findChild<QPushButton*>(name))
+                button->setText(text);
+    }
     if (m_outstanding <= 0)
         return;
     const QString amount = exactAmountText(m_outstanding, texts);
