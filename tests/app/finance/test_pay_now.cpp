@@ -12,9 +12,7 @@
 #include "core/product/product_service_error.h"
 #include "core/session/backend_client.h"
 #include "core/theme/quillora_theme.h"
-#include "core/widgets/interface_texts.h"
 #include "features/finance/presentation/pay_now_sheet.h"
-#include "l10n/catalogues.h"
 #include "server.h"
 #include "service/online_payments.h"
 
@@ -53,21 +51,6 @@ public:
         return post(std::move(path), std::nullopt, std::move(token));
     }
     int calls = 0;
-};
-
-// The interface in a language while it lives, English again after.
-class Speaking {
-public:
-    explicit Speaking(QLocale::Language language) { speak(language); }
-    ~Speaking() { speak(QLocale::English); }
-    Speaking(const Speaking&) = delete;
-    Speaking& operator=(const Speaking&) = delete;
-
-private:
-    static void speak(QLocale::Language language)
-    {
-        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(language)));
-    }
 };
 
 } // namespace
@@ -182,7 +165,7 @@ private Q_SLOTS:
     // open; an amount the payer typed stays as typed. Legible in both languages.
     void theAmountFollowsALanguageSwitch()
     {
-        std::optional<Speaking> french(std::in_place, QLocale::French);
+        std::optional<testing::ShownLanguage> french(std::in_place, true);
         finance::PayNowSheet* sheet = show(signedIn(), 123456);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"pay-now sheet, French"_s);
@@ -196,7 +179,7 @@ private Q_SLOTS:
         auto* field = sheet->findChild<QLineEdit*>(u"pay_amount"_s);
         QCOMPARE(field->text(), u"1,234.56"_s);
         field->setText(u"1000"_s);
-        const Speaking again(QLocale::French);
+        const testing::ShownLanguage again(true);
         QCOMPARE(field->text(), u"1000"_s);
         QCOMPARE(sheet->findChild<QLabel*>(u"pay_amount_due"_s)->text(), u"1\u202f234,56"_s);
     }

@@ -1,11 +1,9 @@
 #include "core/async/completion.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/quillora_theme.h"
-#include "core/widgets/interface_texts.h"
 #include "features/updates/data/update_manifest.h"
 #include "features/updates/presentation/update_banner.h"
 #include "features/updates/presentation/update_providers.h"
-#include "l10n/catalogues.h"
 #include "support/event_loop.h"
 #include "support/fake_clock.h"
 #include "support/legibility/legibility.h"
@@ -14,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 namespace updates = quillora::updates;
@@ -30,20 +30,6 @@ QCoro::Task<updates::UpdateManifest> never(quillora::async::Completion<updates::
 {
     co_return co_await pending;
 }
-
-void speak(QLocale::Language language)
-{
-    quillora::widgets::setUiTexts(quillora::l10n::lookupAppLocalizations(QLocale(language)));
-}
-
-// The interface in a language while it lives, English again after.
-class Speaking {
-public:
-    explicit Speaking(QLocale::Language language) { speak(language); }
-    ~Speaking() { speak(QLocale::English); }
-    Speaking(const Speaking&) = delete;
-    Speaking& operator=(const Speaking&) = delete;
-};
 
 updates::UpdateManifest manifest(QString latest, QString minimum, QString url)
 {
@@ -154,7 +140,7 @@ private Q_SLOTS:
     // The banner speaks the interface language, and takes the new one when it changes while the banner shows.
     void theBannerFollowsTheInterfaceLanguage()
     {
-        const Speaking french(QLocale::French);
+        std::optional<quillora::testing::ShownLanguage> french(std::in_place, true);
         state::ProviderScope scope(overrides(manifest(u"2.9.1"_s, u"2.9.0"_s, u"https://x.test/q"_s)));
         QWidget window;
         auto* column = new QVBoxLayout(&window);
@@ -172,7 +158,7 @@ private Q_SLOTS:
             u"La version 2.9.1 est prête. Vous pouvez continuer à travailler et mettre à jour quand cela vous convient."_s);
         QCOMPARE(banner.updateButton()->text(), u"Mettre à jour"_s);
         QCOMPARE(banner.laterButton()->text(), u"Plus tard"_s);
-        speak(QLocale::English);
+        french.reset();
         QUILLORA_VERIFY_LEGIBLE(&window, u"update banner switched"_s);
         QCOMPARE(banner.titleText(), u"Update available"_s);
         QCOMPARE(banner.messageText(), u"Version 2.9.1 is ready. You can keep working and update when it suits you."_s);
