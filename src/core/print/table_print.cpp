@@ -25,7 +25,8 @@ const QColor headerShade(0xEE, 0xEE, 0xEE);
 const QColor stripFill(0xF5, 0xF5, 0xF5);
 const QColor stripBorder(0xBD, 0xBD, 0xBD);
 
-std::optional<QString> summaryLine(const QString& header, const QList<QStringList>& rows, int column)
+std::optional<QString> summaryLine(
+    const l10n::AppLocalizations& l10n, const QString& header, const QList<QStringList>& rows, int column)
 {
     QHash<QString, int> counts;
     int counted = 0;
@@ -46,7 +47,7 @@ std::optional<QString> summaryLine(const QString& header, const QList<QStringLis
     QStringList parts;
     for (const auto& [value, count] : ordered)
         parts.append(value + u' ' + QString::number(count));
-    return header + u": "_s + parts.join(u", "_s);
+    return l10n.labelledText(header, parts.join(u", "_s));
 }
 
 Block summaryStrip(const l10n::AppLocalizations& l10n, qsizetype records, const QStringList& lines)
@@ -73,7 +74,8 @@ NoPrintableColumns::NoPrintableColumns()
 {
 }
 
-QStringList tableSummary(const QStringList& headers, const QSet<int>& numericColumns, const QList<QStringList>& rows)
+QStringList tableSummary(const l10n::AppLocalizations& l10n, const QStringList& headers,
+    const QSet<int>& numericColumns, const QList<QStringList>& rows)
 {
     QStringList lines;
     if (rows.size() < 2)
@@ -81,7 +83,7 @@ QStringList tableSummary(const QStringList& headers, const QSet<int>& numericCol
     for (int column = 0; column < headers.size() && lines.size() < summaryLineLimit; ++column) {
         if (numericColumns.contains(column) || headers[column].trimmed() == u"#")
             continue;
-        if (const std::optional<QString> line = summaryLine(headers[column], rows, column))
+        if (const std::optional<QString> line = summaryLine(l10n, headers[column], rows, column))
             lines.append(*line);
     }
     return lines;
@@ -121,7 +123,7 @@ QCoro::Task<QByteArray> buildTablePdf(TablePdfRequest request)
         }
     }
     const QString title = translateTitle(request.title, l10n);
-    const QStringList summary = tableSummary(headers, source.numericColumns, rows);
+    const QStringList summary = tableSummary(l10n, headers, source.numericColumns, rows);
 
     const bool numbered = source.headers.value(0).trimmed() != u"#";
     QList<TableColumnSpec> columns;

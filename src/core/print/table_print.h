@@ -49,10 +49,11 @@ struct PrintableTable {
 };
 
 // Up to three lines on how the rows divide: for each column in order that is not numeric and not headed "#",
-// whose non-empty values other than "-" take 2 to 5 different texts and repeat at least once, the header, ": "
-// and the values by count (highest first, then by text), each followed by a space and its count.
-[[nodiscard]] QStringList tableSummary(
-    const QStringList& headers, const QSet<int>& numericColumns, const QList<QStringList>& rows);
+// whose non-empty values other than "-" take 2 to 5 different texts and repeat at least once, the header, its
+// colon as the catalogue's language writes it, and the values by count (highest first, then by text), each
+// followed by a space and its count.
+[[nodiscard]] QStringList tableSummary(const l10n::AppLocalizations& l10n, const QStringList& headers,
+    const QSet<int>& numericColumns, const QList<QStringList>& rows);
 
 // The title in the catalogue's language: the whole title when it is a catalogue text, else the part before
 // its first " - " (after the first character) when that part is one; otherwise unchanged.

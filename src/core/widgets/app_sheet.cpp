@@ -373,6 +373,13 @@ void AppSheet::finish(QVariant value)
     }
 }
 
+void AppSheet::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    if (m_presentation == Presentation::dialog && m_host)
+        m_host->setWindowTitle(title);
+}
+
 void AppSheet::dismiss()
 {
     complete(std::nullopt);

@@ -40,6 +40,9 @@ public:
     bool dismissible() const { return m_options.dismissible; }
     QWidget* content() const { return m_content; }
 
+    // Shows another title (and names the dialog so), as when the interface language changes while it is open.
+    void setTitle(const QString& title);
+
     // Closes the sheet with a value, or with nothing.
     void finish(QVariant value);
     void dismiss();

@@ -61,10 +61,29 @@ private Q_SLOTS:
         QCOMPARE(acNum(14.25), u"14.3"_s);
         QCOMPARE(acNum(9.95), u"10.0"_s);
         QCOMPARE(acNum(std::nullopt), QString());
-        QCOMPARE(acPercent(2.0 / 3), u"67%"_s);
-        QCOMPARE(acPercent(0.125), u"13%"_s); // a half goes up
-        QCOMPARE(acPercent(0), u"0%"_s);
         QCOMPARE(acDate(QDate(2011, 3, 7)), u"07/03/2011"_s);
+    }
+
+    // Whole percentages, halves up; French sets "%" off its figure with a no-break space, the bilingual sheet
+    // writes the English form.
+    void percentages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two of three") << u"en"_s << 2.0 / 3 << u"67%"_s;
+        QTest::newRow("a half goes up") << u"en"_s << 0.125 << u"13%"_s;
+        QTest::newRow("none") << u"en"_s << 0.0 << u"0%"_s;
+        QTest::newRow("French") << u"fr"_s << 2.0 / 3 << u"67\u00a0%"_s;
+        QTest::newRow("French, none") << u"fr"_s << 0.0 << u"0\u00a0%"_s;
+        QTest::newRow("bilingual") << u"bilingual"_s << 2.0 / 3 << u"67%"_s;
+    }
+    void percentages()
+    {
+        QFETCH(QString, language);
+        QFETCH(double, fraction);
+        QFETCH(QString, text);
+        QCOMPARE(acPercent(*catalogue(language), fraction), text);
     }
 
     void localTexts_data()
@@ -109,7 +128,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("numeric");
         QTest::newRow("ranks") << QStringList {u"1st"_s, u"2nd"_s} << false;
         QTest::newRow("averages with a blank") << QStringList {u"12.5"_s, QString(), u"9.0"_s} << true;
-        QTest::newRow("percentages") << QStringList {u"67%"_s, u"100 %"_s} << true;
+        QTest::newRow("percentages") << QStringList {u"67%"_s, u"100 %"_s, u"50\u00a0%"_s} << true;
         QTest::newRow("names") << QStringList {u"Ada"_s} << false;
         QTest::newRow("bands") << QStringList {u"0-5"_s} << false;
     }

@@ -395,6 +395,9 @@ private Q_SLOTS:
         QVERIFY(!classes.heading(english).classMaster);
         classes.choose(AcademiaFilter::level, u"l1"_s);
         QCOMPARE(classes.heading(english).classMaster, u"Class masters: Form 1 A: Mr Abena"_s);
+        // French sets each colon off its label.
+        QCOMPARE(classes.heading(l10n::AppLocalizationsFr()).classMaster,
+            u"Professeurs principaux\u00a0: Form 1 A\u00a0: Mr Abena"_s);
         QCOMPARE(classes.heading(english).subtitle, u"2025-2026 / Form 1 / Sequence 2"_s);
         QVERIFY(classes.heading(english).showDepartmentAverages);
     }

@@ -1,7 +1,7 @@
 // The finance page in a window: what each role is offered, the record-payment dialog (the exact balance suggested
 // and recorded, amounts that record nothing, the settled charges told), the held-results cards' amounts and texts,
-// the narrow balances list's groups and banner, the fee status label, and the page as it shows in both languages,
-// both widths and both themes.
+// the narrow balances list's groups and banner, the fee status label, the page as it shows in both languages,
+// both widths and both themes, and the dialog switched to the other language while open.
 #include "app/classes/classes_fixture.h"
 
 #include "core/widgets/mobile_list_tile.h"
@@ -13,13 +13,17 @@
 #include "features/finance/presentation/finance_page.h"
 #include "features/finance/presentation/held_results_cards.h"
 #include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
 #include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -280,6 +284,41 @@ private Q_SLOTS:
             !testing::keepScreenshot(testing::grabWidget(sheet->window()), u"finance"_s, tag + u"-record"_s).isEmpty());
         QUILLORA_VERIFY_LEGIBLE(sheet->window(), u"record payment dialog"_s);
         sheet->dismiss();
+        QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
+    }
+
+    // The record-payment dialog opened in the other language, then switched to the row's while open, shows what
+    // the dialog opened in the row's language shows: its title, the balance and the amount it suggests in that
+    // language's figures; and stays legible.
+    void theRecordDialogFollowsALanguageSwitch_data() { testing::addPageScreenshotRows(); }
+    void theRecordDialogFollowsALanguageSwitch()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        std::optional<Language> before(std::in_place, !french);
+        show({u"principal"_s}, width);
+        balances()->pay(ada());
+        widgets::AppSheet* switched = openSheet(m_window.get());
+        QVERIFY(testing::cameToRest(m_window.get()));
+        before.reset();
+        const Language after(french);
+        QVERIFY(testing::cameToRest(m_window.get()));
+        const QString title = french ? u"Enregistrer un paiement - Ada Abe"_s : u"Record payment - Ada Abe"_s;
+        const QString due = french ? u"1\u202f234,56"_s : u"1,234.56"_s;
+        QUILLORA_VERIFY_LEGIBLE(switched->window(), u"record payment dialog after a language switch"_s);
+        QCOMPARE(switched->findChild<QLabel*>(u"appSheetTitle"_s)->text(), title);
+        QCOMPARE(switched->findChild<QLabel*>(u"financeAmountDueValue"_s)->text(), due);
+        const QStringList switchedTexts = testing::shownTextList(switched->window());
+        QTest::mouseClick(switched->findChild<QPushButton*>(u"financeChangeAmount"_s), Qt::LeftButton);
+        QCOMPARE(switched->findChild<QLineEdit*>(u"financeRecordAmount"_s)->text(), due);
+        switched->dismiss();
+        QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
+        balances()->pay(ada());
+        widgets::AppSheet* built = openSheet(m_window.get());
+        QVERIFY(testing::cameToRest(m_window.get()));
+        QCOMPARE(switchedTexts, testing::shownTextList(built->window()));
+        built->dismiss();
         QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
     }
 

@@ -1,8 +1,10 @@
 // The pay-now sheet against the local server with the process clock in the test's hands: the start request, three
 // answers without a verdict and "succeeded" reach the done stage on the fourth poll, 3 seconds apart, and the
 // server has recorded the exact amount; a school without a gateway is told so; a refusal that is not JSON gives the
-// default message; signed out, nothing is sent; with nothing outstanding nothing is sent until an amount is named.
+// default message; signed out, nothing is sent; with nothing outstanding nothing is sent until an amount is named;
+// the amount follows the interface language.
 #include "support/fake_clock.h"
+#include "support/legibility/legibility.h"
 #include "support/sync_devices.h"
 
 #include "core/async/clock.h"
@@ -19,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -155,6 +159,29 @@ private Q_SLOTS:
         QVERIFY(sheet->findChild<QLabel*>(u"pay_phone_error"_s)->isVisible());
         QCOMPARE(sheet->stage(), Stage::form);
         QCOMPARE(refusing->calls, 0);
+    }
+
+    // The sheet writes the amount in the interface language's figures, again when the language changes while it is
+    // open; an amount the payer typed stays as typed. Legible in both languages.
+    void theAmountFollowsALanguageSwitch()
+    {
+        std::optional<testing::ShownLanguage> french(std::in_place, true);
+        finance::PayNowSheet* sheet = show(signedIn(), 123456);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"pay-now sheet, French"_s);
+        QCOMPARE(sheet->findChild<QLabel*>(u"pay_amount_due"_s)->text(), u"1\u202f234,56"_s);
+        french.reset();
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"pay-now sheet, switched to English"_s);
+        QCOMPARE(sheet->findChild<QLabel*>(u"pay_amount_due"_s)->text(), u"1,234.56"_s);
+        QCOMPARE(sheet->findChild<QPushButton*>(u"pay_submit"_s)->text(), u"Pay now"_s);
+        QCOMPARE(sheet->findChild<QPushButton*>(u"pay_amount_change"_s)->text(), u"Change"_s);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"pay_amount_change"_s), Qt::LeftButton);
+        auto* field = sheet->findChild<QLineEdit*>(u"pay_amount"_s);
+        QCOMPARE(field->text(), u"1,234.56"_s);
+        field->setText(u"1000"_s);
+        const testing::ShownLanguage again(true);
+        QCOMPARE(field->text(), u"1000"_s);
+        QCOMPARE(sheet->findChild<QLabel*>(u"pay_amount_due"_s)->text(), u"1\u202f234,56"_s);
     }
 
 private:

@@ -529,6 +529,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shell->bottomNav() && shell->bottomNav()->slotButtons().at(0)->selected());
         QCOMPARE(shell->mobileShell()->title()->text(), u"Staff"_s);
         QCOMPARE(home::menuLabel(AppSection::academiaClass, *l10n::l10nFor()), u"Academia: Class"_s);
+        QCOMPARE(home::menuLabel(AppSection::academiaClass, l10n::AppLocalizationsFr()), u"Academia\u00a0: Classe"_s);
     }
 };
 

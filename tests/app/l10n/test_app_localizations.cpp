@@ -352,6 +352,26 @@ private Q_SLOTS:
     }
 
     void messagesWithValues() { compareMessage(); }
+
+    // Shares and "label: value" texts put together by the screens: French sets "%" and ":" off the word before
+    // them with a space the line never breaks at; the bilingual catalogue, for printed documents, writes English.
+    void typography_data()
+    {
+        addMessageColumns();
+        const auto row = [](const char* name, Message message, const QString& en, const QString& fr,
+                             const QString& both) { QTest::newRow(name) << message << en << fr << both; };
+        row(
+            "a percentage", [](auto& l) { return l.percentText(75); }, u"75%"_s, u"75\u00a0%"_s, u"75%"_s);
+        row(
+            "a share rounded", [](auto& l) { return l.shareText(0.125); }, u"13%"_s, u"13\u00a0%"_s, u"13%"_s);
+        row(
+            "a label and its value", [](auto& l) { return l.labelledText(u"Sequence 1"_s, u"1A"_s); },
+            u"Sequence 1: 1A"_s, u"Sequence 1\u00a0: 1A"_s, u"Sequence 1: 1A"_s);
+        row(
+            "a label before what follows", [](auto& l) { return l.labelledText(u"Class"_s, {}); }, u"Class:"_s,
+            u"Class\u00a0:"_s, u"Class:"_s);
+    }
+    void typography() { compareMessage(); }
 };
 
 QTEST_GUILESS_MAIN(AppLocalizationsTest)

@@ -13,6 +13,7 @@
 #include "core/widgets/paginated_table.h"
 #include "core/widgets/snack_bar.h"
 #include "engine/engine_messenger.h"
+#include "l10n/catalogues.h"
 #include "plugins/pdf_render_plugin.h"
 #include "support/fake_clock.h"
 #include "support/fake_printing.h"
@@ -299,13 +300,24 @@ private Q_SLOTS:
         QFETCH(QStringList, headers);
         QFETCH(QList<QStringList>, rows);
         QFETCH(QStringList, expected);
-        QCOMPARE(print::tableSummary(headers, {}, rows), expected);
+        QCOMPARE(print::tableSummary(l10n::AppLocalizationsEn(), headers, {}, rows), expected);
+    }
+
+    // A French list sets the colon off its header, as French writes it; the bilingual one writes the English.
+    void theSummaryColonFollowsTheDocumentLanguage()
+    {
+        const QList<QStringList> rows {{u"1A"_s}, {u"1A"_s}, {u"2B"_s}};
+        QCOMPARE(print::tableSummary(l10n::AppLocalizationsFr(), {u"Classe"_s}, {}, rows),
+            QStringList {u"Classe\u00a0: 1A 2, 2B 1"_s});
+        QCOMPARE(print::tableSummary(l10n::AppLocalizationsBilingual(), {u"Class / Classe"_s}, {}, rows),
+            QStringList {u"Class / Classe: 1A 2, 2B 1"_s});
     }
 
     void numericColumnsLeftOutOfSummary()
     {
         const QList<QStringList> rows {{u"1"_s, u"A"_s}, {u"1"_s, u"A"_s}, {u"2"_s, u"B"_s}};
-        QCOMPARE(print::tableSummary({u"Age"_s, u"G"_s}, {0}, rows), QStringList {u"G: A 2, B 1"_s});
+        QCOMPARE(print::tableSummary(l10n::AppLocalizationsEn(), {u"Age"_s, u"G"_s}, {0}, rows),
+            QStringList {u"G: A 2, B 1"_s});
     }
 
     // Widths that cannot fit shrink in proportion and never below zero; a block taller than a page ends.

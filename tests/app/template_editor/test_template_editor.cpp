@@ -485,10 +485,15 @@ private Q_SLOTS:
         QFETCH(bool, french);
         const testing::RowTheme theme;
         const testing::ShownLanguage shown(french);
-        QVERIFY(openPreview(width));
+        PreviewPage* preview = openPreview(width);
+        QVERIFY(preview);
         testing::keepScreenshot(testing::grabWidget(m_window.get()), u"template_editor"_s,
             u"preview-"_s + QString::fromLatin1(QTest::currentDataTag()));
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"template preview"_s);
+        // The back buttons' tooltips are the language's too.
+        const QString back = french ? u"Retour"_s : u"Back"_s;
+        QCOMPARE(find(preview, u"preview-close"_s)->toolTip(), back);
+        QCOMPARE(find(m_page, u"editor-back"_s)->toolTip(), back);
     }
 
     // The preview opened in the other language, then switched to the row's, shows the texts of the preview
@@ -507,6 +512,7 @@ private Q_SLOTS:
         PreviewPage* built = openPreview(width);
         QVERIFY(built);
         QUILLORA_VERIFY_SAME_TEXTS(switched, built, u"template preview"_s);
+        QCOMPARE(find(switched, u"preview-close"_s)->toolTip(), find(built, u"preview-close"_s)->toolTip());
         QUILLORA_VERIFY_LEGIBLE(first.get(), u"template preview after a language switch"_s);
     }
 

@@ -1,14 +1,19 @@
 #include "core/async/completion.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/quillora_theme.h"
 #include "features/updates/data/update_manifest.h"
 #include "features/updates/presentation/update_banner.h"
 #include "features/updates/presentation/update_providers.h"
 #include "support/event_loop.h"
 #include "support/fake_clock.h"
+#include "support/legibility/legibility.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 namespace updates = quillora::updates;
@@ -37,6 +42,8 @@ class UpdateBannerTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { quillora::theme::applyTheme(quillora::theme::ThemeMode::light); }
+
     void manifestParsing_data()
     {
         QTest::addColumn<int>("status");
@@ -128,6 +135,35 @@ private Q_SLOTS:
             banner.laterButton()->click();
             QVERIFY(banner.isHidden());
         }
+    }
+
+    // The banner speaks the interface language, and takes the new one when it changes while the banner shows.
+    void theBannerFollowsTheInterfaceLanguage()
+    {
+        std::optional<quillora::testing::ShownLanguage> french(std::in_place, true);
+        state::ProviderScope scope(overrides(manifest(u"2.9.1"_s, u"2.9.0"_s, u"https://x.test/q"_s)));
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto& banner = *new updates::UpdateBanner(&window);
+        column->addWidget(&banner);
+        column->addStretch(1);
+        window.resize(900, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!banner.titleText().isEmpty());
+        QUILLORA_VERIFY_LEGIBLE(&window, u"update banner"_s);
+        QCOMPARE(banner.titleText(), u"Mise à jour disponible"_s);
+        QCOMPARE(banner.messageText(),
+            u"La version 2.9.1 est prête. Vous pouvez continuer à travailler et mettre à jour quand cela vous convient."_s);
+        QCOMPARE(banner.updateButton()->text(), u"Mettre à jour"_s);
+        QCOMPARE(banner.laterButton()->text(), u"Plus tard"_s);
+        french.reset();
+        QUILLORA_VERIFY_LEGIBLE(&window, u"update banner switched"_s);
+        QCOMPARE(banner.titleText(), u"Update available"_s);
+        QCOMPARE(banner.messageText(), u"Version 2.9.1 is ready. You can keep working and update when it suits you."_s);
+        QCOMPARE(banner.updateButton()->text(), u"Update"_s);
+        QCOMPARE(banner.laterButton()->text(), u"Later"_s);
     }
 
     void theInstalledVersionCarriesTheBuildNumber()

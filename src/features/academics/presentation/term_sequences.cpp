@@ -362,7 +362,7 @@ QCoro::Task<> TermSequences::dates(SequenceRow sequence)
             for (const SequenceLevel& level : levels) {
                 rowsLayout->addWidget(widgets::makeDivider(rows));
                 const std::optional<SequenceWindow> levelWindow = windowOf(shown, level.id, std::nullopt);
-                const QString levelTitle = shown.name + u": "_s + level.name;
+                const QString levelTitle = texts.labelledText(shown.name, level.name);
                 auto* tile = new widgets::MobileListTile(
                     {.title = level.name,
                         .subtitle = levelWindow ? windowLine(*levelWindow) : texts.seqNoDates(),
@@ -391,7 +391,7 @@ QCoro::Task<> TermSequences::dates(SequenceRow sequence)
                 classRows->setContentsMargins(16, 0, 0, 0);
                 for (const auto& [classId, className] : level.classes) {
                     const std::optional<SequenceWindow> own = windowOf(shown, level.id, classId);
-                    const QString classTitle = shown.name + u": "_s + className;
+                    const QString classTitle = texts.labelledText(shown.name, className);
                     auto* classTile = new widgets::MobileListTile(
                         {.title = className,
                             .subtitle = own ? windowLine(*own) : texts.seqUseLevelDates(),

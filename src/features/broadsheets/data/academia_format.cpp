@@ -62,9 +62,9 @@ QString acDate(const QDate& date)
     return date.toString(u"dd/MM/yyyy"_s);
 }
 
-QString acPercent(double fraction)
+QString acPercent(const l10n::AppLocalizations& catalogue, double fraction)
 {
-    return grading::fixedDecimalText(fraction * 100, 0) + u'%';
+    return catalogue.percentText(grading::fixedDecimalText(fraction * 100, 0));
 }
 
 QList<std::pair<QString, QString>> acSummaryItems(const Broadsheet& sheet, const l10n::AppLocalizations& catalogue)
@@ -73,7 +73,7 @@ QList<std::pair<QString, QString>> acSummaryItems(const Broadsheet& sheet, const
         {catalogue.acStudents(), QString::number(sheet.rows.size())},
         {catalogue.acRanked(), QString::number(sheet.ranked().size())},
         {catalogue.acMean(), acNum(sheet.mean())},
-        {catalogue.acPassRate(), acPercent(sheet.passRate())},
+        {catalogue.acPassRate(), acPercent(catalogue, sheet.passRate())},
         {catalogue.acHighest(), acNum(sheet.highest())},
         {catalogue.acLowest(), acNum(sheet.lowest())},
     };

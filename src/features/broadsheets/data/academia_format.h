@@ -26,8 +26,8 @@ namespace quillora::broadsheets {
 [[nodiscard]] QString acNum(std::optional<double> value);
 // 07/03/2011.
 [[nodiscard]] QString acDate(const QDate& date);
-// A share as a whole percentage: 2 of 3 is "67%".
-[[nodiscard]] QString acPercent(double fraction);
+// A share as a whole percentage in the catalogue's typography: 2 of 3 is "67%", in French "67 %".
+[[nodiscard]] QString acPercent(const l10n::AppLocalizations& catalogue, double fraction);
 // The six figures of a sheet as (label, value): pupils, pupils with an average, mean, pass rate, highest, lowest.
 [[nodiscard]] QList<std::pair<QString, QString>> acSummaryItems(
     const Broadsheet& sheet, const l10n::AppLocalizations& catalogue);

@@ -133,19 +133,20 @@ QCoro::Task<QByteArray> buildAcademiaAnalyticsPdf(SheetHeading heading, print::S
 
     QList<BarItem> subjects;
     for (const SubjectSummary& summary : std::as_const(sheet.subjectSummaries))
-        subjects.append({summary.name, acPercent(shareOf(summary.passed, summary.marked)), summary.mean});
+        subjects.append({summary.name, acPercent(texts, shareOf(summary.passed, summary.marked)), summary.mean});
     document.add(barChart(texts.acBySubject(), subjects));
 
     if (sheet.classSummaries.size() > 1) {
         QList<BarItem> classes;
         for (const ClassSummary& summary : std::as_const(sheet.classSummaries))
-            classes.append({summary.className, acPercent(shareOf(summary.passed, summary.withAverage)), summary.mean});
+            classes.append(
+                {summary.className, acPercent(texts, shareOf(summary.passed, summary.withAverage)), summary.mean});
         document.add(barChart(texts.acByClass(), classes));
     }
     if (heading.showDepartmentAverages && sheet.departments.size() > 1) {
         QList<BarItem> departments;
         for (const DepartmentFigure& figure : sheet.departmentFigures())
-            departments.append({acDepartmentName(texts, figure.name), acPercent(figure.passRate), figure.mean});
+            departments.append({acDepartmentName(texts, figure.name), acPercent(texts, figure.passRate), figure.mean});
         document.add(barChart(texts.acByDepartment(), departments));
     }
     const qsizetype ranked = sheet.ranked().size();

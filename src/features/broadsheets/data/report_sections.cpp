@@ -43,9 +43,9 @@ QList<ReportSection> acReportSections(
             catalogue.acLowest(), catalogue.acHighest()},
         {}};
     for (const SubjectSummary& summary : sheet.subjectSummaries) {
-        subjects.rows.append(
-            {summary.name, QString::number(summary.takers), QString::number(summary.marked), acNum(summary.mean),
-                acPercent(shareOf(summary.passed, summary.marked)), acNum(summary.lowest), acNum(summary.highest)});
+        subjects.rows.append({summary.name, QString::number(summary.takers), QString::number(summary.marked),
+            acNum(summary.mean), acPercent(catalogue, shareOf(summary.passed, summary.marked)), acNum(summary.lowest),
+            acNum(summary.highest)});
     }
     sections.append(subjects);
 
@@ -56,7 +56,7 @@ QList<ReportSection> acReportSections(
             {}};
         for (const ClassSummary& summary : sheet.classSummaries) {
             classes.rows.append({summary.className, QString::number(summary.size), acNum(summary.mean),
-                acPercent(shareOf(summary.passed, summary.withAverage)), acNum(summary.highest)});
+                acPercent(catalogue, shareOf(summary.passed, summary.withAverage)), acNum(summary.highest)});
         }
         sections.append(classes);
     }
@@ -66,7 +66,7 @@ QList<ReportSection> acReportSections(
             catalogue.acByDepartment(), {catalogue.acDepartment(), catalogue.acMean(), catalogue.acPassRate()}, {}};
         for (const DepartmentFigure& figure : sheet.departmentFigures()) {
             departments.rows.append(
-                {acDepartmentName(catalogue, figure.name), acNum(figure.mean), acPercent(figure.passRate)});
+                {acDepartmentName(catalogue, figure.name), acNum(figure.mean), acPercent(catalogue, figure.passRate)});
         }
         sections.append(departments);
     }
@@ -80,7 +80,7 @@ QList<ReportSection> acReportSections(
 
 bool acNumericColumn(const QList<QStringList>& rows, int column)
 {
-    static const QRegularExpression figure(u"^[0-9.,% ]*$"_s);
+    static const QRegularExpression figure(u"^[0-9.,%\\x{00a0} ]*$"_s);
     for (const QStringList& row : rows) {
         if (column < row.size() && !figure.match(row[column]).hasMatch())
             return false;

@@ -26,7 +26,8 @@ struct ReportSection {
 // averages.
 [[nodiscard]] QList<ReportSection> acReportSections(
     const Broadsheet& sheet, const l10n::AppLocalizations& catalogue, bool withDepartments);
-// Whether every text of a column is a figure (digits, ".", ",", "%" and blanks; an empty text counts).
+// Whether every text of a column is a figure (digits, ".", ",", "%" and blanks, no-break ones too; an empty text
+// counts).
 [[nodiscard]] bool acNumericColumn(const QList<QStringList>& rows, int column);
 // The share of `passed` in `of`; 0 when `of` is 0.
 [[nodiscard]] double shareOf(int passed, int of);

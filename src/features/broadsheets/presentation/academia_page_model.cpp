@@ -22,11 +22,13 @@ std::optional<QString> firstId(const auto& list)
 // "Class master: X", "Class masters: A: X  ·  B: Y" in the catalogue's language(s).
 QString mastersLine(const l10n::AppLocalizations& catalogue, bool several, const QString& names)
 {
-    const QString english = several ? u"Class masters: "_s : u"Class master: "_s;
-    const QString french = several ? u"Professeurs principaux : "_s : u"Professeur principal : "_s;
-    if (isBilingual(catalogue))
-        return l10n::mergeBilingual(english + l10n::templateSlot(0), french + l10n::templateSlot(0), {names});
-    return (isFrench(catalogue) ? french : english) + names;
+    const QString english = several ? u"Class masters"_s : u"Class master"_s;
+    const QString french = several ? u"Professeurs principaux"_s : u"Professeur principal"_s;
+    if (isBilingual(catalogue)) {
+        return l10n::mergeBilingual(
+            english + u": "_s + l10n::templateSlot(0), french + u" : "_s + l10n::templateSlot(0), {names});
+    }
+    return catalogue.labelledText(isFrench(catalogue) ? french : english, names);
 }
 
 } // namespace
@@ -372,7 +374,7 @@ SheetHeading AcademiaPageModel::heading(const l10n::AppLocalizations& catalogue,
         QStringList masters;
         for (const ScopeClass& klass : classes)
             if (klass.master && !klass.master->trimmed().isEmpty())
-                masters << klass.name + u": "_s + *klass.master;
+                masters << catalogue.labelledText(klass.name, *klass.master);
         if (!masters.isEmpty())
             heading.classMaster = mastersLine(catalogue, true, masters.join(u"  ·  "_s));
     }

@@ -232,9 +232,9 @@ QWidget* distributionPanel(const Broadsheet& sheet, QWidget* parent)
     return card;
 }
 
-QString percentOf(int part, int whole)
+QString percentOf(const l10n::AppLocalizations& texts, int part, int whole)
 {
-    return acPercent(shareOf(part, whole));
+    return acPercent(texts, shareOf(part, whole));
 }
 
 } // namespace
@@ -286,19 +286,19 @@ QWidget* makeAnalyticsView(
 
     QList<BarItem> subjects;
     for (const SubjectSummary& subject : sheet.subjectSummaries)
-        subjects.append({subject.name, percentOf(subject.passed, subject.marked), subject.mean});
+        subjects.append({subject.name, percentOf(texts, subject.passed, subject.marked), subject.mean});
     column->addWidget(barsPanel(texts.acBySubject(), subjects, content));
 
     if (sheet.classSummaries.size() > 1) {
         QList<BarItem> classes;
         for (const ClassSummary& klass : sheet.classSummaries)
-            classes.append({klass.className, percentOf(klass.passed, klass.withAverage), klass.mean});
+            classes.append({klass.className, percentOf(texts, klass.passed, klass.withAverage), klass.mean});
         column->addWidget(barsPanel(texts.acByClass(), classes, content));
     }
     if (heading.showDepartmentAverages && sheet.departments.size() > 1) {
         QList<BarItem> departments;
         for (const DepartmentFigure& figure : sheet.departmentFigures())
-            departments.append({acDepartmentName(texts, figure.name), acPercent(figure.passRate), figure.mean});
+            departments.append({acDepartmentName(texts, figure.name), acPercent(texts, figure.passRate), figure.mean});
         column->addWidget(barsPanel(texts.acByDepartment(), departments, content));
     }
     column->addWidget(distributionPanel(sheet, content));

@@ -288,9 +288,7 @@ void MasterAcademiaPage::render()
         renderFilters();
 
     m_progress->setVisible(m_model->loading());
-    m_progressText->setText(widgets::uiTexts().localeName().startsWith(u"fr"_s)
-            ? u"Calcul : %1 classe(s) sur %2"_s.arg(m_model->done()).arg(m_model->total())
-            : u"Computing %1 of %2 classes"_s.arg(m_model->done()).arg(m_model->total()));
+    m_progressText->setText(widgets::uiTexts().acLoading(m_model->done(), m_model->total()));
 
     clear(m_sideTiles);
     if (rows && m_side->isVisibleTo(this)) {

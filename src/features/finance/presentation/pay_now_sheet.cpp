@@ -14,6 +14,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/finance/domain/amount_text.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -83,6 +84,7 @@ PayNowSheet::PayNowSheet(PaymentChannel channel, QString studentId, QString stud
     m_stages->addWidget(buildOutcome(Stage::done));
     m_stages->addWidget(buildOutcome(Stage::failed));
     column->addWidget(stages);
+    writeSuggestedAmount();
     refreshForm();
 }
 
@@ -109,8 +111,7 @@ QWidget* PayNowSheet::buildForm()
         QLabel* due = widgets::makeLabel(texts.financeAmountDue(), theme::TextStyle::labelMedium, box);
         widgets::setTone(due, widgets::Tone::muted);
         words->addWidget(due);
-        m_amountDue = widgets::makeLabel(
-            exactAmountText(*m_suggested, widgets::uiTexts()), theme::TextStyle::headlineSmall, box);
+        m_amountDue = widgets::makeLabel({}, theme::TextStyle::headlineSmall, box);
         m_amountDue->setObjectName(u"pay_amount_due"_s);
         widgets::setBold(m_amountDue);
         words->addWidget(m_amountDue);
@@ -120,9 +121,9 @@ QWidget* PayNowSheet::buildForm()
         words->addWidget(nothing);
     }
     boxRow->addLayout(words, 1);
-    QPushButton* change = widgets::makeButton(texts.financeChangeAmount(), widgets::ButtonVariant::text, box);
-    change->setObjectName(u"pay_amount_change"_s);
-    boxRow->addWidget(change, 0, Qt::AlignVCenter);
+    m_change = widgets::makeButton(texts.financeChangeAmount(), widgets::ButtonVariant::text, box);
+    m_change->setObjectName(u"pay_amount_change"_s);
+    boxRow->addWidget(m_change, 0, Qt::AlignVCenter);
     m_fixedAmount = box;
     column->addWidget(box);
 
@@ -131,8 +132,6 @@ QWidget* PayNowSheet::buildForm()
     m_amountField->setPlaceholderText(texts.payNowAmount());
     m_amountField->setAccessibleName(texts.payNowAmount());
     m_amountField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    if (m_suggested)
-        m_amountField->setText(exactAmountText(*m_suggested, widgets::uiTexts()));
     column->addWidget(m_amountField);
     m_amountError = errorLine(texts.payNowAmountInvalid(), u"pay_amount_error"_s, form);
     column->addWidget(m_amountError);
@@ -154,7 +153,7 @@ QWidget* PayNowSheet::buildForm()
     column->addWidget(m_submit, 0, Qt::AlignRight);
     column->addStretch(1);
 
-    connect(change, &QPushButton::clicked, this, [this] {
+    connect(m_change, &QPushButton::clicked, this, [this] {
         m_editing = true;
         refreshForm();
         m_amountField->setFocus();
@@ -223,6 +222,28 @@ QWidget* PayNowSheet::buildOutcome(Stage stage)
     column->addLayout(buttons);
     column->addStretch(1);
     return page;
+}
+
+void PayNowSheet::writeSuggestedAmount()
+{
+    if (!m_suggested)
+        return;
+    const QString text = exactAmountText(*m_suggested, widgets::uiTexts());
+    m_amountDue->setText(text);
+    // An amount the payer typed stays as typed.
+    if (m_amountField->text() == m_suggestedText)
+        m_amountField->setText(text);
+    m_suggestedText = text;
+}
+
+void PayNowSheet::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        writeSuggestedAmount();
+        // French "Modifier" is also the common "Edit": the button says which it means.
+        m_change->setText(widgets::uiTexts().financeChangeAmount());
+    }
+    QWidget::changeEvent(event);
 }
 
 void PayNowSheet::setStage(Stage stage, QString failure)

@@ -30,7 +30,8 @@ struct PaymentChannel {
 
 // The pay-now sheet's body: the payer confirms or changes the amount, gives the mobile money number and starts
 // the payment, then follows it to its outcome (asked every 3 seconds on the process clock, at most 40 times). It
-// closes its sheet with true from the done stage and false from the failed one. Amounts keep their cents.
+// closes its sheet with true from the done stage and false from the failed one. Amounts keep their cents and
+// are written as the interface language writes them, again when that language changes while the sheet is open.
 class PayNowSheet : public QWidget {
     Q_OBJECT
 public:
@@ -45,11 +46,16 @@ public:
     // The status requests sent so far for the running payment.
     int polls() const { return m_polls; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QWidget* buildForm();
     QWidget* buildOutcome(Stage stage);
     void setStage(Stage stage, QString failure = {});
     void refreshForm();
+    // Writes the suggested amount, when there is one, in the interface language's figures.
+    void writeSuggestedAmount();
     // The amount to send in minor units, none when the form does not give one above 0.
     std::optional<qint64> amount() const;
     bool validPhone() const;
@@ -60,6 +66,8 @@ private:
     QString m_studentId;
     QString m_studentName;
     std::optional<qint64> m_suggested;
+    // The suggested amount as last written in the amount field: the field follows the language while it holds it.
+    QString m_suggestedText;
     Stage m_stage = Stage::form;
     bool m_editing = false;
     bool m_asked = false;
@@ -70,6 +78,7 @@ private:
     QStackedLayout* m_stages = nullptr;
     QWidget* m_fixedAmount = nullptr;
     QLabel* m_amountDue = nullptr;
+    QPushButton* m_change = nullptr;
     QLineEdit* m_amountField = nullptr;
     QLabel* m_amountError = nullptr;
     QLineEdit* m_phone = nullptr;

@@ -7,6 +7,7 @@
 #include "features/finance/domain/amount_text.h"
 #include "l10n/app_localizations.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -32,14 +34,40 @@ QList<widgets::PickerOption<QString>> paymentMethods()
         {u"mobile"_s, texts.financeMethodMobile(), {}, {}}, {u"cheque"_s, texts.financeMethodCheque(), {}, {}}};
 }
 
-// The amount block: the balance due with "Change", or, once changed, the amount field.
-QWidget* amountBlock(std::shared_ptr<PaymentDialogChoice> draft, qint64 outstanding, QWidget* parent)
+// The amount block: the balance due with "Change", or, once changed, the amount field. The balance, the amount
+// the field suggests, the sheet's title and its actions follow the interface language when it changes while the
+// sheet is open.
+class AmountBlock final : public QWidget {
+public:
+    AmountBlock(std::shared_ptr<PaymentDialogChoice> draft, qint64 outstanding, QString name, QWidget* parent);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    std::shared_ptr<PaymentDialogChoice> m_draft;
+    qint64 m_outstanding;
+    QString m_name;
+    // The suggested amount as last written: the field follows the language while it holds it.
+    QString m_suggested;
+    QLabel* m_amount = nullptr;
+    QPushButton* m_change = nullptr;
+    QLineEdit* m_field = nullptr;
+};
+
+AmountBlock::AmountBlock(std::shared_ptr<PaymentDialogChoice> draft, qint64 outstanding, QString name, QWidget* parent)
+    : QWidget(parent)
+    , m_draft(std::move(draft))
+    , m_outstanding(outstanding)
+    , m_name(std::move(name))
+    , m_suggested(m_draft->amountText)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    auto* block = new QWidget(parent);
-    auto* column = new QVBoxLayout(block);
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* box = new QFrame(block);
+    auto* box = new QFrame(this);
     box->setObjectName(u"financeAmountDue"_s);
     box->setProperty("shadedRow", outstanding > 0);
     auto* row = new QHBoxLayout(box);
@@ -49,10 +77,10 @@ QWidget* amountBlock(std::shared_ptr<PaymentDialogChoice> draft, qint64 outstand
         QLabel* label = widgets::makeLabel(texts.financeAmountDue(), theme::TextStyle::labelMedium, box);
         widgets::setTone(label, widgets::Tone::muted);
         words->addWidget(label);
-        QLabel* amount = widgets::makeLabel(exactAmountText(outstanding, texts), theme::TextStyle::headlineSmall, box);
-        amount->setObjectName(u"financeAmountDueValue"_s);
-        widgets::setBold(amount);
-        words->addWidget(amount);
+        m_amount = widgets::makeLabel(exactAmountText(outstanding, texts), theme::TextStyle::headlineSmall, box);
+        m_amount->setObjectName(u"financeAmountDueValue"_s);
+        widgets::setBold(m_amount);
+        words->addWidget(m_amount);
     } else {
         QLabel* nothing = widgets::makeLabel(texts.financeNothingOutstanding(), theme::TextStyle::bodyMedium, box);
         nothing->setObjectName(u"financeNothingOutstanding"_s);
@@ -60,25 +88,56 @@ QWidget* amountBlock(std::shared_ptr<PaymentDialogChoice> draft, qint64 outstand
         words->addWidget(nothing);
     }
     row->addLayout(words, 1);
-    QPushButton* change = widgets::makeButton(texts.financeChangeAmount(), widgets::ButtonVariant::text, box);
-    change->setObjectName(u"financeChangeAmount"_s);
-    row->addWidget(change, 0, Qt::AlignVCenter);
+    m_change = widgets::makeButton(texts.financeChangeAmount(), widgets::ButtonVariant::text, box);
+    m_change->setObjectName(u"financeChangeAmount"_s);
+    row->addWidget(m_change, 0, Qt::AlignVCenter);
     column->addWidget(box);
-    auto* field = new QLineEdit(draft->amountText, block);
-    field->setObjectName(u"financeRecordAmount"_s);
-    field->setPlaceholderText(texts.financeFieldAmount());
-    field->setAccessibleName(texts.financeFieldAmount());
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    field->hide();
-    column->addWidget(field);
-    QObject::connect(field, &QLineEdit::textChanged, block, [draft](const QString& text) { draft->amountText = text; });
-    QObject::connect(change, &QPushButton::clicked, block, [box, field] {
+    m_field = new QLineEdit(m_draft->amountText, this);
+    m_field->setObjectName(u"financeRecordAmount"_s);
+    m_field->setPlaceholderText(texts.financeFieldAmount());
+    m_field->setAccessibleName(texts.financeFieldAmount());
+    m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_field->hide();
+    column->addWidget(m_field);
+    connect(
+        m_field, &QLineEdit::textChanged, this, [draft = m_draft](const QString& text) { draft->amountText = text; });
+    connect(m_change, &QPushButton::clicked, this, [box, field = m_field] {
         box->hide();
         field->show();
         field->setFocus();
         field->selectAll();
     });
-    return block;
+}
+
+void AmountBlock::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void AmountBlock::retranslate()
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    // French "Modifier" and "Enregistrer" are also the common "Edit" and "Save": the buttons say which they mean.
+    m_change->setText(texts.financeChangeAmount());
+    if (widgets::AppSheet* sheet = widgets::AppSheet::of(this)) {
+        sheet->setTitle(texts.financeRecordPaymentTitle(m_name));
+        const std::pair<QString, QString> actions[] = {{u"financeRecordExempt"_s, texts.feeExemptionAction()},
+            {u"financeRecordCollect"_s, texts.financeCollectAction()},
+            {u"financeRecordSubmit"_s, texts.financeRecordAction()}};
+        for (const auto& [name, text] : actions)
+            if (auto* button = sheet->findChild<QPushButton*>(name))
+                button->setText(text);
+    }
+    if (m_outstanding <= 0)
+        return;
+    const QString amount = exactAmountText(m_outstanding, texts);
+    m_amount->setText(amount);
+    // An amount the clerk typed stays as typed.
+    if (m_field->text() == m_suggested)
+        m_field->setText(amount);
+    m_suggested = amount;
 }
 
 } // namespace
@@ -91,13 +150,13 @@ QCoro::Task<std::optional<PaymentDialogChoice>> showRecordPaymentDialog(
     auto draft = std::make_shared<PaymentDialogChoice>();
     if (outstanding > 0)
         draft->amountText = exactAmountText(outstanding, texts);
-    auto content = [&texts, draft, outstanding](widgets::AppSheet& sheet) -> QWidget* {
+    auto content = [&texts, draft, outstanding, name = balance.name](widgets::AppSheet& sheet) -> QWidget* {
         auto* body = new QWidget(&sheet);
         body->setObjectName(u"financeRecordPayment"_s);
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        column->addWidget(amountBlock(draft, outstanding, body));
+        column->addWidget(new AmountBlock(draft, outstanding, name, body));
         auto* method = new widgets::PickerField<QString>(
             texts.financeFieldMethod(),
             [draft](const QString& value) { draft->method = value.isEmpty() ? u"cash"_s : value; }, paymentMethods(),

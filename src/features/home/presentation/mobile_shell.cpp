@@ -47,15 +47,13 @@ QString menuLabel(AppSection section, const l10n::AppLocalizations& texts)
     const QString label = localizedLabel(section, texts);
     if (!isAcademiaSection(section))
         return label;
-    if (dynamic_cast<const l10n::AppLocalizationsFr*>(&texts))
-        return u"Academia : "_s + label;
     if (dynamic_cast<const l10n::AppLocalizationsBilingual*>(&texts)) {
         const auto english = l10n::l10nFor();
         const auto french = l10n::lookupAppLocalizations(QLocale(QLocale::French));
-        return l10n::joinBilingual(
-            u"Academia: "_s + localizedLabel(section, *english), u"Academia : "_s + localizedLabel(section, *french));
+        return l10n::joinBilingual(english->labelledText(u"Academia"_s, localizedLabel(section, *english)),
+            french->labelledText(u"Academia"_s, localizedLabel(section, *french)));
     }
-    return u"Academia: "_s + label;
+    return texts.labelledText(u"Academia"_s, label);
 }
 
 int bandSelection(AppSection shown, const QList<AppSection>& barSections)

@@ -1,15 +1,15 @@
 #include "features/updates/presentation/update_banner.h"
 
-#include "core/localization/language_providers.h"
 #include "core/state/watch.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/icon_view.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "features/updates/data/update_manifest.h"
 #include "features/updates/presentation/update_providers.h"
-#include "l10n/catalogues.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -68,10 +68,6 @@ UpdateBanner::UpdateBanner(QWidget* parent)
         m_downloadUrl = value ? value->downloadUrl.value_or(QString()) : QString();
         refresh();
     });
-    state::watch(this, l10n::uiLocaleProvider, [this](const QLocale& locale) {
-        m_locale = locale;
-        refresh();
-    });
 }
 
 QString UpdateBanner::titleText() const
@@ -92,13 +88,13 @@ void UpdateBanner::refresh()
         hide();
         return;
     }
-    const auto texts = l10n::lookupAppLocalizations(m_locale);
+    const widgets::UiTexts& texts = widgets::uiTexts();
     const QString version = m_decision->latest ? m_decision->latest->toString() : QString();
     const bool withLink = !m_downloadUrl.trimmed().isEmpty();
-    m_title->setText(mandatory ? texts->updateMandatoryTitle() : texts->updateOptionalTitle());
-    m_message->setText(updateBannerMessage(*texts, mandatory, withLink, version));
-    m_update->setText(texts->updateAction());
-    m_later->setText(texts->updateDismiss());
+    m_title->setText(mandatory ? texts.updateMandatoryTitle() : texts.updateOptionalTitle());
+    m_message->setText(updateBannerMessage(texts, mandatory, withLink, version));
+    m_update->setText(texts.updateAction());
+    m_later->setText(texts.updateDismiss());
     m_update->setVisible(withLink);
     m_later->setVisible(optional);
 
@@ -111,6 +107,13 @@ void UpdateBanner::refresh()
     setStyleSheet(u"#update_banner { background: %1; } #update_banner QLabel { color: %2; }"_s.arg(
         theme::themeColor(background).name(), theme::themeColor(foreground).name()));
     show();
+}
+
+void UpdateBanner::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QWidget::changeEvent(event);
 }
 
 void UpdateBanner::dismiss()

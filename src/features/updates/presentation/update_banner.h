@@ -2,7 +2,6 @@
 
 #include "quillora_domain/updates/update_policy.h"
 
-#include <QLocale>
 #include <QUrl>
 #include <QWidget>
 
@@ -27,7 +26,7 @@ struct UpdateManifest;
 
 // The banner of an update: "Update available" (with "Later") or "Update required" (it stays), with an
 // "Update" button that opens the download address in the browser when the service gives one. Without an
-// update to show it takes no space.
+// update to show it takes no space. Its texts are the interface language's, redrawn when that changes.
 class UpdateBanner : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +42,9 @@ public:
     QPushButton* updateButton() const { return m_update; }
     QPushButton* laterButton() const { return m_later; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
     void dismiss();
@@ -50,7 +52,6 @@ private:
 
     std::optional<domain::UpdateDecision> m_decision;
     QString m_downloadUrl;
-    QLocale m_locale {QLocale::English};
     bool m_dismissed = false;
     UrlOpener m_open;
     QLabel* m_title;

@@ -218,7 +218,7 @@ void TemplateEditorPage::buildFrame()
     p.zoom->setText(u"Fit"_s);
     auto* zoomMenu = new QMenu(p.zoom);
     for (const auto& [label, value] : std::initializer_list<std::pair<QString, double>> {
-             {u"Fit"_s, 0}, {u"75%"_s, 0.75}, {u"100%"_s, 1.0}, {u"125%"_s, 1.25}}) {
+             {u"Fit"_s, 0}, {t.percentText(75), 0.75}, {t.percentText(100), 1.0}, {t.percentText(125), 1.25}}) {
         QAction* action = zoomMenu->addAction(label);
         connect(action, &QAction::triggered, this, [this, label, value] {
             m_parts->zoom->setText(label);
