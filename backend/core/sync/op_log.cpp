@@ -303,7 +303,7 @@ void OpLog::takeInLoop()
         lock.unlock();
         try {
             takeInNoted();
-        } catch (const SqlError&) {
+        } catch (const std::exception&) {
             // Left noted: the next batch, or the next reader's catch-up, takes them in.
         }
         lock.lock();
