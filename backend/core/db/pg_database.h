@@ -62,9 +62,9 @@ private:
 
 // The store on a PostgreSQL database (postgresql://… as libpq reads it), for several server processes at once. Each
 // write runs in a SERIALIZABLE transaction of its own on a pooled connection, so writes of different rows go on side
-// by side and a check a write made still holds when it commits; a write that loses a conflict starts again. Rows
-// carry a row number, and a trigger reports each changed row to the write's own session, as SQLite's update hook
-// does.
+// by side and a check a write made still holds when it commits; a write that loses a conflict starts again, and one
+// that keeps losing runs alone for a try. Rows carry a row number, and a trigger reports each changed row to the
+// write's own session, as SQLite's update hook does.
 class PgDatabase final : public Database {
 public:
     explicit PgDatabase(std::string url);
