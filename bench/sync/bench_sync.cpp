@@ -107,6 +107,7 @@ struct SeededServer {
     demo::DemoSchool school;
     QString token;
     double seedSeconds = 0;
+    double logSeconds = 0; // the log taking in the seeded rows, after their writes
 
     explicit SeededServer(int pupils = 0, bool postgresql = false)
         : store(postgresql)
@@ -157,6 +158,13 @@ struct SeededServer {
                             "('bench-role', '"
                 + schoolId + "', 'bench-person', 'teacher', 1)");
         });
+
+        // A server at rest: where the log takes in written rows after their writes (PostgreSQL), the write
+        // checkpoint answers once it has them all.
+        timer.restart();
+        client.set_read_timeout(std::chrono::minutes(30));
+        client.Get("/sync/v1/write-checkpoint", {{"Authorization", "Bearer " + token.toStdString()}});
+        logSeconds = double(timer.nsecsElapsed()) / 1e9;
     }
 
     QUrl url() const { return QUrl(QString::fromStdString(backend->baseUrl())); }
@@ -463,6 +471,7 @@ void FirstSyncFromEachStore(benchmark::State& state)
     const std::string size = std::string("2000 pupils served from ") + bench::storeName(postgresql);
     measureFirstSync(state, seeded, 0, size, false);
     figures["first sync, " + size + ": seeding the server, seconds"] = seeded.seedSeconds;
+    figures["first sync, " + size + ": the log taking in the seeded rows, seconds"] = seeded.logSeconds;
     if (!postgresql)
         return;
     const double fromSqlite = figures["first sync, 2000 pupils served from SQLite: rows per second"];

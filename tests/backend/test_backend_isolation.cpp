@@ -6,6 +6,7 @@
 #include "settings.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QTest>
 
 #include <atomic>
@@ -35,8 +36,12 @@ private Q_SLOTS:
     void aSlowSchoolLeavesOthersWriting_data();
     void aSlowSchoolLeavesOthersWriting();
     void aLongWriteCommitsBesideOtherSchoolsWrites();
+    void aBulkWriteLeavesOtherSchoolsPullsAnswering();
 
 private:
+    // School A's live rows in its bucket, once the log holds every write committed so far.
+    qint64 rowsInTheSlowSchoolsBucket();
+
     // The time of `count` inserts of school B, one after the other.
     qint64 insertsOfTheOtherSchool(int count);
 
@@ -182,6 +187,9 @@ void TestBackendIsolation::aLongWriteCommitsBesideOtherSchoolsWrites()
     QVERIFY2(renamed.status == 204, renamed.body.c_str());
     qInfo("school B committed %d inserts during the update", during);
 
+    // As a device does after its writes: the write checkpoint, then the pull.
+    const Reply checkpoint = m_server->send("GET", "/sync/v1/write-checkpoint", {}, m_slow);
+    QCOMPARE(checkpoint.status, 200);
     const Reply pulled = m_server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":10000})", m_slow);
     QCOMPARE(pulled.status, 200);
     int synced = 0;
@@ -194,6 +202,48 @@ void TestBackendIsolation::aLongWriteCommitsBesideOtherSchoolsWrites()
             : 0;
     }
     QCOMPARE(synced, pupils);
+}
+
+qint64 TestBackendIsolation::rowsInTheSlowSchoolsBucket()
+{
+    const Reply checkpoint = m_server->send("GET", "/sync/v1/write-checkpoint", {}, m_slow);
+    [&] { QCOMPARE(checkpoint.status, 200); }();
+    const QString at = checkpoint.object().value(QLatin1String("write_checkpoint")).toString();
+    // Every bucket's cursor at the checkpoint: no changes, and the buckets' totals.
+    QJsonObject cursors;
+    const Reply first = m_server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":1})", m_slow);
+    for (const QJsonValue bucket : first.object().value(QLatin1String("buckets")).toArray())
+        cursors.insert(bucket.toObject().value(QLatin1String("name")).toString(), at);
+    const Reply pulled = m_server->send("POST", "/sync/v1/pull",
+        QJsonDocument(QJsonObject {{QLatin1String("buckets"), cursors}}).toJson().toStdString(), m_slow);
+    for (const QJsonValue bucket : pulled.object().value(QLatin1String("buckets")).toArray()) {
+        if (bucket.toObject().value(QLatin1String("name")).toString() == u"school:A")
+            return bucket.toObject().value(QLatin1String("count")).toInteger(-1);
+    }
+    return -1;
+}
+
+// A bulk write of one school (a whole register imported at once) leaves other schools' pulls answering at once:
+// before, where the log takes rows in after their writes, every pull waited until the log held all of them.
+void TestBackendIsolation::aBulkWriteLeavesOtherSchoolsPullsAnswering()
+{
+    constexpr int pupils = 40000;
+    constexpr int perWrite = 1000; // each write within the statement budget
+    const qint64 before = rowsInTheSlowSchoolsBucket();
+    for (int first = 0; first < pupils; first += perWrite) {
+        std::string rows;
+        for (int i = first; i < first + perWrite; ++i)
+            rows += std::string(rows.empty() ? "" : ", ") + "('bulk" + std::to_string(i) + "', 'A', 'Pupil', 'Bulk')";
+        m_server->sql("INSERT INTO student (id, school_id, first_name, last_name) VALUES " + rows);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    const Reply pulled = m_server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":100})", m_other);
+    QCOMPARE(pulled.status, 200);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    // Nothing is lost: once the log has caught up, school A's bucket holds every new pupil.
+    QCOMPARE(rowsInTheSlowSchoolsBucket(), before + pupils);
 }
 
 QTEST_GUILESS_MAIN(TestBackendIsolation)

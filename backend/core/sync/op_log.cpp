@@ -302,7 +302,11 @@ void OpLog::takeInLoop()
         m_takeDue = false;
         lock.unlock();
         try {
-            takeInNoted();
+            while (takeInNoted()) {
+                std::lock_guard stopping(m_takerLock);
+                if (m_stopping)
+                    return;
+            }
         } catch (const std::exception&) {
             // Left noted: the next batch, or the next reader's catch-up, takes them in.
         }
@@ -310,19 +314,32 @@ void OpLog::takeInLoop()
     }
 }
 
-void OpLog::catchUp()
+void OpLog::catchUp(std::optional<std::chrono::milliseconds> longest)
 {
-    if (m_deferred)
-        takeInNoted();
+    if (!m_deferred)
+        return;
+    // Only the rows noted before the call: rows noted meanwhile belong to later readers.
+    const auto last = m_database.read([](Connection& connection) {
+        const auto value = connection.scalar("SELECT MAX(rowid) FROM qs_noted");
+        return value && std::holds_alternative<std::int64_t>(*value) ? std::get<std::int64_t>(*value) : 0;
+    });
+    const auto until = std::chrono::steady_clock::now() + longest.value_or(std::chrono::milliseconds::zero());
+    while (last > 0 && takeInNoted(last)) {
+        if (longest && std::chrono::steady_clock::now() >= until)
+            return;
+    }
 }
 
-bool OpLog::takeInNoted()
+bool OpLog::takeInNoted(std::int64_t upTo)
 {
-    const bool any = m_database.read(
-        [](Connection& connection) { return connection.scalar("SELECT 1 FROM qs_noted LIMIT 1").has_value(); });
+    const bool any = m_database.read([upTo](Connection& connection) {
+        Statement first = connection.prepare("SELECT 1 FROM qs_noted WHERE rowid <= ?1 LIMIT 1");
+        first.bind(1, upTo);
+        return first.step();
+    });
     if (!any)
         return false;
-    bool logged = false;
+    bool taken = false;
     m_database.writeInTurn([&](Connection& connection) {
         struct Noted {
             std::int64_t order;
@@ -330,9 +347,14 @@ bool OpLog::takeInNoted()
             std::int64_t rowid;
         };
         std::vector<Noted> noted;
-        Statement taken = connection.prepare("DELETE FROM qs_noted RETURNING rowid, tbl, rid");
-        while (taken.step())
-            noted.push_back({taken.integer(0), taken.text(1), taken.integer(2)});
+        // A batch at a time, oldest first: each batch commits on its own, so a bulk write's rows reach readers as
+        // they are taken in and no batch holds the turn for long.
+        Statement next = connection.prepare("DELETE FROM qs_noted WHERE rowid IN (SELECT rowid FROM qs_noted WHERE "
+                                            "rowid <= ?1 ORDER BY rowid LIMIT ?2) RETURNING rowid, tbl, rid");
+        next.bind(1, upTo).bind(2, std::int64_t(batchRows));
+        while (next.step())
+            noted.push_back({next.integer(0), next.text(1), next.integer(2)});
+        taken = !noted.empty();
         std::sort(noted.begin(), noted.end(), [](const Noted& a, const Noted& b) { return a.order < b.order; });
         Pending pending;
         std::set<std::pair<std::string, std::int64_t>> seen;
@@ -343,8 +365,7 @@ bool OpLog::takeInNoted()
             syncRow(connection, *table, row.rowid, 0, pending);
         }
         writePending(connection, pending);
-        logged = pending.firstOp != 0;
-        if (logged) {
+        if (pending.firstOp != 0) {
             connection.afterCommit([this] {
                 std::lock_guard lock(m_listenerLock);
                 if (m_committed)
@@ -352,7 +373,7 @@ bool OpLog::takeInNoted()
             });
         }
     });
-    return logged;
+    return taken;
 }
 
 std::optional<OpLog::Values> OpLog::loadRow(Connection& connection, const TableDef& table, const std::string& where,

@@ -2,9 +2,11 @@
 
 #include "db/database.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -37,8 +39,9 @@ public:
     void rowsChanged(Connection& connection, const std::vector<RowChange>& changes) override;
 
     // Takes in the rows that committed writes noted, so that what is read next holds every write committed before
-    // the call. Nothing to do where the log is written with the change.
-    void catchUp();
+    // the call; given a longest time, stops taking in batches once it has passed (the rest follow in the
+    // background). Nothing to do where the log is written with the change.
+    void catchUp(std::optional<std::chrono::milliseconds> longest = std::nullopt);
     // Stops taking in rows in the background (before the store goes).
     void stop();
 
@@ -88,8 +91,9 @@ private:
 
     // Notes the changed rows of synced tables for a later batch.
     void note(Connection& connection, const std::vector<RowChange>& changes);
-    // Takes in one batch of noted rows, if there is any; true when it logged some.
-    bool takeInNoted();
+    // Takes in one batch of the rows noted up to `upTo`, if there is any; true when it took some.
+    bool takeInNoted(std::int64_t upTo = std::numeric_limits<std::int64_t>::max());
+    static constexpr int batchRows = 1000;
     void takeInLoop();
     void wakeTaker();
 

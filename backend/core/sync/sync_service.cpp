@@ -27,6 +27,7 @@ namespace {
 constexpr int defaultLimit = 1000;
 constexpr int maxLimit = 10000;
 constexpr int maxWaitSeconds = 55;
+constexpr std::chrono::milliseconds pullCatchUp {2000};
 
 void sendError(httplib::Response& response, int status, const std::string& code, const std::string& description)
 {
@@ -161,7 +162,9 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
     // A pull that waits hands its thread back and is run again after each committed write until its deadline.
     const auto deadline = deferral::since() + std::chrono::seconds(waitSeconds);
 
-    m_log->catchUp();
+    // Writes committed before the pull are in its answer, unless the log is far behind (a bulk write being taken
+    // in): then the pull answers what the log holds after a short while, and the rest wakes it or its next pull.
+    m_log->catchUp(pullCatchUp);
     const PullAnswer answer = m_database.read([&](Connection& connection) {
         PullAnswer found;
         const AccessContext context = m_policy.context(connection, *caller);
