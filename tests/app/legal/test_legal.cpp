@@ -12,7 +12,9 @@
 #include "features/legal/presentation/consent_gate.h"
 #include "features/legal/presentation/legal_document_body.h"
 #include "features/legal/presentation/legal_document_screen.h"
+#include "support/event_loop.h"
 #include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
 #include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
 
@@ -26,6 +28,8 @@
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace legal_test;
 using namespace quillora::legal;
@@ -287,6 +291,7 @@ private Q_SLOTS:
     // An account that never accepted anything is asked to accept, not told that the documents changed.
     void firstSignInBodyAndFrenchCards()
     {
+        const quillora::testing::ShownLanguage language(true);
         signIn();
         makeScope(QLocale::French);
         auto* gate = show(new ConsentGate({}));
@@ -300,6 +305,52 @@ private Q_SLOTS:
             titles.append(label->text());
         QVERIFY(titles.contains(u"Politique de confidentialité"_s));
         QVERIFY(titles.contains(u"Version 1.0"_s));
+    }
+
+    // The consent screen, the sign-up's consent box and a document's page, opened in the other language and
+    // switched to the row's while they show, read as when opened in the row's language, and stay legible.
+    void theLegalScreensFollowALanguageSwitch_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("accept");
+        QTest::newRow("en") << false << u"Accept and continue"_s;
+        QTest::newRow("fr") << true << u"Accepter et continuer"_s;
+    }
+    void theLegalScreensFollowALanguageSwitch()
+    {
+        QFETCH(bool, french);
+        QFETCH(QString, accept);
+        signIn();
+        makeScope();
+        const auto open = [this] {
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto* gate = new ConsentGate({});
+            column->addWidget(gate, 3);
+            column->addWidget(new ConsentCheckbox(
+                false, [](bool) {}, true));
+            column->addWidget(
+                new LegalDocumentScreen(LegalDocumentKind::terms, LegalDocumentScreen::Arrow::goHome, [] {}), 2);
+            show(page, 1280);
+            m_window->resize(1280, 1100);
+            [&] { QVERIFY(QTest::qWaitForWindowExposed(m_window.get())); }();
+            return gate;
+        };
+        std::optional<quillora::testing::ShownLanguage> language(std::in_place, !french);
+        ConsentGate* first = open();
+        QTRY_VERIFY(first->consentScreen());
+        const std::unique_ptr<QWidget> switched = std::move(m_window);
+        language.reset();
+        language.emplace(french);
+        quillora::testing::settle();
+        QCOMPARE(first->consentScreen()->findChild<QPushButton*>(u"consent_accept"_s)->text(), accept);
+
+        ConsentGate* built = open();
+        QTRY_VERIFY(built->consentScreen());
+        quillora::testing::settle();
+        QUILLORA_VERIFY_SAME_TEXTS(switched.get(), m_window.get(), u"legal screens"_s);
+        QUILLORA_VERIFY_LEGIBLE(switched.get(), u"legal screens after a language switch"_s);
     }
 
     // Wide windows open a document as a dialog, narrower ones as a page over the window.

@@ -31,6 +31,7 @@
 #include "support/event_loop.h"
 #include "support/fake_backend.h"
 #include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -39,6 +40,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -262,6 +266,54 @@ private Q_SLOTS:
         QCOMPARE(harness.window->findChild<QLabel*>(u"profile_unavailable"_s)->text(),
             u"Your profile has not finished syncing yet."_s);
         QVERIFY(harness.window->findChild<QWidget*>(u"sign_out_button"_s));
+    }
+
+    // The profile page with its two-step card and its preferences, opened in the other language and switched to
+    // the row's while it shows, reads as the page opened in the row's language, keeps what was typed, and stays
+    // legible.
+    void theProfileFollowsALanguageSwitch_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("en") << false << u"My profile"_s;
+        QTest::newRow("fr") << true << u"Mon profil"_s;
+    }
+    void theProfileFollowsALanguageSwitch()
+    {
+        QFETCH(bool, french);
+        QFETCH(QString, title);
+        Harness harness(*m_server, "ada@school.test", true);
+        QVERIFY(harness.waitState([](const auto& state) { return state.authenticated() != nullptr; }));
+        const auto ready = [](QWidget* window) {
+            return window->findChild<QLabel*>(u"mfa_status"_s) && window->findChild<QWidget*>(u"profile_full_name"_s);
+        };
+        const auto nameField = [](QWidget* window) {
+            return window->findChild<QWidget*>(u"profile_full_name"_s)->findChild<QLineEdit*>();
+        };
+        const auto shows = [](QWidget* window, const QString& text) {
+            const QList<QLabel*> labels = window->findChildren<QLabel*>();
+            return std::any_of(labels.cbegin(), labels.cend(),
+                [&](const QLabel* label) { return label->isVisibleTo(window) && label->text() == text; });
+        };
+        std::optional<quillora::testing::ShownLanguage> language(std::in_place, !french);
+        harness.show(std::make_unique<profile::ProfilePage>());
+        QTRY_VERIFY(ready(harness.window.get()));
+        nameField(harness.window.get())->setText(u"Ada N."_s);
+        const std::unique_ptr<QWidget> switched = std::move(harness.window);
+        language.reset();
+        language.emplace(french);
+        quillora::testing::settle();
+        QTRY_VERIFY(ready(switched.get()));
+        QCOMPARE(nameField(switched.get())->text(), u"Ada N."_s);
+        nameField(switched.get())->setText(u"Ada Mbarga"_s);
+        QVERIFY(shows(switched.get(), title));
+
+        harness.show(std::make_unique<profile::ProfilePage>());
+        QTRY_VERIFY(ready(harness.window.get()));
+        quillora::testing::settle();
+        QUILLORA_VERIFY_SAME_TEXTS(switched.get(), harness.window.get(), u"profile"_s);
+        QUILLORA_VERIFY_LEGIBLE(switched.get(), u"profile after a language switch"_s);
+        QUILLORA_VERIFY_LEGIBLE(harness.window.get(), u"profile"_s);
     }
 
     void twoStepSignIn()

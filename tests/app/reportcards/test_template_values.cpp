@@ -37,7 +37,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("classSize");
         QTest::addColumn<QString>("expected");
         QTest::newRow("general average") << u"en"_s << StatItem::generalAverage << 7 << false << 42 << u"12.4 / 20"_s;
-        QTest::newRow("percentage") << u"en"_s << StatItem::percentage << 7 << false << 42 << u"62.0 %"_s;
+        QTest::newRow("percentage") << u"en"_s << StatItem::percentage << 7 << false << 42 << u"62.0%"_s;
+        QTest::newRow("percentage fr") << u"fr"_s << StatItem::percentage << 7 << false << 42 << u"62.0\u00a0%"_s;
+        QTest::newRow("percentage both") << u"both"_s << StatItem::percentage << 7 << false << 42 << u"62.0%"_s;
         QTest::newRow("grade") << u"en"_s << StatItem::overallGrade << 7 << false << 42 << u"C"_s;
         QTest::newRow("descriptor en") << u"en"_s << StatItem::overallDescriptor << 7 << false << 42 << u"Good"_s;
         QTest::newRow("descriptor fr") << u"fr"_s << StatItem::overallDescriptor << 7 << false << 42 << u"Bien"_s;
@@ -46,6 +48,9 @@ private Q_SLOTS:
         QTest::newRow("position tied") << u"en"_s << StatItem::classPosition << 7 << true << 42 << u"7= / 42"_s;
         QTest::newRow("unranked") << u"en"_s << StatItem::classPosition << 0 << false << 42 << QString();
         QTest::newRow("empty class pass rate") << u"en"_s << StatItem::classPassRate << 0 << false << 0 << QString();
+        QTest::newRow("class pass rate") << u"en"_s << StatItem::classPassRate << 7 << false << 42 << u"64.3%"_s;
+        QTest::newRow("class pass rate fr")
+            << u"fr"_s << StatItem::classPassRate << 7 << false << 42 << u"64.3\u00a0%"_s;
         QTest::newRow("empty class size") << u"en"_s << StatItem::classSize << 0 << false << 0 << u"0"_s;
         QTest::newRow("result both") << u"both"_s << StatItem::result << 7 << false << 42 << u"PASS / ADMIS"_s;
         QTest::newRow("honour roll") << u"fr"_s << StatItem::honourRoll << 7 << false << 42 << u"Honour roll"_s;

@@ -3,6 +3,7 @@
 #include "core/adaptive/adaptive_screen.h"
 #include "core/adaptive/motion.h"
 #include "core/async/run_task.h"
+#include "core/localization/user_language_controller.h"
 #include "core/print/pdf_theme.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_error.h"
@@ -20,6 +21,7 @@
 #include "features/sign_in/presentation/sign_in_wide.h"
 #include "support/event_loop.h"
 #include "support/legibility/legibility.h"
+#include "support/legibility/shown_text_list.h"
 #include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
 
@@ -29,6 +31,8 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <optional>
 
 using namespace sign_in_test;
 using quillora::sign_in::SavedLoginStore;
@@ -53,9 +57,12 @@ class TestSignIn : public QObject {
     std::unique_ptr<QWidget> m_window;
     SignInScreen* m_screen = nullptr;
     QList<std::pair<QString, QVariant>> m_navigations;
+    // The interface language, which the program takes from the device's as the screen is opened.
+    std::optional<quillora::testing::ShownLanguage> m_shown;
 
     void open(int width = 1280, int height = 800, QLocale::Language language = QLocale::English)
     {
+        m_shown.emplace(language == QLocale::French);
         m_scope = makeScope(*m_service, m_signIn, language);
         m_screen = new SignInScreen([this](const QString& location, const QVariant& extra) {
             m_navigations.append({location, extra});
@@ -105,6 +112,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_scope.reset();
+        m_shown.reset();
         quillora::adaptive::Motion::instance().setAnimationsEnabled(true);
         if (quillora::theme::currentTheme().mode != quillora::theme::ThemeMode::light)
             quillora::theme::applyTheme(quillora::theme::ThemeMode::light);
@@ -365,6 +373,35 @@ private Q_SLOTS:
         quillora::testing::keepScreenshot(quillora::testing::grabWidget(m_window.get()), u"sign_in"_s,
             u"card-preview-"_s + QString::fromLatin1(QTest::currentDataTag()));
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"sign-in with the card preview"_s);
+    }
+
+    // The screen opened in the other language, then switched to the row's, shows the texts of the screen built in
+    // the row's language, and stays legible.
+    void theScreenFollowsALanguageSwitch_data() { quillora::testing::addPageScreenshotRows(); }
+    void theScreenFollowsALanguageSwitch()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const quillora::testing::RowTheme theme;
+        const auto openApart = [this, width](bool inFrench) {
+            std::pair<std::unique_ptr<state::ProviderScope>, std::unique_ptr<QWidget>> opened;
+            opened.first = makeScope(*m_service, m_signIn, inFrench ? QLocale::French : QLocale::English);
+            opened.second = windowWith(new SignInScreen({}), width, 800);
+            return opened;
+        };
+        std::optional<quillora::testing::ShownLanguage> shown(std::in_place, !french);
+        const auto switched = openApart(!french);
+        QTRY_VERIFY(quillora::testing::entrancesAtRest(switched.second.get()));
+        // As the program does: the user's choice of language, and the interface's texts following it.
+        quillora::async::runTask(quillora::l10n::userLanguageProvider.notifier(*switched.first)
+                                     .set(quillora::l10n::AppLanguage::fromCode(french ? u"fr"_s : u"en"_s)));
+        shown.reset();
+        shown.emplace(french);
+        quillora::testing::settle();
+        const auto built = openApart(french);
+        QTRY_VERIFY(quillora::testing::entrancesAtRest(built.second.get()));
+        QUILLORA_VERIFY_SAME_TEXTS(switched.second.get(), built.second.get(), u"sign-in"_s);
+        QUILLORA_VERIFY_LEGIBLE(switched.second.get(), u"sign-in after a language switch"_s);
     }
 
     // The narrow header takes 0.4 of the window's height, within 232 to 330, and the form card reaches 26 up

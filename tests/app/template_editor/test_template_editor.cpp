@@ -24,10 +24,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -514,6 +517,46 @@ private Q_SLOTS:
         QUILLORA_VERIFY_SAME_TEXTS(switched, built, u"template preview"_s);
         QCOMPARE(find(switched, u"preview-close"_s)->toolTip(), find(built, u"preview-close"_s)->toolTip());
         QUILLORA_VERIFY_LEGIBLE(first.get(), u"template preview after a language switch"_s);
+    }
+
+    // The zoom button and its menu speak the interface language, the French shares with their no-break space, and
+    // take the other language when it changes while the editor is open.
+    void theZoomMenuSpeaksTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QStringList>("choices");
+        QTest::newRow("en") << false << QStringList {u"Automatic"_s, u"75%"_s, u"100%"_s, u"125%"_s};
+        QTest::newRow("fr") << true << QStringList {u"Automatique"_s, u"75\u00a0%"_s, u"100\u00a0%"_s, u"125\u00a0%"_s};
+    }
+    void theZoomMenuSpeaksTheInterfaceLanguage()
+    {
+        QFETCH(bool, french);
+        QFETCH(QStringList, choices);
+        const auto menuTexts = [this] {
+            QStringList texts;
+            for (const QAction* action : find<QToolButton>(m_page, u"editor-zoom"_s)->menu()->actions())
+                texts << action->text();
+            return texts;
+        };
+        std::optional<testing::ShownLanguage> shown(std::in_place, french);
+        open(dividers(2));
+        auto* zoom = find<QToolButton>(m_page, u"editor-zoom"_s);
+        QVERIFY(zoom);
+        QCOMPARE(zoom->text(), choices[0]);
+        QCOMPARE(menuTexts(), choices);
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"template editor zoom"_s);
+        zoom->menu()->actions()[2]->trigger();
+        QCOMPARE(zoom->text(), choices[2]);
+
+        shown.reset();
+        shown.emplace(!french);
+        testing::settle();
+        const QStringList other = french
+            ? QStringList {u"Automatic"_s, u"75%"_s, u"100%"_s, u"125%"_s}
+            : QStringList {u"Automatique"_s, u"75\u00a0%"_s, u"100\u00a0%"_s, u"125\u00a0%"_s};
+        QCOMPARE(zoom->text(), other[2]);
+        QCOMPARE(menuTexts(), other);
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"template editor zoom after a language switch"_s);
     }
 
     void theNarrowLayoutHasABottomBar()

@@ -1,16 +1,14 @@
 #include "features/legal/presentation/consent_checkbox.h"
 
 #include "core/async/run.h"
-#include "core/localization/language_providers.h"
-#include "core/state/watch.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/wrap_layout.h"
-#include "features/legal/data/legal_repository.h"
 #include "features/legal/presentation/legal_document_screen.h"
-#include "l10n/catalogues.h"
+#include "features/legal/presentation/shown_language.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -56,32 +54,40 @@ ConsentCheckbox::ConsentCheckbox(bool value, std::function<void(bool)> onChanged
     layout->addLayout(row);
     layout->addWidget(m_error);
 
-    state::watch(this, legalDocumentsProvider, [this](const QList<LegalDocument>& documents) {
-        while (QLayoutItem* item = m_linkLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        const QString link = theme::themeColor(theme::ColorRole::primary).name();
-        for (const LegalDocument& document : documents) {
-            auto* title = new QLabel(u"<a href=\"%1\" style=\"color:%2\">%3</a>"_s.arg(
-                                         legalDocumentCode(document.kind), link, document.title.toHtmlEscaped()),
-                m_links);
-            title->setObjectName(u"consent_link_"_s + legalDocumentCode(document.kind));
-            title->setTextFormat(Qt::RichText);
-            connect(title, &QLabel::linkActivated, this, [this](const QString& code) {
-                async::run(showLegalDocument(this, legalDocumentKindForRoute(code)), u"legal document"_s);
-            });
-            m_linkLayout->addWidget(title);
-        }
-    });
-    state::watch(this, l10n::uiLocaleProvider, [this](const QLocale& locale) {
-        const auto texts = l10n::lookupAppLocalizations(locale);
-        m_label->setText(u"%1<b style=\"color:%2\"> *</b>"_s.arg(
-            texts->legalConsentAgree().toHtmlEscaped(), theme::themeColor(theme::ColorRole::error).name()));
-        m_box->setAccessibleName(texts->legalConsentAgree() + u' ' + texts->commonRequired());
-        m_error->setText(texts->legalConsentRequired());
-    });
+    retranslate();
     refresh();
+}
+
+void ConsentCheckbox::retranslate()
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    m_label->setText(u"%1<b style=\"color:%2\"> *</b>"_s.arg(
+        texts.legalConsentAgree().toHtmlEscaped(), theme::themeColor(theme::ColorRole::error).name()));
+    m_box->setAccessibleName(texts.legalConsentAgree() + u' ' + texts.commonRequired());
+    m_error->setText(texts.legalConsentRequired());
+    while (QLayoutItem* item = m_linkLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QString link = theme::themeColor(theme::ColorRole::primary).name();
+    for (const LegalDocument& document : legalDocuments(shownLanguage())) {
+        auto* title = new QLabel(u"<a href=\"%1\" style=\"color:%2\">%3</a>"_s.arg(
+                                     legalDocumentCode(document.kind), link, document.title.toHtmlEscaped()),
+            m_links);
+        title->setObjectName(u"consent_link_"_s + legalDocumentCode(document.kind));
+        title->setTextFormat(Qt::RichText);
+        connect(title, &QLabel::linkActivated, this, [this](const QString& code) {
+            async::run(showLegalDocument(this, legalDocumentKindForRoute(code)), u"legal document"_s);
+        });
+        m_linkLayout->addWidget(title);
+    }
+}
+
+void ConsentCheckbox::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 void ConsentCheckbox::setValue(bool value)

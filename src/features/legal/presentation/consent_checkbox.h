@@ -15,7 +15,8 @@ namespace quillora::legal {
 
 // The sign-up forms' "I have read and accept:" box with the three document titles as links. The form owns the
 // value: a change is reported to `onChanged` and shown once the form calls setValue. The error line shows once
-// the form has been submitted (setShowError) while the box is not ticked.
+// the form has been submitted (setShowError) while the box is not ticked. It speaks the interface language, again
+// when that changes.
 class ConsentCheckbox : public QWidget {
     Q_OBJECT
 public:
@@ -29,9 +30,12 @@ public:
 
 protected:
     void mouseReleaseEvent(class QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
+    // The texts and the documents' links in the interface language.
+    void retranslate();
 
     bool m_value;
     bool m_showError;

@@ -1,14 +1,14 @@
 #include "features/legal/presentation/consent_gate.h"
 
 #include "core/async/run.h"
-#include "core/localization/language_providers.h"
 #include "core/state/watch.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/legal/data/legal_repository.h"
 #include "features/legal/presentation/legal_document_screen.h"
-#include "l10n/catalogues.h"
+#include "features/legal/presentation/shown_language.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -179,7 +179,14 @@ ConsentScreen::ConsentScreen(QList<LegalDocument> documents, QWidget* parent)
     layout->addWidget(column, 100);
     layout->addStretch(1);
 
-    state::watch(this, l10n::uiLanguageProvider, [this](const l10n::AppLanguage& language) { retranslate(language); });
+    retranslate();
+}
+
+void ConsentScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 QString ConsentScreen::errorText() const
@@ -187,27 +194,28 @@ QString ConsentScreen::errorText() const
     return m_error;
 }
 
-void ConsentScreen::retranslate(l10n::AppLanguage language)
+void ConsentScreen::retranslate()
 {
-    const auto texts = l10n::lookupAppLocalizations(language.locale());
-    m_title->setText(texts->legalGateTitle());
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    const l10n::AppLanguage language = shownLanguage();
+    m_title->setText(texts.legalGateTitle());
     // "Changed since you last accepted" only where there is an earlier acceptance: a first sign-in is asked to
     // accept, not told of a change.
     const bool first = std::all_of(m_documents.cbegin(), m_documents.cend(),
         [](const LegalDocument& document) { return document.acceptedVersion.isEmpty(); });
     const bool single = m_documents.size() == 1;
-    m_body->setText(first ? (single ? texts->legalGateFirstSingleBody() : texts->legalGateFirstBody())
-                          : (single ? texts->legalGateSingleBody() : texts->legalGateBody()));
-    const QString read = texts->legalRead();
+    m_body->setText(first ? (single ? texts.legalGateFirstSingleBody() : texts.legalGateFirstBody())
+                          : (single ? texts.legalGateSingleBody() : texts.legalGateBody()));
+    const QString read = texts.legalRead();
     int index = 0;
     for (const LegalDocument& document : m_documents) {
         if (auto* card = dynamic_cast<ConsentCard*>(m_cards->itemAt(index++)->widget()))
             card->retranslate(legalDocument(document.kind, language), read);
     }
     if (!m_busy)
-        m_acceptButton->setText(texts->legalAcceptAndContinue());
+        m_acceptButton->setText(texts.legalAcceptAndContinue());
     if (!m_error.isEmpty()) {
-        m_error = texts->legalAcceptFailed();
+        m_error = texts.legalAcceptFailed();
         m_errorLabel->setText(m_error);
     }
 }
@@ -221,8 +229,7 @@ void ConsentScreen::setBusy(bool busy)
         m_acceptButton->setIcon(widgets::ProgressSpinner::icon(2, theme::ColorRole::onSurfaceVariant, m_acceptButton));
     } else {
         m_acceptButton->setIcon({});
-        m_acceptButton->setText(
-            l10n::lookupAppLocalizations(state::scopeFor(this).read(l10n::uiLocaleProvider))->legalAcceptAndContinue());
+        m_acceptButton->setText(widgets::uiTexts().legalAcceptAndContinue());
     }
 }
 
@@ -253,7 +260,7 @@ QCoro::Task<> ConsentScreen::acceptAll()
     if (!self)
         co_return;
     if (failed) {
-        m_error = l10n::lookupAppLocalizations(scope.read(l10n::uiLocaleProvider))->legalAcceptFailed();
+        m_error = widgets::uiTexts().legalAcceptFailed();
         m_errorLabel->setText(m_error);
         m_errorLabel->show();
     }

@@ -45,7 +45,8 @@ private:
     QPointer<ConsentScreen> m_consent;
 };
 
-// Asks the signed-in user to accept the documents that changed since they last accepted them.
+// Asks the signed-in user to accept the documents that changed since they last accepted them, in the interface
+// language (again when it changes while the screen shows).
 class ConsentScreen : public QWidget {
     Q_OBJECT
 public:
@@ -57,10 +58,14 @@ public:
     // Records the acceptance of every document shown, then has the gate look again.
     void accept();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QCoro::Task<> acceptAll();
     void setBusy(bool busy);
-    void retranslate(l10n::AppLanguage language);
+    // Writes the texts in the interface language.
+    void retranslate();
 
     QList<LegalDocument> m_documents;
     bool m_busy = false;

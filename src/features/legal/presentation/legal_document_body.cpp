@@ -1,10 +1,9 @@
 #include "features/legal/presentation/legal_document_body.h"
 
-#include "core/localization/language_providers.h"
-#include "core/state/watch.h"
 #include "core/widgets/kit.h"
-#include "l10n/catalogues.h"
+#include "features/legal/presentation/shown_language.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -31,8 +30,20 @@ LegalDocumentBody::LegalDocumentBody(LegalDocumentKind kind, QWidget* parent)
     setObjectName(u"legal_document_body"_s);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    state::watch(this, l10n::uiLanguageProvider,
-        [this](const l10n::AppLanguage& language) { show(legalDocument(m_kind, language), language); });
+    showInInterfaceLanguage();
+}
+
+void LegalDocumentBody::showInInterfaceLanguage()
+{
+    const l10n::AppLanguage language = shownLanguage();
+    show(legalDocument(m_kind, language), language);
+}
+
+void LegalDocumentBody::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        showInInterfaceLanguage();
+    QScrollArea::changeEvent(event);
 }
 
 QString LegalDocumentBody::dateLine(const LegalDocument& document, l10n::AppLanguage language)
@@ -65,8 +76,7 @@ void LegalDocumentBody::show(const LegalDocument& document, l10n::AppLanguage la
     widgets::setTone(date, widgets::Tone::muted);
     column->addWidget(date);
     column->addSpacing(4);
-    QLabel* owner = wrapped(
-        l10n::lookupAppLocalizations(language.locale())->legalOwnedBy(), theme::TextStyle::bodySmall, m_column);
+    QLabel* owner = wrapped(widgets::uiTexts().legalOwnedBy(), theme::TextStyle::bodySmall, m_column);
     widgets::setTone(owner, widgets::Tone::muted);
     column->addWidget(owner);
     column->addSpacing(24);

@@ -19,7 +19,11 @@ public:
     // "Last updated 5 August 2026  ·  Version 1.0", or its French form.
     static QString dateLine(const LegalDocument& document, l10n::AppLanguage language);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showInInterfaceLanguage();
     void show(const LegalDocument& document, l10n::AppLanguage language);
 
     LegalDocumentKind m_kind;

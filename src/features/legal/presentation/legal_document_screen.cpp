@@ -1,11 +1,9 @@
 #include "features/legal/presentation/legal_document_screen.h"
 
 #include "core/async/completion.h"
-#include "core/localization/language_providers.h"
-#include "core/state/watch.h"
 #include "core/widgets/kit.h"
 #include "features/legal/presentation/legal_document_body.h"
-#include "l10n/catalogues.h"
+#include "features/legal/presentation/shown_language.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -60,9 +58,7 @@ QCoro::Task<> showAsDialog(QWidget* window, LegalDocumentKind kind)
     layout->setSpacing(0);
     layout->addWidget(new LegalDocumentBody(kind, dialog), 1);
     layout->addWidget(widgets::makeDivider(dialog));
-    auto* close = widgets::makeButton(
-        l10n::lookupAppLocalizations(state::scopeFor(window).read(l10n::uiLocaleProvider))->commonClose(),
-        widgets::ButtonVariant::text, dialog);
+    auto* close = widgets::makeButton(widgets::uiTexts().commonClose(), widgets::ButtonVariant::text, dialog);
     close->setObjectName(u"legal_document_close"_s);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     auto* actions = new QHBoxLayout;
@@ -136,11 +132,20 @@ LegalDocumentScreen::LegalDocumentScreen(
     layout->addWidget(widgets::makeDivider(this));
     layout->addWidget(new LegalDocumentBody(kind, this), 1);
 
-    state::watch(this, l10n::uiLanguageProvider, [this](const l10n::AppLanguage& language) {
-        m_title->setText(legalDocument(m_kind, language).title);
-        const auto texts = l10n::lookupAppLocalizations(language.locale());
-        m_arrowButton->setToolTip(m_arrow == Arrow::goHome ? texts->commonGoHome() : QString());
-    });
+    retranslate();
+}
+
+void LegalDocumentScreen::retranslate()
+{
+    m_title->setText(legalDocument(m_kind, shownLanguage()).title);
+    m_arrowButton->setToolTip(m_arrow == Arrow::goHome ? widgets::uiTexts().commonGoHome() : QString());
+}
+
+void LegalDocumentScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 QCoro::Task<> showLegalDocument(QWidget* context, LegalDocumentKind kind)

@@ -15,7 +15,8 @@ namespace quillora::legal {
 
 class LegalDocumentBody;
 
-// A legal document as a page: a bar with a back arrow and the document's title over the document body.
+// A legal document as a page: a bar with a back arrow and the document's title over the document body, in the
+// interface language (again when it changes).
 class LegalDocumentScreen : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +30,12 @@ public:
     Arrow arrow() const { return m_arrow; }
     QToolButton* arrowButton() const { return m_arrowButton; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
+
     LegalDocumentKind m_kind;
     Arrow m_arrow;
     QToolButton* m_arrowButton;

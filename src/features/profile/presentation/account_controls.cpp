@@ -9,12 +9,13 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/confirm_action.h"
 #include "core/widgets/icon_view.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/mobile_list_tile.h"
 #include "features/auth/presentation/auth_providers.h"
-#include "l10n/catalogues.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -22,15 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quillora::profile {
-
-namespace {
-
-std::unique_ptr<l10n::AppLocalizations> textsOf(const QWidget* widget)
-{
-    return l10n::lookupAppLocalizations(state::scopeFor(widget).read(l10n::uiLocaleProvider));
-}
-
-} // namespace
 
 AccountControls::AccountControls(std::unique_ptr<QWidget> schoolSwitcher, QWidget* parent)
     : QWidget(parent)
@@ -82,15 +74,22 @@ AccountControls::AccountControls(std::unique_ptr<QWidget> schoolSwitcher, QWidge
     layout->addWidget(m_signOut);
 
     state::watch(this, theme::themeModeProvider, [this](const theme::ThemeMode&) { refresh(); });
-    state::watch(this, l10n::uiLanguageProvider, [this](const l10n::AppLanguage&) { refresh(); });
+    refresh();
+}
+
+void AccountControls::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QWidget::changeEvent(event);
 }
 
 void AccountControls::refresh()
 {
-    const auto texts = textsOf(this);
+    const widgets::UiTexts& texts = widgets::uiTexts();
     state::ProviderScope& scope = state::scopeFor(this);
     const bool dark = scope.read(theme::themeModeProvider) == theme::ThemeMode::dark;
-    m_heading->setText(texts->profileSectionPreferences());
+    m_heading->setText(texts.profileSectionPreferences());
     // The tiles take their title and leading element at construction: rebuild them in place.
     auto* themeIcon = new widgets::IconView(dark ? u"light_mode"_s : u"dark_mode"_s, 22);
     m_theme->setLeading(themeIcon);
@@ -98,9 +97,9 @@ void AccountControls::refresh()
     const auto setTitle = [](widgets::MobileListTile* tile, const QString& title, const QString& subtitle) {
         tile->setTexts(title, subtitle);
     };
-    setTitle(m_theme, dark ? texts->topbarSwitchToLight() : texts->topbarSwitchToDark(), QString());
-    setTitle(m_language, texts->settingsAppLanguage(), scope.read(l10n::uiLanguageProvider).ownName());
-    setTitle(m_signOut, texts->commonSignOut(), QString());
+    setTitle(m_theme, dark ? texts.topbarSwitchToLight() : texts.topbarSwitchToDark(), QString());
+    setTitle(m_language, texts.settingsAppLanguage(), l10n::AppLanguage::fromCode(texts.localeName()).ownName());
+    setTitle(m_signOut, texts.commonSignOut(), QString());
 }
 
 QCoro::Task<> AccountControls::pickLanguage()
@@ -108,13 +107,12 @@ QCoro::Task<> AccountControls::pickLanguage()
     const QPointer<AccountControls> self(this);
     state::ProviderScope& scope = state::scopeFor(this);
     const std::optional<l10n::AppLanguage> chosen = scope.read(l10n::userLanguageProvider);
-    const auto texts = textsOf(this);
     const widgets::SheetContentBuilder content = [chosen](widgets::AppSheet& sheet) -> QWidget* {
         auto* list = new QWidget;
         auto* rows = new QVBoxLayout(list);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
-        const auto texts = textsOf(&sheet);
+        const widgets::UiTexts& texts = widgets::uiTexts();
         const auto addRow = [&](const QString& title, const QString& answer, bool checked) {
             auto* tile = new widgets::MobileListTile(
                 {.title = title,
@@ -125,34 +123,38 @@ QCoro::Task<> AccountControls::pickLanguage()
             tile->setObjectName(u"language_"_s + answer);
             rows->addWidget(tile);
         };
-        addRow(texts->languageAuto(), u"auto"_s, !chosen);
+        addRow(texts.languageAuto(), u"auto"_s, !chosen);
         for (const l10n::AppLanguage::Value value : l10n::AppLanguage::values) {
             const l10n::AppLanguage language(value);
             addRow(language.ownName(), language.code(), chosen && chosen->value() == value);
         }
         return list;
     };
-    const std::optional<QString> answer
-        = co_await widgets::showAppSheet<QString>(this, texts->settingsAppLanguage(), content);
+    QCoro::Task<std::optional<QString>> choosing
+        = widgets::showAppSheet<QString>(this, widgets::uiTexts().settingsAppLanguage(), content);
+    const std::optional<QString> answer = co_await std::move(choosing);
     if (!answer)
         co_return;
     std::optional<l10n::AppLanguage> language;
     if (*answer != u"auto")
         language = l10n::AppLanguage::tryFromCode(*answer);
-    co_await l10n::userLanguageProvider.notifier(scope).set(language);
+    QCoro::Task<> setting = l10n::userLanguageProvider.notifier(scope).set(language);
+    co_await std::move(setting);
 }
 
 QCoro::Task<> AccountControls::signOut()
 {
     const QPointer<AccountControls> self(this);
     state::ProviderScope& scope = state::scopeFor(this);
-    const auto texts = textsOf(this);
-    const QString message = texts->signOutConfirmBody();
-    const QString title = texts->commonSignOut();
-    const bool confirmed = co_await widgets::confirmAction(this, message, title, {.destructive = true});
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    const QString message = texts.signOutConfirmBody();
+    const QString title = texts.commonSignOut();
+    QCoro::Task<bool> asking = widgets::confirmAction(this, message, title, {.destructive = true});
+    const bool confirmed = co_await std::move(asking);
     if (!confirmed)
         co_return;
-    co_await auth::authControllerProvider.notifier(scope).signOut();
+    QCoro::Task<> leaving = auth::authControllerProvider.notifier(scope).signOut();
+    co_await std::move(leaving);
 }
 
 } // namespace quillora::profile

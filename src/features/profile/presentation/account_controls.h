@@ -17,7 +17,7 @@ namespace quillora::profile {
 
 // The personal preferences and the sign-out at the foot of the profile page: the school switcher (when the user
 // belongs to several schools), the light or dark theme, the interface language and signing out. Keeps no state of
-// its own: every row reads a provider and acts through it.
+// its own: every row reads a provider and acts through it, in the interface language, drawn again when it changes.
 class AccountControls : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +26,9 @@ public:
     widgets::MobileListTile* themeRow() const { return m_theme; }
     widgets::MobileListTile* languageRow() const { return m_language; }
     widgets::MobileListTile* signOutRow() const { return m_signOut; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();

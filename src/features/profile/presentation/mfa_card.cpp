@@ -2,17 +2,17 @@
 
 #include "core/async/error_sink.h"
 #include "core/async/run.h"
-#include "core/localization/language_providers.h"
 #include "core/state/watch.h"
 #include "core/widgets/confirm_action.h"
 #include "core/widgets/icon_view.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/snack_bar.h"
 #include "features/profile/data/mfa_repository.h"
 #include "features/profile/presentation/mfa_setup_sheet.h"
 #include "features/profile/presentation/profile_providers.h"
-#include "l10n/catalogues.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -25,11 +25,6 @@ using namespace Qt::StringLiterals;
 namespace quillora::profile {
 
 namespace {
-
-std::unique_ptr<l10n::AppLocalizations> textsOf(const QWidget* widget)
-{
-    return l10n::lookupAppLocalizations(state::scopeFor(widget).read(l10n::uiLocaleProvider));
-}
 
 void clearLayout(QLayout* layout)
 {
@@ -63,22 +58,28 @@ MfaCard::MfaCard(QWidget* parent)
     m_state = new QVBoxLayout;
     column->addLayout(m_state);
 
-    state::watch(this, l10n::uiLocaleProvider, [this](const QLocale&) { render(); });
     state::watch(this, mfaFactorsProvider, [this](const state::AsyncValue<QList<MfaFactor>>& factors) {
         m_factors = factors;
         render();
     });
 }
 
+void MfaCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        render();
+    QFrame::changeEvent(event);
+}
+
 void MfaCard::render()
 {
-    const auto texts = textsOf(this);
-    m_title->setText(texts->securityTitle());
-    m_subtitle->setText(texts->securitySubtitle());
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    m_title->setText(texts.securityTitle());
+    m_subtitle->setText(texts.securitySubtitle());
     clearLayout(m_state);
     if (m_factors.hasError()) {
         auto* error = widgets::makeLabel(
-            texts->commonCouldNotComplete(m_factors.errorMessage()), theme::TextStyle::bodySmall, this);
+            texts.commonCouldNotComplete(m_factors.errorMessage()), theme::TextStyle::bodySmall, this);
         error->setObjectName(u"mfa_error"_s);
         error->setWordWrap(true);
         widgets::setTone(error, widgets::Tone::error);
@@ -102,7 +103,7 @@ void MfaCard::render()
     line->addWidget(new widgets::IconView(
         verified.isEmpty() ? u"lock_open"_s : u"verified_user"_s, 20, theme::ColorRole::onSurfaceVariant, this));
     auto* status = widgets::makeLabel(
-        verified.isEmpty() ? texts->securityMfaOff() : texts->securityMfaOn(), theme::TextStyle::bodyMedium, this);
+        verified.isEmpty() ? texts.securityMfaOff() : texts.securityMfaOn(), theme::TextStyle::bodyMedium, this);
     status->setObjectName(u"mfa_status"_s);
     if (!verified.isEmpty())
         widgets::setBold(status);
@@ -110,7 +111,7 @@ void MfaCard::render()
     m_state->addLayout(line);
     const QPointer<MfaCard> self(this);
     if (verified.isEmpty()) {
-        auto* turnOn = widgets::makeButton(texts->securityAddFactor(), widgets::ButtonVariant::filled, this);
+        auto* turnOn = widgets::makeButton(texts.securityAddFactor(), widgets::ButtonVariant::filled, this);
         turnOn->setObjectName(u"mfa_turn_on"_s);
         turnOn->setIcon(theme::Icon::icon(u"add_moderator"_s, theme::ColorRole::onPrimary));
         turnOn->setEnabled(!m_busy);
@@ -126,7 +127,7 @@ void MfaCard::render()
         auto* name = widgets::makeLabel(factor.friendlyName, theme::TextStyle::bodyMedium, this);
         name->setObjectName(u"mfa_factor_name"_s);
         row->addWidget(name, 1);
-        auto* turnOff = widgets::makeButton(texts->securityRemoveFactor(), widgets::ButtonVariant::text, this);
+        auto* turnOff = widgets::makeButton(texts.securityRemoveFactor(), widgets::ButtonVariant::text, this);
         turnOff->setObjectName(u"mfa_turn_off"_s);
         turnOff->setProperty("factorId", factor.id);
         turnOff->setEnabled(!m_busy);
@@ -160,7 +161,7 @@ QCoro::Task<> MfaCard::enroll()
         const bool confirmed = co_await std::move(setting);
         if (confirmed) {
             if (self)
-                widgets::showTransientMessage(self, textsOf(self)->securityEnrollSuccess());
+                widgets::showTransientMessage(self, widgets::uiTexts().securityEnrollSuccess());
         } else {
             try {
                 QCoro::Task<> removing = repository->remove(factorId);
@@ -176,7 +177,7 @@ QCoro::Task<> MfaCard::enroll()
     if (!self)
         co_return;
     if (!failure.isNull())
-        widgets::showTransientMessage(this, textsOf(this)->commonCouldNotComplete(failure));
+        widgets::showTransientMessage(this, widgets::uiTexts().commonCouldNotComplete(failure));
     m_busy = false;
     render();
 }
@@ -186,24 +187,27 @@ QCoro::Task<> MfaCard::remove(QString factorId)
     const QPointer<MfaCard> self(this);
     state::ProviderScope& scope = state::scopeFor(this);
     const std::shared_ptr<const MfaRepository> repository = scope.read(mfaRepositoryProvider);
-    const auto texts = textsOf(this);
-    const QString message = texts->securityRemoveConfirmBody();
-    const QString title = texts->securityRemoveConfirmTitle();
-    const widgets::ConfirmOptions options {.confirmLabel = texts->securityRemoveFactor()};
-    const bool confirmed = co_await widgets::confirmAction(this, message, title, options);
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    const QString message = texts.securityRemoveConfirmBody();
+    const QString title = texts.securityRemoveConfirmTitle();
+    const widgets::ConfirmOptions options {.confirmLabel = texts.securityRemoveFactor()};
+    QCoro::Task<bool> asking = widgets::confirmAction(this, message, title, options);
+    const bool confirmed = co_await std::move(asking);
     if (!confirmed || !self)
         co_return;
-    QString outcome;
+    QString failure;
     try {
         QCoro::Task<> removing = repository->remove(factorId);
         co_await std::move(removing);
-        outcome = texts->securityRemoved();
     } catch (...) {
-        outcome = texts->commonCouldNotComplete(async::describeException(std::current_exception()));
+        failure = async::describeException(std::current_exception());
     }
     scope.invalidate(mfaFactorsProvider);
+    // The catalogue of now: the language may have changed while the question was open.
     if (self)
-        widgets::showTransientMessage(self, outcome);
+        widgets::showTransientMessage(self,
+            failure.isNull() ? widgets::uiTexts().securityRemoved()
+                             : widgets::uiTexts().commonCouldNotComplete(failure));
 }
 
 } // namespace quillora::profile

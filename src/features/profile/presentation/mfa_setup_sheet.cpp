@@ -1,14 +1,12 @@
 #include "features/profile/presentation/mfa_setup_sheet.h"
 
 #include "core/async/run.h"
-#include "core/localization/language_providers.h"
-#include "core/state/provider_scope.h"
 #include "core/theme/icon.h"
 #include "core/widgets/app_sheet.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/qr_code_view.h"
 #include "core/widgets/sheet_code_check.h"
-#include "l10n/catalogues.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -56,26 +54,26 @@ QWidget* secretBox(const QString& secret, const QString& copyTip)
 
 QCoro::Task<bool> showMfaSetupSheet(QWidget* context, MfaEnrollment enrollment, VerifyCode verify)
 {
-    const auto texts = l10n::lookupAppLocalizations(state::scopeFor(context).read(l10n::uiLocaleProvider));
-    const QString invalid = texts->securityCodeInvalid();
-    const widgets::SheetContentBuilder content = [&texts, enrollment](widgets::AppSheet& sheet) -> QWidget* {
+    const QString invalid = widgets::uiTexts().securityCodeInvalid();
+    const widgets::SheetContentBuilder content = [enrollment](widgets::AppSheet& sheet) -> QWidget* {
+        const widgets::UiTexts& texts = widgets::uiTexts();
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        auto* step1 = widgets::makeLabel(texts->securityEnrollStep1(), theme::TextStyle::bodyMedium, body);
+        auto* step1 = widgets::makeLabel(texts.securityEnrollStep1(), theme::TextStyle::bodyMedium, body);
         step1->setWordWrap(true);
         column->addWidget(step1);
         if (!enrollment.uri.isEmpty())
             column->addWidget(new widgets::QrCodeView(enrollment.uri, body), 0, Qt::AlignHCenter);
-        column->addWidget(secretBox(enrollment.secret, texts->commonCopy()));
-        auto* step2 = widgets::makeLabel(texts->securityEnrollStep2(), theme::TextStyle::bodyMedium, body);
+        column->addWidget(secretBox(enrollment.secret, texts.commonCopy()));
+        auto* step2 = widgets::makeLabel(texts.securityEnrollStep2(), theme::TextStyle::bodyMedium, body);
         step2->setWordWrap(true);
         column->addWidget(step2);
         auto* field = new QLineEdit(body);
         field->setObjectName(u"mfa_code_field"_s);
-        field->setPlaceholderText(texts->securityCodeLabel());
-        field->setAccessibleName(texts->securityCodeLabel());
+        field->setPlaceholderText(texts.securityCodeLabel());
+        field->setAccessibleName(texts.securityCodeLabel());
         field->setMaxLength(6);
         field->setInputMethodHints(Qt::ImhDigitsOnly);
         column->addWidget(field);
@@ -89,12 +87,12 @@ QCoro::Task<bool> showMfaSetupSheet(QWidget* context, MfaEnrollment enrollment, 
         Q_UNUSED(sheet);
         return body;
     };
-    const widgets::SheetActionsBuilder actions
-        = [&texts, verify, invalid](widgets::AppSheet& sheet) -> QList<QWidget*> {
-        auto* cancel = widgets::makeButton(texts->commonCancel(), widgets::ButtonVariant::text);
+    const widgets::SheetActionsBuilder actions = [verify, invalid](widgets::AppSheet& sheet) -> QList<QWidget*> {
+        const widgets::UiTexts& texts = widgets::uiTexts();
+        auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text);
         cancel->setObjectName(u"mfa_cancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
-        auto* save = widgets::makeButton(texts->commonSave(), widgets::ButtonVariant::filled);
+        auto* save = widgets::makeButton(texts.commonSave(), widgets::ButtonVariant::filled);
         save->setObjectName(u"mfa_save"_s);
         const QPointer<widgets::AppSheet> held(&sheet);
         QObject::connect(save, &QPushButton::clicked, &sheet, [held, verify, invalid] {
@@ -105,9 +103,10 @@ QCoro::Task<bool> showMfaSetupSheet(QWidget* context, MfaEnrollment enrollment, 
         });
         return {cancel, save};
     };
-    const QString title = texts->securityEnrollTitle();
-    const std::optional<bool> answer
-        = co_await widgets::showAppSheet<bool>(context, title, content, actions, {.dismissible = false});
+    const QString title = widgets::uiTexts().securityEnrollTitle();
+    QCoro::Task<std::optional<bool>> showing
+        = widgets::showAppSheet<bool>(context, title, content, actions, {.dismissible = false});
+    const std::optional<bool> answer = co_await std::move(showing);
     co_return answer.value_or(false);
 }
 

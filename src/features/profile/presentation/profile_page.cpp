@@ -1,12 +1,12 @@
 #include "features/profile/presentation/profile_page.h"
 
 #include "core/async/run.h"
-#include "core/localization/language_providers.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_client_provider.h"
 #include "core/state/watch.h"
 #include "core/widgets/adaptive_form.h"
 #include "core/widgets/date_field.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/picker_field.h"
 #include "core/widgets/progress_spinner.h"
@@ -16,9 +16,9 @@
 #include "features/profile/presentation/mfa_card.h"
 #include "features/profile/presentation/profile_avatar.h"
 #include "features/profile/presentation/profile_providers.h"
-#include "l10n/catalogues.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -35,11 +35,6 @@ namespace quillora::profile {
 namespace {
 
 constexpr int bioLimit = 280;
-
-std::unique_ptr<l10n::AppLocalizations> textsOf(const QWidget* widget)
-{
-    return l10n::lookupAppLocalizations(state::scopeFor(widget).read(l10n::uiLocaleProvider));
-}
 
 QLabel* sectionHeading(const QString& text, QWidget* parent)
 {
@@ -63,7 +58,6 @@ ProfilePage::ProfilePage(SchoolSwitcherFactory schoolSwitcher, QWidget* parent)
     setObjectName(u"profile_page"_s);
     m_content = new QVBoxLayout(this);
     m_content->setContentsMargins(0, 0, 0, 0);
-    state::watch(this, l10n::uiLocaleProvider, [this](const QLocale&) { render(); });
     state::watch(this, myProfileProvider, [this](const state::AsyncValue<std::optional<Profile>>& profile) {
         m_profile = profile;
         if (const std::optional<Profile>* shown = profile.valueOrNull(); shown && *shown)
@@ -94,6 +88,14 @@ void ProfilePage::seed(const Profile& profile)
     m_chosenDateOfBirth = profile.dateOfBirth;
 }
 
+void ProfilePage::changeEvent(QEvent* event)
+{
+    // The page is drawn again in the new language, with what the user has typed kept.
+    if (event->type() == QEvent::LanguageChange)
+        render();
+    QWidget::changeEvent(event);
+}
+
 void ProfilePage::render()
 {
     if (m_body)
@@ -122,7 +124,7 @@ void ProfilePage::render()
         return;
     }
     if (!*shown) {
-        buildUnavailable(textsOf(this)->profileNotReady());
+        buildUnavailable(widgets::uiTexts().profileNotReady());
         return;
     }
     buildForm(**shown);
@@ -149,10 +151,10 @@ void ProfilePage::addAccountControls()
 
 void ProfilePage::buildForm(const Profile& profile)
 {
-    const auto texts = textsOf(this);
+    const widgets::UiTexts& texts = widgets::uiTexts();
     QWidget* inner = static_cast<QScrollArea*>(m_body.data())->widget();
     auto* column = static_cast<QVBoxLayout*>(inner->layout());
-    column->addWidget(widgets::makeLabel(texts->profileTitle(), theme::TextStyle::headlineSmall));
+    column->addWidget(widgets::makeLabel(texts.profileTitle(), theme::TextStyle::headlineSmall));
 
     // The picture.
     auto* pictureRow = new QHBoxLayout;
@@ -161,14 +163,14 @@ void ProfilePage::buildForm(const Profile& profile)
     m_avatar->setUrl(m_avatarUrl);
     pictureRow->addWidget(m_avatar);
     auto* pictureSide = new QVBoxLayout;
-    m_photoButton = widgets::makeButton(texts->profileChangePhoto(), widgets::ButtonVariant::outlined);
+    m_photoButton = widgets::makeButton(texts.profileChangePhoto(), widgets::ButtonVariant::outlined);
     m_photoButton->setObjectName(u"profile_change_photo"_s);
     connect(m_photoButton, &QPushButton::clicked, this, [this, profile] {
         if (!m_busy)
             async::run(pickPhoto(profile), u"profile photo"_s);
     });
     pictureSide->addWidget(m_photoButton, 0, Qt::AlignLeft);
-    auto* network = widgets::makeLabel(texts->profilePhotoNeedsNetwork(), theme::TextStyle::bodySmall);
+    auto* network = widgets::makeLabel(texts.profilePhotoNeedsNetwork(), theme::TextStyle::bodySmall);
     network->setWordWrap(true);
     widgets::setTone(network, widgets::Tone::muted);
     pictureSide->addWidget(network);
@@ -181,9 +183,9 @@ void ProfilePage::buildForm(const Profile& profile)
     auto* form = new QVBoxLayout(fields);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(8);
-    form->addWidget(sectionHeading(texts->profileSectionAbout(), fields));
-    const QString nameRequired = texts->profileNameRequired();
-    m_name = new widgets::AdaptiveTextField({.label = texts->profileFieldName(),
+    form->addWidget(sectionHeading(texts.profileSectionAbout(), fields));
+    const QString nameRequired = texts.profileNameRequired();
+    m_name = new widgets::AdaptiveTextField({.label = texts.profileFieldName(),
         .validator
         = [nameRequired](const QString& text) { return text.trimmed().size() < 2 ? nameRequired : QString(); },
         .keyboard = widgets::AdaptiveTextField::KeyboardType::name});
@@ -193,26 +195,26 @@ void ProfilePage::buildForm(const Profile& profile)
     form->addWidget(m_name);
 
     auto* email = new widgets::AdaptiveTextField(
-        {.label = texts->profileFieldEmail(), .helpText = texts->profileEmailReadOnly(), .enabled = false});
+        {.label = texts.profileFieldEmail(), .helpText = texts.profileEmailReadOnly(), .enabled = false});
     email->setObjectName(u"profile_email"_s);
     email->setText(profile.email.value_or(QString()));
     form->addWidget(email);
 
     m_phone = new widgets::AdaptiveTextField(
-        {.label = texts->profileFieldPhone(), .keyboard = widgets::AdaptiveTextField::KeyboardType::phone});
+        {.label = texts.profileFieldPhone(), .keyboard = widgets::AdaptiveTextField::KeyboardType::phone});
     m_phone->setObjectName(u"profile_phone"_s);
     m_phone->setText(m_phoneText);
     connect(m_phone->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) { m_phoneText = text; });
     form->addWidget(m_phone);
 
     // The kit's picker: a value changes only by a choice in its chooser, never by the wheel passing over.
-    auto* sex = new widgets::NullablePickerField<QString>(texts->profileFieldSex(),
-        {{u"male"_s, texts->profileSexMale(), {}, {}}, {u"female"_s, texts->profileSexFemale(), {}, {}}}, u"-"_s,
+    auto* sex = new widgets::NullablePickerField<QString>(texts.profileFieldSex(),
+        {{u"male"_s, texts.profileSexMale(), {}, {}}, {u"female"_s, texts.profileSexFemale(), {}, {}}}, u"-"_s,
         m_chosenSex, [this](const std::optional<QString>& chosen) { m_chosenSex = chosen; });
     sex->setObjectName(u"profile_sex"_s);
     form->addWidget(sex);
 
-    form->addWidget(widgets::makeLabel(texts->profileFieldDob(), theme::TextStyle::labelMedium, fields));
+    form->addWidget(widgets::makeLabel(texts.profileFieldDob(), theme::TextStyle::labelMedium, fields));
     auto* dateRow = new QHBoxLayout;
     m_dateOfBirth = new QLineEdit;
     m_dateOfBirth->setObjectName(u"profile_dob"_s);
@@ -231,14 +233,14 @@ void ProfilePage::buildForm(const Profile& profile)
     dateRow->addWidget(pick);
     form->addLayout(dateRow);
 
-    m_bio = new widgets::AdaptiveTextField({.label = texts->profileFieldBio(), .helpText = texts->profileBioHint()});
+    m_bio = new widgets::AdaptiveTextField({.label = texts.profileFieldBio(), .helpText = texts.profileBioHint()});
     m_bio->setObjectName(u"profile_bio"_s);
     m_bio->lineEdit()->setMaxLength(bioLimit);
     m_bio->setText(m_bioText);
     connect(m_bio->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) { m_bioText = text; });
     form->addWidget(m_bio);
 
-    m_saveButton = widgets::makeButton(texts->profileSave(), widgets::ButtonVariant::filled);
+    m_saveButton = widgets::makeButton(texts.profileSave(), widgets::ButtonVariant::filled);
     m_saveButton->setObjectName(u"profile_save"_s);
     connect(m_saveButton, &QPushButton::clicked, this, [this, profile] {
         if (!m_busy)
@@ -253,7 +255,7 @@ void ProfilePage::buildForm(const Profile& profile)
     column->addWidget(m_form);
 
     column->addSpacing(12);
-    column->addWidget(sectionHeading(texts->profileSectionAccount(), inner));
+    column->addWidget(sectionHeading(texts.profileSectionAccount(), inner));
     column->addWidget(new MfaCard);
     addAccountControls();
     column->addStretch();
@@ -276,9 +278,8 @@ QCoro::Task<> ProfilePage::save(Profile shown)
         co_return;
     const QPointer<ProfilePage> self(this);
     state::ProviderScope& scope = state::scopeFor(this);
-    const auto texts = textsOf(this);
     setBusy(true);
-    QString message;
+    bool saved = false;
     try {
         const Profile written = shown.copyWith(m_bioText, m_chosenDateOfBirth.value_or(QString()), m_nameText,
             m_phoneText, m_chosenSex.value_or(QString()));
@@ -286,13 +287,15 @@ QCoro::Task<> ProfilePage::save(Profile shown)
         QCoro::Task<> saving = repository->save(written);
         co_await std::move(saving);
         scope.invalidate(myProfileProvider);
-        message = texts->profileSaved();
+        saved = true;
     } catch (...) {
-        message = texts->profileSaveFailed();
+        saved = false;
     }
     if (!self)
         co_return;
-    widgets::showTransientMessage(this, message);
+    // In the interface language of now: it may have changed while the profile was being saved.
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    widgets::showTransientMessage(this, saved ? texts.profileSaved() : texts.profileSaveFailed());
     setBusy(false);
 }
 
@@ -300,8 +303,7 @@ QCoro::Task<> ProfilePage::pickPhoto(Profile shown)
 {
     const QPointer<ProfilePage> self(this);
     state::ProviderScope& scope = state::scopeFor(this);
-    const auto texts = textsOf(this);
-    const QString filter = texts->profilePhotoFileType() + u" (*.png *.jpg *.jpeg *.webp)"_s;
+    const QString filter = widgets::uiTexts().profilePhotoFileType() + u" (*.png *.jpg *.jpeg *.webp)"_s;
     const QString file = scope.read(photoPickerProvider)(this, filter);
     if (file.isEmpty() || !self)
         co_return;
@@ -328,7 +330,7 @@ QCoro::Task<> ProfilePage::pickPhoto(Profile shown)
     if (!self)
         co_return;
     if (failed)
-        widgets::showTransientMessage(this, texts->profilePhotoFailed());
+        widgets::showTransientMessage(this, widgets::uiTexts().profilePhotoFailed());
     setBusy(false);
 }
 

@@ -36,7 +36,8 @@ using SchoolSwitcherFactory = std::function<std::unique_ptr<QWidget>()>;
 
 // The signed-in user's own profile: the picture, name, phone, sex, date of birth and a line about themself, saved
 // to the local `person` row (so it works offline); then two-step sign-in and the account controls. Without a row
-// (not synchronised yet) a message takes the form's place.
+// (not synchronised yet) a message takes the form's place. It speaks the interface language, and is drawn again when
+// that changes while it shows.
 class ProfilePage : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,9 @@ public:
     ~ProfilePage() override;
 
     bool busy() const { return m_busy; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void render();

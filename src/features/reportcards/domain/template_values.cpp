@@ -29,7 +29,7 @@ QString TemplateValues::value(const l10n::AppLocalizations& catalogue, const Rep
     case StatItem::generalAverage:
         return fixed(card.generalAverage, 1) + u" / "_s + whole(ReportCardDocument::scale());
     case StatItem::percentage:
-        return fixed(percentage, 1) + u" %"_s;
+        return catalogue.percentText(fixed(percentage, 1));
     case StatItem::classPosition:
         if (placement.rank == 0)
             return {};
@@ -44,7 +44,7 @@ QString TemplateValues::value(const l10n::AppLocalizations& catalogue, const Rep
     case StatItem::classPassRate:
         if (placement.classSize == 0)
             return {};
-        return fixed(double(placement.passCount) / placement.classSize * 100, 1) + u" %"_s;
+        return catalogue.percentText(fixed(double(placement.passCount) / placement.classSize * 100, 1));
     case StatItem::classSize:
         return QString::number(placement.classSize);
     case StatItem::subjectsPassed:

@@ -23,7 +23,8 @@ class TemplateValues {
 public:
     using StatItem = domain::templates::StatItem;
 
-    // The value of one figure of the card; `bands` grade its percentage.
+    // The value of one figure of the card; `bands` grade its percentage. Shares are written in the catalogue's
+    // typography: "62.0%", in French "62.0 %" with a space the line never breaks at.
     static QString value(const l10n::AppLocalizations& catalogue, const ReportCardDocument& card, StatItem item,
         const std::vector<domain::templates::GradeBand>& bands);
     // The figure's standard caption in the catalogue's language (both joined with the bilingual catalogue).

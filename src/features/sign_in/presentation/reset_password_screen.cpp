@@ -2,15 +2,15 @@
 
 #include "core/adaptive/adaptive_screen.h"
 #include "core/async/run.h"
-#include "core/localization/language_providers.h"
 #include "core/product/product_service_client.h"
 #include "core/product/product_service_error.h"
 #include "core/state/watch.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/snack_bar.h"
 #include "features/sign_in/presentation/reset_password_layouts.h"
 #include "features/sign_in/presentation/sign_in_kit.h"
-#include "l10n/catalogues.h"
 
+#include <QEvent>
 #include <QJsonObject>
 #include <QVBoxLayout>
 
@@ -21,14 +21,9 @@ namespace quillora::sign_in {
 ResetPasswordScreen::ResetPasswordScreen(std::optional<QString> login, Navigate navigate, QWidget* parent)
     : QWidget(parent)
     , m_navigate(std::move(navigate))
-    , m_texts(l10n::l10nFor())
     , m_login(login.value_or(QString()))
 {
     setObjectName(u"reset_password_screen"_s);
-    state::watch(this, l10n::uiLocaleProvider, [this](const QLocale& locale) {
-        m_texts = l10n::lookupAppLocalizations(locale);
-        refreshLayouts();
-    });
     m_adaptive = new adaptive::AdaptiveScreen([this] { return std::make_unique<ResetPasswordMobile>(*this); },
         [this] { return std::make_unique<ResetPasswordWide>(*this); }, this);
     connect(m_adaptive, &adaptive::AdaptiveScreen::shapeChanged, this, &ResetPasswordScreen::refreshLayouts);
@@ -38,6 +33,21 @@ ResetPasswordScreen::ResetPasswordScreen(std::optional<QString> login, Navigate 
 }
 
 ResetPasswordScreen::~ResetPasswordScreen() = default;
+
+const l10n::AppLocalizations& ResetPasswordScreen::texts() const
+{
+    return widgets::uiTexts();
+}
+
+void ResetPasswordScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        // The last refusal, said again in the new language.
+        m_error = widgets::retranslated(m_error);
+        refreshLayouts();
+    }
+    QWidget::changeEvent(event);
+}
 
 QWidget* ResetPasswordScreen::currentLayout() const
 {
@@ -152,12 +162,12 @@ QCoro::Task<> ResetPasswordScreen::reset()
         if (value.isString())
             email = value.toString();
         else
-            failure = m_texts->resetPwFailed();
+            failure = texts().resetPwFailed();
     } catch (const product::ProductServiceException& refused) {
         // A refusal whose body is no JSON object (a gateway's error page) means the service was not reached.
-        failure = refused.answeredJson() ? refusalText(refused.code(), *m_texts) : m_texts->signInServerUnreachable();
+        failure = refused.answeredJson() ? refusalText(refused.code(), texts()) : texts().signInServerUnreachable();
     } catch (...) {
-        failure = m_texts->signInServerUnreachable();
+        failure = texts().signInServerUnreachable();
     }
     if (!self)
         co_return;
@@ -167,7 +177,7 @@ QCoro::Task<> ResetPasswordScreen::reset()
         refreshLayouts();
         co_return;
     }
-    widgets::showTransientMessage(this, m_texts->resetPwDone());
+    widgets::showTransientMessage(this, texts().resetPwDone());
     const SignInCall call = scope.read(signInCallProvider);
     QCoro::Task<> signingIn = call(*email, password);
     co_await std::move(signingIn);

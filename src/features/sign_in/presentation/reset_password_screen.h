@@ -23,7 +23,8 @@ public:
 };
 
 // The page of "/reset-password": the login, the code the school issued and a new password twice; the product's
-// service checks the code and sets the password, then the user is signed in with the answered e-mail.
+// service checks the code and sets the password, then the user is signed in with the answered e-mail. It speaks the
+// interface language and is drawn again when that changes.
 class ResetPasswordScreen : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +38,8 @@ public:
     bool obscure() const { return m_obscure; }
     bool busy() const { return m_busy; }
     QString errorText() const { return m_error; }
-    const l10n::AppLocalizations& texts() const { return *m_texts; }
+    // The interface language's catalogue.
+    const l10n::AppLocalizations& texts() const;
 
     void setLogin(const QString& text);
     void setCode(const QString& text);
@@ -58,12 +60,14 @@ public:
 
     QWidget* currentLayout() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QCoro::Task<> reset();
     void refreshLayouts();
 
     Navigate m_navigate;
-    std::unique_ptr<l10n::AppLocalizations> m_texts;
     QString m_login;
     QString m_code;
     QString m_newPassword;

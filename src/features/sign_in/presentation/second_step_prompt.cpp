@@ -1,12 +1,10 @@
 #include "features/sign_in/presentation/second_step_prompt.h"
 
 #include "core/async/run.h"
-#include "core/localization/language_providers.h"
-#include "core/state/provider_scope.h"
 #include "core/widgets/app_sheet.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/sheet_code_check.h"
-#include "l10n/catalogues.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,20 +19,20 @@ namespace quillora::sign_in {
 
 QCoro::Task<bool> askSecondStep(QWidget* context, SecondStepCall verify)
 {
-    const auto texts = l10n::lookupAppLocalizations(state::scopeFor(context).read(l10n::uiLocaleProvider));
-    const QString refused = texts->securityCodeInvalid();
-    const widgets::SheetContentBuilder content = [&texts](widgets::AppSheet& sheet) -> QWidget* {
+    const QString refused = widgets::uiTexts().securityCodeInvalid();
+    const widgets::SheetContentBuilder content = [](widgets::AppSheet& sheet) -> QWidget* {
+        const widgets::UiTexts& texts = widgets::uiTexts();
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        auto* prompt = widgets::makeLabel(texts->securityChallengePrompt(), theme::TextStyle::bodyMedium, body);
+        auto* prompt = widgets::makeLabel(texts.securityChallengePrompt(), theme::TextStyle::bodyMedium, body);
         prompt->setWordWrap(true);
         column->addWidget(prompt);
         auto* field = new QLineEdit(body);
         field->setObjectName(u"second_step_code"_s);
-        field->setPlaceholderText(texts->securityCodeLabel());
-        field->setAccessibleName(texts->securityCodeLabel());
+        field->setPlaceholderText(texts.securityCodeLabel());
+        field->setAccessibleName(texts.securityCodeLabel());
         field->setMaxLength(6);
         field->setInputMethodHints(Qt::ImhDigitsOnly);
         column->addWidget(field);
@@ -52,12 +50,12 @@ QCoro::Task<bool> askSecondStep(QWidget* context, SecondStepCall verify)
         QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
         return body;
     };
-    const widgets::SheetActionsBuilder actions
-        = [&texts, verify, refused](widgets::AppSheet& sheet) -> QList<QWidget*> {
-        auto* cancel = widgets::makeButton(texts->commonCancel(), widgets::ButtonVariant::text);
+    const widgets::SheetActionsBuilder actions = [verify, refused](widgets::AppSheet& sheet) -> QList<QWidget*> {
+        const widgets::UiTexts& texts = widgets::uiTexts();
+        auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text);
         cancel->setObjectName(u"second_step_cancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
-        auto* submit = widgets::makeButton(texts->signInSubmit(), widgets::ButtonVariant::filled);
+        auto* submit = widgets::makeButton(texts.signInSubmit(), widgets::ButtonVariant::filled);
         submit->setObjectName(u"second_step_submit"_s);
         const QPointer<widgets::AppSheet> held(&sheet);
         QObject::connect(submit, &QPushButton::clicked, &sheet, [held, verify, refused] {
@@ -69,9 +67,10 @@ QCoro::Task<bool> askSecondStep(QWidget* context, SecondStepCall verify)
         });
         return {cancel, submit};
     };
-    const QString title = texts->securityTitle();
-    const std::optional<bool> answer
-        = co_await widgets::showAppSheet<bool>(context, title, content, actions, {.dismissible = false});
+    const QString title = widgets::uiTexts().securityTitle();
+    QCoro::Task<std::optional<bool>> showing
+        = widgets::showAppSheet<bool>(context, title, content, actions, {.dismissible = false});
+    const std::optional<bool> answer = co_await std::move(showing);
     co_return answer.value_or(false);
 }
 

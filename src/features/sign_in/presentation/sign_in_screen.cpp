@@ -3,19 +3,19 @@
 #include "core/adaptive/adaptive_screen.h"
 #include "core/async/run.h"
 #include "core/errors/friendly_error.h"
-#include "core/localization/language_providers.h"
 #include "core/product/product_service_client.h"
 #include "core/product/product_service_error.h"
 #include "core/state/watch.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/snack_bar.h"
 #include "features/sign_in/data/saved_login_store.h"
 #include "features/sign_in/presentation/second_step_prompt.h"
 #include "features/sign_in/presentation/sign_in_kit.h"
 #include "features/sign_in/presentation/sign_in_mobile.h"
 #include "features/sign_in/presentation/sign_in_wide.h"
-#include "l10n/catalogues.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QTimer>
@@ -28,13 +28,8 @@ namespace quillora::sign_in {
 SignInScreen::SignInScreen(Navigate navigate, QWidget* parent)
     : QWidget(parent)
     , m_navigate(std::move(navigate))
-    , m_texts(l10n::l10nFor())
 {
     setObjectName(u"sign_in_screen"_s);
-    state::watch(this, l10n::uiLocaleProvider, [this](const QLocale& locale) {
-        m_texts = l10n::lookupAppLocalizations(locale);
-        refreshLayouts();
-    });
     state::watch(this, signInSnapshotProvider, [this](const SignInSnapshot& snapshot) {
         m_snapshot = snapshot;
         refreshLayouts();
@@ -58,6 +53,18 @@ SignInScreen::SignInScreen(Navigate navigate, QWidget* parent)
 
 SignInScreen::~SignInScreen() = default;
 
+const l10n::AppLocalizations& SignInScreen::texts() const
+{
+    return widgets::uiTexts();
+}
+
+void SignInScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refreshLayouts();
+    QWidget::changeEvent(event);
+}
+
 void SignInScreen::focusIdentifier()
 {
     const QWidget* focused = QApplication::focusWidget();
@@ -78,7 +85,7 @@ QString SignInScreen::errorText() const
 {
     if (m_snapshot.phase != SignInSnapshot::Phase::signedOut || !m_snapshot.error)
         return {};
-    return errors::FriendlyError::from(m_snapshot.error, *m_texts).oneLine();
+    return errors::FriendlyError::from(m_snapshot.error, texts()).oneLine();
 }
 
 QString SignInScreen::identifierError(const QString& text, const l10n::AppLocalizations& texts)
@@ -169,11 +176,11 @@ QCoro::Task<std::optional<QString>> SignInScreen::resolve(QString identifier)
         if (value.isString())
             email = value.toString();
         else
-            failure = m_texts->signInServerUnreachable();
+            failure = texts().signInServerUnreachable();
     } catch (const product::ProductServiceException&) {
-        failure = m_texts->signInNoAccountForIdentifier();
+        failure = texts().signInNoAccountForIdentifier();
     } catch (...) {
-        failure = m_texts->signInServerUnreachable();
+        failure = texts().signInServerUnreachable();
     }
     if (!self)
         co_return std::nullopt;

@@ -35,7 +35,8 @@ public:
 
 // The page of "/sign-in": sign-in by e-mail, or by a staff or student code or a phone number that the product's
 // service resolves to the account's e-mail; the remembered sign-in; the links to sign-up and to the reset with a
-// code. It never leaves by itself: the router moves a signed-in user on.
+// code. It never leaves by itself: the router moves a signed-in user on. It speaks the interface language and is
+// drawn again when that changes.
 class SignInScreen : public QWidget {
     Q_OBJECT
 public:
@@ -52,7 +53,8 @@ public:
     bool busy() const;
     // The one-line text of the last sign-in's failure, or empty.
     QString errorText() const;
-    const l10n::AppLocalizations& texts() const { return *m_texts; }
+    // The interface language's catalogue.
+    const l10n::AppLocalizations& texts() const;
 
     void setIdentifier(const QString& identifier);
     void setPassword(const QString& password);
@@ -74,6 +76,9 @@ public:
 Q_SIGNALS:
     void changed();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QCoro::Task<> readSavedLogin();
     QCoro::Task<> signIn();
@@ -85,7 +90,6 @@ private:
     void focusIdentifier();
 
     Navigate m_navigate;
-    std::unique_ptr<l10n::AppLocalizations> m_texts;
     SignInSnapshot m_snapshot;
     QString m_identifier;
     QString m_password;

@@ -22,6 +22,7 @@
 #include "quillora_domain/template_editing/block_edits.h"
 #include "quillora_domain/template_editing/edit_history.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +60,16 @@ QToolButton* iconButton(const QString& name, const QString& icon, const QString&
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
     return button;
+}
+
+// The zoom menu's choices, as scales of the page; 0 fits the page to the canvas's width.
+constexpr std::array<double, 4> zoomChoices {0, 0.75, 1.0, 1.25};
+
+// A zoom as the menu names it. The catalogue has no word of its own for a page fitted to its room: the fitted zoom
+// is the automatic one ("Automatic", "Automatique").
+QString zoomLabel(const widgets::UiTexts& texts, double zoom)
+{
+    return zoom > 0 ? texts.percentText(qRound(zoom * 100)) : texts.languageAuto();
 }
 
 } // namespace
@@ -215,17 +227,14 @@ void TemplateEditorPage::buildFrame()
     p.zoom = new QToolButton;
     p.zoom->setObjectName(u"editor-zoom"_s);
     p.zoom->setPopupMode(QToolButton::InstantPopup);
-    p.zoom->setText(u"Fit"_s);
     auto* zoomMenu = new QMenu(p.zoom);
-    for (const auto& [label, value] : std::initializer_list<std::pair<QString, double>> {
-             {u"Fit"_s, 0}, {t.percentText(75), 0.75}, {t.percentText(100), 1.0}, {t.percentText(125), 1.25}}) {
-        QAction* action = zoomMenu->addAction(label);
-        connect(action, &QAction::triggered, this, [this, label, value] {
-            m_parts->zoom->setText(label);
-            setZoom(value);
-        });
+    for (const double value : zoomChoices) {
+        QAction* action = zoomMenu->addAction(QString());
+        action->setData(value);
+        connect(action, &QAction::triggered, this, [this, value] { setZoom(value); });
     }
     p.zoom->setMenu(zoomMenu);
+    writeZoomTexts();
     row->addWidget(p.zoom);
     p.preview = widgets::makeButton(t.tbPreview(), widgets::ButtonVariant::text);
     p.preview->setObjectName(u"editor-preview"_s);
@@ -558,7 +567,23 @@ void TemplateEditorPage::setDragging(bool dragging)
 void TemplateEditorPage::setZoom(double zoom)
 {
     m_zoom = zoom;
+    m_parts->zoom->setText(zoomLabel(widgets::uiTexts(), zoom));
     layOutForWidth();
+}
+
+void TemplateEditorPage::writeZoomTexts()
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    m_parts->zoom->setText(zoomLabel(texts, m_zoom));
+    for (QAction* action : m_parts->zoom->menu()->actions())
+        action->setText(zoomLabel(texts, action->data().toDouble()));
+}
+
+void TemplateEditorPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        writeZoomTexts();
+    QWidget::changeEvent(event);
 }
 
 void TemplateEditorPage::raiseRevision()

@@ -91,6 +91,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Parts;
@@ -99,6 +100,8 @@ private:
     void refreshCanvas();
     void refreshChrome();
     void layOutForWidth();
+    // The zoom button's and menu's texts in the interface language.
+    void writeZoomTexts();
     bool nudge(QKeyEvent* event);
     friend class EditorCanvasArea;
     friend class BlockFrame;
