@@ -197,7 +197,8 @@ void installErrorHooks(AppErrorReport report)
 QCoro::Task<> startApplication(QWidget* view, StartupSteps steps)
 {
     // Screens that fail to build show the crash screen from here on (the router's pages and the root app).
-    std::shared_ptr<session::BackendClient> client = co_await steps.backend();
+    QCoro::Task<std::shared_ptr<session::BackendClient>> connecting = steps.backend();
+    std::shared_ptr<session::BackendClient> client = co_await std::move(connecting);
     // The sync module and the error reporter hold on to the client for the rest of the run.
     startedClient() = client;
 

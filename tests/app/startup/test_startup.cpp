@@ -76,13 +76,21 @@ QCoro::Task<> openThrows(std::shared_ptr<session::BackendClient>)
 
 using backend::testing::BackendFixture;
 
-QCoro::Task<std::shared_ptr<session::BackendClient>> clientOf(BackendFixture* server)
+// A client of the test server over `store`, its saved sign-in not read yet.
+std::shared_ptr<session::BackendClient> unreadClientOf(
+    BackendFixture* server, std::shared_ptr<session::SessionStore> store)
 {
-    auto client = std::make_shared<session::BackendClient>(
+    return std::make_shared<session::BackendClient>(
         session::BackendConfig {
             QUrl(QString::fromStdString(server->backend().baseUrl())), QString::fromStdString(server->publicKey())},
-        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
-    co_await client->initialize();
+        std::move(store), session::AuthOptions {.autoRefreshToken = false});
+}
+
+QCoro::Task<std::shared_ptr<session::BackendClient>> clientOf(BackendFixture* server)
+{
+    auto client = unreadClientOf(server, std::make_shared<session::InMemorySessionStore>());
+    QCoro::Task<> restoring = client->initialize();
+    co_await std::move(restoring);
     co_return client;
 }
 
@@ -178,10 +186,7 @@ private Q_SLOTS:
         }
         app::StartupSteps steps = serverSteps(m_server.get());
         steps.backend = [server = m_server.get(), store]() -> QCoro::Task<std::shared_ptr<session::BackendClient>> {
-            co_return std::make_shared<session::BackendClient>(
-                session::BackendConfig {QUrl(QString::fromStdString(server->backend().baseUrl())),
-                    QString::fromStdString(server->publicKey())},
-                store, session::AuthOptions {.autoRefreshToken = false});
+            co_return unreadClientOf(server, store);
         };
         const auto opened = std::make_shared<bool>(false);
         steps.openDatabase = [release, opened](std::shared_ptr<session::BackendClient>) -> QCoro::Task<> {
