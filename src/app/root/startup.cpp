@@ -1,12 +1,14 @@
 #include "app/root/startup.h"
 
 #include "app/root/feature_pages.h"
+#include "app/root/first_paint.h"
 #include "app/root/quillora_app.h"
 #include "app/root/system_text_scale.h"
 #include "app/routes/app_routes.h"
 #include "core/async/error_sink.h"
 #include "core/localization/language_preference_store.h"
 #include "core/localization/language_providers.h"
+#include "core/platform/engine_access.h"
 #include "core/router/router.h"
 #include "core/session/backend_client.h"
 #include "core/session/backend_client_provider.h"
@@ -18,7 +20,8 @@
 #include "data/error_log/error_reporter.h"
 #include "data/media/media_purge.h"
 #include "data/sync/local_ownership.h"
-#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/presentation/startup_settled.h"
+#include "quillora/engine/engine_api.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -87,12 +90,11 @@ void forwardMessage(QtMsgType type, const QMessageLogContext& context, const QSt
     }
 }
 
+// The saved sign-in is restored once the first screen is up.
 QCoro::Task<std::shared_ptr<session::BackendClient>> standardBackend()
 {
     const session::BackendConfig config = co_await session::BackendConfig::resolve();
-    auto client = std::make_shared<session::BackendClient>(config);
-    co_await client->initialize();
-    co_return client;
+    co_return std::make_shared<session::BackendClient>(config);
 }
 
 QCoro::Task<> openSynchronisedDatabase(std::shared_ptr<session::BackendClient> client)
@@ -107,6 +109,17 @@ void followLocations(router::Router& router, QObject* context)
     qCInfo(startupLog).noquote() << u"Showing "_s + router.location();
     QObject::connect(&router, &router::Router::locationChanged, context,
         [](const QString& location) { qCInfo(startupLog).noquote() << u"Showing "_s + location; });
+}
+
+// The first frame asked of the engine, painted; at most a second when the window is not shown.
+QCoro::Task<> showFirstFrame(QWidget* view)
+{
+    engine::EngineApi* engine = platform::engine();
+    if (!engine)
+        co_return;
+    engine->scheduleFrame();
+    QCoro::Task<> painted = firstPaintOf(view, std::chrono::seconds(1));
+    co_await std::move(painted);
 }
 
 std::unique_ptr<QWidget> buildRoot()
@@ -130,6 +143,7 @@ StartupSteps StartupSteps::standard()
     steps.openDatabase = &openSynchronisedDatabase;
     steps.openPreferences = [] { return std::make_unique<QSettings>(); };
     steps.errorReporter = &error_log::appErrorReporter;
+    steps.firstFrame = &showFirstFrame;
     return steps;
 }
 
@@ -183,7 +197,8 @@ void installErrorHooks(AppErrorReport report)
 QCoro::Task<> startApplication(QWidget* view, StartupSteps steps)
 {
     // Screens that fail to build show the crash screen from here on (the router's pages and the root app).
-    std::shared_ptr<session::BackendClient> client = co_await steps.backend();
+    QCoro::Task<std::shared_ptr<session::BackendClient>> connecting = steps.backend();
+    std::shared_ptr<session::BackendClient> client = co_await std::move(connecting);
     // The sync module and the error reporter hold on to the client for the rest of the run.
     startedClient() = client;
 
@@ -191,18 +206,19 @@ QCoro::Task<> startApplication(QWidget* view, StartupSteps steps)
         steps.registerPurges();
     registerFeaturePages();
 
-    QCoro::Task<> opening = openLocalDatabase([open = steps.openDatabase, client] { return open(client); });
-    co_await std::move(opening);
-
     const auto preferences = l10n::openLanguagePreferenceStore(steps.openPreferences);
 
     installErrorHooks(steps.errorReporter ? steps.errorReporter(client) : AppErrorReport());
 
+    // The first screen comes before the saved sign-in and the local database: the sign-in state stays loading
+    // (the router shows the bootstrap screen) until both are there.
     std::vector<state::Override> overrides;
     overrides.push_back(l10n::languagePreferenceStoreProvider.overrideWithValue(preferences));
     overrides.push_back(session::backendClientProvider.overrideWithValue(client));
     rootScope() = std::make_unique<state::ProviderScope>(std::move(overrides));
-    rootScope()->attach(view);
+    state::ProviderScope& scope = *rootScope();
+    auth::startupSettledProvider.set(scope, false);
+    scope.attach(view);
     if (!view->layout()) {
         auto* layout = new QVBoxLayout(view);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -211,7 +227,17 @@ QCoro::Task<> startApplication(QWidget* view, StartupSteps steps)
     std::unique_ptr<QWidget> root = buildRoot();
     root->setParent(view);
     view->layout()->addWidget(root.release());
-    followLocations(*rootScope()->read(routes::routerProvider), view);
+    followLocations(*scope.read(routes::routerProvider), view);
+    if (steps.firstFrame) {
+        QCoro::Task<> shown = steps.firstFrame(view);
+        co_await std::move(shown);
+    }
+
+    QCoro::Task<> restoring = client->initialize();
+    co_await std::move(restoring);
+    QCoro::Task<> opening = openLocalDatabase([open = steps.openDatabase, client] { return open(client); });
+    co_await std::move(opening);
+    auth::startupSettledProvider.set(scope, true);
 }
 
 } // namespace quillora::app

@@ -22,7 +22,8 @@ using AppErrorReport = std::function<void(std::exception_ptr error, const QStrin
 
 // What the start-up runs, step by step; tests replace the steps they look at.
 struct StartupSteps {
-    // The backend client with its saved sign-in restored.
+    // The backend client; the start-up restores its saved sign-in after the first screen (a client that has
+    // restored it already keeps it).
     std::function<QCoro::Task<std::shared_ptr<session::BackendClient>>()> backend;
     // Registers the per-user purges (the media cache's) before the database opens.
     std::function<void()> registerPurges;
@@ -32,6 +33,9 @@ struct StartupSteps {
     std::function<std::unique_ptr<QSettings>()> openPreferences;
     // The error reporter on the backend client.
     std::function<AppErrorReport(std::shared_ptr<session::BackendClient>)> errorReporter;
+    // Asks for the frame that shows the first screen in `view` and waits until it is painted; the saved sign-in
+    // and the local database come after it.
+    std::function<QCoro::Task<>(QWidget* view)> firstFrame;
 
     static StartupSteps standard();
 };
@@ -44,7 +48,9 @@ QCoro::Task<> openLocalDatabase(std::function<QCoro::Task<>()> open);
 // to `report`.
 void installErrorHooks(AppErrorReport report);
 
-// The whole start-up, then the root app inside `view` in the root scope, with the chosen language store.
+// The whole start-up: the root app inside `view` in the root scope, with the chosen language store, then (its
+// first frame asked for) the saved sign-in restored and the local database opened, after which the sign-in
+// state leaves loading.
 QCoro::Task<> startApplication(QWidget* view, StartupSteps steps);
 
 } // namespace quillora::app

@@ -1,7 +1,8 @@
-// The start-up against the local server: a database that fails to open and a preference store that cannot be read
-// are logged and the first screen still comes; a screen that throws while it is built shows the crash screen and
-// one "app_error" row reaches client_error_log; critical messages and errors nobody awaited are reported too; the
-// media purge empties the media folder.
+// The start-up against the local server: the first screen (the bootstrap screen) comes before the saved sign-in is
+// read and the local database opens, and the sign-in state follows once both are done; a database that fails to
+// open and a preference store that cannot be read are logged and the first screen still comes; a screen that throws
+// while it is built shows the crash screen and one "app_error" row reaches client_error_log; critical messages and
+// errors nobody awaited are reported too; the media purge empties the media folder.
 #include "app/root/quillora_app.h"
 #include "app/root/startup.h"
 #include "app/routes/app_routes.h"
@@ -17,6 +18,8 @@
 #include "data/media/media_purge.h"
 #include "data/media/media_store.h"
 #include "data/sync/local_ownership.h"
+#include "features/bootstrap/presentation/bootstrap_screen.h"
+#include "features/sign_in/presentation/sign_in_screen.h"
 
 #include "support/backend_fixture.h"
 
@@ -26,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -72,15 +76,51 @@ QCoro::Task<> openThrows(std::shared_ptr<session::BackendClient>)
 
 using backend::testing::BackendFixture;
 
-QCoro::Task<std::shared_ptr<session::BackendClient>> clientOf(BackendFixture* server)
+// A client of the test server over `store`, its saved sign-in not read yet.
+std::shared_ptr<session::BackendClient> unreadClientOf(
+    BackendFixture* server, std::shared_ptr<session::SessionStore> store)
 {
-    auto client = std::make_shared<session::BackendClient>(
+    return std::make_shared<session::BackendClient>(
         session::BackendConfig {
             QUrl(QString::fromStdString(server->backend().baseUrl())), QString::fromStdString(server->publicKey())},
-        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
-    co_await client->initialize();
+        std::move(store), session::AuthOptions {.autoRefreshToken = false});
+}
+
+QCoro::Task<std::shared_ptr<session::BackendClient>> clientOf(BackendFixture* server)
+{
+    auto client = unreadClientOf(server, std::make_shared<session::InMemorySessionStore>());
+    QCoro::Task<> restoring = client->initialize();
+    co_await std::move(restoring);
     co_return client;
 }
+
+// Whether a held step may go on; shared by the steps of one start-up.
+using Release = std::shared_ptr<bool>;
+
+QCoro::Task<> heldUntil(Release release)
+{
+    while (!*release)
+        co_await async::sleepFor(5ms);
+}
+
+// The system's secret store, slow to answer: reads wait for the release.
+class HeldSessionStore : public session::InMemorySessionStore {
+public:
+    explicit HeldSessionStore(Release release)
+        : m_release(std::move(release))
+    {
+    }
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        QCoro::Task<> waiting = heldUntil(m_release);
+        co_await std::move(waiting);
+        QCoro::Task<std::optional<QString>> reading = InMemorySessionStore::read(key);
+        co_return co_await std::move(reading);
+    }
+
+private:
+    Release m_release;
+};
 
 // The standard steps on the test server, without the user's files: the database opens (or fails) as told and
 // the preferences are the test's own.
@@ -122,6 +162,58 @@ private Q_SLOTS:
         start(std::move(steps));
         QVERIFY(logged(u"PowerSync init failed (continuing without sync): disk I/O error\n"_s));
         QVERIFY(firstScreen());
+    }
+
+    void theFirstScreenComesBeforeTheSavedSignInAndTheDatabase_data()
+    {
+        QTest::addColumn<bool>("savedSignIn");
+        QTest::addColumn<QString>("settledAt");
+        QTest::newRow("signed out") << false << u"/sign-in"_s;
+        QTest::newRow("a saved sign-in") << true << u"/home"_s;
+    }
+    void theFirstScreenComesBeforeTheSavedSignInAndTheDatabase()
+    {
+        QFETCH(bool, savedSignIn);
+        QFETCH(QString, settledAt);
+        const auto release = std::make_shared<bool>(false);
+        auto store = std::make_shared<HeldSessionStore>(release);
+        if (savedSignIn) {
+            const std::string email = "saved." + std::to_string(QDateTime::currentMSecsSinceEpoch()) + "@school.cm";
+            m_server->signUp(email);
+            const QJsonObject session = m_server->signIn(email);
+            async::runTask(store->write(session::AuthOptions().storageKey,
+                QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact))));
+        }
+        app::StartupSteps steps = serverSteps(m_server.get());
+        steps.backend = [server = m_server.get(), store]() -> QCoro::Task<std::shared_ptr<session::BackendClient>> {
+            co_return unreadClientOf(server, store);
+        };
+        const auto opened = std::make_shared<bool>(false);
+        steps.openDatabase = [release, opened](std::shared_ptr<session::BackendClient>) -> QCoro::Task<> {
+            QCoro::Task<> waiting = heldUntil(release);
+            co_await std::move(waiting);
+            *opened = true;
+        };
+        int framesAsked = 0;
+        steps.firstFrame = [&framesAsked](QWidget*) -> QCoro::Task<> {
+            ++framesAsked;
+            co_return;
+        };
+
+        QCoro::Task<> starting = app::startApplication(m_view.get(), std::move(steps));
+        QCOMPARE(framesAsked, 1);
+        QTRY_VERIFY(qobject_cast<bootstrap::BootstrapScreen*>(currentPage()));
+        // Neither the sign-in screen nor the shell while the saved sign-in and the database are still on their way.
+        QTest::qWait(150);
+        QVERIFY(qobject_cast<bootstrap::BootstrapScreen*>(currentPage()));
+        QVERIFY(!*opened);
+
+        *release = true;
+        async::runTask(async::withTimeout(std::move(starting), 5s));
+        QVERIFY(*opened);
+        QTRY_COMPARE_WITH_TIMEOUT(currentLocation(), settledAt, 5000);
+        QCOMPARE(qobject_cast<sign_in::SignInScreen*>(currentPage()) != nullptr, !savedSignIn);
+        QCOMPARE(framesAsked, 1);
     }
 
     void unreadablePreferencesFallBackToAutomatic_data()
@@ -239,6 +331,22 @@ private:
         auto* root = m_view->findChild<app::QuilloraApp*>();
         QWidget* page = root ? root->routerView()->currentPage() : nullptr;
         return page && !qobject_cast<widgets::AppCrashScreen*>(page);
+    }
+
+    QWidget* currentPage() const
+    {
+        auto* root = m_view->findChild<app::QuilloraApp*>();
+        return root ? root->routerView()->currentPage() : nullptr;
+    }
+
+    // The router's location, as the start-up logs it ("Showing /sign-in").
+    QString currentLocation() const
+    {
+        for (auto line = logLines().crbegin(); line != logLines().crend(); ++line) {
+            if (line->startsWith(u"Showing "_s))
+                return line->sliced(8);
+        }
+        return {};
     }
 
     // "kind message" of every row of client_error_log, oldest first.

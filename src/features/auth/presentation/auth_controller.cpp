@@ -3,6 +3,7 @@
 #include "core/async/run.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/auth_providers.h"
+#include "features/auth/presentation/startup_settled.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -39,6 +40,11 @@ QuilloraAuthState AuthController::build(state::Ref& ref)
 {
     m_events.cancel();
     ++m_generation;
+    // The saved sign-in is not known before the start-up has restored it: loading (the neutral first screen).
+    if (!ref.watch(startupSettledProvider)) {
+        m_repository.reset();
+        return AuthLoading {};
+    }
     m_repository = ref.watch(authRepositoryProvider);
     m_events = m_repository->authStateChanges(
         this, [this](const session::AuthState& event) { onAuthEvent(event); },
