@@ -36,8 +36,8 @@ Row requireRow(ResultSet rows, const QString& sql)
 
 namespace {
 
-// After a first sync the log holds the whole school: it goes into the file now and the log is cut back, rather
-// than left at full size for the next writer to find.
+// After a first sync the log holds the whole school: it goes into the file once the rows are published, and the
+// log is cut back, rather than left at full size for the next writer to find.
 void checkpointAfterFirstSync(detail::Connection& connection) noexcept
 {
     try {
@@ -102,6 +102,11 @@ QCoro::Task<Row> ReadContext::get(QString sql, Params params)
 ResultSet ApplierContext::execute(const QString& sql, const Params& params)
 {
     return m_connection.run(sql, params);
+}
+
+qint64 ApplierContext::changes() const
+{
+    return sqlite3_changes64(m_connection.handle());
 }
 
 namespace {
@@ -222,6 +227,8 @@ Database::Database(QString path, Schema schema, QObject* parent)
 
 Database::~Database()
 {
+    // A log a first sync left at full size goes into the file before the connections close.
+    checkpointSoon();
     m_applierThread.waitForDone();
     for (auto* query : std::as_const(m_liveQueries))
         query->m_database = nullptr;
@@ -536,7 +543,7 @@ void Database::endHeld(bool commit)
     if (commit) {
         try {
             applierConnection()->exec(u"COMMIT"_s);
-            checkpointAfterFirstSync(*applierConnection());
+            m_applierCheckpointDue = true;
             return;
         } catch (...) {
             failure = std::current_exception();
@@ -577,6 +584,16 @@ QCoro::Task<> Database::endHeldTransaction(bool commit)
     const QSet<QString> changed = co_await future;
     if (self)
         publishChanges(changed);
+}
+
+void Database::checkpointSoon()
+{
+    if (!isReady())
+        return;
+    m_applierThread.start([this] {
+        if (std::exchange(m_applierCheckpointDue, false))
+            checkpointAfterFirstSync(*applierConnection());
+    });
 }
 
 void Database::abandonHeldTransaction()
