@@ -1,5 +1,6 @@
 #include "data/local/database.h"
 
+#include "data/local/bound_row.h"
 #include "data/local/schema_setup.h"
 #include "data/local/sqlite_connection.h"
 
@@ -36,8 +37,8 @@ Row requireRow(ResultSet rows, const QString& sql)
 
 namespace {
 
-// After a first sync the log holds the whole school: it goes into the file now and the log is cut back, rather
-// than left at full size for the next writer to find.
+// After a first sync the log holds the whole school: it goes into the file once the rows are published, and the
+// log is cut back, rather than left at full size for the next writer to find.
 void checkpointAfterFirstSync(detail::Connection& connection) noexcept
 {
     try {
@@ -75,6 +76,8 @@ struct ApplierContext::TableStatements {
 struct ApplierContext::Statements {
     // Per table, the upsert and the delete; none for a name that is not a synced table.
     std::map<QString, std::optional<TableStatements>> tables;
+    // The values of the row being put, reused from row to row.
+    detail::BoundRow row;
 };
 
 // --- contexts -----------------------------------------------------------------------------------------------
@@ -102,6 +105,11 @@ QCoro::Task<Row> ReadContext::get(QString sql, Params params)
 ResultSet ApplierContext::execute(const QString& sql, const Params& params)
 {
     return m_connection.run(sql, params);
+}
+
+qint64 ApplierContext::changes() const
+{
+    return sqlite3_changes64(m_connection.handle());
 }
 
 namespace {
@@ -149,47 +157,24 @@ ApplierContext::TableStatements* ApplierContext::statementsFor(const QString& ta
     return found->second ? &*found->second : nullptr;
 }
 
-namespace {
-
-// A member of a downloaded row as SQLite stores it: whole numbers as integers, true and false as 1 and 0,
-// objects and arrays as their JSON text.
-QVariant sqlValueOf(const QJsonValue& value)
-{
-    switch (value.type()) {
-    case QJsonValue::Bool:
-        return qint64(value.toBool() ? 1 : 0);
-    case QJsonValue::Double:
-        return value.toVariant();
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return QVariant();
-    }
-}
-
-} // namespace
-
 bool ApplierContext::put(const QString& table, const QString& id, const QJsonObject& row)
 {
     auto* statements = statementsFor(table);
     if (!statements)
         return false;
-    Params values;
-    values.reserve(statements->columns.size() + 1);
-    values.append(id);
+    detail::BoundRow& values = m_statements.row;
+    values.clear();
+    values.addText(id);
     for (const auto& column : std::as_const(statements->columns))
-        values.append(sqlValueOf(row.value(column)));
+        values.add(row.value(column));
+    const auto bind = [&values](sqlite3_stmt* statement) { return values.bind(statement, 1); };
     // A first sync (the held transaction) finds most rows new: they are inserted, and replaced only when there.
     if (m_held) {
-        m_connection.runPrepared(statements->insert, values);
+        m_connection.runBound(statements->insert, bind);
         if (sqlite3_changes64(m_connection.handle()) > 0)
             return true;
     }
-    m_connection.runPrepared(statements->put, values);
+    m_connection.runBound(statements->put, bind);
     return true;
 }
 
@@ -222,6 +207,8 @@ Database::Database(QString path, Schema schema, QObject* parent)
 
 Database::~Database()
 {
+    // A log a first sync left at full size goes into the file before the connections close.
+    checkpointSoon();
     m_applierThread.waitForDone();
     for (auto* query : std::as_const(m_liveQueries))
         query->m_database = nullptr;
@@ -536,7 +523,7 @@ void Database::endHeld(bool commit)
     if (commit) {
         try {
             applierConnection()->exec(u"COMMIT"_s);
-            checkpointAfterFirstSync(*applierConnection());
+            m_applierCheckpointDue = true;
             return;
         } catch (...) {
             failure = std::current_exception();
@@ -577,6 +564,16 @@ QCoro::Task<> Database::endHeldTransaction(bool commit)
     const QSet<QString> changed = co_await future;
     if (self)
         publishChanges(changed);
+}
+
+void Database::checkpointSoon()
+{
+    if (!isReady())
+        return;
+    m_applierThread.start([this] {
+        if (std::exchange(m_applierCheckpointDue, false))
+            checkpointAfterFirstSync(*applierConnection());
+    });
 }
 
 void Database::abandonHeldTransaction()

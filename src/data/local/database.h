@@ -69,6 +69,8 @@ private:
 class ApplierContext {
 public:
     ResultSet execute(const QString& sql, const Params& params = {});
+    // The rows the last insert, update or delete run here changed (the applier's connection fires no trigger).
+    qint64 changes() const;
     // Inserts or replaces a row of a synced table from its JSON object (members matched to the columns, absent
     // ones NULL); false when the table is not one.
     bool put(const QString& table, const QString& id, const QJsonObject& row);
@@ -164,6 +166,9 @@ public:
     QCoro::Task<> holdApplierTransaction();
     // Commits the held transaction (or rolls it back); nothing when none is held.
     QCoro::Task<> endHeldTransaction(bool commit);
+    // After a committed held transaction (a first sync) the log holds all it wrote: on the applier's thread,
+    // after the work already asked for, the log goes into the file and is cut back. Nothing otherwise.
+    void checkpointSoon();
     // Rolls the held transaction back without waiting (for owners that go away).
     void abandonHeldTransaction();
 
@@ -218,6 +223,7 @@ private:
     detail::AsyncMutex m_readLock;
     QThreadPool m_applierThread;
     bool m_applierHeld = false; // used on the applier's thread only
+    bool m_applierCheckpointDue = false; // likewise
     QList<LiveQuery*> m_liveQueries;
     std::function<QCoro::Task<>()> m_disconnectHandler;
     QStringList m_extraClearedTables;

@@ -50,8 +50,9 @@ void keepEntry(ApplierContext& context, const DownloadChange& change, const QVar
     context.execute(u"INSERT INTO qs_row (bucket, tbl, row_id, op_id, data, crc) VALUES (?, ?, ?, ?, ?, ?) ON "
                     "CONFLICT DO NOTHING"_s,
         {change.bucket, change.table, change.id, change.opId, data, change.checksum});
-    // Told by changes(), not by RETURNING, which would give the insert a statement journal.
-    if (context.execute(u"SELECT changes() AS n"_s).front()[u"n"].toLongLong() > 0) {
+    // Told by the connection's count of changed rows, not by RETURNING, which would give the insert a statement
+    // journal.
+    if (context.changes() > 0) {
         ++totals.count;
         totals.checksum += change.checksum;
         return;

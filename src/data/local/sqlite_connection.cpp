@@ -343,6 +343,14 @@ void Connection::runPrepared(PreparedStatement& statement, const Params& params)
     step(statement);
 }
 
+void Connection::finishBound(PreparedStatement& statement, int bound)
+{
+    ResetOnExit reset {statement.m_stmt};
+    if (bound != SQLITE_OK)
+        fail(bound, statement.m_sql);
+    step(statement);
+}
+
 ResultSet Connection::step(PreparedStatement& statement)
 {
     sqlite3_stmt* stmt = statement.m_stmt;

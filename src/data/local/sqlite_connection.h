@@ -71,6 +71,12 @@ public:
     void runText(PreparedStatement& statement, std::initializer_list<QByteArrayView> params);
     // Runs a statement kept by the caller with typed parameters.
     void runPrepared(PreparedStatement& statement, const Params& params);
+    // Runs a statement kept by the caller whose parameters `bind(stmt)` sets on SQLite's statement itself,
+    // returning SQLite's code of the first bind that failed (SQLITE_OK when none did).
+    template <typename Bind> void runBound(PreparedStatement& statement, Bind&& bind)
+    {
+        finishBound(statement, bind(statement.m_stmt));
+    }
     // Whether the statement only reads (prepared and cached on the way).
     bool isReadOnly(const QString& sql);
     // Runs statements without parameters (transaction control, pragmas, schema changes); not cached.
@@ -94,6 +100,7 @@ private:
     PreparedStatement& prepare(const QString& sql);
     void bind(const PreparedStatement& statement, const Params& params);
     ResultSet step(PreparedStatement& statement);
+    void finishBound(PreparedStatement& statement, int bound);
     [[noreturn]] void fail(int rc, const QString& sql) const;
     void absorbCurrentStatement();
     qint64 transactionId();

@@ -5,6 +5,7 @@
 #include "core/session/backend_error.h"
 #include "core/session/http_request.h"
 #include "core/session/http_transport.h"
+#include "data/local/async_mutex.h"
 #include "data/local/database.h"
 #include "data/local/download_state.h"
 #include "data/local/pool_future.h"
@@ -136,34 +137,61 @@ void SyncConnection::updateStatus(const std::function<void(SyncStatus&)>& change
     Q_EMIT statusChanged(m_status);
 }
 
-// Pulls answer after answer; while one with more to come is stored, the next is already asked for (its
-// cursors are the ones that answer moves to). A failure rolls back a first sync under way and reads the cursors
-// again from what was stored.
+// The order answers are stored in: each waits for its turn, and once one could not be stored none after it is.
+struct StoreTurns {
+    local::detail::AsyncMutex order;
+    bool broken = false;
+};
+
+namespace {
+
+// Answers read but not yet stored while the next pull goes out; the pull after waits for the oldest.
+constexpr std::size_t answersAwaitingStore = 2;
+
+} // namespace
+
+// Pulls answer after answer: the next pull goes out as soon as an answer's head tells where it leaves the
+// buckets, while its changes are read and stored in turn after the answers before it. The last answer of a
+// checkpoint is stored before the next pull (which may wait long for news). A failure waits for the stores
+// under way, rolls back a first sync under way and reads the cursors again from what was stored.
 QCoro::Task<> SyncConnection::pullLoop(int generation)
 {
     QPointer self(this);
     auto delay = m_options.minBackoff;
     bool more = true;
     std::optional<QHash<QString, qint64>> cursors;
-    // The store of the previous answer, running while the next is fetched.
-    std::optional<QCoro::Task<std::optional<bool>>> storing;
+    // The stores of answers read, oldest first.
+    std::deque<QCoro::Task<std::optional<bool>>> storing;
+    auto turns = std::make_shared<StoreTurns>();
     // The last pull had no answer: no server took it.
     bool unanswered = false;
     while (self && alive(generation)) {
-        const auto connector = m_connector;
-        const auto credentials = co_await connector->fetchCredentials();
-        if (!self || !alive(generation))
-            co_return;
-        bool failed = !credentials;
-        if (!credentials)
-            unanswered = false; // credentials the device could not get back off as the server's failures do
-        if (credentials && !cursors) {
+        bool failed = false;
+        if (storing.size() >= answersAwaitingStore) {
+            auto oldest = std::move(storing.front());
+            storing.pop_front();
+            const std::optional<bool> stored = co_await oldest;
+            if (!self || !alive(generation))
+                co_return;
+            failed = !stored;
+        }
+        std::optional<SyncCredentials> credentials;
+        if (!failed) {
+            const auto connector = m_connector;
+            credentials = co_await connector->fetchCredentials();
+            if (!self || !alive(generation))
+                co_return;
+            failed = !credentials;
+            if (!credentials)
+                unanswered = false; // credentials the device could not get back off as the server's failures do
+        }
+        if (!failed && !cursors) {
             const auto held = co_await m_download->cursors();
             if (!self || !alive(generation))
                 co_return;
             cursors = held;
         }
-        if (credentials) {
+        if (!failed) {
             QJsonObject requested;
             for (auto it = cursors->cbegin(); it != cursors->cend(); ++it)
                 requested.insert(it.key(), QString::number(it.value()));
@@ -179,53 +207,34 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
             const std::optional<session::HttpResponse> response = co_await std::move(sending);
             if (!self || !alive(generation))
                 co_return;
-            // The answer is parsed on a worker thread while the previous one is still being stored.
-            std::optional<QCoro::Task<std::optional<PulledAnswer>>> parsing;
-            if (response && response->status == 200)
-                parsing.emplace(read(*response));
-            if (storing) {
-                auto previous = std::move(*storing);
-                storing.reset();
-                const std::optional<bool> stored = co_await previous;
-                if (!self || !alive(generation))
-                    co_return;
-                failed = !stored;
-            }
-            std::optional<PulledAnswer> answer;
             unanswered = !response;
-            if (parsing) {
-                auto parsed = std::move(*parsing);
-                parsing.reset();
-                answer = co_await parsed;
+            std::optional<PulledAnswer> head;
+            if (response && response->status == 200) {
+                QCoro::Task<std::optional<PulledAnswer>> reading = readHead(*response);
+                head = co_await std::move(reading);
                 if (!self || !alive(generation))
                     co_return;
-            }
-            if (failed) {
-                answer.reset();
             } else if (response && response->status == 401) {
-                connector->invalidateCredentials();
-                failed = true;
-            } else if (response && response->status == 200) {
-                failed = !answer;
-            } else {
-                failed = true;
+                m_connector->invalidateCredentials();
             }
-            if (answer) {
-                for (const auto& name : answer->stored.droppedBuckets)
+            failed = !head;
+            if (head) {
+                for (const auto& name : head->stored.droppedBuckets)
                     cursors->remove(name);
-                for (const auto& bucket : answer->stored.buckets)
-                    cursors->insert(bucket.name, answer->stored.cursor);
+                for (const auto& bucket : head->stored.buckets)
+                    cursors->insert(bucket.name, head->stored.cursor);
                 updateStatus([](SyncStatus& status) {
                     status.connected = status.downloading = true;
                     status.connecting = false;
                 });
-                if (answer->hasMore) {
-                    storing.emplace(store(std::move(*answer)));
-                    more = true;
-                    delay = m_options.minBackoff;
+                const bool hasMore = head->hasMore;
+                storing.push_back(storeInTurn(turns, response->body, std::move(*head), generation));
+                delay = m_options.minBackoff;
+                more = true;
+                if (hasMore)
                     continue;
-                }
-                const std::optional<bool> stored = co_await store(std::move(*answer));
+                QCoro::Task<std::optional<bool>> finishing = finishStoring(storing);
+                const std::optional<bool> stored = co_await std::move(finishing);
                 if (!self || !alive(generation))
                     co_return;
                 if (stored) {
@@ -233,7 +242,6 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
                     // Buckets found to differ were dropped: their cursors are read again.
                     if (more)
                         cursors.reset();
-                    delay = m_options.minBackoff;
                     updateStatus([&](SyncStatus& status) { status.downloading = more; });
                     continue;
                 }
@@ -245,6 +253,11 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
                 status.connected = status.downloading = false;
                 status.connecting = true;
             });
+            QCoro::Task<std::optional<bool>> finishing = finishStoring(storing);
+            co_await std::move(finishing);
+            if (!self || !alive(generation))
+                co_return;
+            turns = std::make_shared<StoreTurns>();
             cursors.reset();
             co_await m_download->abandon();
             if (!self)
@@ -273,14 +286,55 @@ QCoro::Task<std::optional<session::HttpResponse>> SyncConnection::send(session::
     co_return response;
 }
 
-QCoro::Task<std::optional<PulledAnswer>> SyncConnection::read(const session::HttpResponse& response)
+QCoro::Task<std::optional<PulledAnswer>> SyncConnection::readHead(const session::HttpResponse& response)
 {
-    auto parsing = local::detail::runInPool(*QThreadPool::globalInstance(),
-        [body = response.body]() -> std::optional<PulledAnswer> { return parsePulledAnswer(body); });
-    std::optional<PulledAnswer> answer = co_await parsing;
+    auto reading = local::detail::runInPool(*QThreadPool::globalInstance(),
+        [body = response.body]() -> std::optional<PulledAnswer> { return readAnswerHead(body); });
+    std::optional<PulledAnswer> answer = co_await reading;
     if (!answer)
         qCInfo(lcSync) << "[sync] pull answer incomplete";
     co_return answer;
+}
+
+QCoro::Task<std::optional<bool>> SyncConnection::storeInTurn(
+    std::shared_ptr<StoreTurns> turns, QByteArray body, PulledAnswer answer, int generation)
+{
+    QPointer self(this);
+    // The changes are read while the answers before this one are stored.
+    auto reading = local::detail::runInPool(*QThreadPool::globalInstance(),
+        [body = std::move(body), answer = std::move(answer)]() mutable -> std::optional<PulledAnswer> {
+            if (!readAnswerChanges(body, answer))
+                return std::nullopt;
+            return std::move(answer);
+        });
+    auto turn = co_await turns->order.lock();
+    std::optional<PulledAnswer> read = co_await reading;
+    if (!read)
+        qCInfo(lcSync) << "[sync] pull answer incomplete";
+    if (!read || turns->broken || !self || !alive(generation)) {
+        turns->broken = true;
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<bool>> storing = store(std::move(*read));
+    const std::optional<bool> stored = co_await std::move(storing);
+    if (!stored)
+        turns->broken = true;
+    co_return stored;
+}
+
+QCoro::Task<std::optional<bool>> SyncConnection::finishStoring(std::deque<QCoro::Task<std::optional<bool>>>& storing)
+{
+    std::optional<bool> last = false;
+    bool failed = false;
+    while (!storing.empty()) {
+        auto oldest = std::move(storing.front());
+        storing.pop_front();
+        last = co_await oldest;
+        failed = failed || !last;
+    }
+    if (failed)
+        co_return std::nullopt;
+    co_return last;
 }
 
 QCoro::Task<std::optional<bool>> SyncConnection::store(PulledAnswer answer)
@@ -347,6 +401,8 @@ QCoro::Task<bool> SyncConnection::publish()
     if (!self)
         co_return false;
     if (published) {
+        // The checkpoint after a first sync waits until its rows are published.
+        m_database.checkpointSoon();
         m_awaitedWrite.reset();
         if (!m_status.lastSyncedAt)
             qCInfo(lcSync) << "[sync] the device holds the server's rows";

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -28,10 +29,12 @@ struct HttpResponse;
 
 namespace quillora::sync {
 
+struct StoreTurns;
+
 struct SyncOptions {
     QString clientId;
     int waitSeconds = 25; // how long the service may hold a pull with nothing new
-    int limit = 5000; // changes per answer
+    int limit = 10000; // changes per answer (the most the service gives)
     std::chrono::milliseconds minBackoff {1000};
     std::chrono::milliseconds maxBackoff {30000};
     // How soon a pull is tried again after one that no server answered (refused, cut off, timed out): such a
@@ -68,8 +71,14 @@ private:
     QCoro::Task<> uploadLoop(int generation);
     // Sends one request; none when there is no transport or no answer came (logged under `what` when given).
     QCoro::Task<std::optional<session::HttpResponse>> send(session::HttpRequest request, const char* what);
-    // Reads a pull's answer off the interface thread; none when it was cut short.
-    QCoro::Task<std::optional<PulledAnswer>> read(const session::HttpResponse& response);
+    // Reads the head of a pull's answer off the interface thread; none when it was cut short.
+    QCoro::Task<std::optional<PulledAnswer>> readHead(const session::HttpResponse& response);
+    // Reads the answer's changes off the interface thread, then stores it once the answers before it are
+    // stored (none when any of them, or this one, could not be, or the connection ended meanwhile).
+    QCoro::Task<std::optional<bool>> storeInTurn(
+        std::shared_ptr<StoreTurns> turns, QByteArray body, PulledAnswer answer, int generation);
+    // Waits for the answers being stored: whether each was, and what the last one's store told.
+    QCoro::Task<std::optional<bool>> finishStoring(std::deque<QCoro::Task<std::optional<bool>>>& storing);
     // Stores an answer: whether another pull should follow at once, none when it could not be stored.
     QCoro::Task<std::optional<bool>> store(PulledAnswer answer);
     // Waits `delay` and doubles it (up to the maximum); false when the connection ended meanwhile.
