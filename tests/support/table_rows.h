@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/table_cards_view.h"
 #include "core/widgets/table_rows_view.h"
 
 #include <QLabel>
@@ -44,14 +45,22 @@ inline QList<widgets::TableRowsView*> shownTables(const QWidget* host)
 inline QStringList tableTexts(const QWidget* host)
 {
     QStringList texts;
-    for (const QWidget* card : host->findChildren<QWidget*>(QStringLiteral("tableCard"))) {
-        if (card->isVisible())
-            texts << cellWidgetTexts(card);
+    for (const widgets::TableCardsView* cards : host->findChildren<widgets::TableCardsView*>()) {
+        if (!cards->isVisible())
+            continue;
+        for (const widgets::TableCardsView::ShownCard& card : cards->shownCards()) {
+            for (const widgets::TableCardsView::ShownPart& part : card.parts) {
+                if (part.painted)
+                    texts << part.text << part.chips;
+                else if (part.widget)
+                    texts << cellWidgetTexts(part.widget);
+            }
+        }
     }
     for (const widgets::TableRowsView* view : shownTables(host)) {
         for (const widgets::TableRowsView::ShownCell& cell : view->shownCells()) {
             if (cell.painted)
-                texts << cell.text;
+                texts << cell.text << cell.chips;
             else if (cell.widget)
                 texts << cellWidgetTexts(cell.widget);
         }
@@ -77,6 +86,19 @@ inline std::optional<TableRowSpot> tableRowWith(const QWidget* host, const QStri
         }
     }
     return std::nullopt;
+}
+
+// Where to click the check boxes the shown tables under `host` paint, row after row.
+inline QList<TableRowSpot> tableChecks(const QWidget* host)
+{
+    QList<TableRowSpot> spots;
+    for (widgets::TableRowsView* view : shownTables(host)) {
+        for (const widgets::TableRowsView::ShownCell& cell : view->shownCells()) {
+            if (cell.checked && cell.painted)
+                spots.append({view->viewport(), cell.painted->check.center()});
+        }
+    }
+    return spots;
 }
 
 // Clicks the shown row that has a cell reading `text`; false when no shown row has one.

@@ -98,6 +98,8 @@ QProgressBar::chunk { background-color: @primary; border-radius: 2px; }
 QListView, QTreeView, QTableView { background-color: @surface; color: @onSurface;
   alternate-background-color: @surfaceContainerLow; selection-background-color: @primary/12;
   selection-color: @onSurface; border: 1px solid @outlineVariant; gridline-color: @outlineVariant; }
+QTableView#tableRowsView { background: transparent; border: none; }
+QFrame#tableCardFrame { border: none; border-radius: 12px; }
 QHeaderView::section { background-color: @surfaceContainerLow; color: @onSurfaceVariant; border: none;
   border-bottom: 1px solid @outlineVariant; padding: 8px; font-weight: 600; }
 QCheckBox, QRadioButton { color: @onSurface; spacing: 8px; }

@@ -45,6 +45,8 @@ public:
                 erased.cell = [data, cell = column.cell](int row) { return cell(data->rows[row]); };
             if (column.look)
                 erased.look = [data, look = column.look](int row) { return look(data->rows[row]); };
+            if (column.onCheck)
+                erased.onCheck = [data, check = column.onCheck](int row) { check(data->rows[row]); };
             if (column.text)
                 erased.rules.text = [data, text = column.text](int row) { return text(data->rows[row]); };
             if (const auto comparator = column.comparator()) {

@@ -12,6 +12,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/retranslated.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/table_cards_view.h"
 #include "core/widgets/table_column.h"
 #include "core/widgets/table_grid.h"
 #include "core/widgets/table_rows_view.h"
@@ -86,38 +87,6 @@ protected:
 private:
     std::function<void()> m_onTap;
 };
-
-// A card of the card layout; the whole card answers a tap.
-class RowCard final : public QFrame {
-public:
-    explicit RowCard(std::function<void()> onTap)
-        : m_onTap(std::move(onTap))
-    {
-        setObjectName(u"tableCard"_s);
-        setProperty("card", true);
-        if (m_onTap)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (m_onTap && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
-// A column's cell as a widget of its own, for the card layout: its cell widget, else its painted text.
-QWidget* cellWidget(const TableViewColumn& column, int row)
-{
-    if (column.cell)
-        return column.cell(row);
-    const TableCell look = column.look ? column.look(row) : TableCell();
-    return look.kind == TableCell::Kind::text ? makeCellText(look.text, look.numeric) : makePaintedCell(look);
-}
 
 QToolButton* iconButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent)
 {
@@ -269,6 +238,7 @@ void PaginatedTableView::setConfig(TableViewConfig config)
     m_config = std::move(config);
     m_headerStale = true;
     m_columnsStale = true;
+    m_cardColumnsStale = true;
     // The placeholder shown so far may be another configuration's: the new one makes its own.
     QLayout* holder = m_emptyHolder->layout();
     while (QLayoutItem* item = holder->takeAt(0)) {
@@ -325,7 +295,8 @@ void PaginatedTableView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // The first size it gets builds the rows it has been waiting to show.
-    const bool waiting = !m_shownRows.isEmpty() && !m_body && (!m_table || m_table->isHidden());
+    const bool waiting
+        = !m_shownRows.isEmpty() && (!m_cardsView || m_cardsView->isHidden()) && (!m_table || m_table->isHidden());
     if (waiting || (width() < cardsBelow) != m_cards)
         refresh();
     else if (!m_cards && m_table && !m_table->isHidden())
@@ -446,29 +417,19 @@ void PaginatedTableView::updateSortControl()
 
 void PaginatedTableView::rebuildBody(int start, int end)
 {
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-        m_body = nullptr;
-    }
     m_shownRows = m_sorted.mid(start, end - start);
-    // Not laid out yet: which layout fits is known with its first size, and the rows are built then, once.
-    if (!testAttribute(Qt::WA_Resized)) {
-        if (m_table)
-            m_table->hide();
-        return;
-    }
-    if (m_shownRows.isEmpty() || m_cards) {
-        if (m_table)
-            m_table->hide();
-        if (m_shownRows.isEmpty())
-            return;
-        m_body = buildCards();
-        m_bodyHolder->layout()->addWidget(m_body);
-        m_body->show();
-        return;
-    }
-    showTable();
+    // Not laid out yet: which layout fits is known with its first size, and the rows are shown then, once.
+    const bool sized = testAttribute(Qt::WA_Resized);
+    const bool cards = sized && !m_shownRows.isEmpty() && m_cards;
+    const bool table = sized && !m_shownRows.isEmpty() && !m_cards;
+    if (m_table && !table)
+        m_table->hide();
+    if (m_cardsView && !cards)
+        m_cardsView->hide();
+    if (cards)
+        showCards();
+    else if (table)
+        showTable();
 }
 
 void PaginatedTableView::showTable()
@@ -476,8 +437,7 @@ void PaginatedTableView::showTable()
     if (!m_table) {
         auto* card = new QFrame(m_bodyHolder);
         card->setObjectName(u"tableCardFrame"_s);
-        // No border of its own: the columns share exactly the width the table receives.
-        card->setStyleSheet(u"QFrame#tableCardFrame { border: none; border-radius: 12px; }"_s);
+        // No border of its own (the theme's style sheet): the columns share exactly the width the table receives.
         card->setProperty("card", true);
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(0, 0, 0, 0);
@@ -541,6 +501,8 @@ void PaginatedTableView::updateCells()
 {
     if (m_rows && !m_cards)
         m_rows->updateCells();
+    if (m_cardsView && m_cards)
+        m_cardsView->updateCells();
 }
 
 void PaginatedTableView::fitTable()
@@ -555,49 +517,21 @@ void PaginatedTableView::fitTable()
     m_tableScroll->setFixedHeight(m_header->heightForWidth(width) + rows + (available < least ? 12 : 0) + 2);
 }
 
-QWidget* PaginatedTableView::buildCards()
+void PaginatedTableView::showCards()
 {
-    auto* column = new QWidget;
-    column->setObjectName(u"tableCards"_s);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    int titleColumn = 0;
-    for (int c = 0; c < m_config.columns.size(); ++c) {
-        if (m_config.columns[c].primary) {
-            titleColumn = c;
-            break;
-        }
+    if (!m_cardsView) {
+        m_cardsView = new TableCardsView(m_bodyHolder);
+        m_bodyHolder->layout()->addWidget(m_cardsView);
     }
-    for (const int row : std::as_const(m_shownRows)) {
-        std::function<void()> onTap;
-        if (m_config.onTap)
-            onTap = [this, row] { m_config.onTap(row); };
-        auto* card = new RowCard(std::move(onTap));
-        card->setProperty("row", row);
-        auto* cardLayout = new QVBoxLayout(card);
-        cardLayout->setContentsMargins(16, 12, 16, 12);
-        cardLayout->setSpacing(4);
-        if (!m_config.columns.isEmpty()) {
-            QWidget* title = cellWidget(m_config.columns[titleColumn], row);
-            theme::setTextStyle(title, TextStyle::titleSmall);
-            title->setObjectName(u"tableCardTitle"_s);
-            cardLayout->addWidget(title);
-        }
-        for (int c = 0; c < m_config.columns.size(); ++c) {
-            const TableViewColumn& field = m_config.columns[c];
-            if (c == titleColumn || field.hideOnCompact)
-                continue;
-            auto* header = makeLabel(field.header, TextStyle::labelMedium, card);
-            header->setObjectName(u"tableCardLabel"_s);
-            setTone(header, Tone::muted);
-            cardLayout->addSpacing(4);
-            cardLayout->addWidget(header);
-            cardLayout->addWidget(cellWidget(field, row), 0, Qt::AlignLeft);
-        }
-        layout->addWidget(card);
+    if (m_cardColumnsStale) {
+        m_cardsView->setColumns(m_config.columns);
+        m_cardColumnsStale = false;
     }
-    return column;
+    std::function<void(int)> onTap;
+    if (m_config.onTap)
+        onTap = [this](int row) { m_config.onTap(row); };
+    m_cardsView->setRows(m_shownRows, std::move(onTap));
+    m_cardsView->show();
 }
 
 void PaginatedTableView::updateFooter(const table::Page& page, int matching)

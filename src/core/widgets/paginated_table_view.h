@@ -23,6 +23,7 @@ class FilterBar;
 class MobileSortBar;
 class PaginatedTableView;
 class TableGrid;
+class TableCardsView;
 class TableRowsView;
 
 // A column of the paginated table with its rows known by index.
@@ -36,6 +37,7 @@ struct TableViewColumn {
     bool hideOnCompact = false;
     table::ColumnRules rules;
     std::function<TableCell(int row)> look; // painted where the column has no cell widget
+    std::function<void(int row)> onCheck; // a click on a painted check box of the column; empty: the row's tap
 };
 
 // What a screen hands the table; PaginatedTable<T> builds it from its rows and columns.
@@ -81,6 +83,8 @@ public:
     QLineEdit* searchField() const { return m_search; }
     // The table layout's view of the rows shown; none before it first shows rows.
     TableRowsView* rowsView() const { return m_rows; }
+    // The card layout's view of the rows shown; none before it first shows cards.
+    TableCardsView* cardsView() const { return m_cardsView; }
     // The painted cells of the rows shown worked out again, when what they show changed (a picture arrived).
     void updateCells();
 
@@ -104,7 +108,7 @@ private:
     void rebuildBody(int start, int end);
     void showTable();
     void fitTable();
-    QWidget* buildCards();
+    void showCards();
     void updateFooter(const table::Page& page, int matching);
     void updateSortControl();
     void choosePageSize();
@@ -133,7 +137,8 @@ private:
     MobileSortBar* m_sortBar = nullptr;
     QLabel* m_noMatches;
     QWidget* m_bodyHolder;
-    QPointer<QWidget> m_body; // the card layout, made again for each page
+    TableCardsView* m_cardsView = nullptr; // the card layout, made once and updated in place
+    bool m_cardColumnsStale = true;
     // The table layout, made once and updated in place: its header row again when the sort or the columns
     // change, its rows' columns when the columns change.
     QWidget* m_table = nullptr;

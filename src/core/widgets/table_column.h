@@ -12,11 +12,6 @@ class QWidget;
 
 namespace quillora::widgets {
 
-// A cell text in at most two lines, cut with an ellipsis; aligned to the right for numbers.
-QWidget* makeCellText(const QString& text, bool numeric);
-// A widget showing a painted cell as the table paints it.
-QWidget* makePaintedCell(const TableCell& cell);
-
 // One column of a list, for the paginated table (shown, searched, sorted) and for printing. A column
 // without a text function is neither searched nor printed.
 template <class T> struct TableColumn {
@@ -34,9 +29,10 @@ template <class T> struct TableColumn {
     bool primary = false;
     bool hideOnCompact = false;
     bool sorts = true; // false: never sorted, whatever it has
-    // What the table paints in the column's cells when it has no cell widget (the card layout shows it as a
-    // widget of its own).
+    // What the table paints in the column's cells (and the card layout in its cards) when it has no cell widget.
     std::function<TableCell(const T&)> look;
+    // A click on the check box the look paints in a row's cell (instead of the row's tap); empty: none.
+    std::function<void(const T&)> onCheck;
 
     // How the column sorts: its comparison, else its sort key in natural order, else its text (by number for
     // a numeric column); empty when it has none of them, and then it is not sortable.

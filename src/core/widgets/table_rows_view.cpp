@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -73,10 +74,15 @@ public:
         const TableCell& shown = cell(index.row(), index.column());
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
             return shown.text;
+        case Qt::AccessibleTextRole:
+            return readText(shown);
         case Qt::ToolTipRole:
-            return shown.tip.isEmpty() ? shown.text : shown.tip;
+            return shown.tip.isEmpty() ? readText(shown) : shown.tip;
+        case Qt::CheckStateRole:
+            if (shown.kind == TableCell::Kind::check)
+                return shown.checked ? Qt::Checked : Qt::Unchecked;
+            return {};
         default:
             return {};
         }
@@ -93,6 +99,15 @@ public:
     }
 
 private:
+    // What a reader hears of a cell: its text and its chips'.
+    static QString readText(const TableCell& cell)
+    {
+        QStringList parts = cell.chips;
+        if (!cell.text.isEmpty())
+            parts.prepend(cell.text);
+        return parts.join(u", "_s);
+    }
+
     QList<TableViewColumn> m_columns;
     QList<int> m_rows;
     QList<QList<TableCell>> m_cells;
@@ -127,7 +142,7 @@ public:
         if (!m_model->painted(index.column()))
             return;
         const TableCell& cell = m_model->cell(index.row(), index.column());
-        paintCell(*painter, cell, layoutCell(cell, inner(rect)));
+        paintCell(*painter, cell, layoutCell(cell, inner(rect)), option.widget);
     }
 
 private:
@@ -160,11 +175,19 @@ TableRowsView::TableRowsView(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(u"QTableView#tableRowsView { background: transparent; border: none; }"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (m_onTap && index.isValid() && index.row() < m_model->rows().size())
-            m_onTap(m_model->rows()[index.row()]);
+        if (!index.isValid() || index.row() >= m_model->rows().size())
+            return;
+        const int row = m_model->rows()[index.row()];
+        const TableViewColumn& column = m_columns[index.column()];
+        if (column.onCheck && m_model->painted(index.column())
+            && m_model->cell(index.row(), index.column()).kind == TableCell::Kind::check) {
+            column.onCheck(row);
+            return;
+        }
+        if (m_onTap)
+            m_onTap(row);
     });
 }
 
@@ -173,6 +196,7 @@ TableRowsView::~TableRowsView() = default;
 void TableRowsView::setColumns(const QList<TableViewColumn>& columns)
 {
     m_columns = columns;
+    m_heightsStale = true;
     m_model->setColumns(columns);
     double least = 0;
     for (const TableViewColumn& column : columns)
@@ -185,6 +209,7 @@ void TableRowsView::setRows(const QList<int>& rows, std::function<void(int row)>
     m_onTap = std::move(onTap);
     viewport()->setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
     m_model->setRows(rows);
+    m_heightsStale = true;
     placeWidgets();
     fit();
 }
@@ -192,6 +217,7 @@ void TableRowsView::setRows(const QList<int>& rows, std::function<void(int row)>
 void TableRowsView::updateCells()
 {
     m_model->setRows(m_model->rows());
+    m_heightsStale = true;
     fit();
 }
 
@@ -230,9 +256,15 @@ QList<double> TableRowsView::widthsAt(int width) const
     return table::columnWidths(sizes, qMax<double>(width, least));
 }
 
-QList<int> TableRowsView::rowHeights(const QList<double>& widths) const
+const QList<int>& TableRowsView::rowHeights(const QList<double>& widths) const
 {
-    QList<int> heights;
+    // Cell widgets may ask for another height once polished: their rows are measured each time.
+    const bool cellWidgets
+        = std::any_of(m_columns.cbegin(), m_columns.cend(), [](const TableViewColumn& column) { return column.cell; });
+    if (!cellWidgets && !m_heightsStale && widths == m_heightsAt)
+        return m_heights;
+    QList<int>& heights = m_heights;
+    heights.clear();
     heights.reserve(m_model->rows().size());
     for (int r = 0; r < m_model->rows().size(); ++r) {
         int height = 0;
@@ -250,6 +282,8 @@ QList<int> TableRowsView::rowHeights(const QList<double>& widths) const
         }
         heights.append(qMax(rowMinHeight, height + 2 * cellPaddingV));
     }
+    m_heightsAt = widths;
+    m_heightsStale = false;
     return heights;
 }
 
@@ -296,6 +330,8 @@ QList<TableRowsView::ShownCell> TableRowsView::shownCells() const
             if (m_model->painted(c)) {
                 const TableCell& cell = m_model->cell(r, c);
                 shown.text = cell.text;
+                shown.chips = cell.chips;
+                shown.checked = cell.kind == TableCell::Kind::check ? std::optional(cell.checked) : std::nullopt;
                 shown.tip = index.data(Qt::ToolTipRole).toString();
                 shown.painted = layoutCell(cell, inner(shown.rect));
             } else {

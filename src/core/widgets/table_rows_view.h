@@ -35,6 +35,8 @@ public:
         int column = 0;
         QRect rect;
         QString text;
+        QStringList chips;
+        std::optional<bool> checked; // a check box's state
         QString tip;
         std::optional<CellLayout> painted; // in viewport coordinates
         QWidget* widget = nullptr;
@@ -46,13 +48,17 @@ protected:
 
 private:
     QList<double> widthsAt(int width) const;
-    QList<int> rowHeights(const QList<double>& widths) const;
+    // The rows' heights at the columns' widths, worked out once for the rows and the widths shown.
+    const QList<int>& rowHeights(const QList<double>& widths) const;
     void placeWidgets();
     void fit();
 
     TableRowsModel* m_model;
     QList<TableViewColumn> m_columns;
     std::function<void(int row)> m_onTap;
+    mutable QList<double> m_heightsAt;
+    mutable QList<int> m_heights;
+    mutable bool m_heightsStale = true;
 };
 
 } // namespace quillora::widgets

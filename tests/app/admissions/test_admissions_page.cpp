@@ -35,6 +35,7 @@
 #include "support/local_database_fixture.h"
 #include "support/pdf_text.h"
 #include "support/screenshots/screenshot.h"
+#include "support/table_rows.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -184,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(m_page->findChild<QPushButton*>(u"admissionsPrintBlank"_s));
         QCOMPARE(m_page->findChild<QLabel*>(u"pageHeaderSubtitle"_s)->text(), u"5 applications"_s);
         // Everybody opens an application.
-        click(rowCell(u"Ben Bassong"_s));
+        clickRow(u"Ben Bassong"_s);
         QTRY_VERIFY(m_window->findChild<widgets::AppSheet*>());
     }
 
@@ -243,9 +244,9 @@ private Q_SLOTS:
         click(m_page->findChild<QToolButton*>(u"admissionsSelect"_s));
         QTRY_VERIFY(m_page->selectionMode());
         // Only open applications have a box: a1, a2 and a5.
-        QTRY_COMPARE(checks().size(), 3);
+        QTRY_COMPARE(checkCount(), 3);
         for (int index = 0; index < 3; ++index)
-            click(checks().at(index));
+            clickCheck(index);
         QTRY_COMPARE(m_page->selectedIds().size(), 3);
         // An application admitted since it was ticked stays selected and is left out.
         m_page->toggle(u"a3"_s);
@@ -322,7 +323,7 @@ private Q_SLOTS:
     {
         show({u"secretary"_s}, 1280);
         QTRY_COMPARE(m_page->filtered().size(), 5);
-        click(rowCell(u"Ada Abena"_s));
+        clickRow(u"Ada Abena"_s);
         QTRY_COMPARE(actionNames(m_window.get()),
             (QStringList {u"admissionEdit"_s, u"admissionPrintForm"_s, u"admissionAdmit"_s}));
         click(m_window->findChild<QPushButton*>(u"admissionEdit"_s));
@@ -395,7 +396,7 @@ private Q_SLOTS:
             status, withPupil ? u"'s3'"_s : u"NULL"_s)});
         show({u"principal"_s}, 1280);
         QTRY_COMPARE(m_page->filtered().size(), 5);
-        click(rowCell(u"Ben Bassong"_s));
+        clickRow(u"Ben Bassong"_s);
         QTRY_COMPARE(actionNames(m_window.get()), actions);
         QCOMPARE(m_window->findChild<QLabel*>(u"appSheetTitle"_s)->text(), u"Ben Bassong"_s);
         QCOMPARE(bool(m_window->findChild<QLabel*>(u"detailAdmittedNote"_s)), status == u"accepted" && withPupil);
@@ -406,7 +407,7 @@ private Q_SLOTS:
         seed({u"UPDATE school SET default_language = 'bilingual'"_s});
         show({u"principal"_s}, 1280);
         QTRY_COMPARE(m_page->filtered().size(), 5);
-        click(rowCell(u"Cy Chi"_s));
+        clickRow(u"Cy Chi"_s);
         QTRY_VERIFY(m_window->findChild<QPushButton*>(u"admissionPrintLetter"_s));
         click(m_window->findChild<QPushButton*>(u"admissionPrintLetter"_s));
         QTRY_VERIFY(m_window->findChild<QPushButton*>(u"printCancel"_s));
@@ -454,7 +455,7 @@ private Q_SLOTS:
         const auto tiles = m_page->findChildren<widgets::MobileListTile*>(u"admissionRow"_s);
         QCOMPARE(tiles.first()->subtitle(), u"1A · EP Bonabéri · 2025-09-05"_s);
         m_page->toggleSelectionMode();
-        QTRY_COMPARE(checks().size(), 5);
+        QTRY_COMPARE(checkCount(), 5);
         // A tap toggles an open application and does nothing for an accepted one.
         click(tileOf(u"Ada Abena"_s));
         QTRY_COMPARE(m_page->selectedIds(), QSet<QString> {u"a1"_s});
@@ -480,7 +481,10 @@ private Q_SLOTS:
         quillora::testing::settle();
         keep(u"page-"_s + tag);
 
-        click(width < 600 ? static_cast<QWidget*>(tileOf(u"Cy Chi"_s)) : rowCell(u"Cy Chi"_s));
+        if (width < 600)
+            click(tileOf(u"Cy Chi"_s));
+        else
+            clickRow(u"Cy Chi"_s);
         QTRY_VERIFY(m_window->findChild<QPushButton*>(u"admissionPrintLetter"_s));
         quillora::testing::settle();
         // On a wide window the sheet is a dialog of its own.
@@ -555,26 +559,30 @@ private:
         QTest::keyClicks(found->lineEdit(), text);
     }
 
-    // The table cell that shows `text`.
-    QWidget* rowCell(const QString& text)
+    // Clicks the table row that shows `text`.
+    void clickRow(const QString& text)
     {
-        QWidget* found = nullptr;
-        [&] {
-            QTRY_VERIFY([&] {
-                for (auto* cell : m_page->findChildren<QWidget*>(u"cellText"_s)) {
-                    if (cell->accessibleName() == text && cell->isVisible()) {
-                        found = cell;
-                        return true;
-                    }
-                }
-                return false;
-            }());
-        }();
-        return found;
+        QTRY_VERIFY(testing::tableRowWith(m_page, text));
+        QVERIFY(testing::clickTableRow(m_page, text));
     }
 
-    // The selection boxes shown now, in row order.
-    QList<QCheckBox*> checks() const
+    // The selection boxes shown now, in row order: the table's painted ones, else the list's.
+    int checkCount() const
+    {
+        const qsizetype painted = testing::tableChecks(m_page).size();
+        return int(painted ? painted : narrowChecks().size());
+    }
+    void clickCheck(int index)
+    {
+        const QList<testing::TableRowSpot> painted = testing::tableChecks(m_page);
+        if (!painted.isEmpty()) {
+            QVERIFY(index < painted.size());
+            QTest::mouseClick(painted[index].viewport, Qt::LeftButton, {}, painted[index].point);
+            return;
+        }
+        click(narrowChecks().value(index));
+    }
+    QList<QCheckBox*> narrowChecks() const
     {
         QList<QCheckBox*> shown;
         for (auto* box : m_page->findChildren<QCheckBox*>(u"admissionCheck"_s)) {

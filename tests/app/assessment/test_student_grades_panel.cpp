@@ -5,6 +5,7 @@
 #include "support/local_database_fixture.h"
 #include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
+#include "support/table_rows.h"
 
 #include "core/state/provider_scope.h"
 #include "core/theme/quillora_theme.h"
@@ -377,10 +378,12 @@ private:
     QStringList scores() const
     {
         QStringList texts;
-        if (auto* shown = table())
-            for (auto* cell : shown->findChildren<widgets::OneLineLabel*>(u"gradesScore"_s))
-                if (cell->isVisible())
-                    texts << cell->text();
+        const QList<widgets::TableRowsView*> views
+            = table() ? testing::shownTables(table()) : QList<widgets::TableRowsView*>();
+        for (const widgets::TableRowsView* view : views)
+            for (const widgets::TableRowsView::ShownCell& cell : view->shownCells())
+                if (cell.column > 0)
+                    texts << cell.text;
         return texts;
     }
 

@@ -16,6 +16,7 @@
 #include "support/legibility/shown_text_list.h"
 #include "support/motion_rest.h"
 #include "support/screenshots/screenshot.h"
+#include "support/table_rows.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -352,8 +353,15 @@ private:
     // The balance column's text of the first row (Ada: by last name), as the wide table shows it.
     QString adaBalance() const
     {
-        auto* cell = m_page->findChild<QLabel*>(u"financeBalanceCell"_s);
-        return cell ? cell->text() : QString();
+        finance::BalancesCard* card = balances();
+        const QList<widgets::TableRowsView*> tables
+            = card ? testing::shownTables(card) : QList<widgets::TableRowsView*>();
+        for (const widgets::TableRowsView::ShownCell& cell :
+            tables.isEmpty() ? QList<widgets::TableRowsView::ShownCell>() : tables.first()->shownCells()) {
+            if (cell.row == 0 && cell.column == 3)
+                return cell.text;
+        }
+        return {};
     }
 
     std::unique_ptr<testing::LocalDatabaseFixture> m_database;

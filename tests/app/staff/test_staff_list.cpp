@@ -6,7 +6,6 @@
 
 #include "core/async/run.h"
 #include "core/widgets/app_sheet.h"
-#include "core/widgets/chip.h"
 #include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/page_header.h"
@@ -23,6 +22,7 @@
 #include "support/legibility/legibility.h"
 #include "support/legibility/shown_text_list.h"
 #include "support/screenshots/screenshot.h"
+#include "support/table_rows.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -179,7 +179,7 @@ private Q_SLOTS:
     void everyColumnButTheRolesSorts()
     {
         QVERIFY(showPage({u"principal"_s}, 1200));
-        QTRY_VERIFY(findNameCell(u"Tom Teacher"_s));
+        QTRY_VERIFY(testing::tableRowWith(m_page, u"Tom Teacher"_s));
         QStringList headers;
         QStringList sorting;
         for (const QWidget* header : m_page->findChildren<QWidget*>(u"tableHeaderCell"_s)) {
@@ -209,18 +209,17 @@ private Q_SLOTS:
         QCOMPARE(m_page->findChild<QPushButton*>(u"staffRemovedButton"_s)->text(), u"Removed staff (1)"_s);
         auto* table = m_page->findChild<widgets::PaginatedTableView*>(u"staffTable"_s);
         QVERIFY(table);
-        QWidget* cell = nullptr;
-        QTRY_VERIFY((cell = findNameCell(u"Tom Teacher"_s)) != nullptr);
-        QTest::mouseClick(cell, Qt::LeftButton);
+        QTRY_VERIFY(testing::tableRowWith(m_page, u"Tom Teacher"_s));
+        QVERIFY(testing::clickTableRow(m_page, u"Tom Teacher"_s));
         QTRY_COMPARE(m_opened, QStringList {u"p5"_s});
 
         QVERIFY(showPage({u"secretary"_s}, 1200));
         QTRY_COMPARE(m_page->shownEntries().size(), 8);
         QVERIFY(!m_page->findChild<QPushButton*>(u"staffAddButton"_s));
         QVERIFY(!m_page->findChild<QPushButton*>(u"staffRemovedButton"_s));
-        QTRY_VERIFY((cell = findNameCell(u"Tom Teacher"_s)) != nullptr);
+        QTRY_VERIFY(testing::tableRowWith(m_page, u"Tom Teacher"_s));
         m_opened.clear();
-        QTest::mouseClick(cell, Qt::LeftButton);
+        QVERIFY(testing::clickTableRow(m_page, u"Tom Teacher"_s));
         quillora::testing::settle();
         QVERIFY(m_opened.isEmpty());
     }
@@ -354,8 +353,9 @@ private Q_SLOTS:
         if (width > 600) {
             // Role chips name the role in the language shown; a code the catalogue does not know stays a code.
             QStringList chips;
-            for (const auto* chip : m_page->findChildren<widgets::Chip*>(u"staffRoleChip"_s))
-                chips << chip->label();
+            for (const widgets::TableRowsView* rows : testing::shownTables(m_page))
+                for (const widgets::TableRowsView::ShownCell& cell : rows->shownCells())
+                    chips << cell.chips;
             QVERIFY2(
                 chips.contains(french ? u"Professeur principal"_s : u"Class master"_s), qPrintable(chips.join(u'|')));
             QVERIFY(chips.contains(u"librarian"_s));
@@ -403,23 +403,6 @@ private:
         column->addWidget(m_page);
         m_window->show();
         return QTest::qWaitForWindowExposed(m_window.get());
-    }
-    QWidget* findNameCell(const QString& name)
-    {
-        for (QWidget* cell : m_page->findChildren<QWidget*>(u"staffNameCell"_s)) {
-            if (cell->isVisible() && labelsText(cell).contains(name))
-                return cell;
-        }
-        return nullptr;
-    }
-    static QString labelsText(const QWidget* parent)
-    {
-        QStringList out;
-        for (const QLabel* label : parent->findChildren<QLabel*>())
-            out << label->text();
-        for (const widgets::OneLineLabel* label : parent->findChildren<widgets::OneLineLabel*>())
-            out << label->text();
-        return out.join(u'|');
     }
     QString visibleText() const
     {

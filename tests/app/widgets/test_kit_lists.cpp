@@ -7,6 +7,7 @@
 #include "core/widgets/picker_field.h"
 #include "core/widgets/picker_page.h"
 #include "core/widgets/pickers.h"
+#include "core/widgets/table_cards_view.h"
 #include "core/widgets/table_rows_view.h"
 #include "kit_fixture.h"
 #include "support/screenshots/screenshot.h"
@@ -498,6 +499,84 @@ private Q_SLOTS:
         }
         quillora::testing::keepScreenshot(
             quillora::testing::grabWidget(table), u"kit"_s, cards ? u"table_cards"_s : u"table_wide"_s);
+    }
+
+    // A chip the table paints is the size of the kit's chip with the same label.
+    void paintedChipsAreTheKitsChips_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("short") << u"Elective"_s;
+        QTest::newRow("long") << u"Class master and head of department"_s;
+    }
+    void paintedChipsAreTheKitsChips()
+    {
+        QFETCH(QString, label);
+        auto host = kit_test::shownWindow(900, 200);
+        auto* chip = new Chip({label, {}, {}, {}}, host.get());
+        chip->show();
+        QTRY_VERIFY(chip->isVisible());
+        const CellLayout painted = layoutCell(TableCell::withChips({}, {label}), QRect(0, 0, 2000, 100));
+        QCOMPARE(painted.chips.size(), 1);
+        QCOMPARE(painted.chips.first().pill.size(), chip->sizeHint());
+        QVERIFY(!painted.chips.first().cut);
+    }
+
+    // A click on a painted check box answers for the box, not the row; a click elsewhere on a row or on a card
+    // answers for the row.
+    void checkBoxesAndRowsAnswerTheirOwnTaps_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("table") << 900;
+        QTest::newRow("cards") << 420;
+    }
+    void checkBoxesAndRowsAnswerTheirOwnTaps()
+    {
+        QFETCH(int, width);
+        QStringList tapped;
+        QStringList checked;
+        Table::Fields fields = tableFields(pupils(3));
+        TableColumn<Pupil> check;
+        check.look = [&checked](const Pupil& p) { return TableCell::check(checked.contains(p.name), p.name); };
+        check.onCheck = [&checked](const Pupil& p) { checked.append(p.name); };
+        check.minWidth = 56;
+        check.hideOnCompact = true;
+        fields.columns.prepend(check);
+        fields.columns[1].primary = true;
+        fields.onTap = [&tapped](const Pupil& p) { tapped.append(p.name); };
+        auto host = kit_test::shownWindow(width, 800);
+        auto* table = new Table(std::move(fields), host.get());
+        table->setGeometry(0, 0, width, 800);
+        table->show();
+        if (width < 600) {
+            QTRY_VERIFY(table->cardsView() && table->cardsView()->isVisible());
+            const QList<TableCardsView::ShownCard> cards = table->cardsView()->shownCards();
+            QCOMPARE(cards.size(), 3);
+            // The title and, under it, each column shown on narrow windows: its header and its cell.
+            QStringList texts;
+            for (const TableCardsView::ShownPart& part : cards[1].parts)
+                texts << part.text;
+            QCOMPARE(texts, (QStringList {u"Pupil 002"_s, u"Mark"_s, u"2"_s, u"Form"_s, u"Form 2"_s}));
+            QTest::mouseClick(table->cardsView(), Qt::LeftButton, {}, cards[1].rect.center());
+            QCOMPARE(tapped, QStringList {u"Pupil 002"_s});
+            QVERIFY(checked.isEmpty());
+            return;
+        }
+        QTRY_VERIFY(table->rowsView() && table->rowsView()->isVisible());
+        QPoint box;
+        QPoint name;
+        for (const TableRowsView::ShownCell& cell : table->rowsView()->shownCells()) {
+            if (cell.row == 1 && cell.column == 0) {
+                QCOMPARE(cell.checked, std::optional(false));
+                box = cell.painted->check.center();
+            }
+            if (cell.row == 1 && cell.column == 1)
+                name = cell.rect.center();
+        }
+        QTest::mouseClick(table->rowsView()->viewport(), Qt::LeftButton, {}, box);
+        QCOMPARE(checked, QStringList {u"Pupil 002"_s});
+        QVERIFY(tapped.isEmpty());
+        QTest::mouseClick(table->rowsView()->viewport(), Qt::LeftButton, {}, name);
+        QCOMPARE(tapped, QStringList {u"Pupil 002"_s});
     }
 
     void columnWidthsFillTheTable()

@@ -6,6 +6,7 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/table_cards_view.h"
 #include "core/widgets/table_rows_view.h"
 #include "l10n/catalogues.h"
 #include "support/screenshots/screenshot.h"
@@ -138,6 +139,8 @@ public:
         }
         if (auto* rows = qobject_cast<widgets::TableRowsView*>(widget))
             return checkRows(rows);
+        if (auto* cards = qobject_cast<widgets::TableCardsView*>(widget))
+            return checkCards(cards);
         if (auto* line = qobject_cast<widgets::OneLineLabel*>(widget))
             return checkOneLine(line);
         if (auto* label = qobject_cast<QLabel*>(widget))
@@ -356,43 +359,76 @@ private:
         checkTextContrast(text, line->foregroundRole(), m_rect);
     }
 
-    // The cells a table paints, as a reader sees them: each text within its row's height and its cell's width,
-    // a cut text with its whole text in a tooltip, the ink against what is painted behind it (a badge's own
-    // ground).
+    // The cells a table paints, as a reader sees them: each text (and each chip) within its row's height and its
+    // cell's width, a cut text with its whole text in a tooltip, the ink against what is painted behind it (a
+    // badge's or a chip's own ground).
     void checkRows(widgets::TableRowsView* rows)
     {
         const QPoint origin = rows->viewport()->mapTo(m_window, QPoint());
         const QRect seen = QRect(origin, rows->viewport()->size()) & m_picture.rect();
         for (const widgets::TableRowsView::ShownCell& cell : rows->shownCells()) {
-            if (!cell.painted || cell.text.trimmed().isEmpty())
+            if (!cell.painted)
                 continue;
             const widgets::CellLayout& layout = *cell.painted;
-            const QRect box = layout.textBox.translated(origin);
-            if (!seen.intersects(box))
-                continue;
-            const QString text = layout.lines.join(u' ');
-            if (layout.cut && cell.tip.isEmpty())
-                fault(text, u"cut with an ellipsis with no tooltip giving the whole text"_s);
             const QRect inside = cell.rect.adjusted(widgets::cellPaddingH, 0, -widgets::cellPaddingH, 0);
-            const QRect drawn = layout.pill.isEmpty() ? layout.textBox : layout.pill;
-            if (drawn.height() > inside.height() + slack)
-                fault(text, u"needs %1 px high, its row gives %2"_s.arg(drawn.height()).arg(inside.height()));
-            if (drawn.right() > inside.right() + slack || drawn.left() < inside.left() - slack)
-                fault(text,
-                    u"drawn from %1 to %2 px, its cell gives %3 to %4"_s.arg(drawn.left())
-                        .arg(drawn.right())
-                        .arg(inside.left())
-                        .arg(inside.right()));
-            const QColor background = dominant(
-                (layout.pill.isEmpty() ? box : layout.pill.translated(origin)) & seen, QColor(layout.ink.rgb()));
-            const QColor colour = over(layout.ink, background);
-            const double ratio = contrastRatio(colour, background);
-            const double needed = large(layout.font) ? largeContrast : bodyContrast;
-            if (ratio + 1e-6 < needed)
-                fault(text,
-                    u"contrast %1 (text %2 on %3), needs %4"_s.arg(
-                        ratioText(ratio), colour.name(), background.name(), ratioText(needed)));
+            if (!cell.text.trimmed().isEmpty()) {
+                checkPainted(layout.lines.join(u' '), layout.textBox, layout.pill, layout.font, layout.ink, layout.cut,
+                    cell.tip, inside, origin, seen);
+            }
+            const QColor chipInk = theme::themeColor(theme::ColorRole::onSurface);
+            for (const widgets::CellChip& chip : layout.chips)
+                checkPainted(chip.text, chip.textBox, chip.pill, layout.chipFont, chipInk, chip.cut, cell.tip, inside,
+                    origin, seen);
         }
+    }
+
+    // The cards of a table's card layout: each text they paint within its card, as a table's cells.
+    void checkCards(widgets::TableCardsView* cards)
+    {
+        const QPoint origin = cards->mapTo(m_window, QPoint());
+        const QRect seen = QRect(origin, cards->size()) & m_picture.rect();
+        const QColor chipInk = theme::themeColor(theme::ColorRole::onSurface);
+        for (const widgets::TableCardsView::ShownCard& card : cards->shownCards()) {
+            for (const widgets::TableCardsView::ShownPart& part : card.parts) {
+                if (!part.painted)
+                    continue;
+                const widgets::CellLayout& layout = *part.painted;
+                if (!part.text.trimmed().isEmpty())
+                    checkPainted(layout.lines.join(u' '), layout.textBox, layout.pill, layout.font, layout.ink,
+                        layout.cut, part.tip, part.box, origin, seen);
+                for (const widgets::CellChip& chip : layout.chips)
+                    checkPainted(chip.text, chip.textBox, chip.pill, layout.chipFont, chipInk, chip.cut, part.tip,
+                        part.box, origin, seen);
+            }
+        }
+    }
+
+    // One text a table paints in `textBox` (on its `pill` where it has one), inside the cell's `inside`.
+    void checkPainted(const QString& text, const QRect& textBox, const QRect& pill, const QFont& font,
+        const QColor& ink, bool cut, const QString& tip, const QRect& inside, const QPoint& origin, const QRect& seen)
+    {
+        const QRect box = textBox.translated(origin);
+        if (!seen.intersects(box))
+            return;
+        if (cut && tip.isEmpty())
+            fault(text, u"cut with an ellipsis with no tooltip giving the whole text"_s);
+        const QRect drawn = pill.isEmpty() ? textBox : pill;
+        if (drawn.height() > inside.height() + slack)
+            fault(text, u"needs %1 px high, its row gives %2"_s.arg(drawn.height()).arg(inside.height()));
+        if (drawn.right() > inside.right() + slack || drawn.left() < inside.left() - slack)
+            fault(text,
+                u"drawn from %1 to %2 px, its cell gives %3 to %4"_s.arg(drawn.left())
+                    .arg(drawn.right())
+                    .arg(inside.left())
+                    .arg(inside.right()));
+        const QColor background = dominant((pill.isEmpty() ? box : pill.translated(origin)) & seen, QColor(ink.rgb()));
+        const QColor colour = over(ink, background);
+        const double ratio = contrastRatio(colour, background);
+        const double needed = large(font) ? largeContrast : bodyContrast;
+        if (ratio + 1e-6 < needed)
+            fault(text,
+                u"contrast %1 (text %2 on %3), needs %4"_s.arg(
+                    ratioText(ratio), colour.name(), background.name(), ratioText(needed)));
     }
 
     void checkButton(QAbstractButton* button)

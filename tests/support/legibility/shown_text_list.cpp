@@ -1,6 +1,7 @@
 #include "support/legibility/shown_text_list.h"
 
 #include "core/widgets/one_line_label.h"
+#include "core/widgets/table_cards_view.h"
 #include "core/widgets/table_rows_view.h"
 
 #include <QAbstractButton>
@@ -48,8 +49,16 @@ QStringList textsOf(QWidget* widget)
         QStringList cells;
         for (const widgets::TableRowsView::ShownCell& cell : rows->shownCells())
             if (!cell.widget)
-                cells << cell.text;
+                cells << cell.text << cell.chips;
         return cells;
+    }
+    if (auto* cards = qobject_cast<widgets::TableCardsView*>(widget)) {
+        QStringList parts;
+        for (const widgets::TableCardsView::ShownCard& card : cards->shownCards())
+            for (const widgets::TableCardsView::ShownPart& part : card.parts)
+                if (!part.widget)
+                    parts << part.text << part.chips;
+        return parts;
     }
     if (auto* line = qobject_cast<widgets::OneLineLabel*>(widget))
         return {line->text()};

@@ -6,7 +6,6 @@
 #include "core/theme/quillora_theme.h"
 #include "core/utils/decimal_text.h"
 #include "core/utils/sort.h"
-#include "core/widgets/chip.h"
 #include "core/widgets/confirm_action.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
@@ -72,19 +71,10 @@ QList<Column> subjectColumns(bool withClasses)
             return row.isElective ? row.name + u" ("_s + widgets::uiTexts().subjectElectiveBadge() + u")"_s : row.name;
         },
         nameOptions);
-    name.cell = [](const SubjectRow& row) -> QWidget* {
-        auto* cell = new QWidget;
-        auto* line = new QHBoxLayout(cell);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
-        line->addWidget(widgets::makeCellText(row.name, false), 1);
-        if (row.isElective) {
-            auto* chip = new widgets::Chip({widgets::uiTexts().subjectElectiveBadge(), {}, {}, {}}, cell);
-            chip->setObjectName(u"subjectElectiveChip"_s);
-            chip->setProperty("compact", true);
-            line->addWidget(chip);
-        }
-        return cell;
+    // An elective's name followed by its chip.
+    name.look = [](const SubjectRow& row) {
+        return widgets::TableCell::withChips(
+            row.name, row.isElective ? QStringList {widgets::uiTexts().subjectElectiveBadge()} : QStringList());
     };
     columns.append(name);
     widgets::TextColumnOptions<SubjectRow> departmentOptions;

@@ -14,7 +14,6 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/mobile_list_tile.h"
-#include "core/widgets/one_line_label.h"
 #include "core/widgets/page_column.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/paginated_table.h"
@@ -76,7 +75,7 @@ widgets::TableColumn<Admission> optionalTextColumn(
     if (!options.compare)
         options.compare = utils::byText(text);
     auto column = widgets::textColumn<Admission>(std::move(header), text, std::move(options));
-    column.cell = [field](const Admission& row) { return widgets::makeCellText(orDash(row.*field), false); };
+    column.look = [field](const Admission& row) { return widgets::TableCell::plain(orDash(row.*field)); };
     return column;
 }
 
@@ -508,33 +507,24 @@ void AdmissionsPage::buildData()
     using Column = widgets::TableColumn<Admission>;
     QList<Column> columns;
     if (selecting) {
+        // Only an open application has a box.
         Column check;
-        check.cell = [self, selected](const Admission& row) -> QWidget* {
-            if (!isOpen(row.status))
-                return new QWidget;
-            auto* holder = new QWidget;
-            auto* centred = new QHBoxLayout(holder);
-            centred->setContentsMargins(0, 0, 0, 0);
-            auto* box = new QCheckBox(holder);
-            box->setObjectName(u"admissionCheck"_s);
-            box->setChecked(selected.contains(row.id));
-            QObject::connect(box, &QCheckBox::clicked, box, [self, id = row.id] {
-                if (self)
-                    self->toggle(id);
-            });
-            centred->addWidget(box, 0, Qt::AlignCenter);
-            return holder;
+        check.look = [selected](const Admission& row) {
+            return isOpen(row.status) ? widgets::TableCell::check(selected.contains(row.id), row.fullName())
+                                      : widgets::TableCell();
+        };
+        check.onCheck = [self](const Admission& row) {
+            if (self)
+                self->toggle(row.id);
         };
         check.flex = 0;
         check.minWidth = 56;
         columns << check;
     }
-    const auto text = [](std::function<QString(const Admission&)> shownText) {
-        return [shownText](const Admission& row) { return widgets::makeCellText(shownText(row), false); };
-    };
     Column applicant;
     applicant.header = texts.admissionsColName();
-    applicant.cell = text([](const Admission& row) { return row.firstName + u' ' + row.lastName; });
+    applicant.look
+        = [](const Admission& row) { return widgets::TableCell::plain(row.firstName + u' ' + row.lastName); };
     applicant.text = [](const Admission& row) { return row.firstName + u' ' + row.lastName; };
     applicant.compare = utils::byText([](const Admission& row) { return row.lastName + u' ' + row.firstName; });
     applicant.flex = 2;
@@ -547,11 +537,7 @@ void AdmissionsPage::buildData()
 
     Column previous;
     previous.header = texts.admissionsColPreviousSchool();
-    previous.cell = [](const Admission& row) -> QWidget* {
-        auto* label = new widgets::OneLineLabel(widgets::OneLineLabel::Overflow::elide);
-        label->setText(orDash(row.previousSchool));
-        return label;
-    };
+    previous.look = [](const Admission& row) { return widgets::TableCell::line(orDash(row.previousSchool)); };
     previous.text = [](const Admission& row) { return orEmpty(row.previousSchool); };
     previous.compare = utils::byText([](const Admission& row) { return orEmpty(row.previousSchool); });
     previous.flex = 2;
@@ -564,7 +550,7 @@ void AdmissionsPage::buildData()
 
     Column status;
     status.header = texts.commonStatus();
-    status.cell = [](const Admission& row) -> QWidget* { return makeStatusChip(row.status); };
+    status.look = [](const Admission& row) { return statusCell(row.status); };
     status.text = [](const Admission& row) { return statusLabel(widgets::uiTexts(), row.status); };
     status.compare = utils::byText([](const Admission& row) { return statusLabel(widgets::uiTexts(), row.status); });
     status.printTranslated = true;

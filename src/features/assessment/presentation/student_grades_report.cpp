@@ -7,7 +7,6 @@
 #include "core/utils/sort.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
-#include "core/widgets/one_line_label.h"
 #include "core/widgets/overview_strip.h"
 #include "core/widgets/paginated_table.h"
 #include "core/widgets/progress_spinner.h"
@@ -33,26 +32,20 @@ using widgets::TableColumn;
 
 constexpr double kScale = grading::CumulativeAverageSchema.scale;
 
-// A score cell: the figure over the grading scale, or the empty text, small and muted.
-QWidget* scoreCell(std::optional<double> value, const QString& empty, bool bold)
+// A score cell: the figure over the grading scale (in the error colour below half of it, made smaller rather
+// than cut), or the empty text, small and muted.
+widgets::TableCell scoreCell(std::optional<double> value, const QString& empty, bool bold)
 {
-    auto* label = new widgets::OneLineLabel(
-        value ? widgets::OneLineLabel::Overflow::shrink : widgets::OneLineLabel::Overflow::elide);
-    label->setObjectName(u"gradesScore"_s);
-    label->setHorizontalAlignment(Qt::AlignRight);
-    if (!value) {
-        theme::setTextStyle(label, theme::TextStyle::bodySmall);
-        widgets::setTone(label, widgets::Tone::muted);
-        label->setText(empty);
-        return label;
-    }
-    theme::setTextStyle(label, theme::TextStyle::labelLarge);
-    if (bold)
-        widgets::setBold(label);
-    if (*value / kScale < 0.5)
-        widgets::setTone(label, widgets::Tone::error);
-    label->setText(gradeFigure(value) + u" / "_s + MarkSheetFigures::noDecimals(kScale));
-    return label;
+    if (!value)
+        return widgets::TableCell::styled(
+            empty, theme::TextStyle::bodySmall, theme::ColorRole::onSurfaceVariant, false, true);
+    const std::optional<theme::ColorRole> ink
+        = *value / kScale < 0.5 ? std::optional(theme::ColorRole::error) : std::nullopt;
+    widgets::TableCell cell
+        = widgets::TableCell::styled(gradeFigure(value) + u" / "_s + MarkSheetFigures::noDecimals(kScale),
+            theme::TextStyle::labelLarge, ink, bold, true);
+    cell.shrink = true;
+    return cell;
 }
 
 // A numeric column of one figure per subject.
@@ -62,7 +55,7 @@ TableColumn<SubjectSummary> figureColumn(const QString& header,
 {
     TableColumn<SubjectSummary> column;
     column.header = header;
-    column.cell = [figure, empty, bold](const SubjectSummary& row) { return scoreCell(figure(row), empty, bold); };
+    column.look = [figure, empty, bold](const SubjectSummary& row) { return scoreCell(figure(row), empty, bold); };
     column.text = [figure](const SubjectSummary& row) { return gradeFigure(figure(row)); };
     column.compare = [figure](const SubjectSummary& a, const SubjectSummary& b) {
         return utils::compareNumbers(figure(a), figure(b));
@@ -219,13 +212,7 @@ QWidget* StudentGradesReport::makeTable(const QList<SubjectSummary>& summaries, 
                 .flex = 2,
                 .minWidth = 180,
                 .primary = true});
-    subject.cell = [](const Row& row) {
-        auto* label = new widgets::OneLineLabel(widgets::OneLineLabel::Overflow::elide);
-        theme::setTextStyle(label, theme::TextStyle::bodyMedium);
-        label->setText(row.subject);
-        label->setToolTip(row.subject);
-        return label;
-    };
+    subject.look = [](const Row& row) { return widgets::TableCell::line(row.subject); };
     columns.append(subject);
     const bool wholeYear = !m_fields.termId;
     if (wholeYear) {

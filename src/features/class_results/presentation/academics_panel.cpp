@@ -35,13 +35,12 @@ bool fails(double average)
     return average < grading::CumulativeAverageSchema.passMark;
 }
 
-QWidget* cellWith(const QString& text, bool numeric, bool bold, bool error)
+widgets::TableCell cellWith(const QString& text, bool numeric, bool bold, bool error)
 {
-    QWidget* cell = widgets::makeCellText(text, numeric);
-    if (bold)
-        widgets::setBold(cell);
+    widgets::TableCell cell = widgets::TableCell::plain(text, numeric);
+    cell.bold = bold;
     if (error)
-        widgets::setTone(cell, widgets::Tone::error);
+        cell.ink = theme::ColorRole::error;
     return cell;
 }
 
@@ -60,11 +59,7 @@ QList<TableColumn<ClassResult>> classColumns(const widgets::UiTexts& texts)
     TableColumn<Row> name
         = widgets::textColumn<Row>(texts.academicsClass(), [](const Row& row) { return row.className; },
             {.compare = byName([](const Row& row) { return row.className; }), .minWidth = 150, .primary = true});
-    name.cell = [](const Row& row) {
-        auto* label = widgets::makeLabel(row.className, theme::TextStyle::bodyMedium);
-        label->setToolTip(row.className);
-        return label;
-    };
+    name.look = [](const Row& row) { return widgets::TableCell::line(row.className); };
     TableColumn<Row> level
         = widgets::textColumn<Row>(texts.academicsLevel(), [](const Row& row) { return row.levelName; },
             {.compare = byName([](const Row& row) { return row.levelName; }), .hideOnCompact = true, .minWidth = 130});
@@ -74,18 +69,18 @@ QList<TableColumn<ClassResult>> classColumns(const widgets::UiTexts& texts)
     TableColumn<Row> average = widgets::textColumn<Row>(texts.academicsClassAverage(),
         [](const Row& row) { return averageText(row.average); },
         {.compare = byNumber([](const Row& row) { return row.average; }), .minWidth = 150, .numeric = true});
-    average.cell = [](const Row& row) { return cellWith(averageText(row.average), true, true, fails(row.average)); };
-    TableColumn<Row> best {texts.academicsTopStudents(),
-        [](const Row& row) { return widgets::makeCellText(row.top.isEmpty() ? u"-"_s : row.top.first().name, false); },
-        [](const Row& row) { return firstName(row.top); }};
+    average.look = [](const Row& row) { return cellWith(averageText(row.average), true, true, fails(row.average)); };
+    TableColumn<Row> best {texts.academicsTopStudents(), {}, [](const Row& row) { return firstName(row.top); }};
+    best.look
+        = [](const Row& row) { return widgets::TableCell::plain(row.top.isEmpty() ? u"-"_s : row.top.first().name); };
     best.sorts = false;
     best.flex = 2;
     best.minWidth = 200;
-    TableColumn<Row> support {texts.academicsBottomStudents(),
-        [](const Row& row) {
-            return cellWith(row.bottom.isEmpty() ? u"-"_s : row.bottom.first().name, false, false, true);
-        },
-        [](const Row& row) { return firstName(row.bottom); }};
+    TableColumn<Row> support {
+        texts.academicsBottomStudents(), {}, [](const Row& row) { return firstName(row.bottom); }};
+    support.look = [](const Row& row) {
+        return cellWith(row.bottom.isEmpty() ? u"-"_s : row.bottom.first().name, false, false, true);
+    };
     support.sorts = false;
     support.flex = 2;
     support.minWidth = 200;

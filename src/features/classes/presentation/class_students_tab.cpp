@@ -120,9 +120,9 @@ void ClassStudentsTab::render()
             texts.commonStudent(), [](const ClassStudent& s) { return s.displayName(); }, nameOptions));
         Column code = widgets::textColumn<ClassStudent>(
             texts.subClassColCode(), [](const ClassStudent& s) { return widgets::shortCode(s.code); });
-        code.cell = [](const ClassStudent& s) {
+        code.look = [](const ClassStudent& s) {
             const QString full = s.code.value_or(QString());
-            return widgets::makeCellText(full.isEmpty() ? u"-"_s : full, false);
+            return widgets::TableCell::plain(full.isEmpty() ? u"-"_s : full);
         };
         code.minWidth = 100;
         columns.append(code);

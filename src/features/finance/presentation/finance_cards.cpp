@@ -77,7 +77,7 @@ QList<widgets::TableColumn<StudentBalance>> balanceColumns()
     student.compare = utils::byText([](const Row& row) { return row.name; });
     widgets::TableColumn<Row> code = widgets::textColumn<Row>(
         u"Code"_s, [](const Row& row) { return widgets::shortCode(row.studentCode); }, {.minWidth = 110});
-    code.cell = [](const Row& row) { return widgets::makeCellText(row.studentCode.value_or(u"-"_s), false); };
+    code.look = [](const Row& row) { return widgets::TableCell::plain(row.studentCode.value_or(u"-"_s)); };
     code.compare = utils::byCode([](const Row& row) { return row.studentCode.value_or(QString()); });
     widgets::TableColumn<Row> paid = widgets::textColumn<Row>(texts.financeColPaid(),
         [](const Row& row) { return wholeAmountText(row.ledger.paid) + u" / "_s + wholeAmountText(row.ledger.due); },
@@ -85,13 +85,10 @@ QList<widgets::TableColumn<StudentBalance>> balanceColumns()
     paid.compare = utils::byNumber([](const Row& row) { return std::optional(double(row.ledger.paid)); });
     widgets::TableColumn<Row> balance
         = widgets::textColumn<Row>(texts.financeColBalance(), &balanceWords, {.minWidth = 130, .numeric = true});
-    balance.cell = [](const Row& row) {
-        QLabel* label = widgets::makeLabel(balanceWords(row), theme::TextStyle::labelLarge);
-        label->setObjectName(u"financeBalanceCell"_s);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        widgets::setBold(label);
-        widgets::setTone(label, row.ledger.outstanding() > 0 ? widgets::Tone::error : widgets::Tone::primary);
-        return label;
+    // What is owed in bold, in the error colour; a cleared balance in the primary one.
+    balance.look = [](const Row& row) {
+        return widgets::TableCell::styled(balanceWords(row), theme::TextStyle::labelLarge,
+            row.ledger.outstanding() > 0 ? theme::ColorRole::error : theme::ColorRole::primary, true, true);
     };
     balance.compare = utils::byNumber([](const Row& row) { return std::optional(row.balance()); });
     return {student, code, paid, balance};

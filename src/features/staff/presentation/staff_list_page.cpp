@@ -6,21 +6,18 @@
 #include "core/theme/quillora_theme.h"
 #include "core/utils/sort.h"
 #include "core/widgets/app_sheet.h"
-#include "core/widgets/chip.h"
 #include "core/widgets/filter_bar.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/list_texts.h"
 #include "core/widgets/mobile_list_tile.h"
-#include "core/widgets/one_line_label.h"
 #include "core/widgets/page_column.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/paginated_table.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/retire_widget.h"
 #include "core/widgets/snack_bar.h"
-#include "core/widgets/wrap_layout.h"
 #include "data/local/power_sync_db.h"
 #include "features/auth/domain/role_names.h"
 #include "features/auth/domain/staff_permissions.h"
@@ -102,28 +99,14 @@ QList<Column> staffColumns()
         [](const StaffMember& row) { return widgets::shortCode(row.code); },
         {.compare = utils::byCode([](const StaffMember& row) { return row.code.value_or(QString()); }),
             .minWidth = 168});
-    code.cell = [](const StaffMember& row) -> QWidget* {
-        auto* label = new widgets::OneLineLabel(widgets::OneLineLabel::Overflow::elide);
-        label->setText(orDash(row.code));
-        label->setObjectName(u"staffCodeCell"_s);
-        return label;
-    };
+    code.look = [](const StaffMember& row) { return widgets::TableCell::line(orDash(row.code)); };
     columns << code;
     Column name
         = widgets::textColumn<StaffMember>(texts.staffColName(), [](const StaffMember& row) { return row.fullName; },
             {.compare = utils::byText(&StaffMember::fullName), .flex = 3, .minWidth = 220, .primary = true});
-    name.cell = [](const StaffMember& row) -> QWidget* {
-        auto* cell = new QWidget;
-        cell->setObjectName(u"staffNameCell"_s);
-        auto* line = new QHBoxLayout(cell);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        line->addWidget(initials(row, 28));
-        auto* text = new widgets::OneLineLabel(widgets::OneLineLabel::Overflow::elide, cell);
-        text->setText(row.fullName);
-        text->setObjectName(u"staffNameText"_s);
-        line->addWidget(text, 1);
-        return cell;
+    name.look = [](const StaffMember& row) {
+        return widgets::TableCell::tonalAvatar(
+            row.initials(), row.fullName, 28, theme::ColorRole::primaryContainer, theme::ColorRole::onPrimaryContainer);
     };
     columns << name;
     const auto email = [](const StaffMember& row) { return row.schoolEmail.value_or(row.email); };
@@ -143,17 +126,11 @@ QList<Column> staffColumns()
                   }};
     roles.flex = 3;
     roles.minWidth = 200;
-    roles.cell = [](const StaffMember& row) -> QWidget* {
-        auto* cell = new QWidget;
-        cell->setObjectName(u"staffRolesCell"_s);
-        new widgets::WrapLayout(cell, 4, 4);
-        for (const QString& role : row.roles) {
-            auto* chip = new widgets::Chip({auth::listedRoleText(widgets::uiTexts(), role), {}, {}, {}}, cell);
-            chip->setObjectName(u"staffRoleChip"_s);
-            chip->setProperty("compact", true);
-            cell->layout()->addWidget(chip);
-        }
-        return cell;
+    roles.look = [](const StaffMember& row) {
+        QStringList chips;
+        for (const QString& role : row.roles)
+            chips << auth::listedRoleText(widgets::uiTexts(), role);
+        return widgets::TableCell::withChips({}, chips);
     };
     columns << roles;
     return columns;

@@ -91,9 +91,9 @@ QList<widgets::TableColumn<PayStaffMember>> staffColumns()
     using Row = PayStaffMember;
     auto name = widgets::textColumn<Row>(
         texts.staffPayColName(), [](const Row& row) { return row.name; }, {.flex = 3, .primary = true});
-    widgets::TableColumn<Row> code {texts.staffPayColCode(),
-        [](const Row& row) { return widgets::makeCellText(row.code.value_or(u"-"_s), false); },
-        [](const Row& row) { return row.code ? shortCode(*row.code) : QString(); }};
+    widgets::TableColumn<Row> code {
+        texts.staffPayColCode(), {}, [](const Row& row) { return row.code ? shortCode(*row.code) : QString(); }};
+    code.look = [](const Row& row) { return widgets::TableCell::plain(row.code.value_or(u"-"_s)); };
     code.hideOnCompact = true;
     code.minWidth = 100;
     // The job title, else the roles by their names in the language shown.
