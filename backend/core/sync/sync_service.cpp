@@ -177,6 +177,10 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
                 found.reset.push_back(name);
         }
         std::vector<Change> candidates;
+        // Once more than `limit` candidates are known, no op after the first `limit + 1` of them can be in the
+        // answer: the buckets read after that stop there, so an answer reads about its own rows, not a page per
+        // bucket.
+        std::int64_t upTo = found.checkpoint;
         for (const auto& bucket : found.buckets) {
             const auto cursor = cursors.find(bucket);
             std::int64_t after = cursor == cursors.end() ? 0 : cursor->second;
@@ -184,10 +188,17 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
                 after = 0;
             Statement rows = connection.prepare("SELECT op_id, tbl, row_id, data, crc FROM qs_row WHERE bucket = ?1 "
                                                 "AND op_id > ?2 AND op_id <= ?3 ORDER BY op_id LIMIT ?4");
-            rows.bind(1, bucket).bind(2, after).bind(3, found.checkpoint).bind(4, std::int64_t(limit) + 1);
+            rows.bind(1, bucket).bind(2, after).bind(3, upTo).bind(4, std::int64_t(limit) + 1);
             while (rows.step()) {
                 candidates.push_back({rows.integer(0), bucket, rows.text(1), rows.text(2),
                     rows.isNull(3) ? std::nullopt : std::optional<std::string>(rows.text(3)), rows.integer(4)});
+            }
+            if (candidates.size() > std::size_t(limit)) {
+                const auto nth = candidates.begin() + limit;
+                std::nth_element(candidates.begin(), nth, candidates.end(),
+                    [](const Change& a, const Change& b) { return a.op < b.op; });
+                upTo = nth->op; // the ops equal to it stay: one op's rows go together
+                std::erase_if(candidates, [upTo](const Change& change) { return change.op > upTo; });
             }
         }
         std::sort(candidates.begin(), candidates.end(),
@@ -195,7 +206,9 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
         std::size_t taken = std::min(candidates.size(), std::size_t(limit));
         while (taken > 0 && taken < candidates.size() && candidates[taken].op == candidates[taken - 1].op)
             ++taken;
-        found.hasMore = taken < candidates.size();
+        // Ops after the bound were left unread: where the answer took every candidate (ties with the bound's op),
+        // there may be more after them.
+        found.hasMore = taken < candidates.size() || upTo < found.checkpoint;
         candidates.resize(taken);
         found.changes = std::move(candidates);
         found.nextAfter = found.hasMore ? found.changes.back().op : found.checkpoint;
