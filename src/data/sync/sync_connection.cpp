@@ -178,7 +178,8 @@ QCoro::Task<> SyncConnection::pullLoop(int generation)
         std::optional<SyncCredentials> credentials;
         if (!failed) {
             const auto connector = m_connector;
-            credentials = co_await connector->fetchCredentials();
+            auto fetching = connector->fetchCredentials();
+            credentials = co_await std::move(fetching);
             if (!self || !alive(generation))
                 co_return;
             failed = !credentials;
@@ -307,7 +308,8 @@ QCoro::Task<std::optional<bool>> SyncConnection::storeInTurn(
                 return std::nullopt;
             return std::move(answer);
         });
-    auto turn = co_await turns->order.lock();
+    auto ordering = turns->order.lock();
+    auto turn = co_await ordering;
     std::optional<PulledAnswer> read = co_await reading;
     if (!read)
         qCInfo(lcSync) << "[sync] pull answer incomplete";
