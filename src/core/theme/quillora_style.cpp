@@ -1,5 +1,6 @@
 #include "core/theme/quillora_style.h"
 
+#include "core/theme/deferred_icon.h"
 #include "core/theme/icon.h"
 #include "core/theme/quillora_theme.h"
 
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTextEdit>
@@ -31,6 +33,16 @@ QColor faded(QColor color, double alpha)
 QuilloraStyle::QuilloraStyle()
     : QProxyStyle(QStyleFactory::create(u"Fusion"_s))
 {
+}
+
+QIcon QuilloraStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
+{
+    if (icon != SP_ToolBarHorizontalExtensionButton || option)
+        return QProxyStyle::standardIcon(icon, option, widget);
+    return deferredIcon([style = QPointer<const QuilloraStyle>(this), widget = QPointer<const QWidget>(widget)] {
+        return style ? style->QProxyStyle::standardIcon(SP_ToolBarHorizontalExtensionButton, nullptr, widget.data())
+                     : QIcon();
+    });
 }
 
 void QuilloraStyle::drawPrimitive(
