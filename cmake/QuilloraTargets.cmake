@@ -86,3 +86,21 @@ function(quillora_add_app_library)
   target_link_libraries(${L_NAME} PUBLIC quillora_engine_api Qt6::Core Qt6::Gui QCoro6::Core ${L_LIBS})
   set_property(GLOBAL APPEND PROPERTY QUILLORA_APP_LIBRARIES ${L_NAME})
 endfunction()
+
+# quillora_companion_library(<target>)
+# A library opened on first use (QLibrary) by the host or the application rather than linked: <target>.so in the
+# data folder beside the executable, and in the data folders of the tests' and the benchmarks' executables, where
+# the same lookup (data/ beside the running executable) finds it.
+function(quillora_companion_library target)
+  quillora_target_defaults(${target})
+  set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QUILLORA_DATA_DIR})
+  foreach(folder ${CMAKE_BINARY_DIR}/tests/bin/data ${CMAKE_BINARY_DIR}/bench/bin/data)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${folder}/
+      VERBATIM)
+  endforeach()
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_options(${target} PRIVATE -Wl,-O1 -Wl,--as-needed -Wl,--exclude-libs,ALL)
+  endif()
+endfunction()

@@ -1,56 +1,50 @@
 #include "keychain_secret_store.h"
 
-#include <qt6keychain/keychain.h>
+#include "companion_library.h"
 
 namespace quillora::host {
-
 KeychainSecretStore::KeychainSecretStore(QString service)
     : m_service(std::move(service))
 {
 }
 
+KeychainSecretStore::~KeychainSecretStore() = default;
+
+SecretStore* KeychainSecretStore::store(QString* error)
+{
+    if (!m_store) {
+        if (const auto entry = reinterpret_cast<HostKeychainEntry>(
+                resolveCompanion(QStringLiteral("host_keychain"), hostKeychainEntry, error)))
+            m_store.reset(entry(m_service));
+    }
+    return m_store.get();
+}
+
 void KeychainSecretStore::write(const QString& key, const QString& value, Done done)
 {
-    auto* job = new QKeychain::WritePasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setKey(key);
-    job->setTextData(value);
-    QObject::connect(job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job* finished) {
-        done(finished->error() == QKeychain::NoError ? QString() : finished->errorString());
-    });
-    job->start();
+    QString error;
+    if (SecretStore* keychain = store(&error))
+        keychain->write(key, value, std::move(done));
+    else
+        done(error);
 }
 
 void KeychainSecretStore::read(const QString& key, ReadDone done)
 {
-    auto* job = new QKeychain::ReadPasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setKey(key);
-    QObject::connect(job, &QKeychain::Job::finished, [job, done = std::move(done)](QKeychain::Job* finished) {
-        switch (finished->error()) {
-        case QKeychain::NoError:
-            done(job->textData(), {});
-            break;
-        case QKeychain::EntryNotFound:
-            done(std::nullopt, {});
-            break;
-        default:
-            done(std::nullopt, finished->errorString());
-        }
-    });
-    job->start();
+    QString error;
+    if (SecretStore* keychain = store(&error))
+        keychain->read(key, std::move(done));
+    else
+        done(std::nullopt, error);
 }
 
 void KeychainSecretStore::remove(const QString& key, Done done)
 {
-    auto* job = new QKeychain::DeletePasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setKey(key);
-    QObject::connect(job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job* finished) {
-        const bool removed = finished->error() == QKeychain::NoError || finished->error() == QKeychain::EntryNotFound;
-        done(removed ? QString() : finished->errorString());
-    });
-    job->start();
+    QString error;
+    if (SecretStore* keychain = store(&error))
+        keychain->remove(key, std::move(done));
+    else
+        done(error);
 }
 
 } // namespace quillora::host

@@ -1,43 +1,10 @@
 #include "pdf_render_plugin.h"
 
 #include "engine/plugin_registrar.h"
+#include "printing_library.h"
 #include "quillora/engine/channels.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QPdfDocument>
-
 namespace quillora::host {
-namespace {
-
-engine::MethodResult renderPdf(const engine::MethodCall& call)
-{
-    QByteArray data = call.argument(QStringLiteral("data")).toByteArray();
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready)
-        return engine::MethodResult::error(
-            QStringLiteral("invalid_pdf"), QStringLiteral("The document cannot be read"));
-    if (call.method == QLatin1String("pageCount"))
-        return engine::MethodResult::success(document.pageCount());
-
-    const int page = call.argument(QStringLiteral("page")).toInt();
-    if (page < 0 || page >= document.pageCount())
-        return engine::MethodResult::error(QStringLiteral("invalid_page"), QStringLiteral("No such page"));
-    const double scale = qBound(0.05, call.argument(QStringLiteral("scale")).toDouble(), 8.0);
-    const QSizeF points = document.pagePointSize(page);
-    const QSize pixels((points * scale).toSize().expandedTo(QSize(1, 1)));
-    const QImage image = document.render(page, pixels);
-    QByteArray png;
-    QBuffer out(&png);
-    out.open(QIODevice::WriteOnly);
-    image.save(&out, "PNG");
-    return engine::MethodResult::success(png);
-}
-
-} // namespace
 
 void registerPdfRenderPlugin(engine::PluginRegistrar& registrar)
 {
@@ -48,10 +15,17 @@ void installPdfRenderChannel(engine::Messenger& messenger)
 {
     messenger.setMethodHandler(
         engine::channels::pdfRender, [](const engine::MethodCall& call, engine::MethodReply reply) {
-            if (call.method == QLatin1String("pageCount") || call.method == QLatin1String("renderPage"))
-                reply(renderPdf(call));
-            else
+            if (call.method != QLatin1String("pageCount") && call.method != QLatin1String("renderPage")) {
                 reply(engine::MethodResult::notImplemented());
+                return;
+            }
+            QString error;
+            HostPrinting* printing = hostPrinting(&error);
+            if (!printing) {
+                reply(engine::MethodResult::error(QStringLiteral("unavailable"), error));
+                return;
+            }
+            reply(printing->renderPdf(call));
         });
 }
 

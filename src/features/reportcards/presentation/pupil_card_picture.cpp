@@ -1,6 +1,7 @@
 #include "features/reportcards/presentation/pupil_card_picture.h"
 
 #include "core/async/run.h"
+#include "core/pdf_pages/pdf_pages.h"
 #include "core/state/provider_scope.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
@@ -10,11 +11,8 @@
 #include "l10n/app_localizations.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QStackedLayout>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -26,21 +24,8 @@ namespace {
 // The first page of a PDF at the width, white behind it; null when the bytes are no PDF.
 QImage firstPage(const QByteArray& pdf, int width)
 {
-    QTemporaryFile file;
-    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
-        return {};
-    QPdfDocument document;
-    if (document.load(file.fileName()) != QPdfDocument::Error::None || document.pageCount() < 1)
-        return {};
-    const QSizeF points = document.pagePointSize(0);
-    const QSize size(width, qRound(width * points.height() / points.width()));
-    QPdfDocumentRenderOptions options;
-    QImage page = document.render(0, size, options);
-    QImage flat(page.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, page);
-    return flat;
+    return pdf::pdfPages().firstPage(
+        pdf, [width](QSizeF points) { return QSize(width, qRound(width * points.height() / points.width())); });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "features/template_design/data/template_thumbnail.h"
 
+#include "core/pdf_pages/pdf_pages.h"
 #include "features/reportcards/data/pdf/card_pdf.h"
 #include "l10n/app_localizations.h"
 #include "quillora_domain/report_template/report_template.h"
@@ -9,8 +10,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
-#include <QPdfDocument>
 
 namespace quillora::template_design {
 
@@ -19,25 +18,11 @@ namespace {
 // Page 0 of the PDF at the resolution, on white, as PNG; none when the bytes hold no page.
 std::optional<QByteArray> firstPagePng(const QByteArray& pdf, int dpi)
 {
-    QBuffer source;
-    source.setData(pdf);
-    if (!source.open(QIODevice::ReadOnly))
+    const QImage flat = pdf::pdfPages().firstPage(pdf, [dpi](QSizeF points) {
+        return QSize(qRound(points.width() * dpi / 72.0), qRound(points.height() * dpi / 72.0));
+    });
+    if (flat.isNull())
         return std::nullopt;
-    QPdfDocument document;
-    document.load(&source);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        return std::nullopt;
-    const QSizeF points = document.pagePointSize(0);
-    const QSize size(qRound(points.width() * dpi / 72.0), qRound(points.height() * dpi / 72.0));
-    const QImage page = document.render(0, size);
-    if (page.isNull())
-        return std::nullopt;
-    QImage flat(page.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    {
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, page);
-    }
     QByteArray png;
     QBuffer target(&png);
     target.open(QIODevice::WriteOnly);

@@ -4,6 +4,7 @@
 #include "core/async/run.h"
 #include "core/errors/friendly_error.h"
 #include "core/localization/language_providers.h"
+#include "core/pdf_pages/pdf_pages.h"
 #include "core/print/print_service.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/icon.h"
@@ -15,12 +16,9 @@
 #include "features/reportcards/data/pdf/card_pdf.h"
 #include "l10n/app_localizations.h"
 
-#include <QBuffer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -95,13 +93,17 @@ PreviewPage::PreviewPage(const QString& schoolId, domain::templates::ReportTempl
     m_status->setContentsMargins(16, 16, 16, 16);
     m_status->hide();
     column->addWidget(m_status);
-    m_document = new QPdfDocument(this);
-    m_view = new QPdfView(this);
-    m_view->setObjectName(u"preview-pdf"_s);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_view->setDocument(m_document);
-    column->addWidget(m_view, 1);
+    try {
+        m_view = pdf::pdfPages().createView(this);
+        m_view->widget()->setObjectName(u"preview-pdf"_s);
+        column->addWidget(m_view->widget(), 1);
+    } catch (...) {
+        async::reportError(std::current_exception(), u"template preview"_s);
+        m_status->setText(errors::FriendlyError::from(std::current_exception(), widgets::uiTexts()).oneLine());
+        widgets::setTone(m_status, widgets::Tone::error);
+        m_status->show();
+        column->addStretch(1);
+    }
     window->installEventFilter(this);
 }
 
@@ -138,9 +140,8 @@ void PreviewPage::open()
 void PreviewPage::showPdf(QByteArray pdf)
 {
     m_pdf = std::move(pdf);
-    m_buffer = new QBuffer(&m_pdf, this);
-    m_buffer->open(QIODevice::ReadOnly);
-    m_document->load(m_buffer);
+    if (m_view)
+        m_view->setPdf(m_pdf);
     m_share->setEnabled(true);
     m_print->setEnabled(true);
     Q_EMIT rendered();

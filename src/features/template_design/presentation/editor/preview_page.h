@@ -7,10 +7,11 @@
 #include <QByteArray>
 #include <QWidget>
 
-class QBuffer;
 class QLabel;
-class QPdfDocument;
-class QPdfView;
+
+namespace quillora::pdf {
+class PdfPagesView;
+}
 
 namespace quillora::template_design {
 
@@ -43,9 +44,8 @@ private:
     reportcards::ReportCardDocument m_sample;
     l10n::DocumentLanguage m_language;
     QByteArray m_pdf;
-    QBuffer* m_buffer = nullptr;
-    QPdfDocument* m_document = nullptr;
-    QPdfView* m_view = nullptr;
+    // Null when the PDF reader cannot be loaded (the status then says why).
+    pdf::PdfPagesView* m_view = nullptr;
     QLabel* m_status = nullptr;
     QWidget* m_print = nullptr;
     QWidget* m_share = nullptr;
