@@ -93,7 +93,9 @@ endfunction()
 # the same lookup (data/ beside the running executable) finds it.
 function(quillora_companion_library target)
   quillora_target_defaults(${target})
-  set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QUILLORA_DATA_DIR})
+  # Only the entry function is exported: the rest stays inside and is bound at link time.
+  set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QUILLORA_DATA_DIR}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   foreach(folder ${CMAKE_BINARY_DIR}/tests/bin/data ${CMAKE_BINARY_DIR}/bench/bin/data)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
