@@ -19,6 +19,15 @@ public:
         setZoomMode(QPdfView::ZoomMode::FitToWidth);
         setDocument(m_document);
     }
+    // The document goes first, while the view it reports to is whole: closed under a half-destroyed view, its
+    // status signal would reach the view's slots.
+    ~PagesView() override
+    {
+        setDocument(nullptr);
+        delete m_document;
+    }
+    PagesView(const PagesView&) = delete;
+    PagesView& operator=(const PagesView&) = delete;
 
     QWidget* widget() override { return this; }
 
