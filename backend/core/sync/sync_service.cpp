@@ -39,7 +39,9 @@ void sendError(httplib::Response& response, int status, const std::string& code,
 
 struct Change {
     std::int64_t op;
-    const std::string* bucket; // one of the answer's buckets: the name is not copied for every change
+    // The name in the answer's set of buckets, not copied for every change; a set keeps its elements where they
+    // are when the answer is moved.
+    const std::string* bucket;
     std::string table;
     std::string id;
     std::optional<std::string> data;
