@@ -2,7 +2,8 @@
 // the overview strip live), shown by the principal in a 1280 by 860 window on the platform of QT_QPA_PLATFORM
 // (offscreen when unset):
 //  - opening: from making the page to the first paint of the table's rows (the register and the fee ledger read,
-//    the table built, 25 rows laid out);
+//    the table built, 25 rows laid out), timed warm (after one untimed open of the page and of the bare table),
+//    with the process's first, cold open of the page reported beside it;
 //  - a search keystroke in the table's search field: from the key event to the first paint of the rows that
 //    match;
 //  - a tap on the name column's header (every row sorted by last name) to the first paint of the sorted rows.
@@ -42,6 +43,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -248,38 +250,65 @@ struct BareTable {
     }
 };
 
+// Seconds from making the page in a window of its own to its first painted rows; the window is gone after.
+double openPage(PaintWatch& rows)
+{
+    auto scope = principalScope();
+    rows.arm();
+    QElapsedTimer timer;
+    timer.start();
+    auto window = std::make_unique<QWidget>();
+    scope->attach(window.get());
+    window->resize(1280, 860);
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new students::StudentsPage({}, window.get()));
+    window->show();
+    rows.waitForPaint();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    window.reset();
+    QCoreApplication::processEvents();
+    return seconds;
+}
+
+// The timed opens are warm: the page and the bare table are each opened once before them, untimed, so that
+// neither pays alone for what a process meets the first time (fonts, style sheets, icons). That first open of
+// the page, the process's cold one, is reported on its own.
 void OpenStudentsList(benchmark::State& state)
 {
     loaded();
     PaintWatch rows([](QObject* object) { return object->objectName() == u"tableRows"; });
+    // Once a process: a repetition of this benchmark finds the caches warm.
+    static bool coldTaken = false;
+    std::optional<double> cold;
+    if (!coldTaken) {
+        cold = openPage(rows);
+        coldTaken = true;
+    } else {
+        openPage(rows);
+    }
+    {
+        BareTable warmUp;
+        warmUp.show();
+    }
+    QCoreApplication::processEvents();
     double page = 0;
     double bare = 0;
     for (auto _ : state) {
-        auto scope = principalScope();
-        rows.arm();
-        QElapsedTimer timer;
-        timer.start();
-        auto window = std::make_unique<QWidget>();
-        scope->attach(window.get());
-        window->resize(1280, 860);
-        auto* column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new students::StudentsPage({}, window.get()));
-        window->show();
-        rows.waitForPaint();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const double seconds = openPage(rows);
         page += seconds;
         state.SetIterationTime(seconds);
-        window.reset();
-        QCoreApplication::processEvents();
         BareTable reference;
         bare += reference.show();
     }
     const double n = double(state.iterations());
-    figures.emplace_back("open to first painted rows / bare QTableView first painted rows (time ratio)", page / bare);
     figures.emplace_back(
-        "  open to first painted rows (ms; " + std::to_string(loaded().pupils) + " pupils)", page / n * 1e3);
+        "warm open to first painted rows / bare QTableView first painted rows (time ratio)", page / bare);
+    figures.emplace_back(
+        "  warm open to first painted rows (ms; " + std::to_string(loaded().pupils) + " pupils)", page / n * 1e3);
     figures.emplace_back("  bare QTableView over the same rows, first painted rows (ms)", bare / n * 1e3);
+    if (cold)
+        figures.emplace_back("  the process's first, cold open of the page, to first painted rows (ms)", *cold * 1e3);
     tableLine("open, to rows painted", page / n * 1e3, bare / n * 1e3);
 }
 

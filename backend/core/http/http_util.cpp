@@ -5,10 +5,12 @@
 
 namespace quillora::backend {
 
-void sendJson(httplib::Response& response, int status, const std::string& body, const char* contentType)
+void sendJson(httplib::Response& response, int status, std::string body, const char* contentType)
 {
     response.status = status;
-    response.set_content(body, contentType);
+    response.body = std::move(body);
+    response.headers.erase("Content-Type");
+    response.set_header("Content-Type", contentType);
 }
 
 void sendJson(httplib::Response& response, int status, const QJsonObject& body)

@@ -12,8 +12,8 @@ namespace quillora::backend {
 
 inline constexpr const char* jsonContentType = "application/json; charset=utf-8";
 
-void sendJson(
-    httplib::Response& response, int status, const std::string& body, const char* contentType = jsonContentType);
+// The body is moved into the response: a long answer is not copied once more.
+void sendJson(httplib::Response& response, int status, std::string body, const char* contentType = jsonContentType);
 void sendJson(httplib::Response& response, int status, const QJsonObject& body);
 void sendEmpty(httplib::Response& response, int status);
 

@@ -98,7 +98,15 @@ std::string compactJson(const QJsonValue& value)
 
 std::string jsonString(const std::string& text)
 {
-    std::string out = "\"";
+    std::string out;
+    out.reserve(text.size() + 2);
+    appendJsonString(out, text);
+    return out;
+}
+
+void appendJsonString(std::string& out, std::string_view text)
+{
+    out += '"';
     for (const unsigned char c : text) {
         switch (c) {
         case '"':
@@ -127,7 +135,7 @@ std::string jsonString(const std::string& text)
             }
         }
     }
-    return out + '"';
+    out += '"';
 }
 
 SqlValue filterValue(const ColumnDef& column, const std::string& text)

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,8 @@ SqlValue filterValue(const ColumnDef& column, const std::string& text);
 SqlValue bodyValue(const ColumnDef& column, const QJsonValue& value);
 // JSON text of a string (quotes and escapes).
 std::string jsonString(const std::string& text);
+// Appends `text` as a JSON string (quotes and escapes) to `out`.
+void appendJsonString(std::string& out, std::string_view text);
 std::string compactJson(const QJsonValue& value);
 
 class SqlParams;

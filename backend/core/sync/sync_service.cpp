@@ -14,11 +14,12 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
-#include <tuple>
 
 namespace quillora::backend {
 
@@ -38,7 +39,9 @@ void sendError(httplib::Response& response, int status, const std::string& code,
 
 struct Change {
     std::int64_t op;
-    std::string bucket;
+    // The name in the answer's set of buckets, not copied for every change; a set keeps its elements where they
+    // are when the answer is moved.
+    const std::string* bucket;
     std::string table;
     std::string id;
     std::optional<std::string> data;
@@ -58,41 +61,90 @@ struct PullAnswer {
     bool worthSending() const { return !changes.empty() || !removed.empty() || !reset.empty(); }
 };
 
+void appendNumber(std::string& out, std::int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    out.append(digits, end);
+}
+
+void appendNames(std::string& out, const std::vector<std::string>& names)
+{
+    out += '[';
+    for (const auto& name : names) {
+        if (&name != &names.front())
+            out += ',';
+        appendJsonString(out, name);
+    }
+    out += ']';
+}
+
+// The answer's text, written into one buffer sized for it beforehand: an answer of thousands of changes is a few
+// megabytes, which growing as it goes (and joining pieces) would copy several times over.
 std::string render(const PullAnswer& answer, std::int64_t expiresIn)
 {
-    std::string body = R"({"checkpoint":")" + std::to_string(answer.checkpoint) + R"(","next_after":")"
-        + std::to_string(answer.nextAfter) + R"(","has_more":)" + (answer.hasMore ? "true" : "false")
-        + R"(,"buckets":[)";
+    std::size_t size = 256;
+    for (const auto& bucket : answer.buckets)
+        size += bucket.size() + 64;
+    for (const auto& name : answer.removed)
+        size += name.size() + 4;
+    for (const auto& name : answer.reset)
+        size += name.size() + 4;
+    for (const auto& change : answer.changes) {
+        size += 120 + change.bucket->size() + change.table.size() + change.id.size()
+            + (change.data ? change.data->size() : 0);
+    }
+    std::string body;
+    body.reserve(size);
+    body += R"({"checkpoint":")";
+    appendNumber(body, answer.checkpoint);
+    body += R"(","next_after":")";
+    appendNumber(body, answer.nextAfter);
+    body += R"(","has_more":)";
+    body += answer.hasMore ? "true" : "false";
+    body += R"(,"buckets":[)";
     bool first = true;
     for (const auto& bucket : answer.buckets) {
-        body += (first ? "" : ",") + std::string(R"({"name":)") + jsonString(bucket);
+        body += first ? R"({"name":)" : R"(,{"name":)";
+        appendJsonString(body, bucket);
         if (const auto found = answer.totals.find(bucket); found != answer.totals.end()) {
-            body += R"(,"count":)" + std::to_string(found->second.count) + R"(,"checksum":)"
-                + std::to_string(found->second.checksum);
+            body += R"(,"count":)";
+            appendNumber(body, found->second.count);
+            body += R"(,"checksum":)";
+            appendNumber(body, found->second.checksum);
         }
-        body += "}";
+        body += '}';
         first = false;
     }
-    const auto list = [](const std::vector<std::string>& names) {
-        std::string text;
-        for (const auto& name : names)
-            text += (text.empty() ? "" : ",") + jsonString(name);
-        return "[" + text + "]";
-    };
-    body += R"(],"removed_buckets":)" + list(answer.removed) + R"(,"reset_buckets":)" + list(answer.reset)
-        + R"(,"changes":[)";
+    body += R"(],"removed_buckets":)";
+    appendNames(body, answer.removed);
+    body += R"(,"reset_buckets":)";
+    appendNames(body, answer.reset);
+    body += R"(,"changes":[)";
     first = true;
     for (const auto& change : answer.changes) {
-        body += (first ? "" : ",") + std::string(R"({"op_id":")") + std::to_string(change.op) + R"(","bucket":)"
-            + jsonString(change.bucket) + R"(,"op":)" + (change.data ? R"("put")" : R"("remove")") + R"(,"table":)"
-            + jsonString(change.table) + R"(,"id":)" + jsonString(change.id);
+        body += first ? R"({"op_id":")" : R"(,{"op_id":")";
+        appendNumber(body, change.op);
+        body += R"(","bucket":)";
+        appendJsonString(body, *change.bucket);
+        body += change.data ? R"(,"op":"put","table":)" : R"(,"op":"remove","table":)";
+        appendJsonString(body, change.table);
+        body += R"(,"id":)";
+        appendJsonString(body, change.id);
         // The row's JSON object as the log stores it, with the checksum of that text.
-        if (change.data)
-            body += R"(,"data":)" + *change.data + R"(,"checksum":)" + std::to_string(change.checksum);
-        body += "}";
+        if (change.data) {
+            body += R"(,"data":)";
+            body += *change.data;
+            body += R"(,"checksum":)";
+            appendNumber(body, change.checksum);
+        }
+        body += '}';
         first = false;
     }
-    return body + R"(],"token_expires_in":)" + std::to_string(expiresIn) + "}";
+    body += R"(],"token_expires_in":)";
+    appendNumber(body, expiresIn);
+    body += '}';
+    return body;
 }
 
 } // namespace
@@ -190,7 +242,7 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
                                                 "AND op_id > ?2 AND op_id <= ?3 ORDER BY op_id LIMIT ?4");
             rows.bind(1, bucket).bind(2, after).bind(3, upTo).bind(4, std::int64_t(limit) + 1);
             while (rows.step()) {
-                candidates.push_back({rows.integer(0), bucket, rows.text(1), rows.text(2),
+                candidates.push_back({rows.integer(0), &bucket, rows.text(1), rows.text(2),
                     rows.isNull(3) ? std::nullopt : std::optional<std::string>(rows.text(3)), rows.integer(4)});
             }
             if (candidates.size() > std::size_t(limit)) {
@@ -202,7 +254,7 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
             }
         }
         std::sort(candidates.begin(), candidates.end(),
-            [](const Change& a, const Change& b) { return std::tie(a.op, a.bucket) < std::tie(b.op, b.bucket); });
+            [](const Change& a, const Change& b) { return a.op < b.op || (a.op == b.op && *a.bucket < *b.bucket); });
         std::size_t taken = std::min(candidates.size(), std::size_t(limit));
         while (taken > 0 && taken < candidates.size() && candidates[taken].op == candidates[taken - 1].op)
             ++taken;

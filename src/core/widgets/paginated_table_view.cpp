@@ -446,7 +446,9 @@ void PaginatedTableView::showTable()
         m_tableScroll->setFrameShape(QFrame::NoFrame);
         m_tableScroll->setWidgetResizable(true);
         m_tableScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* content = new QWidget;
+        // Made in the scroller's viewport, where setWidget puts it: moving a filled widget into the styled window
+        // would restyle each of its children again.
+        auto* content = new QWidget(m_tableScroll->viewport());
         content->setObjectName(u"tableContent"_s);
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);

@@ -25,6 +25,16 @@ void BoundRow::addText(QStringView text)
     m_cells.push_back({Kind::text, 0, 0, from, m_text.size() - from});
 }
 
+void BoundRow::addInteger(qint64 value)
+{
+    m_cells.push_back({Kind::integer, value});
+}
+
+void BoundRow::addNull()
+{
+    m_cells.push_back({});
+}
+
 void BoundRow::add(const QJsonValue& value)
 {
     switch (value.type()) {

@@ -18,6 +18,8 @@ public:
     void clear();
     void add(const QJsonValue& value);
     void addText(QStringView text);
+    void addInteger(qint64 value);
+    void addNull();
     // Binds the values from parameter `first` on; SQLite's code of the first bind that failed, else SQLITE_OK.
     int bind(sqlite3_stmt* statement, int first) const;
 

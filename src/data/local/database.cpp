@@ -78,6 +78,8 @@ struct ApplierContext::Statements {
     std::map<QString, std::optional<TableStatements>> tables;
     // The values of the row being put, reused from row to row.
     detail::BoundRow row;
+    // The statements run through runKept, by their text.
+    std::map<QString, detail::PreparedStatement> kept;
 };
 
 // --- contexts -----------------------------------------------------------------------------------------------
@@ -109,6 +111,15 @@ ResultSet ApplierContext::execute(const QString& sql, const Params& params)
 
 qint64 ApplierContext::changes() const
 {
+    return sqlite3_changes64(m_connection.handle());
+}
+
+qint64 ApplierContext::runKept(const QString& sql, const detail::BoundRow& values)
+{
+    auto found = m_statements.kept.find(sql);
+    if (found == m_statements.kept.end())
+        found = m_statements.kept.emplace(sql, m_connection.prepareStatement(sql)).first;
+    m_connection.runBound(found->second, [&values](sqlite3_stmt* statement) { return values.bind(statement, 1); });
     return sqlite3_changes64(m_connection.handle());
 }
 

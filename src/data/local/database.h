@@ -25,6 +25,7 @@
 namespace quillora::local {
 
 namespace detail {
+class BoundRow;
 class Connection;
 struct StatementTables;
 
@@ -71,6 +72,9 @@ public:
     ResultSet execute(const QString& sql, const Params& params = {});
     // The rows the last insert, update or delete run here changed (the applier's connection fires no trigger).
     qint64 changes() const;
+    // Runs a statement that this connection prepares once and keeps, with `values` bound from the first
+    // parameter on and no rows read back: for the statements run once per downloaded change. The rows it changed.
+    qint64 runKept(const QString& sql, const detail::BoundRow& values);
     // Inserts or replaces a row of a synced table from its JSON object (members matched to the columns, absent
     // ones NULL); false when the table is not one.
     bool put(const QString& table, const QString& id, const QJsonObject& row);

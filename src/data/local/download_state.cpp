@@ -1,5 +1,6 @@
 #include "data/local/download_state.h"
 
+#include "data/local/bound_row.h"
 #include "data/local/database.h"
 
 #include <QCryptographicHash>
@@ -45,21 +46,33 @@ std::optional<qint64> heldChecksum(ApplierContext& context, const DownloadChange
 }
 
 // Keeps the bucket's entry for a put (with the row's text when staged, without when the app's table holds it).
-void keepEntry(ApplierContext& context, const DownloadChange& change, const QVariant& data, TotalsChange& totals)
+// `values` is scratch space, reused from change to change.
+void keepEntry(ApplierContext& context, const DownloadChange& change, const QString* data, TotalsChange& totals,
+    detail::BoundRow& values)
 {
-    context.execute(u"INSERT INTO qs_row (bucket, tbl, row_id, op_id, data, crc) VALUES (?, ?, ?, ?, ?, ?) ON "
-                    "CONFLICT DO NOTHING"_s,
-        {change.bucket, change.table, change.id, change.opId, data, change.checksum});
+    values.clear();
+    values.addText(change.bucket);
+    values.addText(change.table);
+    values.addText(change.id);
+    values.addInteger(change.opId);
+    if (data)
+        values.addText(*data);
+    else
+        values.addNull();
+    values.addInteger(change.checksum);
     // Told by the connection's count of changed rows, not by RETURNING, which would give the insert a statement
     // journal.
-    if (context.changes() > 0) {
+    if (context.runKept(u"INSERT INTO qs_row (bucket, tbl, row_id, op_id, data, crc) VALUES (?, ?, ?, ?, ?, ?) ON "
+                        "CONFLICT DO NOTHING"_s,
+            values)
+        > 0) {
         ++totals.count;
         totals.checksum += change.checksum;
         return;
     }
     totals.checksum += change.checksum - heldChecksum(context, change).value_or(0);
     context.execute(u"UPDATE qs_row SET op_id = ?, data = ?, crc = ? WHERE tbl = ? AND row_id = ? AND bucket = ?"_s,
-        {change.opId, data, change.checksum, change.table, change.id, change.bucket});
+        {change.opId, data ? QVariant(*data) : QVariant(), change.checksum, change.table, change.id, change.bucket});
 }
 
 void dropEntry(ApplierContext& context, const DownloadChange& change, TotalsChange& totals)
@@ -272,17 +285,18 @@ QCoro::Task<std::vector<BucketMismatch>> DownloadState::store(DownloadAnswer ans
         for (const auto& name : answer.droppedBuckets)
             dropBucket(context, name);
         std::map<QString, TotalsChange> totals;
+        detail::BoundRow values;
         for (const auto& change : answer.changes) {
             TotalsChange& bucketTotals = totals[change.bucket];
             const bool put = change.kind == DownloadChange::Kind::put;
             if (put && fresh.contains(change.bucket)) {
                 context.put(change.table, change.id, change.data);
-                keepEntry(context, change, QVariant(), bucketTotals);
+                keepEntry(context, change, nullptr, bucketTotals, values);
                 continue;
             }
             if (put) {
                 const QString text = QString::fromUtf8(QJsonDocument(change.data).toJson(QJsonDocument::Compact));
-                keepEntry(context, change, text, bucketTotals);
+                keepEntry(context, change, &text, bucketTotals, values);
             } else {
                 dropEntry(context, change, bucketTotals);
             }
