@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -200,7 +201,8 @@ private:
     bool bringIntoSightInBoth(QWidget* page, const QString& tileName)
     {
         return RealSession::within(60s, [&] {
-            auto* tile = page->findChild<TemplateTile*>(tileName);
+            // The list may make its tiles again while the pictures are compared: the tile is held weakly.
+            const QPointer<TemplateTile> tile = page->findChild<TemplateTile*>(tileName);
             if (!tile)
                 return false;
             m_session.scrollIntoSight(tile->secondaryButton());
@@ -208,6 +210,8 @@ private:
                     return RealSession::sameness(m_session.windowPicture(), m_session.referencePicture()) > 0.97;
                 }))
                 return true;
+            if (!tile)
+                return false;
             QScrollArea* area = nullptr;
             for (QWidget* up = tile->parentWidget(); up && !area; up = up->parentWidget())
                 area = qobject_cast<QScrollArea*>(up);
