@@ -1,6 +1,55 @@
 # Shared compile settings and the helpers every target uses.
 
+# The Qt, QCoro and standard headers nearly every file includes are compiled once per kind of target and reused by
+# every target of that kind (QUILLORA_PRECOMPILED_HEADERS=OFF compiles each file with its own includes only).
+option(QUILLORA_PRECOMPILED_HEADERS "Reuse precompiled common headers in every target" ON)
+set(QUILLORA_COMMON_HEADERS
+  <algorithm> <chrono> <functional> <memory> <optional> <stdexcept> <string> <utility> <vector>
+  <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QList> <QLocale>
+  <QObject> <QPointer> <QRegularExpression> <QSet> <QString> <QStringList> <QTimer> <QUrl> <QVariant>
+  <QCoro/QCoroTask>)
+set(QUILLORA_WIDGET_HEADERS
+  <QApplication> <QCheckBox> <QEvent> <QFrame> <QHBoxLayout> <QImage> <QLabel> <QLineEdit> <QMouseEvent> <QPainter>
+  <QPushButton> <QResizeEvent> <QScrollArea> <QToolButton> <QVBoxLayout> <QWidget>)
+
+# quillora_precompiled_headers(<name> HEADERS <headers...> LIBS <targets...>)
+# The target <name>, whose only work is to compile the given headers for the targets that reuse them
+# (quillora_target_defaults(<target> PRECOMPILED <name>)); LIBS give the headers' include paths.
+function(quillora_precompiled_headers name)
+  cmake_parse_arguments(P "" "" "HEADERS;LIBS" ${ARGN})
+  if(NOT QUILLORA_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Compiles the precompiled headers of ${name}.\n")
+  endif()
+  add_library(${name} OBJECT ${source})
+  quillora_target_defaults(${name} PRECOMPILED NONE)
+  foreach(lib ${P_LIBS})
+    if(lib STREQUAL "Qt6::Test")
+      # Only QtTest's include paths and its library's macro: the folder macros it defines differ between the
+      # targets that reuse the headers (and only QFINDTESTDATA, which no test uses, reads them).
+      target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+      target_compile_definitions(${name} PRIVATE QT_TESTLIB_LIB)
+    else()
+      target_link_libraries(${name} PRIVATE ${lib})
+    endif()
+  endforeach()
+  target_precompile_headers(${name} PRIVATE ${P_HEADERS})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+endfunction()
+
+# quillora_target_defaults(<target> [PRECOMPILED <headers target>|NONE])
+# Warnings, definitions, and the precompiled headers the target reuses (quillora_pch unless named otherwise).
 function(quillora_target_defaults target)
+  cmake_parse_arguments(D "" "PRECOMPILED" "" ${ARGN})
+  if(NOT D_PRECOMPILED)
+    set(D_PRECOMPILED quillora_pch)
+  endif()
+  if(QUILLORA_PRECOMPILED_HEADERS AND NOT D_PRECOMPILED STREQUAL "NONE")
+    target_precompile_headers(${target} REUSE_FROM ${D_PRECOMPILED})
+  endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   # GCC 12 at -O3 (the benchmarks' Release build) reports overlapping copies inside std::string's own
   # concatenation, where there are none (its bug 105651).
@@ -24,8 +73,12 @@ function(quillora_add_test)
     set_property(GLOBAL APPEND PROPERTY QUILLORA_COROUTINE_TESTS ${T_NAME})
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  quillora_target_defaults(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE Qt6::Test quillora_test_support ${T_LIBS})
+  quillora_target_defaults(${T_NAME} PRECOMPILED quillora_pch_tests)
+  # The application's libraries are all in quillora_tested, which the test support brings.
+  get_property(tested GLOBAL PROPERTY QUILLORA_TESTED_LIBRARIES)
+  list(REMOVE_ITEM T_LIBS ${tested})
+  # Every test links Qt Widgets: the precompiled QtTest is the one of widget tests (QTEST_MAIN's QApplication).
+  target_link_libraries(${T_NAME} PRIVATE Qt6::Test Qt6::Widgets quillora_test_support ${T_LIBS})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES
@@ -92,7 +145,8 @@ endfunction()
 # data folder beside the executable, and in the data folders of the tests' and the benchmarks' executables, where
 # the same lookup (data/ beside the running executable) finds it.
 function(quillora_companion_library target)
-  quillora_target_defaults(${target})
+  # Compiled with hidden visibility, which the shared precompiled headers are not.
+  quillora_target_defaults(${target} PRECOMPILED NONE)
   # Only the entry function is exported: the rest stays inside and is bound at link time.
   set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QUILLORA_DATA_DIR}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

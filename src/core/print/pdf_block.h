@@ -12,6 +12,9 @@ class QPaintDevice;
 
 namespace quillora::print {
 
+// How far a measured size may pass the room it is laid into and still fit: rounding of the text's measures.
+inline constexpr double layoutEpsilon = 1e-6;
+
 // Where blocks are measured: the writer's device (1200 dpi) and its device pixels per PDF point. Every size
 // of the layout is in PDF points; text is measured in device pixels and converted, so that sizes such as 8.5
 // points keep their fraction.

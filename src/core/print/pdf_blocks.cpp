@@ -10,8 +10,6 @@
 namespace quillora::print {
 namespace {
 
-constexpr double epsilon = 1e-6;
-
 class TextBlock final : public PdfBlock {
 public:
     TextBlock(QString text, TextStyle style)
@@ -34,7 +32,7 @@ public:
     bool staysInside(const LayoutContext& context, double width) const override
     {
         // Lines are broken with half a device pixel of room.
-        const double room = width + 0.5 / context.scale + epsilon;
+        const double room = width + 0.5 / context.scale + layoutEpsilon;
         const TextLines& laid = lines(context, width);
         return std::all_of(laid.widths.cbegin(), laid.widths.cend(), [room](double w) { return w <= room; });
     }
@@ -61,7 +59,7 @@ public:
         const LayoutContext& context, double width, double available, bool force) const override
     {
         const TextLines& laid = lines(context, width);
-        qsizetype fit = qsizetype((available + epsilon) / laid.lineHeight);
+        qsizetype fit = qsizetype((available + layoutEpsilon) / laid.lineHeight);
         if (fit <= 0 && force)
             fit = 1;
         if (fit <= 0 || fit >= laid.lines.size())
@@ -165,7 +163,7 @@ public:
         double y = 0;
         for (qsizetype i = 0; i < m_children.size(); ++i) {
             const double h = m_children[i]->height(context, width);
-            if (y + h <= available + epsilon) {
+            if (y + h <= available + layoutEpsilon) {
                 y += h;
                 continue;
             }
@@ -294,8 +292,8 @@ public:
         const QRectF inner = rect.marginsRemoved(m_style.padding);
         const double innerWidth = qMax(0.0, inner.width());
         const double childHeight = m_child ? m_child->height(context.layout, innerWidth) : 0;
-        const bool clipped
-            = m_child && (childHeight > inner.height() + epsilon || !m_child->staysInside(context.layout, innerWidth));
+        const bool clipped = m_child
+            && (childHeight > inner.height() + layoutEpsilon || !m_child->staysInside(context.layout, innerWidth));
         const bool outlined = m_style.fill.isValid() || m_style.borderWidth > 0;
         // A plain padded child is painted as it is: no painter state to save, which the PDF would repeat.
         if (!clipped && !outlined && m_style.opacity == 1) {
@@ -401,7 +399,7 @@ private:
         double lineHeight = 0;
         for (const Block& child : m_children) {
             const double w = qMin(width, child->naturalWidth(context));
-            if (x > 0 && x + w > width + epsilon) {
+            if (x > 0 && x + w > width + layoutEpsilon) {
                 y += lineHeight + m_lineSpacing;
                 x = 0;
                 lineHeight = 0;

@@ -18,7 +18,6 @@ namespace quillora::print {
 namespace {
 
 constexpr int resolution = 1200;
-constexpr double epsilon = 1e-6;
 
 struct Placed {
     Block block;
@@ -146,7 +145,7 @@ QByteArray PdfDocument::save(PrintJob* job) const
                 while (next < queue.size()) {
                     const Block& block = queue[next];
                     const double h = block->height(context, width);
-                    if (y + h <= available + epsilon) {
+                    if (y + h <= available + layoutEpsilon) {
                         laid.content.append({block, y, h});
                         y += h;
                         ++next;

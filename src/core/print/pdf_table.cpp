@@ -5,8 +5,6 @@
 namespace quillora::print {
 namespace {
 
-constexpr double epsilon = 1e-6;
-
 // What every piece of one table shares: its cells and, per width, the column widths and row heights.
 struct TableData {
     QList<TableColumnSpec> columns;
@@ -101,7 +99,7 @@ public:
         m_data->measure(context, width);
         double used = m_data->headerHeight;
         qsizetype end = m_first;
-        while (end < m_last && used + m_data->rowHeights[end] <= available + epsilon)
+        while (end < m_last && used + m_data->rowHeights[end] <= available + layoutEpsilon)
             used += m_data->rowHeights[end++];
         if (end == m_first && force)
             end = m_first + 1; // a row taller than a page: clipped
@@ -124,7 +122,7 @@ private:
                 const double h = cells[i]->height(context.layout, inner);
                 const double y = data.style.cellsAtTop ? top + pad : top + (height - h) / 2;
                 // A cell that stays inside its row is painted unclipped: no painter state to save per cell.
-                const bool inside = y >= top - epsilon && y + h <= top + height + epsilon
+                const bool inside = y >= top - layoutEpsilon && y + h <= top + height + layoutEpsilon
                     && cells[i]->staysInside(context.layout, inner);
                 if (inside) {
                     cells[i]->paint(context, QRectF(x + pad, y, inner, h));

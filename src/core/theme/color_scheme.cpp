@@ -10,12 +10,6 @@ using namespace Qt::StringLiterals;
 namespace quillora::theme {
 namespace {
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 struct Palettes {
     TonalPalette primary, secondary, tertiary, error, neutral;
 };

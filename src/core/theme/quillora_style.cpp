@@ -4,6 +4,8 @@
 #include "core/theme/icon.h"
 #include "core/theme/quillora_theme.h"
 
+#include "core/theme/tones.h"
+
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,12 +23,6 @@ namespace quillora::theme {
 namespace {
 
 constexpr int indicatorSize = 18;
-
-QColor faded(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 } // namespace
 
@@ -57,7 +53,7 @@ void QuilloraStyle::drawPrimitive(
     const bool on = option->state & (State_On | State_NoChange);
     QColor edge = theme.color(on ? ColorRole::primary : ColorRole::onSurfaceVariant);
     if (!enabled)
-        edge = faded(theme.color(ColorRole::onSurface), 0.38);
+        edge = withAlpha(theme.color(ColorRole::onSurface), 0.38);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(option->rect).adjusted(2, 2, -2, -2);

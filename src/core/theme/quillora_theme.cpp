@@ -2,6 +2,8 @@
 
 #include "core/theme/quillora_style.h"
 
+#include "core/theme/tones.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -63,12 +65,6 @@ protected:
     }
 };
 
-QColor faded(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 } // namespace
 
 Theme Theme::build(ThemeMode mode, bool compact)
@@ -102,7 +98,7 @@ QPalette Theme::palette() const
     set(QPalette::Dark, c.onSurfaceVariant);
     set(QPalette::Shadow, c.shadow);
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, faded(c.onSurface, 0.38));
+        p.setColor(QPalette::Disabled, role, withAlpha(c.onSurface, 0.38));
     return p;
 }
 

@@ -17,4 +17,11 @@ struct TonalPalette {
     QColor tone(double lightness) const;
 };
 
+// The colour with the given opacity (0 transparent, 1 opaque).
+inline QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
 } // namespace quillora::theme

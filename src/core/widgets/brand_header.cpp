@@ -16,7 +16,7 @@
 
 namespace quillora::widgets {
 namespace {
-constexpr int sideMargin = 20;
+constexpr int headerSideMargin = 20;
 constexpr int topMargin = 4;
 constexpr int collapsedBottomMargin = 46;
 constexpr int expandedBottomMargin = 60;
@@ -91,7 +91,7 @@ BrandHeader::BrandHeader(QWidget* child, QWidget* parent)
 
     auto* content = new QWidget;
     m_content = new QVBoxLayout(content);
-    m_content->setContentsMargins(sideMargin, topMargin, sideMargin, expandedBottomMargin);
+    m_content->setContentsMargins(headerSideMargin, topMargin, headerSideMargin, expandedBottomMargin);
     m_content->setSpacing(0);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -166,7 +166,7 @@ void BrandHeader::setCollapsed(bool collapsed)
         return;
     m_collapsed = collapsed;
     m_content->setContentsMargins(
-        sideMargin, topMargin, sideMargin, collapsed ? collapsedBottomMargin : expandedBottomMargin);
+        headerSideMargin, topMargin, headerSideMargin, collapsed ? collapsedBottomMargin : expandedBottomMargin);
     updateHeight();
     fadeChild(!collapsed);
 }

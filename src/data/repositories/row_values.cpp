@@ -61,4 +61,20 @@ std::optional<int> optionalInteger(const local::Row& row, QStringView column)
     return value.isNull() ? std::nullopt : std::optional(int(value.toDouble()));
 }
 
+std::optional<QString> optionalText(const QVariant& value)
+{
+    return value.isNull() ? std::nullopt : std::optional(value.toString());
+}
+
+std::optional<QString> presentText(const QVariant& value)
+{
+    const std::optional<QString> text = optionalText(value);
+    return text && !text->trimmed().isEmpty() ? text : std::nullopt;
+}
+
+QVariant textOrNull(const std::optional<QString>& text)
+{
+    return text ? QVariant(*text) : QVariant();
+}
+
 } // namespace quillora::repositories

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -23,5 +24,12 @@ QDateTime requiredDateTime(const local::Row& row, QStringView column);
 std::optional<QDateTime> optionalDateTime(const local::Row& row, QStringView column);
 // A number truncated to an integer; none when NULL.
 std::optional<int> optionalInteger(const local::Row& row, QStringView column);
+
+// A value read from a column as text: none when NULL.
+std::optional<QString> optionalText(const QVariant& value);
+// The same, and none for a text that is blank.
+std::optional<QString> presentText(const QVariant& value);
+// A text to bind to a statement: NULL for none.
+QVariant textOrNull(const std::optional<QString>& text);
 
 } // namespace quillora::repositories

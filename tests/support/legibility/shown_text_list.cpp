@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace quillora::testing {
 namespace {
 
-QString pathOf(const QWidget* widget, const QWidget* root)
+QString widgetPathOf(const QWidget* widget, const QWidget* root)
 {
     QStringList parts;
     for (const QWidget* up = widget; up && up != root; up = up->parentWidget())
@@ -106,7 +106,7 @@ QStringList shownTextList(QWidget* root)
             continue;
         for (const QString& text : textsOf(widget))
             if (!text.trimmed().isEmpty())
-                shown << pathOf(widget, root) + u": "_s + text.simplified();
+                shown << widgetPathOf(widget, root) + u": "_s + text.simplified();
     }
     return shown;
 }

@@ -4,7 +4,7 @@ namespace quillora::domain::promotion {
 
 namespace {
 
-constexpr double kPassMark = 10.0;
+constexpr double kPromotionPassMark = 10.0;
 
 const QStringList& names()
 {
@@ -29,7 +29,7 @@ std::optional<PromotionOutcome> outcomeNamed(const QString& name)
 
 PromotionOutcome proposedOutcome(double average, bool terminalLevel)
 {
-    if (average < kPassMark)
+    if (average < kPromotionPassMark)
         return PromotionOutcome::repeat;
     return terminalLevel ? PromotionOutcome::graduate : PromotionOutcome::promote;
 }

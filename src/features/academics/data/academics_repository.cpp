@@ -3,6 +3,7 @@
 #include "core/state/signal_stream.h"
 #include "core/utils/uuid.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 
 #include <QHash>
 
@@ -14,13 +15,11 @@ namespace quillora::academics {
 
 namespace {
 
+using repositories::optionalText;
+using repositories::textOrNull;
+
 const QString subjectColumns
     = u"SELECT s.id, s.name, s.coefficient, s.language, s.department_id, d.name AS department_name"_s;
-
-std::optional<QString> optionalText(const QVariant& value)
-{
-    return value.isNull() ? std::nullopt : std::optional(value.toString());
-}
 
 SubjectRow subjectOf(const local::Row& row)
 {
@@ -40,11 +39,6 @@ void requireCoefficient(double coefficient)
 {
     if (!isValidCoefficient(coefficient))
         throw std::invalid_argument("A subject's coefficient must be a positive number");
-}
-
-QVariant textOrNull(const std::optional<QString>& text)
-{
-    return text ? QVariant(*text) : QVariant();
 }
 
 QList<NamedId> namedIds(const local::ResultSet& rows)

@@ -4,6 +4,7 @@
 #include "core/state/ref.h"
 #include "core/state/signal_stream.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 
 #include <QDate>
 #include <QHash>
@@ -14,10 +15,8 @@ namespace quillora::academics {
 
 namespace {
 
-std::optional<QString> optionalText(const QVariant& value)
-{
-    return value.isNull() ? std::nullopt : std::optional(value.toString());
-}
+using repositories::optionalText;
+using repositories::textOrNull;
 
 bool isCurrentFlag(const QVariant& value)
 {
@@ -31,11 +30,6 @@ std::optional<QDate> storedDate(const QVariant& value)
         return std::nullopt;
     const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
     return date.isValid() ? std::optional(date) : std::nullopt;
-}
-
-QVariant textOrNull(const std::optional<QString>& text)
-{
-    return text ? QVariant(*text) : QVariant();
 }
 
 TermRow termOf(const local::Row& row)

@@ -57,7 +57,7 @@ QString orDash(const std::optional<QString>& text)
     return text && !text->isEmpty() ? *text : u"-"_s;
 }
 
-QList<Column> subjectColumns(bool withClasses)
+QList<Column> subjectTableColumns(bool withClasses)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
     QList<Column> columns;
@@ -276,7 +276,7 @@ void SubjectsPage::renderSubjects()
             = std::any_of(rows.begin(), rows.end(), [](const SubjectRow& row) { return row.classes.has_value(); });
         Table::Fields fields;
         fields.rows = rows;
-        fields.columns = subjectColumns(withClasses);
+        fields.columns = subjectTableColumns(withClasses);
         fields.filters = subjectFilters(rows);
         fields.emptyPlaceholder = [] {
             auto* empty = new QWidget;

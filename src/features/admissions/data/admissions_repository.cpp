@@ -4,6 +4,7 @@
 #include "core/state/signal_stream.h"
 #include "core/utils/uuid.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 
 #include <QJsonObject>
 
@@ -13,14 +14,11 @@ namespace quillora::admissions {
 
 namespace {
 
+using repositories::optionalText;
+
 QVariant nullable(const std::optional<QString>& text)
 {
     return text ? QVariant(*text) : QVariant();
-}
-
-std::optional<QString> optionalText(const QVariant& value)
-{
-    return value.isNull() ? std::nullopt : std::optional(value.toString());
 }
 
 Admission readAdmission(const local::Row& row)

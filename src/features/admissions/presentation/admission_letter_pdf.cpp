@@ -18,7 +18,7 @@ QList<Block> para(const QString& content)
     return {print::text(content, {.size = 11, .lineSpacing = 2}), print::spacer(8)};
 }
 
-QList<Block> heading(const QString& title)
+QList<Block> letterHeading(const QString& title)
 {
     return {print::spacer(6), print::text(title, {FontFace::bold, 11}), print::spacer(6)};
 }
@@ -65,15 +65,15 @@ QList<Block> letterBody(const l10n::AppLocalizations& l10n, const Admission& app
     body << para(l10n.admissionsLetterGreeting(greetedName(l10n, application)))
          << para(l10n.admissionsLetterBody(
                 application.fullName(), application.appliedClassName.value_or(QString()), letterhead.schoolName))
-         << heading(l10n.admissionsLetterCodesHeading())
+         << letterHeading(l10n.admissionsLetterCodesHeading())
          << print::row({{codeBox(l10n.admissionsLetterSchoolCode(), letterhead.schoolCode), print::Width::flex()},
                 {codeBox(l10n.admissionsLetterStudentCode(), studentCode.value_or(QString())), print::Width::flex()}})
          << print::spacer(6) << para(l10n.admissionsLetterCodesNote());
-    body << heading(l10n.admissionsLetterParentHeading()) << step(1, l10n.admissionsLetterParentStep1())
+    body << letterHeading(l10n.admissionsLetterParentHeading()) << step(1, l10n.admissionsLetterParentStep1())
          << step(2, l10n.admissionsLetterParentStep2()) << step(3, l10n.admissionsLetterParentStep3());
-    body << heading(l10n.admissionsLetterStudentHeading()) << step(1, l10n.admissionsLetterStudentStep1())
+    body << letterHeading(l10n.admissionsLetterStudentHeading()) << step(1, l10n.admissionsLetterStudentStep1())
          << step(2, l10n.admissionsLetterStudentStep2());
-    body << heading(l10n.admissionsLetterBenefitsHeading()) << bullet(l10n.admissionsLetterBenefit1())
+    body << letterHeading(l10n.admissionsLetterBenefitsHeading()) << bullet(l10n.admissionsLetterBenefit1())
          << bullet(l10n.admissionsLetterBenefit2()) << bullet(l10n.admissionsLetterBenefit3())
          << bullet(l10n.admissionsLetterBenefit4());
     body << print::spacer(14) << para(l10n.admissionsLetterClosing());

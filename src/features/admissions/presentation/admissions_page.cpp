@@ -52,7 +52,7 @@ namespace quillora::admissions {
 
 namespace {
 
-constexpr int kNarrowWidth = 600;
+constexpr int kListNarrowWidth = 600;
 
 // What the data area shows.
 enum Kind { kNoSchool, kLoading, kError, kNone, kNoneMatch, kRows };
@@ -217,7 +217,7 @@ void AdmissionsPage::follow()
 bool AdmissionsPage::narrow() const
 {
     const QWidget* host = window();
-    return (host ? host->width() : width()) < kNarrowWidth;
+    return (host ? host->width() : width()) < kListNarrowWidth;
 }
 
 void AdmissionsPage::resizeEvent(QResizeEvent* event)

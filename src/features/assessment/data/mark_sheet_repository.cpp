@@ -2,12 +2,15 @@
 
 #include "core/utils/uuid.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 #include "data/repositories/sequence_repository.h"
 
 using namespace Qt::StringLiterals;
 
 namespace quillora::assessment {
 namespace {
+
+using repositories::optionalText;
 
 // The pupils of the offering's class who take its subject: every pupil where the level has no subject choice,
 // where the pupil has no (local) subject group, where the subject is compulsory in the group, or where the pupil
@@ -30,13 +33,6 @@ const QString kPupils = u"SELECT st.id, st.first_name || ' ' || st.last_name AS 
 QString text(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toString();
-}
-
-std::optional<QString> optionalText(const QVariant& value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return value.toString();
 }
 
 QVariant nullable(const std::optional<double>& value)

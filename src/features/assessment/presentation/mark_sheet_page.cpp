@@ -70,7 +70,7 @@ bool signedInWithoutSchool(state::ProviderScope& scope)
     }
 }
 
-QString mediumDate(const QDateTime& when)
+QString mediumDateText(const QDateTime& when)
 {
     return QLocale(widgets::uiTexts().localeName()).toString(when.toLocalTime().date(), u"d MMM yyyy"_s);
 }
@@ -362,7 +362,7 @@ QCoro::Task<> MarkSheetPage::reopenSheet(QString sequenceId)
     auto granting = m_sheet->reopen(sequenceId, answer->until, answer->reason);
     const bool granted = co_await granting;
     if (self && granted)
-        widgets::showTransientMessage(this, widgets::uiTexts().gradesReopenedUntil(mediumDate(answer->until)));
+        widgets::showTransientMessage(this, widgets::uiTexts().gradesReopenedUntil(mediumDateText(answer->until)));
 }
 
 void MarkSheetPage::columnAction(const QString& columnId, const QString& action)

@@ -30,7 +30,7 @@ namespace {
 
 using widgets::TableColumn;
 
-constexpr double kScale = grading::CumulativeAverageSchema.scale;
+constexpr double kAverageScale = grading::CumulativeAverageSchema.scale;
 
 // A score cell: the figure over the grading scale (in the error colour below half of it, made smaller rather
 // than cut), or the empty text, small and muted.
@@ -40,9 +40,9 @@ widgets::TableCell scoreCell(std::optional<double> value, const QString& empty, 
         return widgets::TableCell::styled(
             empty, theme::TextStyle::bodySmall, theme::ColorRole::onSurfaceVariant, false, true);
     const std::optional<theme::ColorRole> ink
-        = *value / kScale < 0.5 ? std::optional(theme::ColorRole::error) : std::nullopt;
+        = *value / kAverageScale < 0.5 ? std::optional(theme::ColorRole::error) : std::nullopt;
     widgets::TableCell cell
-        = widgets::TableCell::styled(gradeFigure(value) + u" / "_s + MarkSheetFigures::noDecimals(kScale),
+        = widgets::TableCell::styled(gradeFigure(value) + u" / "_s + MarkSheetFigures::noDecimals(kAverageScale),
             theme::TextStyle::labelLarge, ink, bold, true);
     cell.shrink = true;
     return cell;

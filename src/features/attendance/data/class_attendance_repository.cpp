@@ -2,6 +2,7 @@
 
 #include "core/utils/uuid.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 
 #include <QDateTime>
 
@@ -10,6 +11,8 @@ using namespace Qt::StringLiterals;
 namespace quillora::attendance {
 
 namespace {
+
+using repositories::optionalText;
 
 // The offerings of school ?1 that person ?2 may register: those of a subject the person teaches that nobody else
 // is assigned, and every offering of a class the person leads.
@@ -41,17 +44,18 @@ const QString kTotals = u"SELECT s.first_name, s.last_name, COUNT(r.id) AS perio
                         "AND r.on_date >= ?1 AND r.on_date <= ?3 WHERE s.current_sub_class_id = ?2 "
                         "AND s.status IS NOT 'applicant' GROUP BY s.id ORDER BY s.last_name, s.first_name"_s;
 
-const QString kDay = u"SELECT r.sub_class_id, c.name, COUNT(DISTINCT r.period) AS periods, "
-                     "SUM(CASE WHEN r.status = 'absent' THEN 1 ELSE 0 END) AS absent, "
-                     "SUM(CASE WHEN r.status = 'absent' THEN 0 ELSE 1 END) AS present "
-                     "FROM class_attendance_record r JOIN sub_class c ON c.id = r.sub_class_id "
-                     "WHERE r.on_date = ?1 AND r.school_id = ?2 GROUP BY r.sub_class_id ORDER BY c.name"_s;
+const QString kLessonsOfDay = u"SELECT r.sub_class_id, c.name, COUNT(DISTINCT r.period) AS periods, "
+                              "SUM(CASE WHEN r.status = 'absent' THEN 1 ELSE 0 END) AS absent, "
+                              "SUM(CASE WHEN r.status = 'absent' THEN 0 ELSE 1 END) AS present "
+                              "FROM class_attendance_record r JOIN sub_class c ON c.id = r.sub_class_id "
+                              "WHERE r.on_date = ?1 AND r.school_id = ?2 GROUP BY r.sub_class_id ORDER BY c.name"_s;
 
-const QString kLookup
+const QString kLessonLookup
     = u"SELECT id, status FROM class_attendance_record WHERE student_id = ? AND on_date = ? AND period = ? LIMIT 1"_s;
-const QString kInsert = u"INSERT INTO class_attendance_record (id, school_id, student_id, sub_class_id, subject_id, "
-                        "teacher_person_id, on_date, day_of_week, period, is_extra, status, marking_mode, taken_at, "
-                        "recorded_by, version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"_s;
+const QString kInsertLessonRecord
+    = u"INSERT INTO class_attendance_record (id, school_id, student_id, sub_class_id, subject_id, "
+      "teacher_person_id, on_date, day_of_week, period, is_extra, status, marking_mode, taken_at, "
+      "recorded_by, version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"_s;
 const QString kUpdate = u"UPDATE class_attendance_record SET status = ?, marking_mode = ?, taken_at = ?, "
                         "recorded_by = ? WHERE id = ?"_s;
 
@@ -63,12 +67,7 @@ QString lessonFullName(const local::Row& row)
     return first.isEmpty() || last.isEmpty() ? QString() : first + u' ' + last;
 }
 
-std::optional<QString> optionalText(const QVariant& value)
-{
-    return value.isNull() ? std::nullopt : std::optional(value.toString());
-}
-
-QCoro::Task<local::ResultSet> rowsOf(const QString& sql, local::Params params)
+QCoro::Task<local::ResultSet> lessonRowsOf(const QString& sql, local::Params params)
 {
     auto reading = local::powerSyncDb->getAll(sql, std::move(params));
     co_return co_await std::move(reading);
@@ -102,7 +101,7 @@ QCoro::Task<> ClassAttendanceRepository::markLesson(Lesson lesson) const
     const QString takenAt = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
     auto writing = local::powerSyncDb->writeTransaction([&](local::WriteContext& tx) -> QCoro::Task<> {
         for (const auto& [studentId, status] : marked) {
-            auto looking = tx.getOptional(kLookup, local::makeParams(studentId, lesson.date, lesson.period));
+            auto looking = tx.getOptional(kLessonLookup, local::makeParams(studentId, lesson.date, lesson.period));
             const std::optional<local::Row> found = co_await std::move(looking);
             if (found && (*found)[u"status"].toString() == status)
                 continue;
@@ -113,7 +112,7 @@ QCoro::Task<> ClassAttendanceRepository::markLesson(Lesson lesson) const
                 continue;
             }
             const QString id = utils::newUuid();
-            auto inserting = tx.execute(kInsert,
+            auto inserting = tx.execute(kInsertLessonRecord,
                 local::makeParams(id, lesson.schoolId, studentId, lesson.subClassId, orNull(lesson.subjectId),
                     lesson.teacherPersonId, lesson.date, lesson.dayOfWeek, lesson.period, lesson.isExtra ? 1 : 0,
                     status, mode, takenAt, lesson.recordedBy));
@@ -126,7 +125,7 @@ QCoro::Task<> ClassAttendanceRepository::markLesson(Lesson lesson) const
 QCoro::Task<QList<ClassAttendee>> ClassAttendanceRepository::lessonRoll(
     QString date, int period, QString subClassId) const
 {
-    auto reading = rowsOf(kRoll, local::makeParams(date, period, subClassId));
+    auto reading = lessonRowsOf(kRoll, local::makeParams(date, period, subClassId));
     const local::ResultSet rows = co_await std::move(reading);
     QList<ClassAttendee> roll;
     roll.reserve(rows.size());
@@ -138,7 +137,7 @@ QCoro::Task<QList<ClassAttendee>> ClassAttendanceRepository::lessonRoll(
 QCoro::Task<QList<ClassPeriod>> ClassAttendanceRepository::taughtClasses(
     QString schoolId, QString teacherPersonId) const
 {
-    auto reading = rowsOf(kTaught, local::makeParams(schoolId, teacherPersonId));
+    auto reading = lessonRowsOf(kTaught, local::makeParams(schoolId, teacherPersonId));
     const local::ResultSet rows = co_await std::move(reading);
     co_return lessonsOf(rows);
 }
@@ -146,7 +145,7 @@ QCoro::Task<QList<ClassPeriod>> ClassAttendanceRepository::taughtClasses(
 QCoro::Task<QList<ClassPeriod>> ClassAttendanceRepository::periodsFor(
     int dayOfWeek, QString schoolId, QString teacherPersonId) const
 {
-    auto reading = rowsOf(kPeriods, local::makeParams(schoolId, teacherPersonId, dayOfWeek));
+    auto reading = lessonRowsOf(kPeriods, local::makeParams(schoolId, teacherPersonId, dayOfWeek));
     const local::ResultSet rows = co_await std::move(reading);
     co_return lessonsOf(rows);
 }
@@ -154,7 +153,7 @@ QCoro::Task<QList<ClassPeriod>> ClassAttendanceRepository::periodsFor(
 QCoro::Task<QList<StudentClassStat>> ClassAttendanceRepository::studentTotals(
     QString from, QString subClassId, QString to) const
 {
-    auto reading = rowsOf(kTotals, local::makeParams(from, subClassId, to));
+    auto reading = lessonRowsOf(kTotals, local::makeParams(from, subClassId, to));
     const local::ResultSet rows = co_await std::move(reading);
     QList<StudentClassStat> totals;
     totals.reserve(rows.size());
@@ -165,7 +164,7 @@ QCoro::Task<QList<StudentClassStat>> ClassAttendanceRepository::studentTotals(
 
 QCoro::Task<QList<ClassDayStat>> ClassAttendanceRepository::classDay(QString onDate, QString schoolId) const
 {
-    auto reading = rowsOf(kDay, local::makeParams(onDate, schoolId));
+    auto reading = lessonRowsOf(kLessonsOfDay, local::makeParams(onDate, schoolId));
     const local::ResultSet rows = co_await std::move(reading);
     QList<ClassDayStat> classes;
     classes.reserve(rows.size());

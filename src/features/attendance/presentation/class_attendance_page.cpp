@@ -37,7 +37,7 @@ namespace quillora::attendance {
 
 namespace {
 
-constexpr int kGap = 16;
+constexpr int kSectionGap = 16;
 constexpr int kExtraPeriods = 12;
 const QString kExtraPrefix = u"extra|"_s;
 
@@ -222,7 +222,7 @@ void ClassAttendancePage::render()
     m_body = column(u"classAttendanceBody"_s, m_column->parentWidget());
     m_column->insertWidget(0, m_body);
     auto* body = static_cast<QVBoxLayout*>(m_body->layout());
-    body->setSpacing(kGap);
+    body->setSpacing(kSectionGap);
 
     if (!m_following.schoolId || !m_personId) {
         auto* none = widgets::makeLabel(texts.commonNoActiveSchool(), theme::TextStyle::bodyLarge, m_body);

@@ -38,7 +38,7 @@ namespace quillora::attendance {
 
 namespace {
 
-constexpr int kGap = 16;
+constexpr int kCardGap = 16;
 
 template <typename T> using Column = widgets::TableColumn<T>;
 
@@ -141,7 +141,7 @@ QWidget* part(const QString& name, QWidget* parent)
     box->setObjectName(name);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kGap);
+    layout->setSpacing(kCardGap);
     return box;
 }
 
@@ -154,7 +154,7 @@ ClassStatsPage::ClassStatsPage(QWidget* parent)
     const widgets::UiTexts& texts = widgets::uiTexts();
     QVBoxLayout* column = widgets::fillWithPageColumn(this, 1160);
     column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(kGap);
+    column->setSpacing(kCardGap);
     QWidget* host = column->parentWidget();
 
     auto* header

@@ -2,6 +2,7 @@
 
 #include "data/local/database.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
@@ -14,10 +15,7 @@ namespace quillora::broadsheets {
 
 namespace {
 
-std::optional<QString> optionalText(const QVariant& value)
-{
-    return value.isNull() ? std::nullopt : std::optional(value.toString());
-}
+using repositories::optionalText;
 
 QSet<QString> roleSet(const QStringList& roles)
 {

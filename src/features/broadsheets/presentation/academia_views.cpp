@@ -148,16 +148,16 @@ private:
     std::optional<double> m_value;
 };
 
-struct BarItem {
+struct ChartBar {
     QString label;
     QString note;
     std::optional<double> value;
 };
 
-QWidget* barsPanel(const QString& title, const QList<BarItem>& items, QWidget* parent)
+QWidget* barsPanel(const QString& title, const QList<ChartBar>& items, QWidget* parent)
 {
     QFrame* card = panel(title, {}, parent);
-    for (const BarItem& item : items) {
+    for (const ChartBar& item : items) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
         line->addWidget(slotText(item.label, 130, card));
@@ -284,19 +284,19 @@ QWidget* makeAnalyticsView(
     people->addWidget(peoplePanel(texts.acBottom(), sheet.bottom(), u"trending_down"_s, content), 1, Qt::AlignTop);
     column->addLayout(people);
 
-    QList<BarItem> subjects;
+    QList<ChartBar> subjects;
     for (const SubjectSummary& subject : sheet.subjectSummaries)
         subjects.append({subject.name, percentOf(texts, subject.passed, subject.marked), subject.mean});
     column->addWidget(barsPanel(texts.acBySubject(), subjects, content));
 
     if (sheet.classSummaries.size() > 1) {
-        QList<BarItem> classes;
+        QList<ChartBar> classes;
         for (const ClassSummary& klass : sheet.classSummaries)
             classes.append({klass.className, percentOf(texts, klass.passed, klass.withAverage), klass.mean});
         column->addWidget(barsPanel(texts.acByClass(), classes, content));
     }
     if (heading.showDepartmentAverages && sheet.departments.size() > 1) {
-        QList<BarItem> departments;
+        QList<ChartBar> departments;
         for (const DepartmentFigure& figure : sheet.departmentFigures())
             departments.append({acDepartmentName(texts, figure.name), acPercent(texts, figure.passRate), figure.mean});
         column->addWidget(barsPanel(texts.acByDepartment(), departments, content));

@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 namespace quillora::broadsheets {
 namespace {
 
-constexpr int phoneWidth = 700;
+constexpr int masterPhoneWidth = 700;
 constexpr int wideWidth = 1100;
 constexpr int sideAreaWidth = 980;
 
@@ -234,7 +234,7 @@ void MasterAcademiaPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const bool side = sideLayout();
-    const bool phone = window()->width() < phoneWidth;
+    const bool phone = window()->width() < masterPhoneWidth;
     if (side != m_side->isVisible() || m_fullWidthToggle->isVisible() != (window()->width() >= wideWidth)
         || phone != m_views->usesScrollButtons())
         render();
@@ -262,7 +262,7 @@ void MasterAcademiaPage::render()
     const bool wide = window()->width() >= wideWidth;
     const bool allowed = m_model->tabAllowed();
     const bool rows = m_model->hasRows();
-    m_views->setUsesScrollButtons(window()->width() < phoneWidth);
+    m_views->setUsesScrollButtons(window()->width() < masterPhoneWidth);
 
     m_fullWidthToggle->setVisible(wide && allowed);
     widgets::setButtonIcon(m_fullWidthToggle, m_fullWidth ? u"close_fullscreen"_s : u"open_in_full"_s);
@@ -365,7 +365,7 @@ void MasterAcademiaPage::renderFilters()
 
 void MasterAcademiaPage::renderViews()
 {
-    const bool phone = window()->width() < phoneWidth;
+    const bool phone = window()->width() < masterPhoneWidth;
     const bool side = m_side->isVisibleTo(this);
     const int shown = m_model->outcomes() * 8 + (phone ? 4 : 0) + (side ? 2 : 0) + (m_asList ? 1 : 0);
     const bool stillLoading = m_model->loading() && !m_model->result();

@@ -3,6 +3,7 @@
 #include "core/state/ref.h"
 #include "core/state/signal_stream.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,10 +11,7 @@ namespace quillora::departments {
 
 namespace {
 
-std::optional<QString> optionalText(const QVariant& value)
-{
-    return value.isNull() ? std::nullopt : std::optional(value.toString());
-}
+using repositories::optionalText;
 
 template <typename T, typename Map> state::Stream<QList<T>> liveRows(QString sql, local::Params params, Map map)
 {

@@ -3,6 +3,7 @@
 #include "core/state/signal_stream.h"
 #include "core/utils/uuid.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 #include "features/finance/domain/invalid_argument.h"
 
 #include <stdexcept>
@@ -13,15 +14,12 @@ namespace quillora::finance {
 
 namespace {
 
+using repositories::textOrNull;
+
 const QString kStudentExemptions
     = u"SELECT e.id, e.student_id, e.academic_year_id, e.term_id, e.reason, e.granted_at, e.revoked_at, "
       "t.name AS term_name FROM student_fee_exemption e LEFT JOIN term t ON t.id = e.term_id "
       "WHERE e.student_id = ? ORDER BY e.granted_at DESC"_s;
-
-QVariant orNull(const std::optional<QString>& value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
 
 ExemptionRow toRow(const local::Row& row)
 {
@@ -47,7 +45,7 @@ QCoro::Task<> FeeExemptionRepository::grant(QString academicYearId, std::optiona
         u"INSERT INTO student_fee_exemption (id, school_id, student_id, academic_year_id, term_id, reason, "
         "granted_by, granted_at, version) VALUES (?, ?, ?, ?, ?, ?, ?, datetime('now'), 0)"_s,
         local::makeParams(
-            utils::newUuid(), schoolId, studentId, academicYearId, orNull(termId), trimmed, orNull(grantedBy)));
+            utils::newUuid(), schoolId, studentId, academicYearId, textOrNull(termId), trimmed, textOrNull(grantedBy)));
     co_await std::move(writing);
 }
 
@@ -57,7 +55,7 @@ QCoro::Task<> FeeExemptionRepository::revoke(
     auto writing = local::powerSyncDb->execute(
         u"UPDATE student_fee_exemption SET revoked_at = datetime('now'), revoked_reason = ?, revoked_by = ? "
         "WHERE id = ? AND revoked_at IS NULL"_s,
-        local::makeParams(reason.trimmed(), orNull(revokedBy), exemptionId));
+        local::makeParams(reason.trimmed(), textOrNull(revokedBy), exemptionId));
     co_await std::move(writing);
 }
 

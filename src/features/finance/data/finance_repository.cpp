@@ -4,6 +4,7 @@
 #include "core/state/signal_stream.h"
 #include "core/utils/uuid.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 #include "features/finance/data/fee_ledger_repository.h"
 #include "features/finance/domain/invalid_argument.h"
 #include "quillora_domain/finance/charge_generator.h"
@@ -16,6 +17,9 @@ using namespace Qt::StringLiterals;
 namespace quillora::finance {
 
 namespace {
+
+using repositories::optionalText;
+using repositories::textOrNull;
 
 const QString kCurrentYear = u"SELECT id FROM academic_year WHERE school_id = ? AND is_current = 1 LIMIT 1"_s;
 const QString kFee = u"SELECT f.id, f.school_id, f.academic_year_id, f.term_id, f.level_id, f.amount, "
@@ -30,8 +34,8 @@ const QString kEnrolled = u"SELECT s.id, s.current_sub_class_id, sc.level_id FRO
 const QString kInsertCharge = u"INSERT OR IGNORE INTO student_fee_charge (id, school_id, student_id, "
                               "fee_structure_id, academic_year_id, term_id, amount, waived_amount, due_on, "
                               "sub_class_id, version) VALUES (?, ?, ?, ?, ?, ?, ?, '0.00', ?, ?, 0)"_s;
-const QString kStudents = u"SELECT id, first_name, last_name, student_code FROM student WHERE school_id = ? "
-                          "ORDER BY last_name, first_name"_s;
+const QString kStudentsWithCodes = u"SELECT id, first_name, last_name, student_code FROM student WHERE school_id = ? "
+                                   "ORDER BY last_name, first_name"_s;
 const QString kFees = u"SELECT f.id, f.name, f.amount, f.level_id, f.is_published, l.name AS level_name, "
                       "(SELECT GROUP_CONCAT(sc.name) FROM fee_target ft JOIN sub_class sc ON sc.id = ft.sub_class_id "
                       "WHERE ft.fee_structure_id = f.id) AS target_names, "
@@ -42,16 +46,6 @@ const QString kFees = u"SELECT f.id, f.name, f.amount, f.level_id, f.is_publishe
 const QString kVoidUnpaid = u"UPDATE student_fee_charge SET voided_at = ?, voided_reason = 'fee deleted' "
                             "WHERE fee_structure_id = ? AND (voided_at IS NULL OR voided_at = '') AND NOT EXISTS "
                             "(SELECT 1 FROM payment_allocation a WHERE a.charge_id = student_fee_charge.id)"_s;
-
-QVariant orNull(const std::optional<QString>& value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-std::optional<QString> optionalText(const QVariant& value)
-{
-    return value.isNull() ? std::nullopt : std::optional(value.toString());
-}
 
 QString nowStamp()
 {
@@ -137,7 +131,8 @@ QCoro::Task<std::optional<int>> FinanceRepository::publishFee(QString feeId, QSt
                 const QVariant due = charge.dueDate ? QVariant(charge.dueDate->toString(Qt::ISODate)) : QVariant();
                 auto insert = tx.execute(kInsertCharge,
                     local::makeParams(charge.id, schoolId, student.studentId, feeId, charge.academicYearId,
-                        orNull(charge.termId), Money::toStorage(charge.amount), due, orNull(student.subClassId)));
+                        textOrNull(charge.termId), Money::toStorage(charge.amount), due,
+                        textOrNull(student.subClassId)));
                 co_await std::move(insert);
                 ++offered;
             }
@@ -166,8 +161,8 @@ QCoro::Task<QList<AllocationRow>> FinanceRepository::recordPayment(QString metho
         auto payment = tx.execute(u"INSERT INTO payment (id, school_id, student_id, amount, method, reference, "
                                   "recorded_by, paid_on, source, note, version) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'manual', NULL, 0)"_s,
-            local::makeParams(paymentId, schoolId, studentId, Money::toStorage(minor), method, orNull(reference),
-                orNull(recordedBy), paidOn));
+            local::makeParams(paymentId, schoolId, studentId, Money::toStorage(minor), method, textOrNull(reference),
+                textOrNull(recordedBy), paidOn));
         co_await std::move(payment);
         for (const AllocationRow& allocation : allocations) {
             auto row = tx.execute(u"INSERT INTO payment_allocation (id, school_id, payment_id, charge_id, amount, "
@@ -178,7 +173,7 @@ QCoro::Task<QList<AllocationRow>> FinanceRepository::recordPayment(QString metho
         }
         auto audit = tx.execute(u"INSERT INTO audit_log (id, school_id, actor_person_id, action, entity, entity_id, "
                                 "summary) VALUES (uuid(), ?, ?, 'payment_recorded', 'payment', ?, ?)"_s,
-            local::makeParams(schoolId, orNull(recordedBy), paymentId, paymentSummary(minor, method, reference)));
+            local::makeParams(schoolId, textOrNull(recordedBy), paymentId, paymentSummary(minor, method, reference)));
         co_await std::move(audit);
     });
     co_await std::move(writing);
@@ -203,7 +198,7 @@ state::Stream<QList<StudentBalance>> FinanceRepository::watchBalances(QString sc
         return state::Stream<QList<StudentBalance>>::of({});
     return state::asyncMap(FeeLedgerRepository().watchSchool(schoolId),
         [schoolId](SchoolLedgers ledgers) -> QCoro::Task<QList<StudentBalance>> {
-            auto reading = local::powerSyncDb->getAll(kStudents, local::makeParams(schoolId));
+            auto reading = local::powerSyncDb->getAll(kStudentsWithCodes, local::makeParams(schoolId));
             const local::ResultSet rows = co_await std::move(reading);
             auto evidence = FeeLedgerRepository().hasEvidence(schoolId);
             const LedgerView empty = FeeLedger::evaluate({}, {}, co_await std::move(evidence));

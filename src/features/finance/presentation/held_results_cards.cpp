@@ -31,7 +31,7 @@ namespace quillora::finance {
 
 namespace {
 
-QLabel* wrapped(const QString& text, theme::TextStyle style, QWidget* parent)
+QLabel* wrappedText(const QString& text, theme::TextStyle style, QWidget* parent)
 {
     QLabel* label = widgets::makeLabel(text, style, parent);
     label->setWordWrap(true);
@@ -81,7 +81,7 @@ ResultsOnHoldCard::ResultsOnHoldCard(QString schoolId, QWidget* parent)
     m_count->setObjectName(u"resultsOnHoldCount"_s);
     header->addWidget(m_count);
     column->addLayout(header);
-    m_explain = wrapped(QString(), theme::TextStyle::bodySmall, this);
+    m_explain = wrappedText(QString(), theme::TextStyle::bodySmall, this);
     widgets::setTone(m_explain, widgets::Tone::muted);
     column->addWidget(m_explain);
     m_bodyHolder = new QVBoxLayout;
@@ -133,9 +133,9 @@ void ResultsOnHoldCard::render()
         bar->setMaximumHeight(4);
         m_body = bar;
     } else if (!m_error.isEmpty()) {
-        m_body = wrapped(m_error, theme::TextStyle::bodyMedium, this);
+        m_body = wrappedText(m_error, theme::TextStyle::bodyMedium, this);
     } else if (m_held.isEmpty()) {
-        m_body = wrapped(texts.resultsOnHoldNobody(), theme::TextStyle::bodyMedium, this);
+        m_body = wrappedText(texts.resultsOnHoldNobody(), theme::TextStyle::bodyMedium, this);
         m_body->setObjectName(u"resultsOnHoldNobody"_s);
     } else if (m_narrow) {
         m_body = new QWidget(this);
@@ -183,19 +183,19 @@ ResultsWithheldCard::ResultsWithheldCard(
     column->setSpacing(10);
     auto* header = new QHBoxLayout;
     header->addWidget(new widgets::IconView(u"lock"_s, 22, theme::ColorRole::onErrorContainer, this));
-    QLabel* title = wrapped(period ? texts.financePeriodResultsOnHold(*period) : texts.resultsWithheldTitle(),
+    QLabel* title = wrappedText(period ? texts.financePeriodResultsOnHold(*period) : texts.resultsWithheldTitle(),
         theme::TextStyle::titleMedium, this);
     title->setObjectName(u"resultsWithheldTitle"_s);
     header->addWidget(title, 1);
     column->addLayout(header);
-    column->addWidget(wrapped(texts.resultsWithheldBody(), theme::TextStyle::bodyMedium, this));
-    QLabel* owed = wrapped(texts.financeOutstanding(heldAmountText(amount)), theme::TextStyle::bodyLarge, this);
+    column->addWidget(wrappedText(texts.resultsWithheldBody(), theme::TextStyle::bodyMedium, this));
+    QLabel* owed = wrappedText(texts.financeOutstanding(heldAmountText(amount)), theme::TextStyle::bodyLarge, this);
     owed->setObjectName(u"resultsWithheldOutstanding"_s);
     widgets::setBold(owed);
     column->addWidget(owed);
-    column->addWidget(wrapped(texts.resultsWithheldOldestFirst(), theme::TextStyle::bodySmall, this));
+    column->addWidget(wrappedText(texts.resultsWithheldOldestFirst(), theme::TextStyle::bodySmall, this));
     if (gate.hasLiftedHold())
-        column->addWidget(wrapped(texts.resultsWithheldSomeLifted(), theme::TextStyle::bodySmall, this));
+        column->addWidget(wrappedText(texts.resultsWithheldSomeLifted(), theme::TextStyle::bodySmall, this));
     QPushButton* pay = widgets::makeButton(texts.payNowSubmit(), widgets::ButtonVariant::filled, this);
     pay->setObjectName(u"resultsWithheldPay"_s);
     widgets::setButtonIcon(pay, u"phone_iphone"_s);

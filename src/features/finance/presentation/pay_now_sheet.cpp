@@ -36,7 +36,7 @@ namespace {
 constexpr int kMostPolls = 40;
 constexpr auto kPollEvery = 3s;
 
-QLabel* wrapped(const QString& text, theme::TextStyle style, QWidget* parent)
+QLabel* wrappedLine(const QString& text, theme::TextStyle style, QWidget* parent)
 {
     QLabel* label = widgets::makeLabel(text, style, parent);
     label->setWordWrap(true);
@@ -45,7 +45,7 @@ QLabel* wrapped(const QString& text, theme::TextStyle style, QWidget* parent)
 
 QLabel* errorLine(const QString& text, const QString& name, QWidget* parent)
 {
-    QLabel* label = wrapped(text, theme::TextStyle::bodySmall, parent);
+    QLabel* label = wrappedLine(text, theme::TextStyle::bodySmall, parent);
     label->setObjectName(name);
     widgets::setTone(label, widgets::Tone::error);
     label->hide();
@@ -73,7 +73,7 @@ PayNowSheet::PayNowSheet(PaymentChannel channel, QString studentId, QString stud
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel* name = wrapped(m_studentName, theme::TextStyle::bodySmall, this);
+    QLabel* name = wrappedLine(m_studentName, theme::TextStyle::bodySmall, this);
     name->setObjectName(u"pay_student"_s);
     widgets::setTone(name, widgets::Tone::muted);
     column->addWidget(name);
@@ -116,7 +116,7 @@ QWidget* PayNowSheet::buildForm()
         widgets::setBold(m_amountDue);
         words->addWidget(m_amountDue);
     } else {
-        QLabel* nothing = wrapped(texts.financeNothingOutstanding(), theme::TextStyle::bodyMedium, box);
+        QLabel* nothing = wrappedLine(texts.financeNothingOutstanding(), theme::TextStyle::bodyMedium, box);
         nothing->setObjectName(u"pay_nothing_due"_s);
         words->addWidget(nothing);
     }
@@ -142,7 +142,7 @@ QWidget* PayNowSheet::buildForm()
     m_phone->setAccessibleName(texts.payNowPhone());
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column->addWidget(m_phone);
-    QLabel* note = wrapped(texts.payNowPhoneHint(), theme::TextStyle::bodySmall, form);
+    QLabel* note = wrappedLine(texts.payNowPhoneHint(), theme::TextStyle::bodySmall, form);
     widgets::setTone(note, widgets::Tone::muted);
     column->addWidget(note);
     m_phoneError = errorLine(texts.payNowPhoneInvalid(), u"pay_phone_error"_s, form);
@@ -181,8 +181,8 @@ QWidget* PayNowSheet::buildOutcome(Stage stage)
     if (stage == Stage::waiting) {
         page->setObjectName(u"pay_waiting"_s);
         column->addWidget(new widgets::ProgressSpinner(32, 3, theme::ColorRole::primary, page), 0, Qt::AlignHCenter);
-        column->addWidget(wrapped(texts.payNowApproveOnPhone(), theme::TextStyle::bodyLarge, page));
-        QLabel* keep = wrapped(texts.payNowKeepOpen(), theme::TextStyle::bodySmall, page);
+        column->addWidget(wrappedLine(texts.payNowApproveOnPhone(), theme::TextStyle::bodyLarge, page));
+        QLabel* keep = wrappedLine(texts.payNowKeepOpen(), theme::TextStyle::bodySmall, page);
         widgets::setTone(keep, widgets::Tone::muted);
         column->addWidget(keep);
         column->addStretch(1);
@@ -193,11 +193,11 @@ QWidget* PayNowSheet::buildOutcome(Stage stage)
     column->addWidget(new widgets::IconView(done ? u"check_circle"_s : u"error"_s, 40,
                           done ? theme::ColorRole::primary : theme::ColorRole::error, page),
         0, Qt::AlignHCenter);
-    QLabel* message = wrapped(done ? texts.payNowDone() : texts.payNowFailed(), theme::TextStyle::bodyLarge, page);
+    QLabel* message = wrappedLine(done ? texts.payNowDone() : texts.payNowFailed(), theme::TextStyle::bodyLarge, page);
     message->setObjectName(done ? u"pay_done_text"_s : u"pay_failed_text"_s);
     column->addWidget(message);
     if (done) {
-        QLabel* detail = wrapped(texts.payNowDoneDetail(), theme::TextStyle::bodySmall, page);
+        QLabel* detail = wrappedLine(texts.payNowDoneDetail(), theme::TextStyle::bodySmall, page);
         widgets::setTone(detail, widgets::Tone::muted);
         column->addWidget(detail);
     } else {

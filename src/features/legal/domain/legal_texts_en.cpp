@@ -4,7 +4,7 @@ using namespace Qt::StringLiterals;
 
 namespace quillora::legal::detail {
 
-namespace {
+namespace english {
 
 const QString version = u"1.0"_s;
 const QString updated = u"5 August 2026"_s;
@@ -122,11 +122,11 @@ LegalDocument collectionStatement()
         }};
 }
 
-} // namespace
+} // namespace english
 
 QList<LegalDocument> englishDocuments()
 {
-    return {privacyPolicy(), termsAndConditions(), collectionStatement()};
+    return {english::privacyPolicy(), english::termsAndConditions(), english::collectionStatement()};
 }
 
 } // namespace quillora::legal::detail

@@ -4,7 +4,7 @@ using namespace Qt::StringLiterals;
 
 namespace quillora::legal::detail {
 
-namespace {
+namespace french {
 
 const QString version = u"1.0"_s;
 const QString updated = u"5 août 2026"_s;
@@ -135,11 +135,11 @@ LegalDocument collectionStatement()
         }};
 }
 
-} // namespace
+} // namespace french
 
 QList<LegalDocument> frenchDocuments()
 {
-    return {privacyPolicy(), termsAndConditions(), collectionStatement()};
+    return {french::privacyPolicy(), french::termsAndConditions(), french::collectionStatement()};
 }
 
 } // namespace quillora::legal::detail

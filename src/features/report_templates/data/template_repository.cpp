@@ -2,6 +2,7 @@
 
 #include "core/state/signal_stream.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 #include "quillora_domain/report_template/builtin_templates.h"
 
 #include <QDateTime>
@@ -14,17 +15,14 @@ namespace quillora::report_templates {
 
 namespace {
 
+using repositories::optionalText;
+
 using domain::templates::BuiltinTemplates;
 using domain::templates::nameOf;
 
 QVariant nullable(const std::optional<QString>& value)
 {
     return value ? QVariant(*value) : QVariant();
-}
-
-std::optional<QString> optionalText(const QVariant& value)
-{
-    return value.isNull() ? std::nullopt : std::optional(value.toString());
 }
 
 QString bodyOf(const ReportTemplate& t)

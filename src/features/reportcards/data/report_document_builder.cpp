@@ -26,7 +26,7 @@ using repositories::optionalInteger;
 using repositories::optionalText;
 using repositories::requiredText;
 
-QString textOrEmpty(const local::Row& row, QStringView column)
+QString columnText(const local::Row& row, QStringView column)
 {
     return row[column].isNull() ? QString() : row[column].toString();
 }
@@ -63,8 +63,8 @@ ReportStudent studentFrom(const local::Row& row)
 {
     return ReportStudent {
         .id = requiredText(row, u"id"),
-        .firstName = textOrEmpty(row, u"first_name"),
-        .lastName = textOrEmpty(row, u"last_name"),
+        .firstName = columnText(row, u"first_name"),
+        .lastName = columnText(row, u"last_name"),
         .studentCode = optionalText(row, u"student_code"),
         .gender = optionalText(row, u"gender"),
         .dateOfBirth = dateFrom(row[u"date_of_birth"]),
@@ -266,7 +266,7 @@ QCoro::Task<SignedCards> ReportDocumentBuilder::build(
 
     QList<OfferingSubject> offeringSubjects;
     for (const local::Row& row : offeringRows)
-        offeringSubjects.append({requiredText(row, u"oid"), textOrEmpty(row, u"subject_id")});
+        offeringSubjects.append({requiredText(row, u"oid"), columnText(row, u"subject_id")});
     const QDateTime now = async::clock().now().toLocalTime();
     QSet<QString> closed = closedEntriesFor(levelId, now, offeringSubjects, reopens, sequenceIds, classId, windows);
 
@@ -311,19 +311,19 @@ QCoro::Task<SignedCards> ReportDocumentBuilder::build(
             .coefficient = realOr(row, u"coeff", 1),
             .groupName = optionalText(row, u"dept"),
             .id = requiredText(row, u"oid"),
-            .name = textOrEmpty(row, u"sname"),
+            .name = columnText(row, u"sname"),
             .takers = std::nullopt,
             .teacherName = optionalText(row, u"teacher"),
         };
         if (subjectChoice)
             offering.takers
-                = SubjectRoll::takers(groups, selections, memberships, textOrEmpty(row, u"subject_id"), termId);
+                = SubjectRoll::takers(groups, selections, memberships, columnText(row, u"subject_id"), termId);
         input.offerings.append(std::move(offering));
     }
     for (const local::Row& row : sequenceRows) {
         input.sequences.append({
             .id = requiredText(row, u"id"),
-            .name = textOrEmpty(row, u"name"),
+            .name = columnText(row, u"name"),
             .order = optionalInteger(row, u"sort_order").value_or(0),
             .termId = requiredText(row, u"term_id"),
             .termOrder = optionalInteger(row, u"term_order").value_or(0),
@@ -336,7 +336,7 @@ QCoro::Task<SignedCards> ReportDocumentBuilder::build(
         input.assessments.append({
             .id = id,
             .maxScore = realOr(row, u"max_score", 20),
-            .name = textOrEmpty(row, u"name"),
+            .name = columnText(row, u"name"),
             .offeringId = requiredText(row, u"oid"),
             .sequenceId = optionalText(row, u"sequence_id"),
             .weight = realOr(row, u"weight", 1),
@@ -372,7 +372,7 @@ QCoro::Task<SignedCards> ReportDocumentBuilder::build(
         const local::ResultSet nameRows = co_await namesTask;
         QHash<QString, QString> names;
         for (const local::Row& row : nameRows)
-            names.insert(row[u"id"].toString(), textOrEmpty(row, u"name"));
+            names.insert(row[u"id"].toString(), columnText(row, u"name"));
         for (const QString& id : termIds)
             termNames.append({id, names.value(id)});
     }

@@ -112,7 +112,7 @@ QWidget* makeSegments(const QList<std::pair<QString, QString>>& segments, int cu
     return box;
 }
 
-QString twoDecimals(double value)
+QString twoDecimalText(double value)
 {
     const double nudged = value + (value >= 0 ? 1e-9 : -1e-9);
     return QString::number(std::round(nudged * 100.0) / 100.0, 'f', 2);
@@ -147,7 +147,7 @@ public:
         texts->addWidget(name);
         const grading::TermResult& result = row.result;
         auto* summary
-            = widgets::makeLabel(widgets::uiTexts().reportCardsPageStudentSummary(twoDecimals(result.generalAverage),
+            = widgets::makeLabel(widgets::uiTexts().reportCardsPageStudentSummary(twoDecimalText(result.generalAverage),
                                      result.subjectsPassed, int(result.subjects.size())),
                 theme::TextStyle::bodySmall, this);
         summary->setObjectName(u"reportCardsRowSummary"_s);

@@ -17,7 +17,7 @@ namespace quillora::school {
 
 namespace {
 
-const l10n::AppLocalizations& texts()
+const l10n::AppLocalizations& formTexts()
 {
     return widgets::uiTexts();
 }
@@ -62,9 +62,9 @@ bool SchoolEditForm::validate() const
         QString problem;
         const QString value = trimmed(m_fields[i]);
         if ((i == name || i == phone) && value.isEmpty())
-            problem = texts().commonRequired();
+            problem = formTexts().commonRequired();
         else if (i == email && !value.isEmpty() && !emailPattern.match(value).hasMatch())
-            problem = texts().schoolEditInvalidEmail();
+            problem = formTexts().schoolEditInvalidEmail();
         m_messages[i]->setText(problem);
         m_messages[i]->setVisible(!problem.isEmpty());
         valid = valid && problem.isEmpty();
@@ -113,21 +113,21 @@ QList<SchoolEditSection> schoolEditSections(const SchoolEditProps& props, QWidge
         return cell;
     };
     using F = SchoolEditForm;
-    auto* badge = new BrandingPickerTile(props.school.id, u"badge"_s, texts().schoolBadgeTitle(),
-        texts().schoolBadgeHint(), props.school.badgePath, false, 72, 72, parent);
+    auto* badge = new BrandingPickerTile(props.school.id, u"badge"_s, formTexts().schoolBadgeTitle(),
+        formTexts().schoolBadgeHint(), props.school.badgePath, false, 72, 72, parent);
     return {
-        {texts().schoolEditSectionIdentity(), u"school"_s, texts().schoolEditLetterheadHint(),
-            {box(F::name, texts().schoolEditName()),
-                box(F::shortName, texts().schoolProfileShortNameLabel(), texts().schoolProfileShortNameHelper()),
+        {formTexts().schoolEditSectionIdentity(), u"school"_s, formTexts().schoolEditLetterheadHint(),
+            {box(F::name, formTexts().schoolEditName()),
+                box(F::shortName, formTexts().schoolProfileShortNameLabel(), formTexts().schoolProfileShortNameHelper()),
                 badge}},
-        {texts().schoolEditSectionLocation(), u"place"_s, {},
-            {box(F::address, texts().schoolEditStreet()), box(F::city, texts().kycFieldCity()),
-                box(F::region, texts().kycFieldRegion()), box(F::country, texts().kycFieldCountry())}},
-        {texts().schoolEditSectionContact(), u"phone"_s, {},
-            {box(F::phone, texts().schoolEditPhone()), box(F::email, texts().schoolEditEmail())}},
-        {texts().schoolEditSectionPrincipal(), u"person"_s, {},
-            {box(F::principalName, texts().kycFieldPrincipalName()),
-                box(F::principalPhone, texts().kycFieldPrincipalPhone())}},
+        {formTexts().schoolEditSectionLocation(), u"place"_s, {},
+            {box(F::address, formTexts().schoolEditStreet()), box(F::city, formTexts().kycFieldCity()),
+                box(F::region, formTexts().kycFieldRegion()), box(F::country, formTexts().kycFieldCountry())}},
+        {formTexts().schoolEditSectionContact(), u"phone"_s, {},
+            {box(F::phone, formTexts().schoolEditPhone()), box(F::email, formTexts().schoolEditEmail())}},
+        {formTexts().schoolEditSectionPrincipal(), u"person"_s, {},
+            {box(F::principalName, formTexts().kycFieldPrincipalName()),
+                box(F::principalPhone, formTexts().kycFieldPrincipalPhone())}},
     };
 }
 

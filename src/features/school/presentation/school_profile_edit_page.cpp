@@ -24,7 +24,7 @@ namespace quillora::school {
 
 namespace {
 
-constexpr int narrowBelow = 600;
+constexpr int kEditorNarrowBelow = 600;
 
 } // namespace
 
@@ -51,7 +51,7 @@ SchoolProfileEditPage::SchoolProfileEditPage(SchoolView school, QWidget* parent)
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_body, 1);
-    m_narrow = window()->width() < narrowBelow;
+    m_narrow = window()->width() < kEditorNarrowBelow;
     buildLayout();
 }
 
@@ -96,7 +96,7 @@ void SchoolProfileEditPage::buildLayout()
 void SchoolProfileEditPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const bool narrow = window()->width() < narrowBelow;
+    const bool narrow = window()->width() < kEditorNarrowBelow;
     if (narrow == m_narrow)
         return;
     m_narrow = narrow;

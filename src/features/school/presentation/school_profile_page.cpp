@@ -36,7 +36,7 @@ namespace {
 constexpr int narrowBelow = 600;
 constexpr int twoColumnsFrom = 1000;
 
-const l10n::AppLocalizations& texts()
+const l10n::AppLocalizations& profileTexts()
 {
     return widgets::uiTexts();
 }
@@ -61,7 +61,7 @@ QWidget* makeCard(const QString& title, const QList<ProfileRow>& rows, const QSt
 
 QWidget* makeChip(const QString& status, QWidget* parent)
 {
-    const VerificationChip chip = verificationChip(status, texts());
+    const VerificationChip chip = verificationChip(status, profileTexts());
     const theme::ColorRole color = chip.kind == VerificationChip::Kind::primary ? theme::ColorRole::primary
         : chip.kind == VerificationChip::Kind::error                            ? theme::ColorRole::error
         : chip.kind == VerificationChip::Kind::warning                          ? theme::ColorRole::tertiary
@@ -141,7 +141,7 @@ void SchoolProfileView::showValue(bool loading, const QString& error, const std:
         return;
     }
     if (!error.isEmpty() || !school) {
-        m_message->setText(error.isEmpty() ? texts().schoolProfileNotFound() : error);
+        m_message->setText(error.isEmpty() ? profileTexts().schoolProfileNotFound() : error);
         m_stack->setCurrentWidget(m_message);
         return;
     }
@@ -150,7 +150,7 @@ void SchoolProfileView::showValue(bool loading, const QString& error, const std:
         buildBody();
     fillBody();
     m_stack->setCurrentWidget(m_body);
-    arrange(); // the header's texts decide its lines
+    arrange(); // the header's profileTexts decide its lines
 }
 
 void SchoolProfileView::buildBody()
@@ -173,7 +173,7 @@ void SchoolProfileView::buildBody()
     m_name = widgets::makeLabel({}, theme::TextStyle::headlineSmall, header);
     m_name->setObjectName(u"schoolProfileName"_s);
     m_name->setWordWrap(true);
-    m_edit = widgets::makeButton(texts().schoolProfileEditAction(), widgets::ButtonVariant::filled, header);
+    m_edit = widgets::makeButton(profileTexts().schoolProfileEditAction(), widgets::ButtonVariant::filled, header);
     m_edit->setObjectName(u"schoolProfileEdit"_s);
     widgets::setButtonIcon(m_edit, u"edit"_s);
     connect(m_edit, &QPushButton::clicked, this, [this] { edit(); });
@@ -185,7 +185,7 @@ void SchoolProfileView::buildBody()
     column->addWidget(m_tabs, 1);
 
     QVBoxLayout* overview = nullptr;
-    m_tabs->addTab(makeTabPage(0, overview, m_tabs), theme::Icon::icon(u"dashboard"_s), texts().schoolTabOverview());
+    m_tabs->addTab(makeTabPage(0, overview, m_tabs), theme::Icon::icon(u"dashboard"_s), profileTexts().schoolTabOverview());
     m_tabs->tabBar()->setUsesScrollButtons(true);
     m_bannerBox = new QVBoxLayout;
     m_bannerBox->setContentsMargins(0, 0, 0, 0);
@@ -199,7 +199,7 @@ void SchoolProfileView::buildBody()
     const ProfileTabContext context {m_schoolId, leads(m_roles), m_push};
     const std::pair<ProfileTab, QString> others[] = {{ProfileTab::calendar, u"calendar_month"_s},
         {ProfileTab::academicSetup, u"school"_s}, {ProfileTab::documents, u"description"_s}};
-    const QString titles[] = {texts().schoolTabCalendar(), texts().schoolTabAcademic(), texts().schoolTabDocuments()};
+    const QString titles[] = {profileTexts().schoolTabCalendar(), profileTexts().schoolTabAcademic(), profileTexts().schoolTabDocuments()};
     for (int i = 0; i < 3; ++i) {
         QVBoxLayout* tab = nullptr;
         QWidget* page = makeTabPage(i + 1, tab, m_tabs);
@@ -257,9 +257,9 @@ void SchoolProfileView::fillBody()
         card->deleteLater();
     }
     m_identityCard
-        = makeCard(texts().schoolProfileSystemIdentity(), identityRows(school, texts()), u"identityCard"_s, parent);
+        = makeCard(profileTexts().schoolProfileSystemIdentity(), identityRows(school, profileTexts()), u"identityCard"_s, parent);
     m_profileCard
-        = makeCard(texts().schoolProfileSectionProfile(), profileRows(school, texts()), u"profileCard"_s, parent);
+        = makeCard(profileTexts().schoolProfileSectionProfile(), profileRows(school, profileTexts()), u"profileCard"_s, parent);
     m_arranged = false;
     arrange();
     fitTabs(); // the page may have its width already when its school arrives

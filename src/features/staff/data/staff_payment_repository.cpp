@@ -2,6 +2,7 @@
 
 #include "core/state/signal_stream.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,26 +24,14 @@ const QString kPayStaffQuery
 
 namespace {
 
+using repositories::optionalText;
+using repositories::presentText;
+using repositories::textOrNull;
+
 const QString kRefusedStepsQuery = u"SELECT row_id, message, at FROM sync_failure WHERE table_name = "
                                    "'staff_payment' AND message LIKE 'payment_status:%' ORDER BY at DESC"_s;
 
 const QString kStatusPrefix = u"payment_status:"_s;
-
-std::optional<QString> nullableText(const QVariant& value)
-{
-    return value.isNull() ? std::nullopt : std::optional(value.toString());
-}
-
-std::optional<QString> presentText(const QVariant& value)
-{
-    const QString text = value.toString();
-    return value.isNull() || text.trimmed().isEmpty() ? std::nullopt : std::optional(text);
-}
-
-QVariant textOrNull(const std::optional<QString>& text)
-{
-    return text ? QVariant(*text) : QVariant();
-}
 
 QList<StaffPayment> toPayments(const local::ResultSet& rows)
 {
@@ -52,8 +41,8 @@ QList<StaffPayment> toPayments(const local::ResultSet& rows)
         const QVariant status = row[u"status"];
         payments.append(
             StaffPayment {row[u"id"].toString(), row[u"person_id"].toString(), name.isEmpty() ? u"Staff"_s : name,
-                row[u"amount"].toDouble(), row[u"period"].toString(), nullableText(row[u"method"]),
-                nullableText(row[u"reference"]), status.isNull() ? u"requested"_s : status.toString()});
+                row[u"amount"].toDouble(), row[u"period"].toString(), optionalText(row[u"method"]),
+                optionalText(row[u"reference"]), status.isNull() ? u"requested"_s : status.toString()});
     }
     return payments;
 }
@@ -63,7 +52,7 @@ QList<PayStaffMember> toStaff(const local::ResultSet& rows)
     QList<PayStaffMember> staff;
     for (const local::Row& row : rows) {
         staff.append(PayStaffMember {row[u"id"].toString(), row[u"full_name"].toString(),
-            nullableText(row[u"staff_code"]), row[u"salary"].toDouble(), presentText(row[u"job_title"]),
+            optionalText(row[u"staff_code"]), row[u"salary"].toDouble(), presentText(row[u"job_title"]),
             row[u"roles"].toString().split(u',', Qt::SkipEmptyParts)});
     }
     return staff;

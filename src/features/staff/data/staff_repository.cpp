@@ -4,6 +4,7 @@
 #include "core/state/signal_stream.h"
 #include "core/utils/uuid.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 #include "features/staff/domain/subject_delta.h"
 
 #include <QHash>
@@ -14,28 +15,13 @@ namespace quillora::staff {
 
 namespace {
 
-QVariant textOrNull(const std::optional<QString>& text)
-{
-    return text ? QVariant(*text) : QVariant();
-}
+using repositories::optionalText;
+using repositories::presentText;
+using repositories::textOrNull;
 
 QVariant numberOrNull(const std::optional<double>& number)
 {
     return number ? QVariant(*number) : QVariant();
-}
-
-// A text column that is none when NULL or blank (kept untrimmed otherwise).
-std::optional<QString> presentText(const QVariant& value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    const QString text = value.toString();
-    return text.trimmed().isEmpty() ? std::nullopt : std::optional(text);
-}
-
-std::optional<QString> nullableText(const QVariant& value)
-{
-    return value.isNull() ? std::nullopt : std::optional(value.toString());
 }
 
 // The pieces of a joined text, empty ones dropped; none for NULL or a value that is not text.
@@ -71,7 +57,7 @@ QList<StaffMember> groupStaff(const local::ResultSet& rows)
         }
         indexOf.insert(personId, members.size());
         members.append(StaffMember {personId, row[u"full_name"].toString(), row[u"email"].toString(), {role},
-            nullableText(row[u"school_email"]), nullableText(row[u"code"]), nullableText(row[u"department"])});
+            optionalText(row[u"school_email"]), optionalText(row[u"code"]), optionalText(row[u"department"])});
     }
     return members;
 }
@@ -335,7 +321,7 @@ QCoro::Task<QList<SubjectChoice>> StaffRepository::allSubjects(QString schoolId)
         auto found = indexOf.constFind(id);
         if (found == indexOf.constEnd()) {
             found = indexOf.insert(id, subjects.size());
-            subjects.append({nullableText(row[u"department"]), id, {}, row[u"name"].toString()});
+            subjects.append({optionalText(row[u"department"]), id, {}, row[u"name"].toString()});
         }
         const QString level = row[u"level"].toString();
         QStringList& levels = subjects[*found].levels;

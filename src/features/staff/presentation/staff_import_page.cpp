@@ -54,7 +54,7 @@ std::optional<QString> orNone(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
-QList<widgets::TableColumn<StaffImportRow>> columns()
+QList<widgets::TableColumn<StaffImportRow>> importColumns()
 {
     using Row = StaffImportRow;
     const widgets::UiTexts& texts = widgets::uiTexts();
@@ -225,7 +225,7 @@ void StaffImportPage::render()
 {
     m_frame->setState(m_session.fileName(), m_session.isBusy(), m_session.message());
     widgets::showImportPreview<StaffImportRow>(
-        m_frame, m_table, m_session.rows(), columns(),
+        m_frame, m_table, m_session.rows(), importColumns(),
         [](const StaffImportRow& row) { return row.problem != StaffImportProblem::none; },
         [](qlonglong ready, qlonglong problems) { return widgets::uiTexts().staffImportReadySummary(ready, problems); },
         bool(local::powerSyncReady));

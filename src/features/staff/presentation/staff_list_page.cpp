@@ -49,7 +49,7 @@ namespace quillora::staff {
 
 namespace {
 
-const QString kContext = u"staff list"_s;
+const QString kListContext = u"staff list"_s;
 using Table = widgets::PaginatedTable<StaffMember>;
 using Column = widgets::TableColumn<StaffMember>;
 
@@ -255,7 +255,7 @@ void StaffPage::renderHeader()
             texts.staffRemovedButton(m_removed.size()), widgets::ButtonVariant::outlined, m_column->parentWidget());
         removed->setObjectName(u"staffRemovedButton"_s);
         removed->setIcon(theme::Icon::icon(u"restore"_s, theme::ColorRole::primary));
-        connect(removed, &QPushButton::clicked, this, [this] { async::run(showRemovedStaff(), kContext); });
+        connect(removed, &QPushButton::clicked, this, [this] { async::run(showRemovedStaff(), kListContext); });
         actions << removed;
     }
     if (auth::canAdministerStaff(m_roles, m_separate)) {
@@ -274,7 +274,7 @@ void StaffPage::renderHeader()
         }
         QAction* support = menu->addAction(theme::Icon::icon(u"engineering"_s), texts.staffAddNonTeachingNoLogin());
         support->setObjectName(u"staffAddSupport"_s);
-        connect(support, &QAction::triggered, this, [this] { async::run(addSupportStaff(), kContext); });
+        connect(support, &QAction::triggered, this, [this] { async::run(addSupportStaff(), kListContext); });
         if (givesRoles) {
             QAction* import = menu->addAction(theme::Icon::icon(u"upload_file"_s), texts.staffImportFromFile());
             import->setObjectName(u"staffAddImport"_s);

@@ -85,7 +85,7 @@ QString shortCode(const QString& code)
     return code.section(u'-', -1);
 }
 
-QList<widgets::TableColumn<PayStaffMember>> staffColumns()
+QList<widgets::TableColumn<PayStaffMember>> payColumns()
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
     using Row = PayStaffMember;
@@ -390,7 +390,7 @@ void StaffPaymentsPage::renderStaff()
     const widgets::UiTexts& texts = widgets::uiTexts();
     widgets::PaginatedTable<PayStaffMember>::Fields fields;
     fields.rows = m_staff.value();
-    fields.columns = staffColumns();
+    fields.columns = payColumns();
     fields.pageSize = 25;
     try {
         fields.printSpec = school::schoolPrintSpec(state::scopeFor(this), *m_schoolId, texts.staffPayTitle());

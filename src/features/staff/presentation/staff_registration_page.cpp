@@ -41,7 +41,7 @@ namespace quillora::staff {
 
 namespace {
 
-const QString kContext = u"staff registration"_s;
+const QString kRegistrationContext = u"staff registration"_s;
 
 bool mobileShape(const QWidget* page)
 {
@@ -173,22 +173,22 @@ AddTeacherPage::AddTeacherPage(QString schoolId, QWidget* parent)
     m_create = widgets::makeButton(texts.addStaffCreateAccount(), widgets::ButtonVariant::filled, body);
     m_create->setObjectName(u"addTeacherCreate"_s);
     m_create->setIcon(theme::Icon::icon(u"person_add"_s, theme::ColorRole::onPrimary));
-    connect(m_create, &QPushButton::clicked, this, [this] { async::run(submit(), kContext); });
+    connect(m_create, &QPushButton::clicked, this, [this] { async::run(submit(), kRegistrationContext); });
     fields->addWidget(m_create, 0, Qt::AlignRight);
     m_form->setContent(body);
-    m_form->setOnSubmit([this] { async::run(submit(), kContext); });
+    m_form->setOnSubmit([this] { async::run(submit(), kRegistrationContext); });
     column->addWidget(m_form);
     column->addStretch(1);
 
     m_sticky = new widgets::StickyFormActions(
-        texts.addStaffCreateAccount(), [this] { async::run(submit(), kContext); }, u"person_add"_s, this);
+        texts.addStaffCreateAccount(), [this] { async::run(submit(), kRegistrationContext); }, u"person_add"_s, this);
     m_sticky->setObjectName(u"addTeacherSticky"_s);
     root->addWidget(m_sticky);
 
     buildChoices();
     arrange();
     m_name->lineEdit()->setFocus();
-    QTimer::singleShot(0, this, [this] { async::run(load(), kContext); });
+    QTimer::singleShot(0, this, [this] { async::run(load(), kRegistrationContext); });
 }
 
 AddTeacherPage::~AddTeacherPage() = default;

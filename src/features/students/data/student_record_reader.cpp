@@ -1,6 +1,7 @@
 #include "features/students/data/student_record_reader.h"
 
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 
 using namespace Qt::StringLiterals;
 
@@ -8,12 +9,7 @@ namespace quillora::students {
 
 namespace {
 
-std::optional<QString> textOf(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    return value.toString();
-}
+using repositories::optionalText;
 
 std::optional<double> numberOf(const QVariant& value)
 {
@@ -43,7 +39,7 @@ QCoro::Task<StudentRecord> readStudentRecord(QString studentId)
     QList<MarkEntry> entries;
     for (const local::Row& mark : marks)
         entries.append(
-            {numberOf(mark.value(u"score")), numberOf(mark.value(u"max_score")), textOf(mark.value(u"subject"))});
+            {numberOf(mark.value(u"score")), numberOf(mark.value(u"max_score")), optionalText(mark.value(u"subject"))});
     loaded.grades = gradesBySubject(entries);
     loaded.placement = co_await db.getOptional(
         u"SELECT st.current_sub_class_id AS class_id, sc.name AS class_name, l.name AS level_name, "
@@ -61,7 +57,7 @@ QCoro::Task<StudentRecord> readStudentRecord(QString studentId)
         = co_await db.getAll(u"SELECT status FROM attendance_record WHERE student_id = ?"_s, id);
     QList<std::optional<QString>> statuses;
     for (const local::Row& entry : register_)
-        statuses.append(textOf(entry.value(u"status")));
+        statuses.append(optionalText(entry.value(u"status")));
     loaded.attendance = tallyAttendance(statuses);
     co_return loaded;
 }

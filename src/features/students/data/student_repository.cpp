@@ -3,6 +3,7 @@
 #include "core/state/async_map.h"
 #include "core/state/signal_stream.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 #include "features/finance/data/fee_ledger_repository.h"
 #include "features/students/data/enrolment_rows.h"
 
@@ -14,17 +15,14 @@ namespace quillora::students {
 
 namespace {
 
+using repositories::optionalText;
+
 const QString kColumns = u"SELECT s.id, s.first_name, s.last_name, s.status, s.gender, s.student_code, "
                          "s.photo_path, s.photo_thumb_path, sc.name AS class_name FROM student s "_s;
 
 QVariant nullable(const std::optional<QString>& text)
 {
     return text ? QVariant(*text) : QVariant();
-}
-
-std::optional<QString> optionalText(const QVariant& value)
-{
-    return value.isNull() ? std::nullopt : std::optional(value.toString());
 }
 
 StudentView toView(const local::Row& row, finance::FeePaymentStatus feeStatus)

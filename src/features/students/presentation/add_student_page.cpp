@@ -18,6 +18,7 @@
 #include "core/widgets/sticky_form_actions.h"
 #include "core/widgets/two_column_grid.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 #include "features/school/data/school_repository.h"
 #include "features/students/data/student_photo_repository.h"
 #include "features/students/domain/student_form_rules.h"
@@ -45,6 +46,8 @@ namespace quillora::students {
 
 namespace {
 
+using repositories::optionalText;
+
 using widgets::AdaptiveTextField;
 namespace people = domain::people;
 
@@ -70,14 +73,7 @@ QWidget* pair(QWidget* parent, QWidget* first, QWidget* second)
     return grid;
 }
 
-std::optional<QString> textOf(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    return value.toString();
-}
-
-std::optional<QString> trimmedOrNone(const QString& text)
+std::optional<QString> trimmedTextOrNone(const QString& text)
 {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
@@ -417,18 +413,18 @@ QCoro::Task<> AddStudentPage::loadExisting()
         if (const std::optional<QString> gender = people::storedGenderOf(text("gender")))
             m_gender = *gender;
         m_genderPicker->setInitialValue(m_gender);
-        if (const auto stored = textOf(row->value(u"current_sub_class_id"_s)))
+        if (const auto stored = optionalText(row->value(u"current_sub_class_id"_s)))
             m_subClassId = stored;
         m_classPicker->setInitialValue(m_subClassId);
-        m_region = textOf(row->value(u"region_of_origin"_s));
-        m_division = textOf(row->value(u"division_of_origin"_s));
+        m_region = optionalText(row->value(u"region_of_origin"_s));
+        m_division = optionalText(row->value(u"division_of_origin"_s));
         m_regionText->setText(m_region.value_or(QString()));
         m_divisionText->setText(m_division.value_or(QString()));
         if (m_regionPicker) {
             m_regionPicker->setInitialValue(m_region);
             rebuildDivisionPicker();
         }
-        buildPhotoField(textOf(row->value(u"photo_path"_s)), textOf(row->value(u"photo_thumb_path"_s)));
+        buildPhotoField(optionalText(row->value(u"photo_path"_s)), optionalText(row->value(u"photo_thumb_path"_s)));
     }
     loadDone();
 }
@@ -517,9 +513,9 @@ QCoro::Task<> AddStudentPage::save()
             co_return;
         }
         const NewStudent student {schoolId, form.firstName, form.lastName, m_gender, form.dateOfBirth.trimmed(),
-            m_subClassId, trimmedOrNone(form.guardianName), trimmedOrNone(form.guardianPhone),
-            trimmedOrNone(form.guardianEmail),
-            {trimmedOrNone(m_previousClass->text()), m_placeOfBirth->text(), regionOfOrigin(), divisionOfOrigin()}};
+            m_subClassId, trimmedTextOrNone(form.guardianName), trimmedTextOrNone(form.guardianPhone),
+            trimmedTextOrNone(form.guardianEmail),
+            {trimmedTextOrNone(m_previousClass->text()), m_placeOfBirth->text(), regionOfOrigin(), divisionOfOrigin()}};
         const auto enrolment = studentEnrolmentIn(state::scopeFor(this));
         // The photo chosen here is stored as soon as the row is, while the page is still there.
         const StudentEnrolment::AfterSave storePhoto = [self](QString id) -> QCoro::Task<> {

@@ -22,6 +22,7 @@
 #include "core/widgets/wrap_layout.h"
 #include "data/local/deletion_guard.h"
 #include "data/local/power_sync_db.h"
+#include "data/repositories/row_values.h"
 #include "features/auth/presentation/current_person.h"
 #include "features/reset_code/presentation/start_password_reset.h"
 #include "features/students/data/student_record_reader.h"
@@ -51,6 +52,8 @@ using namespace std::chrono_literals;
 namespace quillora::students {
 
 namespace {
+
+using repositories::optionalText;
 
 constexpr int kTwoColumnsFrom = 900;
 constexpr auto kRefusalDuration = 8s;
@@ -103,13 +106,6 @@ std::optional<QString> shownCode(const std::optional<QString>& stored,
     if (!present(stored))
         return stored;
     return label(texts, stored->trimmed());
-}
-
-std::optional<QString> textOf(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    return value.toString();
 }
 
 QToolButton* titleButton(QWidget* parent, const QString& name, const QString& icon, const QString& tip)
@@ -215,7 +211,7 @@ std::optional<QString> StudentDetailPage::text(const char* column) const
 {
     if (!m_studentRow)
         return std::nullopt;
-    return textOf(m_studentRow->value(QString::fromLatin1(column)));
+    return optionalText(m_studentRow->value(QString::fromLatin1(column)));
 }
 
 bool StudentDetailPage::removed() const
@@ -340,7 +336,7 @@ QWidget* StudentDetailPage::makeHero(QWidget* parent)
     auto* chips = new QWidget(hero);
     auto* wrap = new widgets::WrapLayout(chips, 8, 8);
     const auto placement = [this](const char* column) {
-        return m_placementRow ? textOf(m_placementRow->value(QString::fromLatin1(column))) : std::nullopt;
+        return m_placementRow ? optionalText(m_placementRow->value(QString::fromLatin1(column))) : std::nullopt;
     };
     const widgets::UiTexts& texts = widgets::uiTexts();
     for (const std::optional<QString>& value : {placement("class_name"), placement("level_name"), text("student_code"),
@@ -486,7 +482,7 @@ StudentCard* StudentDetailPage::makeSubjectGroup(QWidget* parent)
         return nullptr;
     const widgets::UiTexts& texts = widgets::uiTexts();
     auto* card = newCard(texts.studentDetailSubjectGroup(), u"studentGroupCard"_s, parent);
-    const std::optional<QString> group = textOf(m_placementRow->value(u"group_name"));
+    const std::optional<QString> group = optionalText(m_placementRow->value(u"group_name"));
     auto* name = widgets::makeLabel(group ? *group : texts.studentDetailNoGroup(), theme::TextStyle::bodyLarge, card);
     name->setObjectName(u"groupName"_s);
     if (!group)
@@ -499,7 +495,7 @@ StudentCard* StudentDetailPage::makeSubjectGroup(QWidget* parent)
             wrap->addWidget(new widgets::Chip({elective, {}, {}, {}}, chips));
         card->body()->addWidget(chips);
     }
-    const std::optional<QString> classId = textOf(m_placementRow->value(u"class_id"));
+    const std::optional<QString> classId = optionalText(m_placementRow->value(u"class_id"));
     const SubjectChoiceSheetOpener openChoice = subjectChoiceSheetOpener();
     if (m_permissions.changeGroup && m_schoolId && classId && local::powerSyncReady && openChoice) {
         auto* change = widgets::makeButton(texts.studentDetailChangeGroup(), widgets::ButtonVariant::outlined, card);

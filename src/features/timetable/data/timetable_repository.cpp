@@ -12,13 +12,10 @@ namespace quillora::timetable {
 
 namespace {
 
+using repositories::textOrNull;
+
 using repositories::optionalInteger;
 using repositories::optionalText;
-
-QVariant orNull(const std::optional<QString>& text)
-{
-    return text ? QVariant(*text) : QVariant();
-}
 
 QList<NamedRow> namedRows(const local::ResultSet& rows)
 {
@@ -172,15 +169,16 @@ QCoro::Task<domain::timetable::OccupiedCells> TimetableRepository::occupiedCells
 
 QCoro::Task<> TimetableRepository::insertLesson(QString schoolId, QString classId, LessonDraft lesson) const
 {
-    const local::Params params {schoolId, classId, orNull(lesson.subjectId), orNull(lesson.teacherId), lesson.day,
-        lesson.period, lesson.room.trimmed()};
+    const local::Params params {schoolId, classId, textOrNull(lesson.subjectId), textOrNull(lesson.teacherId),
+        lesson.day, lesson.period, lesson.room.trimmed()};
     auto awaited = local::powerSyncDb->execute(kLessonInsert, params);
     co_await awaited;
 }
 
 QCoro::Task<> TimetableRepository::updateLesson(QString slotId, LessonDraft lesson) const
 {
-    const local::Params params {orNull(lesson.subjectId), orNull(lesson.teacherId), lesson.room.trimmed(), slotId};
+    const local::Params params {
+        textOrNull(lesson.subjectId), textOrNull(lesson.teacherId), lesson.room.trimmed(), slotId};
     auto awaited = local::powerSyncDb->execute(
         u"UPDATE timetable_slot SET subject_id = ?, teacher_person_id = ?, room = ? WHERE id = ?"_s, params);
     co_await awaited;
