@@ -118,7 +118,8 @@ QList<SchoolEditSection> schoolEditSections(const SchoolEditProps& props, QWidge
     return {
         {formTexts().schoolEditSectionIdentity(), u"school"_s, formTexts().schoolEditLetterheadHint(),
             {box(F::name, formTexts().schoolEditName()),
-                box(F::shortName, formTexts().schoolProfileShortNameLabel(), formTexts().schoolProfileShortNameHelper()),
+                box(F::shortName, formTexts().schoolProfileShortNameLabel(),
+                    formTexts().schoolProfileShortNameHelper()),
                 badge}},
         {formTexts().schoolEditSectionLocation(), u"place"_s, {},
             {box(F::address, formTexts().schoolEditStreet()), box(F::city, formTexts().kycFieldCity()),

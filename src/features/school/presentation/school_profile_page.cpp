@@ -185,7 +185,8 @@ void SchoolProfileView::buildBody()
     column->addWidget(m_tabs, 1);
 
     QVBoxLayout* overview = nullptr;
-    m_tabs->addTab(makeTabPage(0, overview, m_tabs), theme::Icon::icon(u"dashboard"_s), profileTexts().schoolTabOverview());
+    m_tabs->addTab(
+        makeTabPage(0, overview, m_tabs), theme::Icon::icon(u"dashboard"_s), profileTexts().schoolTabOverview());
     m_tabs->tabBar()->setUsesScrollButtons(true);
     m_bannerBox = new QVBoxLayout;
     m_bannerBox->setContentsMargins(0, 0, 0, 0);
@@ -199,7 +200,8 @@ void SchoolProfileView::buildBody()
     const ProfileTabContext context {m_schoolId, leads(m_roles), m_push};
     const std::pair<ProfileTab, QString> others[] = {{ProfileTab::calendar, u"calendar_month"_s},
         {ProfileTab::academicSetup, u"school"_s}, {ProfileTab::documents, u"description"_s}};
-    const QString titles[] = {profileTexts().schoolTabCalendar(), profileTexts().schoolTabAcademic(), profileTexts().schoolTabDocuments()};
+    const QString titles[]
+        = {profileTexts().schoolTabCalendar(), profileTexts().schoolTabAcademic(), profileTexts().schoolTabDocuments()};
     for (int i = 0; i < 3; ++i) {
         QVBoxLayout* tab = nullptr;
         QWidget* page = makeTabPage(i + 1, tab, m_tabs);
@@ -256,10 +258,10 @@ void SchoolProfileView::fillBody()
         card->hide();
         card->deleteLater();
     }
-    m_identityCard
-        = makeCard(profileTexts().schoolProfileSystemIdentity(), identityRows(school, profileTexts()), u"identityCard"_s, parent);
-    m_profileCard
-        = makeCard(profileTexts().schoolProfileSectionProfile(), profileRows(school, profileTexts()), u"profileCard"_s, parent);
+    m_identityCard = makeCard(
+        profileTexts().schoolProfileSystemIdentity(), identityRows(school, profileTexts()), u"identityCard"_s, parent);
+    m_profileCard = makeCard(
+        profileTexts().schoolProfileSectionProfile(), profileRows(school, profileTexts()), u"profileCard"_s, parent);
     m_arranged = false;
     arrange();
     fitTabs(); // the page may have its width already when its school arrives
