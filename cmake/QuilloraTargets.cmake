@@ -92,27 +92,29 @@ endfunction()
 # throw-away cluster of its own (scripts/with-postgres), labelled `postgresql` beside `backend`.
 function(quillora_add_postgresql_test name)
   add_test(NAME ${name}_postgresql COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-postgres ${ARGN})
+  # Started before the quick tests (COST): the longest entries begin first, so the run does not end waiting on one.
   set_tests_properties(${name}_postgresql PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;QUILLORA_TEST_STORE=postgresql"
-    LABELS "backend;postgresql" TIMEOUT 600)
+    LABELS "backend;postgresql" COST 40 TIMEOUT 600)
 endfunction()
 
 # quillora_real_window_pictures(TEST <test> FUNCTIONS <test functions...>)
 # The given functions of the screen test <test> again as <test>_real_window, in real windows on an X server of its
-# own (xvfb-run, platform xcb): the legibility check then keeps what the screen shows of each window as
-# test-artifacts/real-window/<test>/ (or under $QUILLORA_TEST_ARTIFACTS). Runs under the real display's lock.
+# own (scripts/with-xvfb, platform xcb): the legibility check then keeps what the screen shows of each window as
+# test-artifacts/real-window/<test>/ (or under $QUILLORA_TEST_ARTIFACTS). Each picks its own free display, so they
+# run beside each other and beside the real-program journeys.
 function(quillora_real_window_pictures)
   cmake_parse_arguments(W "" "TEST" "FUNCTIONS" ${ARGN})
-  find_program(QUILLORA_XVFB_RUN xvfb-run)
-  if(NOT QUILLORA_XVFB_RUN)
+  find_program(QUILLORA_XVFB Xvfb)
+  if(NOT QUILLORA_XVFB)
     return()
   endif()
   add_test(NAME ${W_TEST}_real_window
-    COMMAND ${QUILLORA_XVFB_RUN} -a -s "-screen 0 1600x1200x24 -nolisten tcp" $<TARGET_FILE:${W_TEST}> ${W_FUNCTIONS})
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:${W_TEST}> ${W_FUNCTIONS})
   set_tests_properties(${W_TEST}_real_window PROPERTIES
     LABELS "screen;real_window"
-    RESOURCE_LOCK real_display
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;QT_LOGGING_RULES=qt.qpa.*=false"
+    COST 50
     TIMEOUT 600)
 endfunction()
 

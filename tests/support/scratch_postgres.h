@@ -10,13 +10,17 @@ namespace quillora::test {
 // PostgreSQL store skip.
 class ScratchPostgres {
 public:
-    ScratchPostgres();
+    // An empty database, or one that already holds the server's tables (copied from a database of the cluster's
+    // made once for all tests: copying a database is many times quicker than creating its tables again).
+    enum class Layout { empty, server };
+
+    explicit ScratchPostgres(Layout layout = Layout::empty);
     ~ScratchPostgres();
     ScratchPostgres(const ScratchPostgres&) = delete;
     ScratchPostgres& operator=(const ScratchPostgres&) = delete;
 
     bool available() const { return !m_url.empty(); }
-    // The postgresql:// URL of the new, empty database.
+    // The postgresql:// URL of the new database.
     const std::string& url() const { return m_url; }
 
 private:
