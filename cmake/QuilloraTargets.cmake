@@ -12,11 +12,21 @@ set(QUILLORA_WIDGET_HEADERS
   <QApplication> <QCheckBox> <QEvent> <QFrame> <QHBoxLayout> <QImage> <QLabel> <QLineEdit> <QMouseEvent> <QPainter>
   <QPushButton> <QResizeEvent> <QScrollArea> <QToolButton> <QVBoxLayout> <QWidget>)
 
-# quillora_precompiled_headers(<name> HEADERS <headers...> LIBS <targets...>)
+# The application's own headers that most of its screens and their tests include (the message catalogue's among
+# them, a third of a megabyte): precompiled for the application's areas and the tests.
+set(QUILLORA_APP_HEADERS
+  <core/async/run.h> <core/async/run_task.h> <core/session/backend_client.h> <core/state/async_value.h>
+  <core/state/provider_scope.h> <core/state/watch.h> <core/theme/quillora_theme.h> <core/widgets/interface_texts.h>
+  <core/widgets/kit.h> <core/widgets/snack_bar.h> <data/local/power_sync_db.h> <l10n/app_localizations.h>)
+
+# quillora_precompiled_headers(<name> HEADERS <headers...> LIBS <targets...> [INCLUDES_OF <targets...>]
+#   [DEPENDS <targets...>])
 # The target <name>, whose only work is to compile the given headers for the targets that reuse them
-# (quillora_target_defaults(<target> PRECOMPILED <name>)); LIBS give the headers' include paths.
+# (quillora_target_defaults(<target> PRECOMPILED <name>)); LIBS give the headers' include paths, INCLUDES_OF the
+# include paths of the project's own libraries (without waiting for them to be built), DEPENDS what generates
+# headers they include.
 function(quillora_precompiled_headers name)
-  cmake_parse_arguments(P "" "" "HEADERS;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "" "HEADERS;LIBS;INCLUDES_OF;DEPENDS" ${ARGN})
   if(NOT QUILLORA_PRECOMPILED_HEADERS)
     return()
   endif()
@@ -36,6 +46,12 @@ function(quillora_precompiled_headers name)
       target_link_libraries(${name} PRIVATE ${lib})
     endif()
   endforeach()
+  foreach(lib ${P_INCLUDES_OF})
+    target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  if(P_DEPENDS)
+    add_dependencies(${name} ${P_DEPENDS})
+  endif()
   target_precompile_headers(${name} PRIVATE ${P_HEADERS})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 endfunction()
@@ -62,6 +78,13 @@ function(quillora_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING)
 endfunction()
 
+# quillora_test_code(<target>)
+# A test program's own code (not the application's, which it links) is optimised less: it compiles in much less
+# time and runs about as fast, the work being in the application.
+function(quillora_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+endfunction()
+
 # quillora_add_test(NAME <name> LABELS <labels...> SOURCES <files...> LIBS <targets...>)
 # One QtTest executable registered with CTest, linked with the shared test support (tests/support); screen tests
 # run on the offscreen platform. The application's tests (tests/app) run its coroutines: they also carry the label
@@ -74,6 +97,7 @@ function(quillora_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   quillora_target_defaults(${T_NAME} PRECOMPILED quillora_pch_tests)
+  quillora_test_code(${T_NAME})
   # The application's libraries are all in quillora_tested, which the test support brings.
   get_property(tested GLOBAL PROPERTY QUILLORA_TESTED_LIBRARIES)
   list(REMOVE_ITEM T_LIBS ${tested})
@@ -81,9 +105,16 @@ function(quillora_add_test)
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test Qt6::Widgets quillora_test_support ${T_LIBS})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  # scripts/test runs twice as many tests as there are cores: those that mostly wait (on the server, on PostgreSQL,
+  # on a timer) fill the gaps; a screen test keeps a core busy throughout and counts as two.
+  set(processors 1)
+  if("screen" IN_LIST T_LABELS)
+    set(processors 2)
+  endif()
   set_tests_properties(${T_NAME} PROPERTIES
     LABELS "${T_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
+    PROCESSORS ${processors}
     TIMEOUT 300)
 endfunction()
 
@@ -114,6 +145,7 @@ function(quillora_real_window_pictures)
   set_tests_properties(${W_TEST}_real_window PROPERTIES
     LABELS "screen;real_window"
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;QT_LOGGING_RULES=qt.qpa.*=false"
+    PROCESSORS 2
     COST 50
     TIMEOUT 600)
 endfunction()
@@ -136,7 +168,7 @@ function(quillora_add_app_library)
   cmake_parse_arguments(L "" "NAME" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${L_NAME} STATIC ${sources})
-  quillora_target_defaults(${L_NAME})
+  quillora_target_defaults(${L_NAME} PRECOMPILED quillora_pch_app)
   target_include_directories(${L_NAME} PUBLIC ${QUILLORA_SRC_DIR})
   target_link_libraries(${L_NAME} PUBLIC quillora_engine_api Qt6::Core Qt6::Gui QCoro6::Core ${L_LIBS})
   set_property(GLOBAL APPEND PROPERTY QUILLORA_APP_LIBRARIES ${L_NAME})
