@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace quillora::backend::statement_budget {
@@ -14,7 +15,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int stepsBetweenChecks = 2000;
 
 std::atomic<std::int64_t> limitMs {0};
+std::atomic<std::int64_t> writeLimitMs {0};
 thread_local Clock::time_point deadline = Clock::time_point::max();
+thread_local Clock::time_point writeDeadline = Clock::time_point::max();
 
 int onProgress(void*)
 {
@@ -33,6 +36,32 @@ std::chrono::milliseconds limit()
     return std::chrono::milliseconds(limitMs.load());
 }
 
+void setWriteLimit(std::chrono::milliseconds limit)
+{
+    writeLimitMs.store(limit.count());
+}
+
+std::chrono::milliseconds writeLimit()
+{
+    return std::chrono::milliseconds(writeLimitMs.load());
+}
+
+void beginWrite()
+{
+    const std::int64_t limit = writeLimitMs.load();
+    writeDeadline = limit > 0 ? Clock::now() + std::chrono::milliseconds(limit) : Clock::time_point::max();
+}
+
+void endWrite()
+{
+    writeDeadline = Clock::time_point::max();
+}
+
+bool writeSpent()
+{
+    return writeDeadline != Clock::time_point::max() && Clock::now() > writeDeadline;
+}
+
 void install(sqlite3* db)
 {
     sqlite3_progress_handler(db, stepsBetweenChecks, &onProgress, nullptr);
@@ -42,6 +71,7 @@ void start()
 {
     const std::int64_t limit = limitMs.load();
     deadline = limit > 0 ? Clock::now() + std::chrono::milliseconds(limit) : Clock::time_point::max();
+    deadline = std::min(deadline, writeDeadline);
 }
 
 void lift()
