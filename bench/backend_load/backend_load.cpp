@@ -6,10 +6,10 @@
 //    marks. Afterwards every mark is counted and every updated score compared with its last write. Prints requests
 //    per second and the median and 99th percentile latency of all requests, of reads and of writes; any failed
 //    request or lost write fails the run.
-//  - One school's bulk writes (updates of all its 20,000 pupils, by one and by four clients at once, each sent
-//    again as soon as it is answered) beside another school's inserts, one after the other: the slowest of them
-//    beside the bulk writes against the slowest alone. On SQLite a write holds the single writer for at most its
-//    budget, so the slowest insert beside them takes at most about one budget more.
+//  - One school's bulk writes (updates of 20,000 of its pupils, by one and by four clients at once, each of its
+//    own pupils and sent again as soon as it is answered) beside another school's inserts, one after the other: the
+//    slowest of them beside the bulk writes against the slowest alone. On SQLite a write holds the single writer for at
+//    most its budget, so the slowest insert beside them takes at most about one budget more.
 // The last lines are the table rows scripts/bench --table prints.
 #include "auth/auth_service.h"
 #include "db/database.h"
@@ -361,15 +361,16 @@ void mixedLoad(benchmark::State& state)
 constexpr int bigSchoolPupils = 20000;
 constexpr int otherInserts = 60;
 
-void seedTwoSchools(Backend& backend, std::string& bulkToken, std::string& otherToken)
+// School A's pupils in `groups` groups of 20,000 (their class), one for each bulk writer.
+void seedTwoSchools(Backend& backend, std::string& bulkToken, std::string& otherToken, int groups = 1)
 {
-    backend.database().write([](Connection& connection) {
+    backend.database().write([groups](Connection& connection) {
         connection.exec("INSERT INTO school (id, name) VALUES ('A', 'Big School'), ('B', 'Other School')");
-        for (int p = 0; p < bigSchoolPupils; ++p)
+        for (int p = 0; p < bigSchoolPupils * groups; ++p)
             connection
-                .prepare("INSERT INTO student (id, school_id, first_name, last_name, status) VALUES (?1, 'A', ?2, "
-                         "'Pupil', 'enrolled')")
-                .bindAll({"a" + std::to_string(p), "Name" + std::to_string(p)})
+                .prepare("INSERT INTO student (id, school_id, first_name, last_name, status, current_sub_class_id) "
+                         "VALUES (?1, 'A', ?2, 'Pupil', 'enrolled', ?3)")
+                .bindAll({"a" + std::to_string(p), "Name" + std::to_string(p), "g" + std::to_string(p % groups)})
                 .run();
     });
     httplib::Client client("127.0.0.1", backend.port());
@@ -414,8 +415,9 @@ double worst(const std::vector<double>& values)
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
-// School A's writes of all its pupils, each sent again as soon as it is answered, by `writers` clients at once,
-// until `stop`: done, or refused for running past the store's budget for one write (57014), are both answers.
+// School A's writes of 20,000 pupils each (a group of its own for each writer), each sent again as soon as it is
+// answered, by `writers` clients at once, until `stop`: done, or refused for running past the store's budget for
+// one write (57014), are both answers.
 class BulkWriters {
 public:
     BulkWriters(int port, const std::string& key, const std::string& token, int writers)
@@ -449,7 +451,8 @@ private:
         const httplib::Headers headers {{"apikey", key}, {"Authorization", "Bearer " + token}};
         ++m_started;
         for (int round = 0; !m_stop; ++round) {
-            const auto reply = client.Patch("/rest/v1/student?school_id=eq.A", headers,
+            const auto reply = client.Patch(
+                ("/rest/v1/student?school_id=eq.A&current_sub_class_id=eq.g" + std::to_string(writer)).c_str(), headers,
                 R"({"last_name":"Changed )" + std::to_string(writer) + "-" + std::to_string(round) + R"("})",
                 "application/json");
             std::lock_guard lock(m_lock);
@@ -493,7 +496,7 @@ void bulkWritesBesideInserts(benchmark::State& state)
     backend.start();
     std::string bulkToken;
     std::string otherToken;
-    seedTwoSchools(backend, bulkToken, otherToken);
+    seedTwoSchools(backend, bulkToken, otherToken, writers);
     const std::string key = backend.keys().publicKey();
     httplib::Client other("127.0.0.1", backend.port());
     other.set_keep_alive(true);

@@ -217,6 +217,7 @@ void SqliteConnection::onUpdate(void* self, int op, const char*, const char* tab
     auto* connection = static_cast<SqliteConnection*>(self);
     if (!connection->m_tracking)
         return;
+    statement_budget::rowChanged();
     const ChangeKind kind = op == SQLITE_INSERT ? ChangeKind::insert
         : op == SQLITE_DELETE                   ? ChangeKind::remove
                                                 : ChangeKind::update;
@@ -367,16 +368,18 @@ std::vector<SqliteDatabase::WriteJob*> SqliteDatabase::takeGroup()
     return group;
 }
 
-void SqliteDatabase::noteLength(const WriteJob& job, std::chrono::steady_clock::duration length)
+void SqliteDatabase::noteLength(const WriteJob& job, std::chrono::steady_clock::duration length, std::size_t rows)
 {
-    // A write this long would keep a group's other writes waiting for it.
+    // A write of so many rows, this long, would keep a group's other writes waiting for it; a small write slow on
+    // a busy machine does not make its caller a long writer.
     constexpr auto longWrite = std::chrono::milliseconds(20);
+    constexpr std::size_t manyRows = 100;
     // Callers come and go: past so many, the record starts again rather than growing without end.
     constexpr std::size_t remembered = 4096;
     if (job.caller.empty())
         return;
     std::lock_guard queue(m_queueLock);
-    if (length < longWrite) {
+    if (length < longWrite || rows < manyRows) {
         m_longWriters.erase(job.caller);
         return;
     }
@@ -518,7 +521,7 @@ bool SqliteDatabase::runInGroup(SqliteConnection& connection, WriteJob& job)
         job.afterCommit = std::move(connection.m_afterCommit);
         connection.m_afterCommit.clear();
         const auto length = std::chrono::steady_clock::now() - started;
-        noteLength(job, length);
+        noteLength(job, length, rowsChanged);
         if (budgeted)
             noteRowCost(rowsChanged, length);
         return true;
@@ -530,7 +533,7 @@ bool SqliteDatabase::runInGroup(SqliteConnection& connection, WriteJob& job)
         connection.m_tracking = false;
         connection.m_changes.clear();
         connection.m_afterCommit.clear();
-        noteLength(job, std::chrono::steady_clock::now() - started);
+        noteLength(job, std::chrono::steady_clock::now() - started, rowsChanged);
         if (sqlite3_get_autocommit(connection.handle()))
             return false;
         sqlite3_exec(connection.handle(), "ROLLBACK TO queued_write", nullptr, nullptr, nullptr);

@@ -63,7 +63,7 @@ private:
 // of its own, so that one that fails is rolled back alone and the others still commit. Checkpoints run on a thread
 // of their own. Only one process may use the file.
 //
-// The writer's turns are shared fairly: a caller's write holds it for at most its budget (statement_budget's
+// The writer's turns are shared fairly: a caller's bulk write holds it for at most its budget (statement_budget's
 // write limit; past it the write is refused with WriteOverBudget), a group stops taking writes once it has run
 // for a slice, and the writes of a caller whose last write was long run alone, one between two groups of the
 // others'. A small write thus waits at most about one budget behind another caller's bulk work.
@@ -108,8 +108,8 @@ private:
     // The next group from the queue: the writes of callers whose last write was short, in their order, or one
     // write of a caller whose last write was long; call with the queue lock held.
     std::vector<WriteJob*> takeGroup();
-    // Notes how long a caller's write held the writer.
-    void noteLength(const WriteJob& job, std::chrono::steady_clock::duration length);
+    // Notes how long a caller's write of `rows` rows held the writer.
+    void noteLength(const WriteJob& job, std::chrono::steady_clock::duration length, std::size_t rows);
     // The refusal of a caller's write that failed past its budget (a statement stopped by it, or refused to start,
     // whichever layer translated the failure), naming about the most rows that fit; nullptr when it failed within
     // its time. `rowsChanged` rows had changed by then, the write's own statements done after `bodyTime` when

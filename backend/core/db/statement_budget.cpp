@@ -18,6 +18,10 @@ std::atomic<std::int64_t> limitMs {0};
 std::atomic<std::int64_t> writeLimitMs {0};
 thread_local Clock::time_point deadline = Clock::time_point::max();
 thread_local Clock::time_point writeDeadline = Clock::time_point::max();
+thread_local std::int64_t rowsOfWrite = 0;
+// A write is a bulk write, held to its budget, once it has changed so many rows: a small one that runs long on a
+// busy machine still goes through.
+constexpr std::int64_t bulkRows = 100;
 
 int onProgress(void*)
 {
@@ -50,6 +54,12 @@ void beginWrite()
 {
     const std::int64_t limit = writeLimitMs.load();
     writeDeadline = limit > 0 ? Clock::now() + std::chrono::milliseconds(limit) : Clock::time_point::max();
+    rowsOfWrite = 0;
+}
+
+void rowChanged()
+{
+    ++rowsOfWrite;
 }
 
 void endWrite()
@@ -59,7 +69,7 @@ void endWrite()
 
 bool writeSpent()
 {
-    return writeDeadline != Clock::time_point::max() && Clock::now() > writeDeadline;
+    return writeDeadline != Clock::time_point::max() && rowsOfWrite >= bulkRows && Clock::now() > writeDeadline;
 }
 
 void install(sqlite3* db)
@@ -71,7 +81,6 @@ void start()
 {
     const std::int64_t limit = limitMs.load();
     deadline = limit > 0 ? Clock::now() + std::chrono::milliseconds(limit) : Clock::time_point::max();
-    deadline = std::min(deadline, writeDeadline);
 }
 
 void lift()
@@ -81,7 +90,7 @@ void lift()
 
 bool spent()
 {
-    return deadline != Clock::time_point::max() && Clock::now() > deadline;
+    return (deadline != Clock::time_point::max() && Clock::now() > deadline) || writeSpent();
 }
 
 } // namespace quillora::backend::statement_budget

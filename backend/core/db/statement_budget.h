@@ -11,9 +11,9 @@ namespace quillora::backend {
 // a connection or the write lock for long. The limit is the process's; the clock runs per thread, from the first
 // step of each statement. The server's own statements run through Connection::exec, which has no limit.
 //
-// A caller's write on the single writer has a budget of its own besides, over all its statements together (the
-// writer is held for the whole write): once it has passed, the running statement stops as above and the next
-// one does not start.
+// A caller's bulk write on the single writer (one that has changed at least 100 rows) has a budget of its own
+// besides, over all its statements together (the writer is held for the whole write): once it has passed, the
+// running statement stops as above and the next one does not start.
 namespace statement_budget {
 
 void setLimit(std::chrono::milliseconds limit); // zero or less: no limit
@@ -23,7 +23,9 @@ std::chrono::milliseconds writeLimit();
 // The caller's write run on this thread starts its time now, until endWrite().
 void beginWrite();
 void endWrite();
-// Whether the write begun on this thread has used up its time.
+// The write begun on this thread has changed one more row.
+void rowChanged();
+// Whether the write begun on this thread is a bulk write that has used up its time.
 bool writeSpent();
 // Hooks the progress handler onto a connection.
 void install(sqlite3* db);
