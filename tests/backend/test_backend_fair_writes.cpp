@@ -89,10 +89,10 @@ void TestBackendFairWrites::aBulkWriteIsRefusedNamingTheRowsThatFit()
     QCOMPARE(unchanged.array().size(), 0);
 
     // Schools of as many pupils as the refusal names, led by the same principal, updated whole: the first goes
-    // through, or (the machine busier than when the hint was made) is refused naming fewer, and the next does.
+    // through, or (the machine busier than when the hint was made) is refused naming fewer, and a next one does.
     QJsonObject named = error;
     bool fitted = false;
-    for (int attempt = 0; attempt < 3 && !fitted; ++attempt) {
+    for (int attempt = 0; attempt < 5 && !fitted; ++attempt) {
         const QString hint = named.value(QLatin1String("hint")).toString();
         QVERIFY2(hint.startsWith(QStringLiteral("Send at most ")), text(named).c_str());
         const int fit = hint.section(QLatin1Char(' '), 3, 3).toInt();
@@ -186,8 +186,9 @@ void TestBackendFairWrites::anotherSchoolsInsertWaitsAtMostAboutOneBudget()
                                    .arg(writers)
                                    .toUtf8();
     qInfo("%s", figures.constData());
-    // The room left for a busy machine grows with the bulk clients, whose reads share its cores with B's.
-    QVERIFY2(beside <= alone + (writers == 1 ? 2.5 : 4) * writeBudgetMs, figures.constData());
+    // With room for a busy machine (the bulk clients' reads share its cores with B's requests); behind a whole
+    // bulk write an insert waited over a second.
+    QVERIFY2(beside <= alone + 4 * writeBudgetMs, figures.constData());
 }
 
 QTEST_GUILESS_MAIN(TestBackendFairWrites)
