@@ -119,6 +119,7 @@ Backend::Backend(Settings settings)
     m_folderLock = std::make_unique<DataFolderLock>(
         m_settings.dataDir, isPostgresUrl(m_settings.database) ? FolderUse::storeElsewhere : FolderUse::storeInside);
     statement_budget::setLimit(std::chrono::milliseconds(m_settings.statementBudgetMs));
+    statement_budget::setWriteLimit(std::chrono::milliseconds(m_settings.writeBudgetMs));
     m_keys = std::make_unique<Keys>(Keys::loadOrCreate(m_settings.dataDir));
     m_database = openDatabase(m_settings.database, m_settings.dataDir);
     claimDataFolder(*m_database, m_settings.dataDir);

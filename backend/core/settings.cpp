@@ -135,6 +135,10 @@ const std::map<std::string, Setter>& setters()
             [](Settings& s, const std::string& k, const std::string& v) {
                 s.statementBudgetMs = int(parseInteger(k, v, 0));
             }},
+        {"write_budget_ms",
+            [](Settings& s, const std::string& k, const std::string& v) {
+                s.writeBudgetMs = int(parseInteger(k, v, 0));
+            }},
         {"mail_domain",
             [](Settings& s, const std::string& k, const std::string& v) {
                 // It becomes part of every address handed out: letters, digits, hyphens and inner dots only.

@@ -61,6 +61,10 @@ struct Settings {
     int linkRatePerCaller = 30;
     // Milliseconds one SQL statement may work before it is stopped with 57014 (0: no limit).
     int statementBudgetMs = 3000;
+    // Milliseconds one caller's bulk write (100 rows or more) may hold the single writer of the SQLite store, all
+    // its statements together, before it is refused with 57014 naming the rows that fit (0: no limit). Another
+    // caller's write waits at most about this long behind it.
+    int writeBudgetMs = 100;
 
     // The mail domain of staff and pupil accounts: "<name>.<role>@<school short name>.<mailDomain>".
     std::string mailDomain = "example.org";

@@ -6,8 +6,10 @@
 //    marks. Afterwards every mark is counted and every updated score compared with its last write. Prints requests
 //    per second and the median and 99th percentile latency of all requests, of reads and of writes; any failed
 //    request or lost write fails the run.
-//  - One school's slow statement (an update of all its 20,000 pupils, sent again as soon as it answers) beside
-//    another school's inserts, one after the other: their time beside it against their time alone.
+//  - One school's bulk writes (updates of 20,000 of its pupils, by one and by four clients at once, each of its
+//    own pupils and sent again as soon as it is answered) beside another school's inserts, one after the other: the
+//    slowest of them beside the bulk writes against the slowest alone. On SQLite a write holds the single writer for at
+//    most its budget, so the slowest insert beside them takes at most about one budget more.
 // The last lines are the table rows scripts/bench --table prints.
 #include "auth/auth_service.h"
 #include "db/database.h"
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -216,7 +219,7 @@ Settings serverSettings(const bench::BenchStore& store, const QTemporaryDir& dir
 }
 
 void mixedLoad(benchmark::State& state);
-void slowStatementBesideWrites(benchmark::State& state);
+void bulkWritesBesideInserts(benchmark::State& state);
 
 // A store that refuses the server's SQL ends the figure with its message instead of the run.
 template <void (*Measure)(benchmark::State&)> void reported(benchmark::State& state)
@@ -233,9 +236,9 @@ void BM_MixedLoad(benchmark::State& state)
     reported<mixedLoad>(state);
 }
 
-void BM_SlowStatementBesideWrites(benchmark::State& state)
+void BM_BulkWritesBesideInserts(benchmark::State& state)
 {
-    reported<slowStatementBesideWrites>(state);
+    reported<bulkWritesBesideInserts>(state);
 }
 
 void mixedLoad(benchmark::State& state)
@@ -358,15 +361,16 @@ void mixedLoad(benchmark::State& state)
 constexpr int bigSchoolPupils = 20000;
 constexpr int otherInserts = 60;
 
-void seedTwoSchools(Backend& backend, std::string& slowToken, std::string& otherToken)
+// School A's pupils in `groups` groups of 20,000 (their class), one for each bulk writer.
+void seedTwoSchools(Backend& backend, std::string& bulkToken, std::string& otherToken, int groups = 1)
 {
-    backend.database().write([](Connection& connection) {
+    backend.database().write([groups](Connection& connection) {
         connection.exec("INSERT INTO school (id, name) VALUES ('A', 'Big School'), ('B', 'Other School')");
-        for (int p = 0; p < bigSchoolPupils; ++p)
+        for (int p = 0; p < bigSchoolPupils * groups; ++p)
             connection
-                .prepare("INSERT INTO student (id, school_id, first_name, last_name, status) VALUES (?1, 'A', ?2, "
-                         "'Pupil', 'enrolled')")
-                .bindAll({"a" + std::to_string(p), "Name" + std::to_string(p)})
+                .prepare("INSERT INTO student (id, school_id, first_name, last_name, status, current_sub_class_id) "
+                         "VALUES (?1, 'A', ?2, 'Pupil', 'enrolled', ?3)")
+                .bindAll({"a" + std::to_string(p), "Name" + std::to_string(p), "g" + std::to_string(p % groups)})
                 .run();
     });
     httplib::Client client("127.0.0.1", backend.port());
@@ -377,7 +381,7 @@ void seedTwoSchools(Backend& backend, std::string& slowToken, std::string& other
             R"({"email":")" + email + R"(","password":"load-password"})", "application/json");
         const std::string body = reply ? reply->body : std::string();
         const auto start = body.find("\"access_token\":\"") + 16;
-        (std::string(actor) == "A" ? slowToken : otherToken) = body.substr(start, body.find('"', start) - start);
+        (std::string(actor) == "A" ? bulkToken : otherToken) = body.substr(start, body.find('"', start) - start);
     }
 }
 
@@ -406,23 +410,93 @@ double total(const std::vector<double>& values)
     return sum;
 }
 
-void slowStatementBesideWrites(benchmark::State& state)
+double worst(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// School A's writes of 20,000 pupils each (a group of its own for each writer), each sent again as soon as it is
+// answered, by `writers` clients at once, until `stop`: done, or refused for running past the store's budget for
+// one write (57014), are both answers.
+class BulkWriters {
+public:
+    BulkWriters(int port, const std::string& key, const std::string& token, int writers)
+    {
+        for (int writer = 0; writer < writers; ++writer)
+            m_threads.emplace_back([this, port, key, token, writer] { run(port, key, token, writer); });
+        // The bulk writes are at work before B's inserts start, and run until they end.
+        while (m_started < writers)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ~BulkWriters() { finish(); }
+    void finish()
+    {
+        m_stop = true;
+        for (auto& thread : m_threads) {
+            if (thread.joinable())
+                thread.join();
+        }
+    }
+    int done() const { return m_done; }
+    int refused() const { return m_refused; }
+    const std::string& failure() const { return m_failure; }
+    const std::string& refusal() const { return m_refusal; }
+
+private:
+    void run(int port, const std::string& key, const std::string& token, int writer)
+    {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(300, 0);
+        const httplib::Headers headers {{"apikey", key}, {"Authorization", "Bearer " + token}};
+        ++m_started;
+        for (int round = 0; !m_stop; ++round) {
+            const auto reply = client.Patch(
+                ("/rest/v1/student?school_id=eq.A&current_sub_class_id=eq.g" + std::to_string(writer)).c_str(), headers,
+                R"({"last_name":"Changed )" + std::to_string(writer) + "-" + std::to_string(round) + R"("})",
+                "application/json");
+            std::lock_guard lock(m_lock);
+            if (reply && reply->status < 300) {
+                ++m_done;
+            } else if (reply && reply->body.find("\"57014\"") != std::string::npos) {
+                ++m_refused;
+                if (m_refusal.empty())
+                    m_refusal = reply->body.substr(0, 300);
+            } else {
+                m_failure = reply ? std::to_string(reply->status) + " " + reply->body.substr(0, 200)
+                                  : httplib::to_string(reply.error());
+                return;
+            }
+        }
+    }
+
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_started = 0;
+    std::mutex m_lock;
+    int m_done = 0;
+    int m_refused = 0;
+    std::string m_failure;
+    std::string m_refusal;
+    std::vector<std::thread> m_threads;
+};
+
+void bulkWritesBesideInserts(benchmark::State& state)
 {
     const bool postgresql = state.range(0) == 1;
+    const int writers = int(state.range(1));
     if (postgresql && !bench::clusterAtHand()) {
         state.SkipWithError("no PostgreSQL cluster (scripts/bench starts one)");
         return;
     }
     const bench::BenchStore store(postgresql);
     QTemporaryDir dir;
-    Settings settings = serverSettings(store, dir);
-    // The slow statement is the whole update, which may take longer than an ordinary statement's budget.
-    settings.statementBudgetMs = 0;
+    // The server's own budgets, as it runs in a school.
+    const Settings settings = serverSettings(store, dir);
     Backend backend(settings);
     backend.start();
-    std::string slowToken;
+    std::string bulkToken;
     std::string otherToken;
-    seedTwoSchools(backend, slowToken, otherToken);
+    seedTwoSchools(backend, bulkToken, otherToken, writers);
     const std::string key = backend.keys().publicKey();
     httplib::Client other("127.0.0.1", backend.port());
     other.set_keep_alive(true);
@@ -432,53 +506,40 @@ void slowStatementBesideWrites(benchmark::State& state)
     int next = 0;
     for (auto _ : state) {
         otherSchoolInserts(other, otherHeaders, next); // connections and statements warmed up
-        const double alone = total(otherSchoolInserts(other, otherHeaders, next));
-        std::atomic<bool> stop = false;
-        std::atomic<int> slowDone = 0;
-        std::atomic<double> slowMs = 0;
-        std::atomic<int> slowStarted = 0;
-        std::thread slow([&] {
-            httplib::Client client("127.0.0.1", backend.port());
-            client.set_read_timeout(300, 0);
-            const httplib::Headers headers {{"apikey", key}, {"Authorization", "Bearer " + slowToken}};
-            for (int round = 0; !stop; ++round) {
-                ++slowStarted;
-                const auto started = std::chrono::steady_clock::now();
-                const auto reply = client.Patch("/rest/v1/student?school_id=eq.A", headers,
-                    R"({"last_name":"Changed )" + std::to_string(round) + R"("})", "application/json");
-                slowMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-                if (!reply || reply->status >= 300) {
-                    std::fprintf(stderr, "the slow statement failed: %s\n",
-                        reply ? (std::to_string(reply->status) + " " + reply->body.substr(0, 200)).c_str()
-                              : httplib::to_string(reply.error()).c_str());
-                    return;
-                }
-                ++slowDone;
-            }
-        });
-        // The slow statement is at work before B's inserts start, and runs until they end.
-        while (slowStarted == 0)
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const double beside = total(otherSchoolInserts(other, otherHeaders, next));
-        stop = true;
-        slow.join();
-        state.SetIterationTime(beside / 1000);
-        const double ratio = beside / alone;
-        std::printf("slow statement on %s: school A's update of %d pupils took %.0f ms (%d done); school B's %d "
-                    "inserts %.1f ms alone, %.1f ms beside it: ratio %.2f\n",
-            bench::storeName(postgresql), bigSchoolPupils, slowMs.load(), slowDone.load(), otherInserts, alone, beside,
-            ratio);
+        const std::vector<double> alone = otherSchoolInserts(other, otherHeaders, next);
+        BulkWriters bulk(backend.port(), key, bulkToken, writers);
+        const std::vector<double> beside = otherSchoolInserts(other, otherHeaders, next);
+        bulk.finish();
+        state.SetIterationTime(total(beside) / 1000);
+        const double ratio = worst(beside) / worst(alone);
+        const double more = worst(beside) - worst(alone);
+        std::printf("%s, %d bulk write%s of %d pupils at once (%d done, %d refused at the write budget): school B's "
+                    "%d inserts, the slowest %.1f ms alone, %.1f ms beside them (%.1f ms more): ratio %.2f; in all "
+                    "%.1f ms alone, %.1f ms beside\n",
+            bench::storeName(postgresql), writers, writers == 1 ? "" : "s", bigSchoolPupils, bulk.done(),
+            bulk.refused(), otherInserts, worst(alone), worst(beside), more, ratio, total(alone), total(beside));
+        if (!bulk.refusal().empty())
+            std::printf("  a refused bulk write was answered: %s\n", bulk.refusal().c_str());
         state.counters["ratio"] = ratio;
-        figures["slow statement: the update of 20,000 pupils, ms"][postgresql] = slowMs.load();
-        figures["slow statement: another school's inserts alone, ms"][postgresql] = alone;
-        figures["slow statement: the same beside it, ms"][postgresql] = beside;
-        figures["slow statement: beside / alone"][postgresql] = ratio;
-        if (postgresql)
-            tableLine("PostgreSQL: another school's inserts beside a slow update (ms)", beside,
-                "alone " + number(alone), ratio, "<= 2");
-        if (slowDone == 0)
-            state.SkipWithError("the slow statement never finished while the inserts ran");
+        const std::string count = writers == 1 ? "one" : "four";
+        const std::string named = "bulk writes by " + count + ": ";
+        figures[named + "another school's slowest insert alone, ms"][postgresql] = worst(alone);
+        figures[named + "the same beside them, ms"][postgresql] = worst(beside);
+        figures[named + "beside / alone"][postgresql] = ratio;
+        const std::string figure = std::string(bench::storeName(postgresql))
+            + ": another school's slowest insert beside " + count + " 20,000-row write" + (writers == 1 ? "" : "s")
+            + " (ms)";
+        if (postgresql) {
+            tableLine(figure, worst(beside), "alone " + number(worst(alone)), ratio, "<= 2");
+        } else {
+            const std::string goal
+                = "<= alone + " + std::to_string(settings.writeBudgetMs) + " ms (" + number(more) + " ms more)";
+            tableLine(figure, worst(beside), "alone " + number(worst(alone)), ratio, goal.c_str());
+        }
+        if (!bulk.failure().empty())
+            state.SkipWithError(("a bulk write failed: " + bulk.failure()).c_str());
+        else if (bulk.done() + bulk.refused() == 0)
+            state.SkipWithError("no bulk write was answered while the inserts ran");
     }
 }
 
@@ -491,10 +552,9 @@ BENCHMARK(BM_MixedLoad)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
-BENCHMARK(BM_SlowStatementBesideWrites)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("postgresql")
+BENCHMARK(BM_BulkWritesBesideInserts)
+    ->ArgsProduct({{0, 1}, {1, 4}})
+    ->ArgNames({"postgresql", "writers"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

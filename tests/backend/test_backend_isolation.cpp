@@ -53,7 +53,12 @@ private:
 
 void TestBackendIsolation::initTestCase()
 {
-    m_server = std::make_unique<BackendFixture>([](Settings& settings) { settings.statementBudgetMs = budgetMs; });
+    // The long write below is one of 2,000 rows: the SQLite writer's budget for bulk writes, which would refuse it
+    // on a busy machine, is off here (test_backend_fair_writes holds it).
+    m_server = std::make_unique<BackendFixture>([](Settings& settings) {
+        settings.statementBudgetMs = budgetMs;
+        settings.writeBudgetMs = 0;
+    });
     std::string sql = "INSERT INTO school (id, name, school_code) VALUES ('A', 'Slow', 'AAAAAA'), ('B', 'Other', "
                       "'BBBBBB');";
     for (const char* actor : {"slow", "other"}) {

@@ -1,7 +1,9 @@
 // `quillora-backend --copy-to`: the server's SQLite store copied into an empty PostgreSQL database, both compared
-// table by table; a database that is not empty refused, a row that does not fit leaving it empty, and every kind
-// of difference between the two stores found.
+// table by table; a database that is not empty refused, a row that does not fit or a connection lost half way
+// leaving it empty, a big school copied whole, and every kind of difference between the two stores found.
 #include "support/scratch_postgres.h"
+
+#include "data/demo/demo_school.h"
 
 #include "admin/store_copy.h"
 #include "auth/auth_service.h"
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void copiesTheStoreAndServesIt();
     void refusesADatabaseThatHoldsTables();
     void aRowThatDoesNotFitLeavesTheDatabaseEmpty();
+    void aCopyStoppedHalfWayLeavesTheDatabaseEmpty();
     void findsEveryDifference_data();
     void findsEveryDifference();
     void shownAddressesHideThePassword_data();
@@ -73,6 +76,8 @@ private Q_SLOTS:
 private:
     // A server's data folder with a SQLite store: a school, a teacher who signs in, and values of every kind.
     void seed(const std::function<void(Connection&)>& more = {});
+    // The same with the demonstration school of 2,000 pupils and its year of marks and registers besides.
+    void seedBigSchool();
     Run copy(const std::string& url) const
     {
         return runProgram(
@@ -125,6 +130,37 @@ void TestBackendStoreCopy::seed(const std::function<void(Connection&)>& more)
                         "0.30000000000000004, 'tiny', 0)");
         if (more)
             more(connection);
+    });
+}
+
+void TestBackendStoreCopy::seedBigSchool()
+{
+    const quillora::demo::DemoSchool school = quillora::demo::generateSchool({}, 2026);
+    seed([&school](Connection& connection) {
+        for (const auto& table : school.tables) {
+            QStringList numbered;
+            for (int i = 1; i <= table.columns.size(); ++i)
+                numbered << QStringLiteral("?%1").arg(i);
+            const std::string sql = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (%3)")
+                                        .arg(table.name, table.columns.join(QStringLiteral("\", \"")),
+                                            numbered.join(QStringLiteral(", ")))
+                                        .toStdString();
+            for (const auto& row : table.rows) {
+                std::vector<SqlValue> values;
+                for (const auto& value : row) {
+                    if (value.isNull())
+                        values.emplace_back(std::monostate {});
+                    else if (value.typeId() == QMetaType::Double)
+                        values.emplace_back(value.toDouble());
+                    else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong
+                        || value.typeId() == QMetaType::Bool)
+                        values.emplace_back(std::int64_t(value.toLongLong()));
+                    else
+                        values.emplace_back(value.toString().toStdString());
+                }
+                connection.prepare(sql).bindAll(values).run();
+            }
+        }
     });
 }
 
@@ -209,6 +245,48 @@ void TestBackendStoreCopy::aRowThatDoesNotFitLeavesTheDatabaseEmpty()
         std::vector<std::vector<std::string>> {{"0"}});
     SqliteConnection source(sqliteStoreIn(m_folder->path().toStdString()));
     QCOMPARE(sqlText(*source.scalar("SELECT version FROM mark WHERE id = 'm2'")), std::optional<std::string>("three"));
+}
+
+// A school of 2,000 pupils with a year of marks and registers. The copy's connection is cut while it writes rows
+// (the database restarted, the network went): the copy stops saying so, and the database is as empty as it was. A
+// copy killed half way leaves only its own unfinished tables, which the next copy clears before it copies the
+// school whole, both stores agreeing.
+void TestBackendStoreCopy::aCopyStoppedHalfWayLeavesTheDatabaseEmpty()
+{
+    seedBigSchool();
+    const QString program = QString::fromLocal8Bit(std::getenv("QUILLORA_BACKEND"));
+    const QStringList arguments {QStringLiteral("--data"), m_folder->path(), QStringLiteral("--copy-to"),
+        QString::fromStdString(m_database->url())};
+    PgConnection watcher(m_database->url());
+    const std::string copying = "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                                "pg_backend_pid() AND query LIKE 'INSERT INTO%' AND state = 'active'";
+    const auto publicTables = [&watcher] {
+        return watcher.rows("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'").front().front();
+    };
+    for (const bool killed : {false, true}) {
+        QProcess process;
+        process.start(program, arguments);
+        std::vector<std::vector<std::string>> busy;
+        QVERIFY(QTest::qWaitFor([&] { return !(busy = watcher.rows(copying)).empty(); }, 60000));
+        if (killed)
+            process.kill();
+        else
+            watcher.run("SELECT pg_terminate_backend(" + busy.front().front() + ")");
+        QVERIFY(process.waitForFinished(60000));
+        const std::string err = process.readAllStandardError().toStdString();
+        if (!killed) {
+            QCOMPARE(process.exitCode(), 1);
+            QVERIFY2(contains(err, "the database is empty again"), err.c_str());
+            QCOMPARE(publicTables(), std::string("0"));
+        }
+    }
+    const Run again = copy(m_database->url());
+    QVERIFY2(again.exitCode == 0, (again.out + again.err).c_str());
+    QVERIFY2(contains(again.out, "Both stores hold the same rows"), again.out.c_str());
+    SqliteConnection source(sqliteStoreIn(m_folder->path().toStdString()));
+    const std::string pupils = *sqlText(*source.scalar("SELECT count(*) FROM student"));
+    QVERIFY(std::stoi(pupils) >= 2000);
+    QCOMPARE(watcher.rows("SELECT count(*) FROM student"), std::vector<std::vector<std::string>> {{pupils}});
 }
 
 // Each change made to the database after a good copy shows as its table's difference, and only there.

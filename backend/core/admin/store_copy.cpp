@@ -22,8 +22,10 @@ using pg_dialect::quotedName;
 
 namespace {
 
-// Values bound in one statement at most: rows are copied in batches that stay below it.
-constexpr std::size_t valuesPerStatement = 20000;
+// Values bound in one statement at most: rows are copied in batches that stay below it. libpq takes the
+// description of a prepared statement's parameters (4 bytes each) in a message of at most 30,000 bytes, and drops
+// the connection past it.
+constexpr std::size_t valuesPerStatement = 7000;
 constexpr std::size_t rowsPerStatement = 500;
 
 std::string columnList(const std::vector<std::string>& columns)
@@ -240,10 +242,66 @@ StoreComparison compareStores(const std::filesystem::path& sqliteFile, const std
     return comparison;
 }
 
+namespace {
+
+// Made in an empty database before anything else of a copy, and dropped in the transaction of its rows: a database
+// that holds it holds only what a copy stopped half way had made.
+const std::string unfinishedCopyMark = "quillora_copy_unfinished";
+
+// Drops what a copy stopped half way (killed, say) had left; false when the database holds no such leftovers.
+bool dropUnfinishedCopy(const std::string& url)
+{
+    PgConnection target(url);
+    if (!targetTables(target).contains(unfinishedCopyMark))
+        return false;
+    dropTables(target);
+    return true;
+}
+
+// Every row of every table of the file into the tables set up in the database, in one transaction.
+void copyRows(const std::filesystem::path& sqliteFile, const std::string& url)
+{
+    PgConnection target(url);
+    target.run("SET statement_timeout = 0");
+    SqliteConnection source(sqliteFile);
+    source.exec("BEGIN");
+    target.run("BEGIN");
+    const std::set<std::string> present = targetTables(target);
+    for (const auto& table : sourceTables(source)) {
+        if (!present.contains(table)) {
+            // A table this server no longer makes: made from the file's own statement.
+            const auto made
+                = source.scalar("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1", {table});
+            target.exec(sqlText(made.value_or(std::monostate {})).value_or(std::string()));
+        }
+        const std::vector<std::string> columns = sourceColumns(source, table);
+        const std::set<std::string> there = targetColumns(target, table);
+        for (const auto& column : columns) {
+            if (!there.contains(column))
+                throw CopyRefused(
+                    "the column " + table + "." + column + " of the SQLite store has no place in the database's table");
+        }
+        // What the set-up wrote is replaced by the file's rows.
+        target.run("DELETE FROM " + quotedName(table));
+        try {
+            copyTable(source, target, table, columns);
+        } catch (const SqlError& error) {
+            throw SqlError(error.fault(), error.code(), "copying " + table + ": " + error.what());
+        }
+    }
+    target.run("DROP TABLE " + quotedName(unfinishedCopyMark));
+    target.run("COMMIT");
+    source.exec("COMMIT");
+}
+
+} // namespace
+
 StoreComparison copyStore(const std::filesystem::path& sqliteFile, const std::string& url)
 {
     if (!std::filesystem::is_regular_file(sqliteFile))
         throw CopyRefused("there is no SQLite store to copy at " + sqliteFile.string());
+    if (dropUnfinishedCopy(url))
+        std::fprintf(stderr, "quillora-backend: the tables a copy stopped half way had left were dropped\n");
     {
         PgConnection target(url);
         const auto held = targetTables(target);
@@ -251,46 +309,25 @@ StoreComparison copyStore(const std::filesystem::path& sqliteFile, const std::st
             throw CopyRefused("the database " + shownAddress(url) + " already holds tables (" + *held.begin()
                 + (held.size() > 1 ? " and " + std::to_string(held.size() - 1) + " more" : std::string())
                 + "); the copy goes only into an empty database (nothing was written)");
+        target.run("CREATE TABLE " + quotedName(unfinishedCopyMark) + " (started_at TEXT)");
     }
-    setUpTables(url);
-    // The copy's statements read and write whole tables: no time limit.
-    statement_budget::setLimit(std::chrono::milliseconds(0));
-    PgConnection target(url);
     try {
-        target.run("SET statement_timeout = 0");
-        SqliteConnection source(sqliteFile);
-        source.exec("BEGIN");
-        target.run("BEGIN");
-        const std::set<std::string> present = targetTables(target);
-        for (const auto& table : sourceTables(source)) {
-            if (!present.contains(table)) {
-                // A table this server no longer makes: made from the file's own statement.
-                const auto made
-                    = source.scalar("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1", {table});
-                target.exec(sqlText(made.value_or(std::monostate {})).value_or(std::string()));
-            }
-            const std::vector<std::string> columns = sourceColumns(source, table);
-            const std::set<std::string> there = targetColumns(target, table);
-            for (const auto& column : columns) {
-                if (!there.contains(column))
-                    throw CopyRefused("the column " + table + "." + column
-                        + " of the SQLite store has no place in the database's table");
-            }
-            // What the set-up wrote is replaced by the file's rows.
-            target.run("DELETE FROM " + quotedName(table));
-            try {
-                copyTable(source, target, table, columns);
-            } catch (const SqlError& error) {
-                throw SqlError(error.fault(), error.code(), "copying " + table + ": " + error.what());
-            }
-        }
-        target.run("COMMIT");
-        source.exec("COMMIT");
+        setUpTables(url);
+        // The copy's statements read and write whole tables: no time limit.
+        statement_budget::setLimit(std::chrono::milliseconds(0));
+        copyRows(sqliteFile, url);
     } catch (const std::exception& error) {
-        // The database was empty: it is left empty again.
-        target.run("ROLLBACK");
-        dropTables(target);
-        throw std::runtime_error(std::string(error.what()) + " (nothing was kept: the database is empty again)");
+        // The database was empty: it is left empty again, through a connection of its own (the copy's may be the
+        // one that failed).
+        std::string left;
+        try {
+            PgConnection cleaner(url);
+            dropTables(cleaner);
+        } catch (const std::exception& cleanup) {
+            left = std::string("; its tables could not be dropped (") + cleanup.what() + "): the next copy drops them";
+        }
+        throw std::runtime_error(std::string(error.what())
+            + (left.empty() ? " (nothing was kept: the database is empty again)" : " (nothing was kept" + left + ")"));
     }
     return compareStores(sqliteFile, url);
 }

@@ -13,6 +13,15 @@ std::optional<std::string> sqlText(const SqlValue& value)
     return std::nullopt;
 }
 
+WriteOverBudget::WriteOverBudget(std::chrono::milliseconds budget, std::int64_t rowsChanged, std::int64_t rowsThatFit)
+    : SqlError(SqlFault::interrupted, 0,
+        "the write held the writer past its budget of " + std::to_string(budget.count()) + " ms")
+    , m_budget(budget)
+    , m_rowsChanged(rowsChanged)
+    , m_rowsThatFit(rowsThatFit)
+{
+}
+
 Statement::Statement(Statement&& other) noexcept
     : m_connection(other.m_connection)
     , m_handle(other.m_handle)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +50,21 @@ public:
 private:
     SqlFault m_fault;
     int m_code;
+};
+
+// A caller's write stopped because it held the single writer past its budget; nothing of it was kept. It had
+// changed `rowsChanged` rows by then; `rowsThatFit` is about the most rows one such write changes within the budget.
+class WriteOverBudget : public SqlError {
+public:
+    WriteOverBudget(std::chrono::milliseconds budget, std::int64_t rowsChanged, std::int64_t rowsThatFit);
+    std::chrono::milliseconds budget() const { return m_budget; }
+    std::int64_t rowsChanged() const { return m_rowsChanged; }
+    std::int64_t rowsThatFit() const { return m_rowsThatFit; }
+
+private:
+    std::chrono::milliseconds m_budget;
+    std::int64_t m_rowsChanged;
+    std::int64_t m_rowsThatFit;
 };
 
 class Connection;

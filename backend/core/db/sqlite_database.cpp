@@ -2,9 +2,11 @@
 
 #include "db/sql_functions.h"
 #include "db/statement_budget.h"
+#include "db/write_caller.h"
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace quillora::backend {
 
@@ -73,8 +75,12 @@ int SqliteConnection::parameterCount(void* handle) const
 
 bool SqliteConnection::stepRow(void* handle)
 {
-    if (!sqlite3_stmt_busy(statementOf(handle)))
+    if (!sqlite3_stmt_busy(statementOf(handle))) {
         statement_budget::start();
+        // A caller's write past its budget starts no further statement.
+        if (statement_budget::spent())
+            throw SqlError(SqlFault::interrupted, SQLITE_INTERRUPT, "interrupted");
+    }
     const int rc = sqlite3_step(statementOf(handle));
     if (rc == SQLITE_ROW)
         return true;
@@ -211,6 +217,7 @@ void SqliteConnection::onUpdate(void* self, int op, const char*, const char* tab
     auto* connection = static_cast<SqliteConnection*>(self);
     if (!connection->m_tracking)
         return;
+    statement_budget::rowChanged();
     const ChangeKind kind = op == SQLITE_INSERT ? ChangeKind::insert
         : op == SQLITE_DELETE                   ? ChangeKind::remove
                                                 : ChangeKind::update;
@@ -307,34 +314,89 @@ void SqliteDatabase::runWrite(const Body& body)
 {
     // Queued, then run by whoever holds the write lock, in a group that commits together.
     WriteJob job(body);
-    {
-        std::lock_guard queue(m_queueLock);
-        m_queue.push_back(&job);
-    }
-    {
-        // Whoever holds the lock runs the queue, this write with it; the lock's hand-over makes its outcome
-        // visible here.
-        std::lock_guard writer(m_writeLock);
-        while (!job.done)
+    job.caller = write_caller::current();
+    std::unique_lock queue(m_queueLock);
+    m_queue.push_back(&job);
+    // One thread at a time runs the queue, this write with it. The others wait until theirs is done, and leave at
+    // once then whatever the running thread goes on with, or until the turn to run the queue is theirs.
+    while (!job.done) {
+        if (m_groupRunning) {
+            m_groupEnded.wait(queue);
+            continue;
+        }
+        m_groupRunning = true;
+        queue.unlock();
+        {
+            std::lock_guard writer(m_writeLock);
             runGroup();
+        }
+        queue.lock();
+        m_groupRunning = false;
+        m_groupEnded.notify_all();
     }
+    queue.unlock();
     if (job.error)
         std::rethrow_exception(job.error);
     for (const auto& action : job.afterCommit)
         action();
 }
 
-void SqliteDatabase::runGroup()
+std::vector<SqliteDatabase::WriteJob*> SqliteDatabase::takeGroup()
 {
     // Enough to share one commit among many clients, few enough to keep the first one's wait short.
     constexpr std::size_t maxGroup = 64;
+    const auto isLong = [this](const WriteJob* job) { return m_longWriters.contains(job->caller); };
+    std::vector<WriteJob*> group;
+    const auto firstLong = std::find_if(m_queue.begin(), m_queue.end(), isLong);
+    const bool anyShort
+        = std::any_of(m_queue.begin(), m_queue.end(), [&](const WriteJob* job) { return !isLong(job); });
+    if (firstLong != m_queue.end() && (!anyShort || m_shortRanLast)) {
+        group.push_back(*firstLong);
+        m_queue.erase(firstLong);
+        m_shortRanLast = false;
+        return group;
+    }
+    for (auto it = m_queue.begin(); it != m_queue.end() && group.size() < maxGroup;) {
+        if (isLong(*it)) {
+            ++it;
+            continue;
+        }
+        group.push_back(*it);
+        it = m_queue.erase(it);
+    }
+    m_shortRanLast = !group.empty();
+    return group;
+}
+
+void SqliteDatabase::noteLength(const WriteJob& job, std::chrono::steady_clock::duration length, std::size_t rows)
+{
+    // A write of so many rows, this long, would keep a group's other writes waiting for it; a small write slow on
+    // a busy machine does not make its caller a long writer.
+    constexpr auto longWrite = std::chrono::milliseconds(20);
+    constexpr std::size_t manyRows = 100;
+    // Callers come and go: past so many, the record starts again rather than growing without end.
+    constexpr std::size_t remembered = 4096;
+    if (job.caller.empty())
+        return;
+    std::lock_guard queue(m_queueLock);
+    if (length < longWrite || rows < manyRows) {
+        m_longWriters.erase(job.caller);
+        return;
+    }
+    if (m_longWriters.size() >= remembered)
+        m_longWriters.clear();
+    m_longWriters.insert(job.caller);
+}
+
+void SqliteDatabase::runGroup()
+{
+    // A group takes no further write once it has held the writer this long: the writes left wait for the next
+    // group, first in line.
+    constexpr auto groupSlice = std::chrono::milliseconds(20);
     std::vector<WriteJob*> group;
     {
         std::lock_guard queue(m_queueLock);
-        while (!m_queue.empty() && group.size() < maxGroup) {
-            group.push_back(m_queue.front());
-            m_queue.pop_front();
-        }
+        group = takeGroup();
     }
     if (group.empty())
         return;
@@ -346,6 +408,12 @@ void SqliteDatabase::runGroup()
             job->done = true;
         }
     };
+    const auto putBack = [this, &group](std::size_t from) {
+        std::lock_guard queue(m_queueLock);
+        for (std::size_t i = group.size(); i > from; --i)
+            m_queue.push_front(group[i - 1]);
+        group.resize(from);
+    };
     std::optional<Lease> lease;
     try {
         lease.emplace(*this);
@@ -354,23 +422,24 @@ void SqliteDatabase::runGroup()
         failAll(std::current_exception());
         return;
     }
+    const auto begun = std::chrono::steady_clock::now();
     SqliteConnection& connection = lease->connection();
     std::size_t ran = 0;
     for (; ran < group.size(); ++ran) {
         if (!runInGroup(connection, *group[ran]))
             break;
+        if (ran + 1 < group.size() && std::chrono::steady_clock::now() - begun >= groupSlice)
+            putBack(ran + 1); // the loop ends with this write
     }
     if (ran < group.size()) {
-        // The failure took the whole transaction with it (the disk is full, say): what had run is lost too, and
-        // the writes after it wait for the next group.
-        const std::exception_ptr error = group[ran]->error;
-        {
-            std::lock_guard queue(m_queueLock);
-            for (std::size_t i = group.size(); i > ran + 1; --i)
-                m_queue.push_front(group[i - 1]);
-        }
-        group.resize(ran + 1);
-        failAll(error);
+        // The failure took the whole transaction with it (a statement stopped past its time, or the disk is full):
+        // that write is refused, and the others of the group, lost with it or not run yet, wait for the next
+        // group, first in line.
+        WriteJob* failed = group[ran];
+        failed->afterCommit.clear();
+        failed->done = true;
+        group.erase(group.begin() + std::ptrdiff_t(ran));
+        putBack(0);
         return;
     }
     try {
@@ -392,21 +461,57 @@ void SqliteDatabase::runGroup()
         job->done = true;
 }
 
+std::exception_ptr SqliteDatabase::overBudget(
+    std::size_t rowsChanged, std::optional<std::chrono::steady_clock::duration> bodyTime)
+{
+    if (!statement_budget::writeSpent())
+        return nullptr;
+    using Micros = std::chrono::duration<double, std::micro>;
+    const double budget = Micros(statement_budget::writeLimit()).count();
+    const double rows = double(std::max<std::size_t>(rowsChanged, 1));
+    // Each changed row cost more than the budget shared among the rows changed in it; stopped before the
+    // observers' work (the op log), which costs about twice the change itself, three times that.
+    const double atLeast = budget / rows * (bodyTime ? 1.0 : 3.0);
+    double perRow = m_microsPerRow.load();
+    while (perRow < atLeast && !m_microsPerRow.compare_exchange_weak(perRow, atLeast)) { }
+    perRow = std::max(perRow, atLeast);
+    // With half of the budget kept for a busier moment.
+    const auto fit = std::int64_t(0.5 * budget / perRow);
+    return std::make_exception_ptr(WriteOverBudget(statement_budget::writeLimit(), std::int64_t(rowsChanged), fit));
+}
+
+void SqliteDatabase::noteRowCost(std::size_t rowsChanged, std::chrono::steady_clock::duration length)
+{
+    // Only writes of many rows say what one row costs.
+    if (rowsChanged >= 100)
+        m_microsPerRow = std::chrono::duration<double, std::micro>(length).count() / double(rowsChanged);
+}
+
 bool SqliteDatabase::runInGroup(SqliteConnection& connection, WriteJob& job)
 {
     connection.exec("SAVEPOINT queued_write");
     connection.m_tracking = true;
     connection.m_changes.clear();
     connection.m_afterCommit.clear();
+    // The server's own writes have no budget.
+    const bool budgeted = !job.caller.empty();
+    const auto started = std::chrono::steady_clock::now();
+    if (budgeted)
+        statement_budget::beginWrite();
+    std::size_t rowsChanged = 0;
+    std::optional<std::chrono::steady_clock::duration> bodyTime;
     try {
         job.body(connection);
         connection.m_tracking = false;
         const std::vector<RowChange> changes = std::move(connection.m_changes);
         connection.m_changes.clear();
+        rowsChanged = changes.size();
+        bodyTime = std::chrono::steady_clock::now() - started;
         if (!changes.empty()) {
             for (const auto& observer : m_observers)
                 observer->rowsChanged(connection, changes);
         }
+        statement_budget::endWrite();
         job.changedTables.clear();
         for (const auto& change : changes) {
             if (std::find(job.changedTables.begin(), job.changedTables.end(), change.table) == job.changedTables.end())
@@ -415,12 +520,20 @@ bool SqliteDatabase::runInGroup(SqliteConnection& connection, WriteJob& job)
         connection.exec("RELEASE queued_write");
         job.afterCommit = std::move(connection.m_afterCommit);
         connection.m_afterCommit.clear();
+        const auto length = std::chrono::steady_clock::now() - started;
+        noteLength(job, length, rowsChanged);
+        if (budgeted)
+            noteRowCost(rowsChanged, length);
         return true;
     } catch (...) {
-        job.error = std::current_exception();
+        rowsChanged = std::max(rowsChanged, connection.m_changes.size());
+        const std::exception_ptr refusal = budgeted ? overBudget(rowsChanged, bodyTime) : nullptr;
+        statement_budget::endWrite();
+        job.error = refusal ? refusal : std::current_exception();
         connection.m_tracking = false;
         connection.m_changes.clear();
         connection.m_afterCommit.clear();
+        noteLength(job, std::chrono::steady_clock::now() - started, rowsChanged);
         if (sqlite3_get_autocommit(connection.handle()))
             return false;
         sqlite3_exec(connection.handle(), "ROLLBACK TO queued_write", nullptr, nullptr, nullptr);

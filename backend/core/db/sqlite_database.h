@@ -5,13 +5,16 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quillora::backend {
 
@@ -56,9 +59,14 @@ private:
 
 // The embedded store, one SQLite file: a pool of connections in WAL mode, reads on any of them at once, writes one
 // at a time (BEGIN IMMEDIATE behind an in-process lock, so writers queue instead of failing busy). Writers that
-// queue commit together: the first to get the lock runs every queued write in one transaction, each in a savepoint
+// queue commit together: one of their threads at a time runs the queued writes in one transaction, each in a savepoint
 // of its own, so that one that fails is rolled back alone and the others still commit. Checkpoints run on a thread
 // of their own. Only one process may use the file.
+//
+// The writer's turns are shared fairly: a caller's bulk write holds it for at most its budget (statement_budget's
+// write limit; past it the write is refused with WriteOverBudget), a group stops taking writes once it has run
+// for a slice, and the writes of a caller whose last write was long run alone, one between two groups of the
+// others'. A small write thus waits at most about one budget behind another caller's bulk work.
 class SqliteDatabase final : public Database {
 public:
     explicit SqliteDatabase(std::filesystem::path file);
@@ -87,7 +95,8 @@ private:
         {
         }
         const Body& body;
-        bool done = false;
+        std::string caller; // empty for the server's own writes
+        std::atomic<bool> done = false; // set last, once the outcome is there
         std::exception_ptr error;
         std::vector<std::function<void()>> afterCommit;
         std::vector<std::string> changedTables;
@@ -96,6 +105,18 @@ private:
     // Takes the queued writes (at most a group's worth) and runs them in one transaction; call with the write
     // lock held.
     void runGroup();
+    // The next group from the queue: the writes of callers whose last write was short, in their order, or one
+    // write of a caller whose last write was long; call with the queue lock held.
+    std::vector<WriteJob*> takeGroup();
+    // Notes how long a caller's write of `rows` rows held the writer.
+    void noteLength(const WriteJob& job, std::chrono::steady_clock::duration length, std::size_t rows);
+    // The refusal of a caller's write that failed past its budget (a statement stopped by it, or refused to start,
+    // whichever layer translated the failure), naming about the most rows that fit; nullptr when it failed within
+    // its time. `rowsChanged` rows had changed by then, the write's own statements done after `bodyTime` when
+    // only the observers' work was left.
+    std::exception_ptr overBudget(std::size_t rowsChanged, std::optional<std::chrono::steady_clock::duration> bodyTime);
+    // What one changed row costs, from a caller's write that went through.
+    void noteRowCost(std::size_t rowsChanged, std::chrono::steady_clock::duration length);
     // Runs one write of a group inside its savepoint; false when the whole transaction was lost with it.
     bool runInGroup(SqliteConnection& connection, WriteJob& job);
     class Lease {
@@ -123,9 +144,16 @@ private:
     std::filesystem::path m_file;
     std::mutex m_poolLock;
     std::vector<std::unique_ptr<SqliteConnection>> m_idle;
-    std::mutex m_writeLock;
+    std::mutex m_writeLock; // held by the thread running a group
     std::mutex m_queueLock;
     std::deque<WriteJob*> m_queue;
+    bool m_groupRunning = false; // under the queue lock
+    // Microseconds of the writer one changed row of a caller's write costs, as last measured.
+    std::atomic<double> m_microsPerRow = 0;
+    std::condition_variable m_groupEnded;
+    // Callers whose last write was long (under the queue lock), and whether the last group was of short ones.
+    std::unordered_set<std::string> m_longWriters;
+    bool m_shortRanLast = false;
     std::atomic<std::uint64_t> m_commits = 0;
     std::mutex m_versionLock;
     std::unordered_map<std::string, std::uint64_t> m_tableVersions;

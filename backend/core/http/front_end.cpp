@@ -1,5 +1,6 @@
 #include "http/front_end.h"
 
+#include "db/write_caller.h"
 #include "http/deferral.h"
 
 #include <arpa/inet.h>
@@ -167,6 +168,7 @@ struct FrontEnd::Task {
     Clock::time_point since;
     bool mayWait;
     std::uint64_t writes;
+    std::string caller; // whose turn its writes take: its token, or its address without one
 };
 
 struct FrontEnd::Done {
@@ -525,7 +527,8 @@ void FrontEnd::dispatch(Connection& connection, bool mayWait)
     {
         std::lock_guard lock(m_lock);
         m_tasks.push_back({connection.id, connection.request, connection.address, connection.port, connection.firstRun,
-            mayWait && !m_stopping, m_writes.load()});
+            mayWait && !m_stopping, m_writes.load(),
+            connection.head.authorization.empty() ? connection.address : connection.head.authorization});
     }
     m_queued.notify_one();
 }
@@ -546,6 +549,7 @@ void FrontEnd::work()
         deferral::Turn turn {task.since, task.mayWait, std::nullopt};
         try {
             deferral::TurnScope scope(turn);
+            const write_caller::Scope caller(task.caller);
             BufferedStream stream(task.request, done.answer, task.address, task.port, m_localAddress, m_localPort);
             bool closeConnection = false;
             const bool answered = m_router.run(stream, closeConnection);

@@ -85,6 +85,8 @@ HeadReading readRequestHead(std::string_view input, std::size_t limit)
             head.expectsContinue = lowered(value) == "100-continue";
         } else if (name == "apikey") {
             head.apikey = std::string(value);
+        } else if (name == "authorization") {
+            head.authorization = std::string(value);
         }
     }
     if (head.chunked && length)

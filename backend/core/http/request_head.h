@@ -14,6 +14,7 @@ struct RequestHead {
     std::string method;
     std::string target; // as sent: path and query
     std::string apikey; // the `apikey` header, empty when absent
+    std::string authorization; // the `Authorization` header, empty when absent
     bool chunked = false;
     std::size_t contentLength = 0; // when not chunked
     bool expectsContinue = false;

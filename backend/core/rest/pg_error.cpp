@@ -123,10 +123,26 @@ int httpStatusForCode(const std::string& code, bool authenticated)
     return 400;
 }
 
+namespace {
+
+PgError writeOverBudget(const WriteOverBudget& error)
+{
+    const std::string budget = std::to_string(error.budget().count()) + " ms";
+    const std::string fit = error.rowsThatFit() > 0
+        ? "Send at most " + std::to_string(error.rowsThatFit()) + " rows in one write."
+        : std::string("Send fewer rows in one write.");
+    return PgError("57014", "canceling the write: it held the writer for more than its " + budget,
+        "It had changed " + std::to_string(error.rowsChanged()) + " rows in " + budget + "; nothing was kept.", fit);
+}
+
+} // namespace
+
 PgError translateSqlError(const SqlError& error, const TableDef* table, const QJsonObject& row)
 {
     const std::string tableName = table ? table->name : std::string("?");
     const std::string message = error.what();
+    if (const auto* overBudget = dynamic_cast<const WriteOverBudget*>(&error))
+        return writeOverBudget(*overBudget);
     switch (error.fault()) {
     case SqlFault::unique: {
         const auto columns = constraintColumns(message);

@@ -22,12 +22,23 @@ struct SelectItem {
 };
 
 // A condition on one column: `col=op.value`, `col=not.op.value`, or the same inside `or=(...)`.
+// A range literal as `[lower,upper)`: a missing bound is unbounded; `empty` holds nothing.
+struct ValueRange {
+    bool empty = false;
+    std::optional<std::string> lower;
+    std::optional<std::string> upper;
+    bool lowerInclusive = false;
+    bool upperInclusive = false;
+};
+
 struct Condition {
     std::string column;
-    std::string op; // eq neq gt gte lt lte like ilike match imatch is isdistinct in cs cd ov fts plfts phfts wfts
+    // eq neq gt gte lt lte like ilike match imatch is isdistinct in cs cd ov fts plfts phfts wfts sr nxr sl nxl adj
+    std::string op;
     bool negated = false;
     std::string value;
     std::vector<std::string> list; // for in, cs, cd, ov
+    ValueRange range; // for sr, nxr, sl, nxl, adj
 };
 
 struct FilterNode {

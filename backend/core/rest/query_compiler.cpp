@@ -235,6 +235,32 @@ std::string QueryCompiler::orderBy(const TableDef& table, const std::string& ali
     return sql;
 }
 
+// A range operator on a plain column: the column's value is the range of that one value. sr: every element of the
+// range is below it; sl: every one above it; nxr: it does not reach past the range's upper end; nxl: nor below its
+// lower end; adj: it touches an end the range leaves out.
+std::string QueryCompiler::rangeCondition(const ColumnDef& column, const std::string& reference, const Condition& c)
+{
+    const ValueRange& range = c.range;
+    if (range.empty)
+        return sqlFalse;
+    const auto bound = [&](const std::optional<std::string>& text) { return m_params.add(filterValue(column, *text)); };
+    const std::string present = reference + " IS NOT NULL";
+    if (c.op == "sr")
+        return range.upper ? reference + (range.upperInclusive ? " > " : " >= ") + bound(range.upper) : sqlFalse;
+    if (c.op == "sl")
+        return range.lower ? reference + (range.lowerInclusive ? " < " : " <= ") + bound(range.lower) : sqlFalse;
+    if (c.op == "nxr")
+        return range.upper ? reference + (range.upperInclusive ? " <= " : " < ") + bound(range.upper) : present;
+    if (c.op == "nxl")
+        return range.lower ? reference + (range.lowerInclusive ? " >= " : " > ") + bound(range.lower) : present;
+    std::string touches;
+    if (range.upper && !range.upperInclusive)
+        touches = reference + " = " + bound(range.upper);
+    if (range.lower && !range.lowerInclusive)
+        touches += (touches.empty() ? "" : " OR ") + reference + " = " + bound(range.lower);
+    return touches.empty() ? sqlFalse : "(" + touches + ")";
+}
+
 std::string QueryCompiler::condition(const TableDef& table, const std::string& alias, const FilterNode& node)
 {
     std::string sql;
@@ -315,6 +341,8 @@ std::string QueryCompiler::condition(const TableDef& table, const std::string& a
     else if (op == "ov")
         sql = "EXISTS (SELECT 1 FROM " + elements + " AS held WHERE held.value IN (SELECT value FROM json_each("
             + jsonList() + ")))";
+    else if (op == "sr" || op == "nxr" || op == "sl" || op == "nxl" || op == "adj")
+        sql = rangeCondition(column, reference, c);
     else {
         // Text search, word by word (db/text_search.h).
         sql = "coalesce(text_search(CAST(" + reference + " AS TEXT), " + m_params.add(c.value) + ", " + m_params.add(op)

@@ -43,6 +43,7 @@ private:
         const Relation& relation, const std::string& inner);
     std::string valueJson(const TableDef& table, const std::string& alias, const SelectItem& item) const;
     const ColumnDef& columnOf(const TableDef& table, const std::string& name) const;
+    std::string rangeCondition(const ColumnDef& column, const std::string& reference, const Condition& condition);
 
     const Catalog& m_catalog;
     const Policy& m_policy;

@@ -84,6 +84,59 @@ std::string unquote(const std::string& item)
     return out;
 }
 
+const std::set<std::string>& rangeOperators()
+{
+    static const std::set<std::string> ops = {"sr", "nxr", "sl", "nxl", "adj"};
+    return ops;
+}
+
+std::string trimmedBound(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// `[lower,upper)`, either bound left out for none and either one double-quoted, or `empty`.
+ValueRange parseRange(const std::string& filter, const std::string& text)
+{
+    ValueRange range;
+    if (text == "empty") {
+        range.empty = true;
+        return range;
+    }
+    const auto refused = [&] {
+        return pg::parseError("filter", filter, "expecting a range such as [1,5) or (2026-01-01,2026-02-01]");
+    };
+    if (text.size() < 3 || (text.front() != '[' && text.front() != '(') || (text.back() != ']' && text.back() != ')'))
+        throw refused();
+    std::size_t comma = std::string::npos;
+    bool quoted = false;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == ',' && !quoted) {
+            if (comma != std::string::npos)
+                throw refused();
+            comma = i;
+        }
+    }
+    if (comma == std::string::npos || quoted)
+        throw refused();
+    const std::string lower = trimmedBound(text.substr(1, comma - 1));
+    const std::string upper = trimmedBound(text.substr(comma + 1, text.size() - comma - 2));
+    if (!lower.empty())
+        range.lower = unquote(lower);
+    if (!upper.empty())
+        range.upper = unquote(upper);
+    range.lowerInclusive = text.front() == '[' && range.lower;
+    range.upperInclusive = text.back() == ']' && range.upper;
+    return range;
+}
+
 const std::set<std::string>& listOperators()
 {
     static const std::set<std::string> ops = {"in", "cs", "cd", "ov"};
@@ -133,6 +186,8 @@ Condition parseOperation(const std::string& column, const std::string& text, boo
             condition.list = parseList(value, '{', '}');
     } else if (scalarOperators().count(op)) {
         condition.value = quotedValues ? unquote(value) : value;
+    } else if (rangeOperators().count(op)) {
+        condition.range = parseRange(column + "=" + text, quotedValues ? unquote(value) : value);
     } else {
         throw pg::parseError("filter", column + "=" + text, "unknown operator \"" + op + "\"");
     }

@@ -314,10 +314,10 @@ void OpLog::takeInLoop()
     }
 }
 
-void OpLog::catchUp(std::optional<std::chrono::milliseconds> longest)
+bool OpLog::catchUp(std::optional<std::chrono::milliseconds> longest)
 {
     if (!m_deferred)
-        return;
+        return true;
     // Only the rows noted before the call: rows noted meanwhile belong to later readers.
     const auto last = m_database.read([](Connection& connection) {
         const auto value = connection.scalar("SELECT MAX(rowid) FROM qs_noted");
@@ -326,8 +326,9 @@ void OpLog::catchUp(std::optional<std::chrono::milliseconds> longest)
     const auto until = std::chrono::steady_clock::now() + longest.value_or(std::chrono::milliseconds::zero());
     while (last > 0 && takeInNoted(last)) {
         if (longest && std::chrono::steady_clock::now() >= until)
-            return;
+            return false;
     }
+    return true;
 }
 
 bool OpLog::takeInNoted(std::int64_t upTo)

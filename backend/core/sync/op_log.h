@@ -40,8 +40,9 @@ public:
 
     // Takes in the rows that committed writes noted, so that what is read next holds every write committed before
     // the call; given a longest time, stops taking in batches once it has passed (the rest follow in the
-    // background). Nothing to do where the log is written with the change.
-    void catchUp(std::optional<std::chrono::milliseconds> longest = std::nullopt);
+    // background). True when the log holds them all, false when it stopped short of them. Nothing to do where
+    // the log is written with the change.
+    bool catchUp(std::optional<std::chrono::milliseconds> longest = std::nullopt);
     // Stops taking in rows in the background (before the store goes).
     void stop();
 

@@ -215,8 +215,9 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
     const auto deadline = deferral::since() + std::chrono::seconds(waitSeconds);
 
     // Writes committed before the pull are in its answer, unless the log is far behind (a bulk write being taken
-    // in): then the pull answers what the log holds after a short while, and the rest wakes it or its next pull.
-    m_log->catchUp(pullCatchUp);
+    // in): then the pull answers what the log holds after a short while, as a page with more to come, so that the
+    // device pulls again at once and takes no checkpoint as complete before the log has all of them.
+    const bool caughtUp = m_log->catchUp(pullCatchUp);
     const PullAnswer answer = m_database.read([&](Connection& connection) {
         PullAnswer found;
         const AccessContext context = m_policy.context(connection, *caller);
@@ -260,10 +261,11 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
             ++taken;
         // Ops after the bound were left unread: where the answer took every candidate (ties with the bound's op),
         // there may be more after them.
-        found.hasMore = taken < candidates.size() || upTo < found.checkpoint;
+        const bool cut = taken < candidates.size() || upTo < found.checkpoint;
+        found.hasMore = cut || !caughtUp;
         candidates.resize(taken);
         found.changes = std::move(candidates);
-        found.nextAfter = found.hasMore ? found.changes.back().op : found.checkpoint;
+        found.nextAfter = cut ? found.changes.back().op : found.checkpoint;
         if (!found.hasMore) {
             for (const auto& bucket : found.buckets)
                 found.totals[bucket] = OpLog::totals(connection, bucket);
@@ -274,7 +276,8 @@ void SyncService::pull(const httplib::Request& request, httplib::Response& respo
     bool newBucket = false;
     for (const auto& bucket : answer.buckets)
         newBucket = newBucket || !cursors.count(bucket);
-    if (!answer.worthSending() && !newBucket && deferral::mayWait() && std::chrono::steady_clock::now() < deadline) {
+    if (!answer.worthSending() && !answer.hasMore && !newBucket && deferral::mayWait()
+        && std::chrono::steady_clock::now() < deadline) {
         deferral::wait(deadline);
         return;
     }

@@ -121,6 +121,7 @@ private Q_SLOTS:
     void deviceDiesWhileApplyingABatch();
     void networkLostHalfWayThroughAFirstSync();
     void backSoonAfterTheServerAnswersAgain();
+    void firstSyncRightAfterABulkWriteEndsWithEveryRow();
 
 private:
     // The device holds exactly the server's marks of the school, each once, published.
@@ -286,6 +287,28 @@ void TestSyncFaults::backSoonAfterTheServerAnswersAgain()
     proxy.setOnline(true);
     QVERIFY(QTest::qWaitFor([&] { return device.connection->status().connected; }, 5000));
     QVERIFY2(since.elapsed() < 1500, qPrintable(u"connected again after %1 ms"_s.arg(since.elapsed())));
+}
+
+// 20,000 pupils in one write: where the log takes a write's rows in after it committed (PostgreSQL), it is still
+// taking them in while a device's first sync runs. The device says it holds the server's rows only once it holds
+// every one of them.
+void TestSyncFaults::firstSyncRightAfterABulkWriteEndsWithEveryRow()
+{
+    m_server->sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO "
+                  "student (id, school_id, first_name) SELECT 'bulk' || i, 'SA', 'Pupil' FROM n");
+    const QString expected
+        = QString::fromStdString(m_server->scalar("SELECT COUNT(*) FROM student WHERE school_id = 'SA'"));
+    // Pages as large as the server gives: a page may hold everything the log has taken in so far.
+    Device device(*m_server, m_token, DeviceOptions {.limit = 10000});
+    QString heldWhenSynced;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (heldWhenSynced.isEmpty() && device.synced())
+            heldWhenSynced = device.value(u"SELECT COUNT(*) FROM student"_s);
+    });
+    watch.start(5);
+    QVERIFY(QTest::qWaitFor([&] { return !heldWhenSynced.isEmpty(); }, 120000));
+    QCOMPARE(heldWhenSynced, expected);
 }
 
 QTEST_GUILESS_MAIN(TestSyncFaults)

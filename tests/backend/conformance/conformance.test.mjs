@@ -335,6 +335,36 @@ const readCases = [
     },
   },
   {
+    name: 'range operators compare a plain column as the range of its one value',
+    run: async ({ client, id }) => {
+      const ids = async (filtered) => {
+        const { data, error } = await filtered(client.from('subject').select('id').eq('school_id', id)).order('id');
+        assert.equal(error, null, error?.message);
+        return data.map((row) => row.id);
+      };
+      const { data: all } = await client.from('subject').select('coefficient').eq('school_id', id);
+      const values = [...new Set(all.map((row) => row.coefficient).filter((value) => value !== null))].sort((a, b) => a - b);
+      assert.ok(values.length >= 3, 'the demo school has subjects of several coefficients');
+      const [low, middle] = [values[0], values[Math.floor(values.length / 2)]];
+      const cases = [
+        ['rangeGt, upper end held', (q) => q.rangeGt('coefficient', `[${low},${middle}]`), (q) => q.gt('coefficient', middle)],
+        ['rangeGt, upper end left out', (q) => q.rangeGt('coefficient', `[${low},${middle})`), (q) => q.gte('coefficient', middle)],
+        ['rangeGte', (q) => q.rangeGte('coefficient', `(${middle},)`), (q) => q.gt('coefficient', middle)],
+        ['rangeLt', (q) => q.rangeLt('coefficient', `(${middle},${middle + 10}]`), (q) => q.lte('coefficient', middle)],
+        ['rangeLte', (q) => q.rangeLte('coefficient', `[${low},${middle})`), (q) => q.lt('coefficient', middle)],
+        ['rangeAdjacent', (q) => q.rangeAdjacent('coefficient', `[${low},${middle})`), (q) => q.eq('coefficient', middle)],
+        ['not rangeGt', (q) => q.not('coefficient', 'sr', `[${low},${middle}]`), (q) => q.lte('coefficient', middle)],
+      ];
+      for (const [what, range, plain] of cases) {
+        const expected = await ids(plain);
+        assert.ok(expected.length > 0, `${what}: the case selects some subjects`);
+        assert.deepEqual(await ids(range), expected, what);
+      }
+      const { error, status } = await client.from('subject').select('id').rangeGt('coefficient', '1,3');
+      assert.deepEqual([status, error?.code], [400, 'PGRST100'], 'a value that is no range');
+    },
+  },
+  {
     name: 'Accept: text/csv answers CSV',
     run: async ({ client, id }) => {
       const { data, error } = await client.from('subject').select('id,name').eq('school_id', id).order('name').csv();
@@ -479,8 +509,13 @@ const storageCases = [
       assert.equal(info.data.contentType, 'text/plain');
       assert.equal((await files.exists(path)).data, true);
       assert.equal((await files.exists(`${path}.missing`)).data, false);
-      const removed = await files.remove([path]);
-      assert.equal(removed.data.length, 1);
+      const removed = await files.remove([path, `${path}.missing`]);
+      assert.equal(removed.error, null, removed.error?.message);
+      assert.equal(removed.data.length, 1, 'one row per object removed');
+      assert.deepEqual(
+        [removed.data[0].name, removed.data[0].bucket_id, typeof removed.data[0].id, removed.data[0].metadata?.size],
+        [path, bucket, 'string', 5],
+      );
       assert.equal((await files.exists(path)).data, false);
     },
   },
