@@ -123,9 +123,10 @@ QCoro::Task<QByteArray> buildTablePdf(TablePdfRequest request)
         }
     }
     const QString title = translateTitle(request.title, l10n);
-    const QStringList summary = tableSummary(l10n, headers, source.numericColumns, rows);
+    const QStringList summary
+        = source.summary ? *source.summary : tableSummary(l10n, headers, source.numericColumns, rows);
 
-    const bool numbered = source.headers.value(0).trimmed() != u"#";
+    const bool numbered = source.numbered && source.headers.value(0).trimmed() != u"#";
     QList<TableColumnSpec> columns;
     QList<bool> rightAligned;
     if (numbered) {

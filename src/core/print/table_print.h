@@ -46,6 +46,11 @@ struct PrintableTable {
     QList<int> flexWeights;
     // Headers printed as given (in the interface language) instead of in the document's language.
     bool headersAsGiven = false;
+    // A numbered column leads the rows (unless the first header is "#"); a table whose rows are already
+    // numbered (the periods of a week) goes without.
+    bool numbered = true;
+    // The summary lines as the table's maker words them, instead of tableSummary's.
+    std::optional<QStringList> summary;
 };
 
 // Up to three lines on how the rows divide: for each column in order that is not numeric and not headed "#",
@@ -73,8 +78,8 @@ struct TablePdfRequest {
 };
 
 // The table as an A4 PDF inside the school document frame: the summary strip, then the table with a numbered
-// column (unless its first header is "#"), its header row repeated on every page. The printed-at time is the
-// clock's now. Fails when the fonts cannot be loaded or the PDF cannot be written.
+// column (unless its first header is "#" or the table is not numbered), its header row repeated on every page. The
+// printed-at time is the clock's now. Fails when the fonts cannot be loaded or the PDF cannot be written.
 [[nodiscard]] QCoro::Task<QByteArray> buildTablePdf(TablePdfRequest request);
 
 // Prints a printable table with its print settings through the print service, with their title as the job name;

@@ -70,7 +70,8 @@ QCoro::Task<QJsonValue> HttpProductServiceClient::send(
     const QJsonDocument document = QJsonDocument::fromJson("[" + response.body + "]", &parsed);
     const bool isJson = parsed.error == QJsonParseError::NoError && document.array().size() == 1;
     const QJsonValue answer = isJson ? document.array().at(0) : QJsonValue();
-    if (response.status != 200 && response.status != 201) {
+    // Every 2xx answer is a success (202 Accepted from a gateway that answers later included).
+    if (response.status < 200 || response.status >= 300) {
         const QJsonObject refusal = answer.toObject();
         throw ProductServiceException(
             response.status, refusal.value("error"_L1).toString(), refusal, answer.isObject());

@@ -43,7 +43,7 @@ AppErrorView::AppErrorView(QString title, QString message, QString details, QWid
     m_toggle->setCheckable(true);
     m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toggle->setIcon(theme::Icon::icon(u"expand_more"_s));
-    m_toggle->setText(uiTexts().commonTechnicalDetails());
+    widgets::bindText(m_toggle, &widgets::UiTexts::commonTechnicalDetails);
     theme::setTextStyle(m_toggle, TextStyle::bodySmall);
     column->addWidget(m_toggle, 0, Qt::AlignLeft);
 
@@ -76,7 +76,7 @@ void AppErrorView::setDetailsLabel(const QString& label)
 void AppErrorView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange && !m_ownLabel)
-        m_toggle->setText(uiTexts().commonTechnicalDetails());
+        widgets::bindText(m_toggle, &widgets::UiTexts::commonTechnicalDetails);
     QWidget::changeEvent(event);
 }
 

@@ -20,7 +20,7 @@ QCoro::Task<bool> confirmAction(QWidget* context, QString message, QString title
         return label;
     };
     const auto actions = [options](AppSheet& sheet) -> QList<QWidget*> {
-        auto* cancel = makeButton(uiTexts().commonCancel(), ButtonVariant::text);
+        auto* cancel = makeButton(&widgets::UiTexts::commonCancel, ButtonVariant::text);
         cancel->setObjectName(u"confirmCancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
         const QString label = options.confirmLabel.isEmpty() ? uiTexts().commonConfirm() : options.confirmLabel;

@@ -99,10 +99,10 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, Date
         return panel;
     };
     const auto actions = [](AppSheet& sheet) -> QList<QWidget*> {
-        auto* cancel = makeButton(uiTexts().commonCancel(), ButtonVariant::text);
+        auto* cancel = makeButton(&widgets::UiTexts::commonCancel, ButtonVariant::text);
         cancel->setObjectName(u"datePickerCancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.dismiss(); });
-        auto* ok = makeButton(uiTexts().commonConfirm(), ButtonVariant::text);
+        auto* ok = makeButton(&widgets::UiTexts::commonConfirm, ButtonVariant::text);
         ok->setObjectName(u"datePickerOk"_s);
         QObject::connect(ok, &QPushButton::clicked, &sheet, [&sheet] {
             const auto* calendar = sheet.content()->findChild<QCalendarWidget*>();

@@ -3,6 +3,7 @@
 #include "core/async/run.h"
 #include "core/widgets/chip.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/language_follow.h"
 #include "core/widgets/pickers.h"
 #include "core/widgets/wrap_layout.h"
 
@@ -24,7 +25,8 @@ FilterBar::FilterBar(ChangeHandler onChange, QMargins inset, QWidget* parent)
     auto* wrap = new WrapLayout(m_chips, 8, 4);
     wrap->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_chips);
-    rebuild();
+    // Its chips say "Add filter" and "<filter>: <choice>" in each new language; the owner gives its choices anew.
+    followLanguage(this, [this] { rebuild(); });
 }
 
 void FilterBar::setShown(QList<utils::ListFilter<int>> filters, QList<int> chosen)

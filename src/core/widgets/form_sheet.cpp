@@ -38,7 +38,7 @@ QCoro::Task<> showFormSheet(
         return built;
     };
     const auto actions = [submitLabel, submit, form](AppSheet& sheet) -> QList<QWidget*> {
-        auto* cancel = makeButton(uiTexts().commonCancel(), ButtonVariant::text);
+        auto* cancel = makeButton(&widgets::UiTexts::commonCancel, ButtonVariant::text);
         cancel->setObjectName(u"formSheetCancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.dismiss(); });
         auto* send = makeButton(submitLabel, ButtonVariant::filled);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/widgets/retranslated.h"
 #include "l10n/app_localizations.h"
 
 #include <memory>
@@ -14,10 +13,9 @@ using UiTexts = l10n::AppLocalizations;
 const UiTexts& uiTexts();
 // The English catalogue, for views that may show where no language is known.
 const UiTexts& englishTexts();
-// Changes the interface catalogue and redraws what every window shows in the new language, in place: each shown
-// text that is a message of the former catalogue (a label, a button, a field's placeholder, a tab, a drop-down's
-// choice, a tooltip, a window title, an action) becomes the same message of the new one, then every widget is
-// told (QEvent::LanguageChange) so that the texts it composes itself follow.
+// Changes the interface catalogue and redraws what every window shows in the new
+// language, in place: each text set through followLanguage (language_follow.h) is set again from its message,
+// then every widget is told (QEvent::LanguageChange) so that the screen kit's own texts follow.
 void setUiTexts(std::shared_ptr<const UiTexts> texts);
 
 } // namespace quillora::widgets

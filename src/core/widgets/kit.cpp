@@ -9,9 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace quillora::widgets {
 
-QPushButton* makeButton(const QString& text, ButtonVariant variant, QWidget* parent)
+QPushButton* makeButton(const ShownText& text, ButtonVariant variant, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(parent);
+    showText(button, text);
     setButtonVariant(button, variant);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -40,9 +41,10 @@ void setButtonIcon(QAbstractButton* button, const QString& name)
     button->setIcon(theme::Icon::icon(name, role));
 }
 
-QLabel* makeLabel(const QString& text, theme::TextStyle style, QWidget* parent)
+QLabel* makeLabel(const ShownText& text, theme::TextStyle style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    showText(label, text);
     theme::setTextStyle(label, style);
     return label;
 }

@@ -92,7 +92,7 @@ void LanguageMenuButton::setLanguageInForce(const QString& code)
 void LanguageMenuButton::refresh()
 {
     setToolTip(uiTexts().settingsAppLanguage());
-    m_auto->setText(uiTexts().languageAuto());
+    widgets::bindText(m_auto, &widgets::UiTexts::languageAuto);
     const QString marked = m_explicit.value_or(autoValue);
     for (QAction* action : m_menu->actions())
         action->setChecked(action->data().toString() == marked);
@@ -107,7 +107,7 @@ void LanguageMenuButton::changeEvent(QEvent* event)
 }
 
 AppLanguageSelector::AppLanguageSelector(
-    LanguageChoice current, std::function<void(LanguageChoice)> onChanged, QString autoLabel, QWidget* parent)
+    LanguageChoice current, std::function<void(LanguageChoice)> onChanged, ShownText autoLabel, QWidget* parent)
     : QWidget(parent)
     , m_group(new QButtonGroup(this))
     , m_onChanged(std::move(onChanged))
@@ -116,12 +116,15 @@ AppLanguageSelector::AppLanguageSelector(
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    QList<std::pair<QString, QString>> segments {{autoValue, autoLabel}};
+    QList<std::pair<QString, QString>> segments {{autoValue, autoLabel.text()}};
     for (const InterfaceLanguage& language : interfaceLanguages())
         segments.append({language.code, language.nativeName});
     for (qsizetype i = 0; i < segments.size(); ++i) {
         auto* segment = new QPushButton(segments[i].second, this);
         segment->setObjectName(u"languageSegment_"_s + segments[i].first);
+        // "Automatic" in each new language; the languages keep their own names.
+        if (i == 0)
+            showText(segment, autoLabel);
         segment->setCheckable(true);
         segment->setProperty("segment", i == 0 ? u"first"_s : i + 1 == segments.size() ? u"last"_s : u"middle"_s);
         segment->setProperty("value", segments[i].first);

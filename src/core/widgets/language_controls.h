@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/shown_text.h"
+
 #include <QColor>
 #include <QString>
 #include <QToolButton>
@@ -61,7 +63,7 @@ private:
 class AppLanguageSelector : public QWidget {
     Q_OBJECT
 public:
-    AppLanguageSelector(LanguageChoice current, std::function<void(LanguageChoice)> onChanged, QString autoLabel,
+    AppLanguageSelector(LanguageChoice current, std::function<void(LanguageChoice)> onChanged, ShownText autoLabel,
         QWidget* parent = nullptr);
 
     void setCurrent(LanguageChoice current);

@@ -88,7 +88,7 @@ ManageRecordCard::ManageRecordCard(QList<ManageRecordAction> actions, QWidget* p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
-    auto* title = makeLabel(uiTexts().recordManageTitle(), TextStyle::titleMedium, this);
+    auto* title = makeLabel(&widgets::UiTexts::recordManageTitle, TextStyle::titleMedium, this);
     title->setObjectName(u"manageRecordTitle"_s);
     column->addWidget(title);
     for (const ManageRecordAction& action : actions)

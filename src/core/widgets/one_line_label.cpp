@@ -1,7 +1,5 @@
 #include "core/widgets/one_line_label.h"
 
-#include "core/widgets/retranslated.h"
-
 #include <QEvent>
 #include <QPainter>
 
@@ -63,13 +61,6 @@ void OneLineLabel::paintEvent(QPaintEvent*)
     const QString shown
         = m_overflow == Overflow::elide ? QFontMetrics(drawn).elidedText(m_text, Qt::ElideRight, width()) : m_text;
     painter.drawText(rect(), m_alignment | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-}
-
-void OneLineLabel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        setText(retranslated(m_text));
-    QWidget::changeEvent(event);
 }
 
 } // namespace quillora::widgets

@@ -4,7 +4,6 @@
 #include "core/adaptive/window_size_watch.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/kit.h"
-#include "core/widgets/retranslated.h"
 #include "core/widgets/wrap_layout.h"
 
 #include <QEvent>
@@ -20,7 +19,6 @@ namespace quillora::widgets {
 
 PageHeader::PageHeader(Fields fields, QList<QWidget*> actions, QWidget* parent)
     : QWidget(parent)
-    , m_eyebrowText(fields.eyebrow)
 {
     setObjectName(u"pageHeader"_s);
     m_column = new QVBoxLayout(this);
@@ -42,7 +40,11 @@ PageHeader::PageHeader(Fields fields, QList<QWidget*> actions, QWidget* parent)
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    m_eyebrow = makeLabel(fields.eyebrow.toUpper(), TextStyle::labelMedium, rowHolder);
+    // The eyebrow in capitals, in each language.
+    m_eyebrow = makeLabel(fields.eyebrow.follows()
+            ? ShownText([eyebrow = fields.eyebrow] { return eyebrow.text().toUpper(); })
+            : ShownText(fields.eyebrow.text().toUpper()),
+        TextStyle::labelMedium, rowHolder);
     m_eyebrow->setObjectName(u"pageHeaderEyebrow"_s);
     setBold(m_eyebrow);
     m_title = makeLabel(fields.title, TextStyle::headlineSmall, rowHolder);
@@ -52,7 +54,7 @@ PageHeader::PageHeader(Fields fields, QList<QWidget*> actions, QWidget* parent)
     m_subtitle->setObjectName(u"pageHeaderSubtitle"_s);
     setTone(m_subtitle, Tone::muted);
     m_subtitle->setWordWrap(true);
-    m_subtitle->setVisible(!fields.subtitle.isEmpty());
+    m_subtitle->setVisible(!m_subtitle->text().isEmpty());
     text->addWidget(m_eyebrow);
     text->addWidget(m_title);
     text->addWidget(m_subtitle);
@@ -72,24 +74,15 @@ PageHeader::PageHeader(Fields fields, QList<QWidget*> actions, QWidget* parent)
     arrange(false);
 }
 
-void PageHeader::setTitle(const QString& title)
+void PageHeader::setTitle(const ShownText& title)
 {
-    m_title->setText(title);
+    showText(m_title, title);
 }
 
-void PageHeader::setSubtitle(const QString& subtitle)
+void PageHeader::setSubtitle(const ShownText& subtitle)
 {
-    m_subtitle->setText(subtitle);
-    m_subtitle->setVisible(!subtitle.isEmpty());
-}
-
-void PageHeader::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::LanguageChange)
-        return;
-    m_eyebrowText = retranslated(m_eyebrowText);
-    m_eyebrow->setText(m_eyebrowText.toUpper());
+    showText(m_subtitle, subtitle);
+    m_subtitle->setVisible(!m_subtitle->text().isEmpty());
 }
 
 void PageHeader::arrange(bool narrow)

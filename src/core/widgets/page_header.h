@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/shown_text.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -20,30 +22,24 @@ class PageHeader : public QWidget {
     Q_OBJECT
 public:
     struct Fields {
-        QString eyebrow;
-        QString title;
+        ShownText eyebrow;
+        ShownText title;
         QString icon;
-        QString subtitle; // empty: none
+        ShownText subtitle; // empty: none
     };
 
     explicit PageHeader(Fields fields, QList<QWidget*> actions = {}, QWidget* parent = nullptr);
 
-    void setTitle(const QString& title);
-    void setSubtitle(const QString& subtitle);
+    void setTitle(const ShownText& title);
+    void setSubtitle(const ShownText& subtitle);
     // True when the actions sit under the title (narrow window).
     bool actionsStacked() const { return m_stacked; }
-
-protected:
-    // The eyebrow shows its text in capitals, which is no message of the catalogue: a new language gives it
-    // its own text's translation, in capitals again.
-    void changeEvent(QEvent* event) override;
 
 private:
     void arrange(bool narrow);
 
     QWidget* m_badge;
     IconView* m_icon;
-    QString m_eyebrowText;
     QLabel* m_eyebrow;
     QLabel* m_title;
     QLabel* m_subtitle;

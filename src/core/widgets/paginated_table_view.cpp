@@ -10,7 +10,6 @@
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/pickers.h"
 #include "core/widgets/progress_spinner.h"
-#include "core/widgets/retranslated.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/table_cards_view.h"
 #include "core/widgets/table_column.h"
@@ -147,7 +146,7 @@ PaginatedTableView::PaginatedTableView(QWidget* parent)
     controls->addWidget(m_filterBar);
     m_layout->addWidget(m_controls);
 
-    m_noMatches = makeLabel(uiTexts().pickerNoMatches(), TextStyle::bodyMedium, this);
+    m_noMatches = makeLabel(&widgets::UiTexts::pickerNoMatches, TextStyle::bodyMedium, this);
     m_noMatches->setObjectName(u"tableNoMatches"_s);
     m_noMatches->setAlignment(Qt::AlignCenter);
     setTone(m_noMatches, Tone::muted);
@@ -164,7 +163,7 @@ PaginatedTableView::PaginatedTableView(QWidget* parent)
     auto* footer = new WrapLayout(m_footer, 8, 4, Qt::AlignRight);
     footer->setContentsMargins(0, 0, 0, 0);
     footer->addWidget(makePrintButton(u"tableFooterPrint"_s, m_footer));
-    footer->addWidget(makeLabel(uiTexts().tableRowsPerPage(), TextStyle::bodySmall, m_footer));
+    footer->addWidget(makeLabel(&widgets::UiTexts::tableRowsPerPage, TextStyle::bodySmall, m_footer));
     m_pageSizeButton = makeButton(QString(), ButtonVariant::text, m_footer);
     m_pageSizeButton->setObjectName(u"tablePageSize"_s);
     m_pageSizeButton->setLayoutDirection(Qt::RightToLeft);
@@ -199,7 +198,7 @@ PaginatedTableView::~PaginatedTableView() = default;
 
 QPushButton* PaginatedTableView::makePrintButton(const QString& name, QWidget* parent)
 {
-    QPushButton* button = makeButton(uiTexts().printAction(), ButtonVariant::text, parent);
+    QPushButton* button = makeButton(&widgets::UiTexts::printAction, ButtonVariant::text, parent);
     button->setObjectName(name);
     button->setIcon(theme::Icon::icon(u"print"_s, ColorRole::primary));
     connect(button, &QPushButton::clicked, this, &PaginatedTableView::print);
@@ -306,19 +305,9 @@ void PaginatedTableView::resizeEvent(QResizeEvent* event)
 void PaginatedTableView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::LanguageChange)
-        return;
-    // The texts the table keeps to draw again, in the new language; the rows' cells are made anew by refresh.
-    for (TableViewColumn& column : m_config.columns)
-        column.header = retranslated(column.header);
-    m_config.searchHint = retranslated(m_config.searchHint);
-    m_config.printTitle = retranslated(m_config.printTitle);
-    for (utils::ListFilter<int>& filter : m_config.filters) {
-        filter.label = retranslated(filter.label);
-        for (utils::ListFilterOption<int>& option : filter.options)
-            option.label = retranslated(option.label);
-    }
-    refresh();
+    // The table's own texts (its pages, its empty state); its owner gives the configuration in the new language.
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
 }
 
 void PaginatedTableView::refresh()
@@ -336,7 +325,7 @@ void PaginatedTableView::refresh()
         if (holder->count() == 0) {
             QWidget* placeholder = m_config.emptyPlaceholder ? m_config.emptyPlaceholder() : nullptr;
             if (!placeholder) {
-                auto* label = makeLabel(uiTexts().tableEmpty(), TextStyle::bodyMedium);
+                auto* label = makeLabel(&widgets::UiTexts::tableEmpty, TextStyle::bodyMedium);
                 label->setObjectName(u"tableEmpty"_s);
                 label->setAlignment(Qt::AlignCenter);
                 setTone(label, Tone::muted);

@@ -3,9 +3,7 @@
 #include "core/async/run.h"
 #include "core/widgets/picker_field_box.h"
 #include "core/widgets/pickers.h"
-#include "core/widgets/retranslated.h"
 
-#include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -23,14 +21,14 @@ template <class T> class PickerField : public PickerFieldBox {
 public:
     struct Options {
         bool enabled = true;
-        QString hint;
+        ShownText hint;
         QString prefixIcon;
         std::function<QString(const std::optional<T>&)> validator; // an error text, or empty
     };
 
-    PickerField(QString label, std::function<void(const T&)> onChanged, QList<PickerOption<T>> options,
+    PickerField(ShownText label, std::function<void(const T&)> onChanged, QList<PickerOption<T>> options,
         std::optional<T> initial, Options fieldOptions = {}, QWidget* parent = nullptr)
-        : PickerFieldBox(label, fieldOptions.hint, fieldOptions.prefixIcon, parent)
+        : PickerFieldBox(std::move(label), fieldOptions.hint, fieldOptions.prefixIcon, parent)
         , m_onChanged(std::move(onChanged))
         , m_options(std::move(options))
         , m_initial(initial)
@@ -69,20 +67,6 @@ public:
         const QString error = m_validator ? m_validator(m_value) : QString();
         setErrorText(error);
         return error.isEmpty();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        PickerFieldBox::changeEvent(event);
-        if (event->type() != QEvent::LanguageChange)
-            return;
-        // The choices, kept to offer again, in the new language.
-        for (PickerOption<T>& option : m_options) {
-            option.label = retranslated(option.label);
-            option.subtitle = retranslated(option.subtitle);
-        }
-        refresh();
     }
 
 private:
@@ -136,9 +120,9 @@ template <class T> using Nullable = std::variant<NoChoice, T>;
 // A choice field that may hold no value: its first entry, labelled with the none label, stands for none.
 template <class T> class NullablePickerField : public QWidget {
 public:
-    NullablePickerField(QString label, const QList<PickerOption<T>>& options, QString noneLabel, std::optional<T> value,
-        std::function<void(const std::optional<T>&)> onChanged, QString icon = {}, bool enabled = true,
-        QWidget* parent = nullptr)
+    NullablePickerField(ShownText label, const QList<PickerOption<T>>& options, QString noneLabel,
+        std::optional<T> value, std::function<void(const std::optional<T>&)> onChanged, QString icon = {},
+        bool enabled = true, QWidget* parent = nullptr)
         : QWidget(parent)
     {
         QList<PickerOption<detail::Nullable<T>>> entries {{detail::NoChoice {}, std::move(noneLabel), {}, {}}};

@@ -6,7 +6,6 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/one_line_label.h"
-#include "core/widgets/retranslated.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -21,15 +20,14 @@ using quillora::theme::TextStyle;
 
 namespace quillora::widgets {
 
-PickerFieldBox::PickerFieldBox(const QString& label, const QString& hint, const QString& prefixIcon, QWidget* parent)
+PickerFieldBox::PickerFieldBox(ShownText label, ShownText hint, const QString& prefixIcon, QWidget* parent)
     : QWidget(parent)
-    , m_labelText(label)
-    , m_hint(hint)
+    , m_label(std::move(label))
+    , m_hint(std::move(hint))
 {
     setObjectName(u"pickerField"_s);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(label);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -45,7 +43,7 @@ PickerFieldBox::PickerFieldBox(const QString& label, const QString& hint, const 
         row->addWidget(new IconView(prefixIcon, 24, ColorRole::onSurfaceVariant, m_box));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_floatingLabel = makeLabel(label, TextStyle::bodySmall, m_box);
+    m_floatingLabel = makeLabel(QString(), TextStyle::bodySmall, m_box);
     m_floatingLabel->setObjectName(u"pickerFieldLabel"_s);
     setTone(m_floatingLabel, Tone::muted);
     m_value = new OneLineLabel(OneLineLabel::Overflow::elide, m_box);
@@ -63,7 +61,18 @@ PickerFieldBox::PickerFieldBox(const QString& label, const QString& hint, const 
     setTone(m_error, Tone::error);
     m_error->hide();
     column->addWidget(m_error);
-    setShownText(QString());
+    m_value->setText(QString());
+    if (m_label.follows() || m_hint.follows())
+        followLanguage(this, [this] { showLabel(); });
+    else
+        showLabel();
+}
+
+void PickerFieldBox::showLabel()
+{
+    setAccessibleName(m_label.text());
+    m_floatingLabel->setText(m_label.text());
+    setShownText(m_shown);
 }
 
 PickerFieldBox::~PickerFieldBox() = default;
@@ -73,7 +82,8 @@ void PickerFieldBox::setShownText(const QString& text)
     m_shown = text;
     const bool empty = text.isEmpty();
     m_floatingLabel->setVisible(!empty);
-    m_value->setText(empty ? (m_labelText.isEmpty() ? m_hint : m_labelText) : text);
+    const QString label = m_label.text();
+    m_value->setText(empty ? (label.isEmpty() ? m_hint.text() : label) : text);
     refreshTone();
 }
 
@@ -95,12 +105,6 @@ void PickerFieldBox::setErrorText(const QString& text)
 
 bool PickerFieldBox::event(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange) {
-        // The label, the hint and a chosen option's text, kept to show again, in the new language.
-        m_labelText = retranslated(m_labelText);
-        m_hint = retranslated(m_hint);
-        setShownText(retranslated(m_shown));
-    }
     if (event->type() == QEvent::EnabledChange) {
         refreshTone();
         setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);

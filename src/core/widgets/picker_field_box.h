@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/shown_text.h"
+
 #include <QFrame>
 #include <QPointer>
 
@@ -19,10 +21,11 @@ class OneLineLabel;
 class PickerFieldBox : public QWidget {
     Q_OBJECT
 public:
-    PickerFieldBox(const QString& label, const QString& hint, const QString& prefixIcon, QWidget* parent = nullptr);
+    // The label and the hint are shown again in each new interface language when they are messages.
+    PickerFieldBox(ShownText label, ShownText hint, const QString& prefixIcon, QWidget* parent = nullptr);
     ~PickerFieldBox() override;
 
-    QString label() const { return m_labelText; }
+    QString label() const { return m_label.text(); }
     // The text shown as the value; empty when the field shows itself empty.
     QString shownText() const { return m_shown; }
     QString errorText() const;
@@ -42,8 +45,10 @@ protected:
 private:
     void refreshTone();
 
-    QString m_labelText;
-    QString m_hint;
+    void showLabel();
+
+    ShownText m_label;
+    ShownText m_hint;
     QString m_shown;
     QFrame* m_box;
     QLabel* m_floatingLabel;

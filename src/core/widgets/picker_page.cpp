@@ -59,14 +59,14 @@ PickerPage::PickerPage(QWidget* window, Mode mode, QString title, QList<PickerRo
     closeButton->setObjectName(u"pickerClose"_s);
     closeButton->setIcon(theme::Icon::icon(u"close"_s));
     closeButton->setIconSize({24, 24});
-    closeButton->setToolTip(uiTexts().commonClose());
+    widgets::bindToolTip(closeButton, &widgets::UiTexts::commonClose);
     connect(closeButton, &QToolButton::clicked, this, [this] { close(std::nullopt); });
     barRow->addWidget(closeButton);
     auto* titleLabel = makeLabel(title, TextStyle::titleLarge, bar);
     titleLabel->setObjectName(u"pickerTitle"_s);
     barRow->addWidget(titleLabel, 1);
     if (m_mode == Mode::many) {
-        m_clearAll = makeButton(uiTexts().pickerClearAll(), ButtonVariant::text, bar);
+        m_clearAll = makeButton(&widgets::UiTexts::pickerClearAll, ButtonVariant::text, bar);
         m_clearAll->setObjectName(u"pickerClearAll"_s);
         connect(m_clearAll, &QPushButton::clicked, this, [this] {
             m_chosen.clear();
@@ -78,7 +78,7 @@ PickerPage::PickerPage(QWidget* window, Mode mode, QString title, QList<PickerRo
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"pickerSearch"_s);
-    m_search->setPlaceholderText(uiTexts().commonSearch());
+    widgets::bindPlaceholder(m_search, &widgets::UiTexts::commonSearch);
     m_search->addAction(theme::Icon::icon(u"search"_s), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     auto* searchHolder = new QWidget(this);
@@ -106,7 +106,7 @@ PickerPage::PickerPage(QWidget* window, Mode mode, QString title, QList<PickerRo
     });
     column->addWidget(m_scroll, 1);
 
-    m_noMatches = makeLabel(uiTexts().pickerNoMatches(), TextStyle::bodyMedium, this);
+    m_noMatches = makeLabel(&widgets::UiTexts::pickerNoMatches, TextStyle::bodyMedium, this);
     m_noMatches->setObjectName(u"pickerNoMatches"_s);
     m_noMatches->setAlignment(Qt::AlignCenter);
     setTone(m_noMatches, Tone::muted);

@@ -63,9 +63,9 @@ RouteNotFoundScreen::RouteNotFoundScreen(std::function<void()> goHome, QString l
 
 void RouteNotFoundScreen::retranslate()
 {
-    m_title->setText(uiTexts().routeNotFoundTitle());
-    m_body->setText(uiTexts().routeNotFoundBody());
-    m_home->setText(uiTexts().commonGoHome());
+    widgets::bindText(m_title, &widgets::UiTexts::routeNotFoundTitle);
+    widgets::bindText(m_body, &widgets::UiTexts::routeNotFoundBody);
+    widgets::bindText(m_home, &widgets::UiTexts::commonGoHome);
 }
 
 void RouteNotFoundScreen::changeEvent(QEvent* event)

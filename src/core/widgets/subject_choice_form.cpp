@@ -29,7 +29,7 @@ SubjectChoiceForm::SubjectChoiceForm(Fields fields, QWidget* parent)
     trim();
 
     if (m_fields.groups.isEmpty()) {
-        auto* none = makeLabel(uiTexts().subjectChoiceNoGroupsDefined(), TextStyle::bodyMedium, this);
+        auto* none = makeLabel(&widgets::UiTexts::subjectChoiceNoGroupsDefined, TextStyle::bodyMedium, this);
         none->setObjectName(u"subjectChoiceNoGroups"_s);
         none->setWordWrap(true);
         m_layout->addWidget(none);
@@ -39,7 +39,7 @@ SubjectChoiceForm::SubjectChoiceForm(Fields fields, QWidget* parent)
     for (const SubjectChoiceGroup& g : std::as_const(m_fields.groups))
         options.append({g.id, g.name, {}, {}});
     auto* picker = new PickerField<QString>(
-        uiTexts().subjectChoiceGroup(), [this](const QString& id) { chooseGroup(id); }, options,
+        &widgets::UiTexts::subjectChoiceGroup, [this](const QString& id) { chooseGroup(id); }, options,
         m_groupId.value_or(QString()), {}, this);
     picker->setObjectName(u"subjectChoiceGroup"_s);
     m_picker = picker;
@@ -106,7 +106,7 @@ void SubjectChoiceForm::rebuild()
     const SubjectChoiceGroup* chosen = group();
     if (!chosen) {
         column->addSpacing(8);
-        auto* hint = makeLabel(uiTexts().subjectChoiceNotChosenHelp(), TextStyle::bodySmall, m_body);
+        auto* hint = makeLabel(&widgets::UiTexts::subjectChoiceNotChosenHelp, TextStyle::bodySmall, m_body);
         hint->setObjectName(u"subjectChoiceHint"_s);
         hint->setWordWrap(true);
         column->addWidget(hint);
@@ -122,7 +122,7 @@ void SubjectChoiceForm::rebuild()
     }
     if (!compulsory.isEmpty()) {
         column->addSpacing(16);
-        auto* heading = makeLabel(uiTexts().subjectChoiceCompulsory(), TextStyle::titleSmall, m_body);
+        auto* heading = makeLabel(&widgets::UiTexts::subjectChoiceCompulsory, TextStyle::titleSmall, m_body);
         heading->setObjectName(u"subjectChoiceCompulsoryHeading"_s);
         column->addWidget(heading);
         for (const SubjectChoiceSubject& subject : std::as_const(compulsory)) {
@@ -134,7 +134,7 @@ void SubjectChoiceForm::rebuild()
         }
     }
     column->addSpacing(16);
-    column->addWidget(makeLabel(uiTexts().subjectChoiceExtra(), TextStyle::titleSmall, m_body));
+    column->addWidget(makeLabel(&widgets::UiTexts::subjectChoiceExtra, TextStyle::titleSmall, m_body));
     if (chosen->rules.maxElectives) {
         auto* limit = makeLabel(uiTexts().subjectChoiceUpTo(*chosen->rules.maxElectives), TextStyle::bodySmall, m_body);
         limit->setObjectName(u"subjectChoiceLimit"_s);
@@ -142,7 +142,7 @@ void SubjectChoiceForm::rebuild()
         column->addWidget(limit);
     }
     if (electives.isEmpty()) {
-        auto* none = makeLabel(uiTexts().subjectChoiceNoExtra(), TextStyle::bodySmall, m_body);
+        auto* none = makeLabel(&widgets::UiTexts::subjectChoiceNoExtra, TextStyle::bodySmall, m_body);
         none->setObjectName(u"subjectChoiceNoExtra"_s);
         none->setWordWrap(true);
         none->setContentsMargins(0, 8, 0, 8);

@@ -160,7 +160,7 @@ void TimetableDayView::rebuild()
             today.append(lesson);
     }
     if (today.isEmpty()) {
-        auto* empty = makeLabel(uiTexts().timetableDayEmpty(), TextStyle::bodyMedium, m_body);
+        auto* empty = makeLabel(&widgets::UiTexts::timetableDayEmpty, TextStyle::bodyMedium, m_body);
         empty->setObjectName(u"timetableDayEmpty"_s);
         empty->setAlignment(Qt::AlignCenter);
         empty->setContentsMargins(0, 32, 0, 32);

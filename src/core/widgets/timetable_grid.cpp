@@ -29,7 +29,7 @@ int periodsShown(const QList<TtCell>& lessons, std::optional<int> periodsPerDay)
         for (const TtCell& lesson : lessons)
             periods = std::max(periods, lesson.period);
     }
-    return std::clamp(periods, 4, 8);
+    return std::clamp(periods, 4, 12);
 }
 
 int daysShown(const QList<TtCell>& lessons, int leastDays)
@@ -55,9 +55,9 @@ QString columnHeader(const Col& column)
     case ColKind::period:
         return u"P"_s + QString::number(column.period);
     case ColKind::brk:
-        return u"Break"_s;
+        return uiTexts().ttGridBreak();
     case ColKind::closing:
-        return u"Closing"_s;
+        return uiTexts().ttGridClose();
     }
     return {};
 }
@@ -267,7 +267,8 @@ TimetableGrid::TimetableGrid(Fields fields, QWidget* parent)
     setObjectName(u"timetableGrid"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    rebuild();
+    // Its headers and bands in each new language.
+    followLanguage(this, [this] { rebuild(); });
 }
 
 void TimetableGrid::setFields(Fields fields)

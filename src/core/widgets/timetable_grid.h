@@ -34,13 +34,14 @@ struct Col {
     ColKind kind = ColKind::period;
 };
 
-// The periods shown: the given number, else the largest period of a lesson (at least 1), held within 4 to 8.
+// The periods shown: the given number, else the largest period of a lesson (at least 1), held within 4 to 12
+// (the longest day a school may set).
 int periodsShown(const QList<TtCell>& lessons, std::optional<int> periodsPerDay);
 // The days shown: the largest day of a lesson, at least `leastDays` and at most 7.
 int daysShown(const QList<TtCell>& lessons, int leastDays);
 // The columns: one per period (the break period as a break column), then the closing column.
 QList<Col> columns(int periods, std::optional<int> breakPeriod);
-// The header text of a column: "P3", "Break" or "Closing", the same in every language.
+// The header text of a column: "P3", then the interface language's "Break" and "Close".
 QString columnHeader(const Col& column);
 // Each period or break column's width for an available width (none: unbounded), 116 at least.
 double columnWidth(int periodColumns, std::optional<double> available);

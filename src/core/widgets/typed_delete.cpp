@@ -58,10 +58,10 @@ QCoro::Task<bool> confirmTypedDelete(QWidget* context, QString name, QString tit
         return column;
     };
     const auto actions = [name, field](AppSheet& sheet) -> QList<QWidget*> {
-        auto* cancel = makeButton(uiTexts().commonCancel(), ButtonVariant::text);
+        auto* cancel = makeButton(&widgets::UiTexts::commonCancel, ButtonVariant::text);
         cancel->setObjectName(u"typedDeleteCancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
-        auto* remove = makeButton(uiTexts().commonDelete(), ButtonVariant::destructive);
+        auto* remove = makeButton(&widgets::UiTexts::commonDelete, ButtonVariant::destructive);
         remove->setObjectName(u"typedDeleteConfirm"_s);
         remove->setEnabled(false);
         QObject::connect(remove, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(true); });

@@ -101,8 +101,8 @@ void TestProductService::answers_data()
         << 400 << QByteArray(R"({"error":"invalid_code"})") << u"refused:400:invalid_code"_s;
     QTest::newRow("a refusal without a code") << 502 << QByteArray("Bad gateway") << u"refused:502:"_s;
     QTest::newRow("created is an answer") << 201 << QByteArray(R"({"staff_code":"S1"})") << uR"({"staff_code":"S1"})"_s;
-    QTest::newRow("another success status is a refusal")
-        << 202 << QByteArray(R"({"error":"nope"})") << u"refused:202:nope"_s;
+    QTest::newRow("accepted is an answer") << 202 << QByteArray(R"({"intent_id":"i1"})") << uR"({"intent_id":"i1"})"_s;
+    QTest::newRow("a redirection is a refusal") << 302 << QByteArray(R"({"error":"moved"})") << u"refused:302:moved"_s;
 }
 
 void TestProductService::answers()

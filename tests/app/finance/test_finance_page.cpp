@@ -250,13 +250,16 @@ private Q_SLOTS:
         amount->clear();
         QTest::keyClicks(amount, typed);
         press(m_window.get(), u"financeRecordSubmit"_s);
-        QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
         if (stored.isEmpty()) {
-            // The sheet's answer has been taken, and a local write completes before it returns: once what the
-            // answer posted has run, any payment is stored.
+            // An amount that cannot be recorded keeps the sheet open and says why; nothing is stored.
             testing::settle();
+            QVERIFY(m_window->findChild<widgets::AppSheet*>());
+            auto* error = sheet->window()->findChild<QLabel*>(u"financeRecordAmountError"_s);
+            QVERIFY(error && error->isVisible());
+            QCOMPARE(error->text(), u"Enter a valid amount"_s);
             QCOMPARE(value(u"SELECT COUNT(*) FROM payment"_s), u"0"_s);
         } else {
+            QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
             QTRY_COMPARE(value(u"SELECT (SELECT amount FROM payment)"_s), stored);
             QTRY_COMPARE(widgets::transientMessageIn(m_window.get()), u"Payment recorded. It settled 1 charge."_s);
         }

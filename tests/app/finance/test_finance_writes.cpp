@@ -102,10 +102,10 @@ void TestFinanceWrites::publishingChargesEveryPupilOnce()
     QCOMPARE(async::runTask(repository.publishFee(u"fL"_s, u"S"_s)), std::optional(30));
     QCOMPARE(count(u"SELECT COUNT(*) FROM student_fee_charge WHERE fee_structure_id = 'fL'"_s), 30);
     QCOMPARE(m_database->value(u"SELECT is_published FROM fee_structure WHERE id = 'fL'"_s), u"1"_s);
-    // "Annual" is not the exact stored word the publication reads: the charge falls due when its term starts.
+    // The school's "Annual" is read as annual, as everywhere else: the charge falls due when the year starts.
     QCOMPARE(m_database->value(u"SELECT due_on || ' ' || amount || ' ' || sub_class_id FROM student_fee_charge "
                                "WHERE student_id = 'p5'"_s),
-        u"2024-09-09 250.5 c1"_s);
+        u"2024-09-02 250.5 c1"_s);
     QCOMPARE(async::runTask(repository.publishFee(u"fL"_s, u"S"_s)), std::optional(30));
     QCOMPARE(count(u"SELECT COUNT(*) FROM student_fee_charge WHERE fee_structure_id = 'fL'"_s), 30);
 }

@@ -16,6 +16,7 @@
 #include "server.h"
 #include "service/online_payments.h"
 
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,6 +51,31 @@ public:
     {
         return post(std::move(path), std::nullopt, std::move(token));
     }
+    int calls = 0;
+};
+
+// A service whose every answer is a success carrying `answer`.
+class AnsweringService final : public product::ProductServiceClient {
+public:
+    explicit AnsweringService(QJsonValue given)
+        : answer(std::move(given))
+    {
+    }
+    QCoro::Task<QJsonValue> post(QString, std::optional<QJsonObject>, std::optional<QString>) override
+    {
+        ++calls;
+        co_return answer;
+    }
+    QCoro::Task<QJsonValue> get(QString, std::optional<QString>) override
+    {
+        ++calls;
+        co_return answer;
+    }
+    QCoro::Task<QJsonValue> postText(QString path, QByteArray, std::optional<QString> token) override
+    {
+        return post(std::move(path), std::nullopt, std::move(token));
+    }
+    QJsonValue answer;
     int calls = 0;
 };
 
@@ -133,6 +159,25 @@ private Q_SLOTS:
         QCOMPARE(sheet->findChild<QLabel*>(u"pay_failed_text"_s)->text(),
             u"We could not start the payment. Check your connection and try again."_s);
         QCOMPARE(refusing->calls, 1);
+    }
+
+    // A success that names no payment to follow (no object, no intent) is a failure, not a wait for ever.
+    void aSuccessWithoutAPaymentIsAFailure_data()
+    {
+        QTest::addColumn<QJsonValue>("answer");
+        QTest::newRow("an empty object") << QJsonValue(QJsonObject());
+        QTest::newRow("an array") << QJsonValue(QJsonArray {u"intent_id"_s});
+        QTest::newRow("a blank intent") << QJsonValue(QJsonObject {{u"intent_id"_s, u""_s}});
+    }
+    void aSuccessWithoutAPaymentIsAFailure()
+    {
+        QFETCH(QJsonValue, answer);
+        auto answering = std::make_shared<AnsweringService>(answer);
+        finance::PayNowSheet* sheet = show({answering, [] { return std::optional(u"token"_s); }}, 5000);
+        pay(sheet);
+        QTRY_COMPARE(sheet->stage(), Stage::failed);
+        QCOMPARE(answering->calls, 1);
+        QVERIFY(sheet->findChild<QWidget*>(u"pay_retry"_s)->isVisible());
     }
 
     void signedOutNothingIsSent()

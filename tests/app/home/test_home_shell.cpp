@@ -343,15 +343,15 @@ private Q_SLOTS:
         int made = 0;
         home::registerSectionPage(AppSection::students, [&made](const home::SectionPageContext&) {
             ++made;
-            const widgets::UiTexts& texts = widgets::uiTexts();
+            // A page's texts from the catalogue's messages, as every page sets them.
             auto page = std::make_unique<QWidget>();
             page->setObjectName(u"students_page"_s);
             auto* column = new QVBoxLayout(page.get());
-            column->addWidget(widgets::makeLabel(texts.navStudents(), theme::TextStyle::titleLarge));
+            column->addWidget(widgets::makeLabel(&widgets::UiTexts::navStudents, theme::TextStyle::titleLarge));
             auto* search = new QLineEdit;
-            search->setPlaceholderText(texts.commonSearch());
+            widgets::bindPlaceholder(search, &widgets::UiTexts::commonSearch);
             column->addWidget(search);
-            column->addWidget(widgets::makeButton(texts.commonSave()));
+            column->addWidget(widgets::makeButton(&widgets::UiTexts::commonSave));
             return page;
         });
         ShellHarness harness(signedInAs({u"principal"_s}), QSize(1150, 420), Stored(false));

@@ -63,6 +63,10 @@ private Q_SLOTS:
         QCOMPARE(empty.defaultLanguage, QString());
         QVERIFY(!empty.hasBadge());
         QVERIFY(!empty.isVerified());
+        // The fees' timing reads as the fees' rules read it: " Annual " is annual, anything else termly.
+        for (const auto& [stored, read] : {std::pair(u" Annual "_s, u"annual"_s), std::pair(u"ANNUAL"_s, u"annual"_s),
+                 std::pair(u"yearly"_s, u"termly"_s)})
+            QCOMPARE(SchoolView::fromRow(rowOf({{u"fee_payment_mode"_s, stored}})).feePaymentMode, read);
     }
 
     void verificationStatus_data()

@@ -169,6 +169,34 @@ private Q_SLOTS:
         QTRY_COMPARE(value(u"SELECT group_concat(day_of_week || '/' || period) FROM timetable_slot"_s), u"2/3"_s);
     }
 
+    // A school day of 10 periods: the lessons of periods 9 and 10 show in the week and in the day, and a cell of
+    // period 10 is edited like any other; the period picker offers all ten.
+    void aTenPeriodDayShowsAndEditsItsLastPeriods()
+    {
+        seed({u"UPDATE school SET tt_periods_per_day = 10 WHERE id = 'S'"_s,
+            lesson(u"t9"_s, u"c6a"_s, u"maths"_s, u"P-ann"_s, 2, 9, u"B9"_s),
+            lesson(u"t10"_s, u"c6a"_s, u"art"_s, {}, 2, 10, u"B10"_s)});
+        show({u"school_it"_s}, 1280);
+        widgets::TimetableGrid* grid = nullptr;
+        QTRY_VERIFY((grid = m_page->findChild<widgets::TimetableGrid*>(u"timetableGrid"_s))
+            && grid->headerTexts().contains(u"P10"_s));
+        QTRY_VERIFY(grid->cellAt(2, 9) && grid->cellAt(2, 10) && grid->cellAt(3, 9));
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"timetable page of ten periods"_s);
+
+        tapCell(2, 10);
+        widgets::AppSheet* sheet = openSheet(m_window.get());
+        QCOMPARE(sheet->findChild<QLineEdit*>(u"lessonRoom"_s)->text(), u"B10"_s);
+        sheet->findChild<QLineEdit*>(u"lessonRoom"_s)->setText(u"Lab 10"_s);
+        press(m_window.get(), u"sheetConfirm"_s);
+        QTRY_COMPARE(value(u"SELECT room FROM timetable_slot WHERE id = 't10'"_s), u"Lab 10"_s);
+        QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
+
+        tapCell(3, 9);
+        sheet = openSheet(m_window.get());
+        press(m_window.get(), u"sheetConfirm"_s);
+        QTRY_COMPARE(value(u"SELECT COUNT(*) FROM timetable_slot WHERE day_of_week = 3 AND period = 9"_s), u"1"_s);
+    }
+
     void addingIntoATakenCellIsReportedAsAClash()
     {
         show({u"school_it"_s}, 1280);
@@ -258,6 +286,18 @@ private Q_SLOTS:
         QCOMPARE(table.rows.at(0).at(1), u"Maths · Ann Abena · Room B12"_s);
         QCOMPARE(table.rows.at(1).at(3), u"Art"_s);
         QCOMPARE(table.flexWeights, (QList<int> {1, 3, 3, 3, 3, 3}));
+        // The periods number the rows: no numbered column; the summary band has a line for every day.
+        QVERIFY(!table.numbered);
+        const QString colon = french ? u"\u00a0:"_s : u":"_s;
+        const QStringList days = french
+            ? QStringList {u"lundi"_s, u"mardi"_s, u"mercredi"_s, u"jeudi"_s, u"vendredi"_s}
+            : QStringList {u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s, u"Thursday"_s, u"Friday"_s};
+        // Period 8 lies outside the six-period day: not printed, not counted.
+        const QStringList lessons {u"Maths 1"_s, u"-"_s, u"Art 1"_s, u"-"_s, u"-"_s};
+        QStringList summary;
+        for (qsizetype day = 0; day < days.size(); ++day)
+            summary.append(days[day] + colon + u' ' + lessons[day]);
+        QCOMPARE(table.summary, std::optional(summary));
         // A Saturday lesson adds its column; a teacher's week runs to its latest period, no break marked.
         cells.append({6, 2, u"Sport"_s, {}, {}});
         table = tt::timetablePrintTable(cells, std::nullopt, std::nullopt);
@@ -278,6 +318,11 @@ private Q_SLOTS:
         QVERIFY2(testing::pdfShows(text, french ? u"vendredi"_s : u"Friday"_s), qPrintable(text));
         QVERIFY2(testing::pdfShows(text, french ? u"4 (pause)"_s : u"4 (break)"_s), qPrintable(text));
         QVERIFY2(testing::pdfShows(text, u"Maths · Ann Abena"_s), qPrintable(text));
+        // The French colon's no-break space may come out of the PDF's text as a plain one.
+        QVERIFY2(testing::pdfShows(text, summary.last())
+                || testing::pdfShows(text, QString(summary.last()).replace(QChar(0x00a0), u' ')),
+            qPrintable(text));
+        QVERIFY2(!testing::pdfShows(text, french ? u"N°"_s : u"No."_s), qPrintable(text));
     }
 
     void theEngineLoadsTheStoredShapeAndSavesIt()

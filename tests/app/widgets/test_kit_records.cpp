@@ -146,19 +146,24 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<int>>("periods");
         QTest::addColumn<std::optional<int>>("breakPeriod");
         QTest::addColumn<QStringList>("headers");
-        QTest::newRow("3 periods: 4 columns") << std::optional(3) << std::optional<int>()
-                                              << QStringList {u"P1"_s, u"P2"_s, u"P3"_s, u"P4"_s, u"Closing"_s};
-        QTest::newRow("10 periods: 8 columns")
-            << std::optional(10) << std::optional<int>()
-            << QStringList {u"P1"_s, u"P2"_s, u"P3"_s, u"P4"_s, u"P5"_s, u"P6"_s, u"P7"_s, u"P8"_s, u"Closing"_s};
-        QTest::newRow("break at 4 of 6") << std::optional(6) << std::optional(4)
-                                         << QStringList {
-                                                u"P1"_s, u"P2"_s, u"P3"_s, u"Break"_s, u"P5"_s, u"P6"_s, u"Closing"_s};
-        QTest::newRow("break outside the day")
-            << std::optional(4) << std::optional(7) << QStringList {u"P1"_s, u"P2"_s, u"P3"_s, u"P4"_s, u"Closing"_s};
+        const auto numbered = [](int periods) {
+            QStringList headers;
+            for (int period = 1; period <= periods; ++period)
+                headers.append(u"P"_s + QString::number(period));
+            return headers;
+        };
+        QTest::newRow("3 periods: 4 columns")
+            << std::optional(3) << std::optional<int>() << (numbered(4) << u"Close"_s);
+        // A school's day runs up to 12 periods: every one of them shows.
+        QTest::newRow("10 periods: 10 columns")
+            << std::optional(10) << std::optional<int>() << (numbered(10) << u"Close"_s);
+        QTest::newRow("14 periods: 12 columns")
+            << std::optional(14) << std::optional<int>() << (numbered(12) << u"Close"_s);
+        QTest::newRow("break at 4 of 6") << std::optional(
+            6) << std::optional(4) << QStringList {u"P1"_s, u"P2"_s, u"P3"_s, u"Break"_s, u"P5"_s, u"P6"_s, u"Close"_s};
+        QTest::newRow("break outside the day") << std::optional(4) << std::optional(7) << (numbered(4) << u"Close"_s);
         QTest::newRow("no value: the lessons' periods")
-            << std::optional<int>() << std::optional<int>()
-            << QStringList {u"P1"_s, u"P2"_s, u"P3"_s, u"P4"_s, u"P5"_s, u"P6"_s, u"Closing"_s};
+            << std::optional<int>() << std::optional<int>() << (numbered(6) << u"Close"_s);
     }
 
     void gridColumnsFollowThePeriods()

@@ -2,7 +2,9 @@
 #include "core/widgets/app_error_view.h"
 #include "core/widgets/app_loading.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/kit.h"
 #include "core/widgets/language_controls.h"
+#include "core/widgets/language_follow.h"
 #include "core/widgets/logo_mark.h"
 #include "core/widgets/motion.h"
 #include "core/widgets/one_line_label.h"
@@ -26,6 +28,8 @@
 using namespace Qt::StringLiterals;
 using namespace quillora::widgets;
 using quillora::adaptive::Motion;
+
+Q_DECLARE_METATYPE(quillora::widgets::Message)
 
 Q_DECLARE_METATYPE(LanguageChoice)
 
@@ -92,85 +96,90 @@ private Q_SLOTS:
         QVERIFY(details->isVisible());
     }
 
-    // A window open while the language changes shows its texts in the new one, in place, whichever widget shows
-    // them; what a person typed and texts that are not the program's stay as they are.
+    // A window open while the language changes shows its texts in the new one, in place: each text set from a
+    // message is set again from that message, whichever widget shows it; what a person typed and texts that are no
+    // message (a name) stay as they are.
     void aNewLanguageRedrawsShownTextsInPlace_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<Message>("message"); // none: the text is `english`, set as it is
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("french");
-        QTest::newRow("label") << u"label"_s << u"Save"_s << u"Enregistrer"_s;
-        QTest::newRow("button") << u"button"_s << u"Delete"_s << u"Supprimer"_s;
-        QTest::newRow("placeholder") << u"placeholder"_s << u"Search"_s << u"Rechercher"_s;
-        QTest::newRow("typed text") << u"typed"_s << u"Search"_s << u"Search"_s;
-        QTest::newRow("drop-down choice") << u"choice"_s << u"Cancel"_s << u"Annuler"_s;
-        QTest::newRow("tab") << u"tab"_s << u"Edit"_s << u"Modifier"_s;
-        QTest::newRow("tooltip") << u"tooltip"_s << u"Close"_s << u"Fermer"_s;
-        QTest::newRow("action") << u"action"_s << u"Cancel"_s << u"Annuler"_s;
-        QTest::newRow("one-line label") << u"one-line"_s << u"Edit"_s << u"Modifier"_s;
-        QTest::newRow("chosen option") << u"picker"_s << u"Save"_s << u"Enregistrer"_s;
-        // Where messages share an English text, the screen kit's common one gives the French.
-        QTest::newRow("shared text") << u"label"_s << u"All"_s << u"Tous"_s;
-        QTest::newRow("a name") << u"label"_s << u"Abena Mensah"_s << u"Abena Mensah"_s;
+        QTest::newRow("label") << u"label"_s << Message(&UiTexts::commonSave) << u"Save"_s << u"Enregistrer"_s;
+        QTest::newRow("button") << u"button"_s << Message(&UiTexts::commonDelete) << u"Delete"_s << u"Supprimer"_s;
+        QTest::newRow("placeholder") << u"placeholder"_s << Message(&UiTexts::commonSearch) << u"Search"_s
+                                     << u"Rechercher"_s;
+        QTest::newRow("typed text") << u"typed"_s << Message() << u"Search"_s << u"Search"_s;
+        QTest::newRow("tooltip") << u"tooltip"_s << Message(&UiTexts::commonClose) << u"Close"_s << u"Fermer"_s;
+        QTest::newRow("action") << u"action"_s << Message(&UiTexts::commonCancel) << u"Cancel"_s << u"Annuler"_s;
+        QTest::newRow("one-line label") << u"one-line"_s << Message(&UiTexts::commonEdit) << u"Edit"_s << u"Modifier"_s;
+        QTest::newRow("picker label") << u"picker"_s << Message(&UiTexts::commonSave) << u"Save"_s << u"Enregistrer"_s;
+        // Messages that read alike in English keep their own French: the message decides, not its wording.
+        QTest::newRow("a results tab") << u"label"_s << Message(&UiTexts::acTabReport) << u"Report"_s << u"Rapport"_s;
+        QTest::newRow("an incident's report")
+            << u"button"_s << Message(&UiTexts::disciplineReportButton) << u"Report"_s << u"Signaler"_s;
+        QTest::newRow("a name") << u"label"_s << Message() << u"Abena Mensah"_s << u"Abena Mensah"_s;
     }
 
     void aNewLanguageRedrawsShownTextsInPlace()
     {
         QFETCH(QString, kind);
+        QFETCH(Message, message);
         QFETCH(QString, english);
         QFETCH(QString, french);
         auto window = kit_test::shownWindow(400, 300);
         auto* column = new QVBoxLayout(window.get());
+        const ShownText text = message ? ShownText(message) : ShownText(english);
         std::function<QString()> shown;
         if (kind == u"label") {
-            auto* label = new QLabel(english);
+            auto* label = makeLabel(text, quillora::theme::TextStyle::bodyMedium);
             column->addWidget(label);
             shown = [label] { return label->text(); };
         } else if (kind == u"button") {
-            auto* button = new QPushButton(english);
+            auto* button = makeButton(text);
             column->addWidget(button);
             shown = [button] { return button->text(); };
         } else if (kind == u"placeholder" || kind == u"typed") {
             auto* field = new QLineEdit;
-            (kind == u"typed" ? field->setText(english) : field->setPlaceholderText(english));
+            (kind == u"typed" ? field->setText(english) : bindPlaceholder(field, message));
             column->addWidget(field);
             shown = [field, kind] { return kind == u"typed" ? field->text() : field->placeholderText(); };
-        } else if (kind == u"choice") {
-            auto* box = new QComboBox;
-            box->addItems({u"Abena"_s, english});
-            column->addWidget(box);
-            shown = [box] { return box->itemText(1); };
-        } else if (kind == u"tab") {
-            auto* tabs = new QTabBar;
-            tabs->addTab(english);
-            column->addWidget(tabs);
-            shown = [tabs] { return tabs->tabText(0); };
         } else if (kind == u"tooltip") {
             auto* button = new QToolButton;
-            button->setToolTip(english);
+            bindToolTip(button, message);
             column->addWidget(button);
             shown = [button] { return button->toolTip(); };
         } else if (kind == u"action") {
-            auto* action = new QAction(english, window.get());
+            auto* action = new QAction(window.get());
+            bindText(action, message);
             window->addAction(action);
             shown = [action] { return action->text(); };
         } else if (kind == u"one-line") {
             auto* line = new OneLineLabel(OneLineLabel::Overflow::elide);
-            line->setText(english);
+            showText(line, text);
             column->addWidget(line);
             shown = [line] { return line->text(); };
         } else if (kind == u"picker") {
-            auto* field = new PickerField<int>(u"Class"_s, {}, {{1, english, {}, {}}, {2, u"Form 1"_s, {}, {}}}, 1);
+            auto* field = new PickerField<int>(text, {}, {{1, u"Form 1"_s, {}, {}}}, std::nullopt);
             column->addWidget(field);
-            shown = [field] { return field->shownText() + u'|' + field->options().first().label; };
-            english += u'|' + english;
-            french += u'|' + french;
+            shown = [field] { return field->label(); };
         }
         QCOMPARE(shown(), english);
         useFrench(true);
         QCOMPARE(shown(), french);
         useFrench(false);
         QCOMPARE(shown(), english);
+    }
+
+    // A text given another text since it was set from a message (a count, a name) keeps that one in a new language.
+    void aTextSetOtherwiseSinceKeepsIt()
+    {
+        auto window = kit_test::shownWindow(400, 300);
+        auto* label = makeLabel(&UiTexts::commonSave, quillora::theme::TextStyle::bodyMedium, window.get());
+        label->setText(u"12 pupils"_s);
+        useFrench(true);
+        QCOMPARE(label->text(), u"12 pupils"_s);
+        useFrench(false);
     }
 
     void animationsRestWhenThePlatformAsks()

@@ -1,4 +1,5 @@
-// The school timetable generator: the break stays free, teachers keep to their days and their working days,
+// The school timetable generator: the break stays free, a subject spreads over the class's week before a teacher
+// is gathered onto their working days, teachers keep to their days,
 // shortfalls are counted per class and subject, and the slots come back by class, day and period.
 #include "quillora_domain/timetable/school_timetable_generator.h"
 
@@ -100,23 +101,28 @@ private Q_SLOTS:
             QCOMPARE(plan.unplaced, (QMap<QString, int> {{u"6A|maths"_s, 5}, {u"6B|maths"_s, 5}}));
     }
 
-    void aTeacherIsGatheredOntoTheDaysAlreadyWorked_data()
+    // A class's lessons of one subject spread over its days first; among days alike for the subject, the
+    // teacher's working days win.
+    void aSubjectSpreadsOverTheWeekThenGathersOntoTheTeachersDays_data()
     {
         QTest::addColumn<Demands>("demands");
         QTest::addColumn<OptionalCell>("teacherBusy");
         QTest::addColumn<Cells>("expected");
         QTest::addColumn<OptionalPeriod>("breakPeriod");
-        QTest::newRow("empty week without a break: Monday 1 to 4")
-            << Demands {demand("6A", "maths", "t1", 4)} << OptionalCell() << Cells {{1, 1}, {1, 2}, {1, 3}, {1, 4}}
+        QTest::newRow("four lessons in an empty week: one a day from Monday")
+            << Demands {demand("6A", "maths", "t1", 4)} << OptionalCell() << Cells {{1, 1}, {2, 1}, {3, 1}, {4, 1}}
             << OptionalPeriod();
-        QTest::newRow("busy on Wednesday 1: Wednesday from period 2")
+        QTest::newRow("seven lessons in five days: never more than two a day")
+            << Demands {demand("6A", "maths", "t1", 7)} << OptionalCell()
+            << Cells {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {4, 1}, {5, 1}} << OptionalPeriod(4);
+        QTest::newRow("busy on Wednesday 1: the first lesson goes to Wednesday, the next to other days")
             << Demands {demand("6A", "maths", "t1", 3)} << std::optional(std::pair(3, 1))
-            << Cells {{3, 2}, {3, 3}, {3, 5}} << OptionalPeriod(4);
-        QTest::newRow("a second class of the teacher also goes to Monday")
+            << Cells {{1, 1}, {2, 1}, {3, 2}} << OptionalPeriod(4);
+        QTest::newRow("a second class of the teacher follows the teacher onto Monday and Tuesday")
             << Demands {demand("6A", "maths", "t1", 2), demand("6B", "maths", "t1", 2)} << OptionalCell()
-            << Cells {{1, 1}, {1, 2}, {1, 3}, {1, 5}} << OptionalPeriod(4);
+            << Cells {{1, 1}, {1, 2}, {2, 1}, {2, 2}} << OptionalPeriod(4);
     }
-    void aTeacherIsGatheredOntoTheDaysAlreadyWorked()
+    void aSubjectSpreadsOverTheWeekThenGathersOntoTheTeachersDays()
     {
         QFETCH(Demands, demands);
         QFETCH(OptionalCell, teacherBusy);

@@ -5,6 +5,7 @@
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/one_line_label.h"
+#include "core/widgets/picker_field_box.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/table_cards_view.h"
 #include "core/widgets/table_rows_view.h"
@@ -352,8 +353,12 @@ private:
             return;
         checkInsideParent();
         const QSize needed = line->sizeHint();
-        if (needed.width() > line->width() + slack && line->toolTip() != text)
-            fault(text, u"elided without a tooltip: needs %1 px wide, has %2"_s.arg(needed.width()).arg(line->width()));
+        if (needed.width() > line->width() + slack && (line->toolTip() != text || inPicker(line)))
+            fault(text,
+                u"%1: needs %2 px wide, has %3"_s
+                    .arg(inPicker(line) ? u"cut inside a picker"_s : u"elided without a tooltip"_s)
+                    .arg(needed.width())
+                    .arg(line->width()));
         if (needed.height() > line->height() + slack)
             fault(text, u"needs %1 px high, has %2"_s.arg(needed.height()).arg(line->height()));
         checkTextContrast(text, line->foregroundRole(), m_rect);
@@ -431,8 +436,41 @@ private:
                     ratioText(ratio), colour.name(), background.name(), ratioText(needed)));
     }
 
+    // A picker's value is read at a glance: a tooltip does not make up for a cut choice.
+    static bool inPicker(const QWidget* widget)
+    {
+        for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+            if (qobject_cast<const widgets::PickerFieldBox*>(up))
+                return true;
+        return false;
+    }
+
+    // The chosen segment of a row of segments stands out from the others as a control does from its ground.
+    void checkChosenSegment(QAbstractButton* chosen)
+    {
+        const QWidget* row = chosen->parentWidget();
+        if (!row || !chosen->isEnabled())
+            return;
+        const QColor chosenGround = dominant(m_rect);
+        for (const QAbstractButton* other : row->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+            if (other == chosen || other->isChecked() || !other->isVisible() || !other->property("segment").isValid())
+                continue;
+            const QRect area = QRect(other->mapTo(m_window, QPoint()), other->size()) & m_picture.rect();
+            if (area.isEmpty())
+                continue;
+            const QColor otherGround = dominant(area);
+            if (const double ratio = contrastRatio(chosenGround, otherGround); ratio + 1e-6 < graphicContrast)
+                fault(chosen->text(),
+                    u"the chosen segment (%1) stands out %2 from \"%3\" (%4), needs %5"_s.arg(chosenGround.name(),
+                        ratioText(ratio), other->text(), otherGround.name(), ratioText(graphicContrast)));
+            return;
+        }
+    }
+
     void checkButton(QAbstractButton* button)
     {
+        if (button->isCheckable() && button->isChecked() && button->property("segment").isValid())
+            checkChosenSegment(button);
         const QString text = button->text();
         if (!button->icon().isNull()) {
             // The icon as the style draws it, on the button's own colour.
@@ -448,7 +486,24 @@ private:
         checkElision(text);
         checkInsideParent();
         checkSize(text, button->sizeHint());
-        checkTextContrast(text, button->foregroundRole(), m_rect);
+        // A chosen segment takes its colours from its state, which its palette does not hold: its text is
+        // measured as drawn.
+        if (button->isChecked() && button->property("segment").isValid())
+            checkDrawnTextContrast(text, m_rect.adjusted(3, 3, -3, -3));
+        else
+            checkTextContrast(text, button->foregroundRole(), m_rect);
+    }
+
+    void checkDrawnTextContrast(const QString& text, const QRect& area)
+    {
+        const QColor background = dominant(area);
+        const QColor colour = ink(area, background);
+        const double ratio = contrastRatio(colour, background);
+        const double needed = large(m_widget->font()) ? largeContrast : bodyContrast;
+        if (ratio + 1e-6 < needed)
+            fault(text,
+                u"contrast %1 (text %2 on %3 as drawn), needs %4"_s.arg(
+                    ratioText(ratio), colour.name(), background.name(), ratioText(needed)));
     }
 
     void checkCheck(QAbstractButton* box, const QString& text)

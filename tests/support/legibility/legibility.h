@@ -19,6 +19,8 @@ double contrastRatio(const QColor& a, const QColor& b);
 //   widget at a size it no longer asks for, a text ending in "…" without its full text in a tooltip;
 // - a text whose colour, against what is painted behind it in `root`'s picture, is under 4.5:1 (3:1 from
 //   18 pt, or 14 pt bold), an icon or a field's or check box's outline under 3:1;
+// - a chosen segment of a row of segments whose ground stands out under 3:1 from an unchosen one's, and a
+//   picker's choice cut short (its tooltip does not make up for it);
 // - an icon whose glyph the icon font does not have, or that draws nothing.
 // Widgets covered by another (a sheet's scrim over the page) are left out: check the cover instead.
 QStringList legibilityFaults(QWidget* root);

@@ -96,7 +96,8 @@ SchoolTimetablePlan SchoolTimetableGenerator::generate(const QList<ClassSubjectD
                         continue;
                     if (demand.teacherPersonId && teacherCells.contains({*demand.teacherPersonId, day, period}))
                         continue;
-                    const CellKey key {teacherWorks ? 0 : 1, subjectLoad, classLoad, day, period};
+                    // Spreading the subject over the class's days first, then the teacher's days, then the load.
+                    const CellKey key {subjectLoad, teacherWorks ? 0 : 1, classLoad, day, period};
                     if (!best || key < *best)
                         best = key;
                 }

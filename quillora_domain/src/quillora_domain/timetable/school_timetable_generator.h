@@ -11,8 +11,11 @@
 #include <set>
 
 // Places the weekly lessons of many classes in one pass: no class and no teacher twice in a cell, the break
-// period free, teachers only on their available days and gathered onto the days they already work, a class's
-// subject and daily load spread out. Periods that find no cell are counted, never forced.
+// period free, teachers only on their available days. Each cell is weighed, in this order, by the lessons of the
+// subject the class already has that day (a subject spreads over the class's week: a third lesson of it on one day
+// only when every other day already holds as many), by whether the teacher already works that day (a teacher's
+// lessons gather onto few days), then by the class's load of the day. Periods that find no cell are counted,
+// never forced.
 namespace quillora::domain::timetable {
 
 inline constexpr int kMinPeriodsPerDay = 1;

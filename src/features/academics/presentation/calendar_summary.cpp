@@ -96,7 +96,7 @@ void CalendarSummary::refresh()
     }
     const bool complete = year && year->isComplete();
 
-    m_noYears->setText(texts.calendarNoYears());
+    widgets::bindText(m_noYears, &widgets::UiTexts::calendarNoYears);
     m_noYears->setVisible(year == nullptr);
     m_dates->setVisible(year != nullptr);
     m_daysLeft->setVisible(false);
@@ -112,10 +112,10 @@ void CalendarSummary::refresh()
                 m_daysLeft->setVisible(true);
             }
         }
-        m_noCurrentTerm->setText(texts.calendarNoCurrentTerm());
+        widgets::bindText(m_noCurrentTerm, &widgets::UiTexts::calendarNoCurrentTerm);
         m_yearEnds->setText(texts.calendarYearEndsOn(calendarDateText(parsedDate(year->endsOn))));
     }
-    m_incomplete->setText(texts.calendarIncomplete());
+    widgets::bindText(m_incomplete, &widgets::UiTexts::calendarIncomplete);
     m_incomplete->setVisible(!complete);
     m_open->setText(complete ? texts.calendarOpen() : texts.calendarSetUp());
 }

@@ -81,7 +81,7 @@ QString FeeTimingPicker::hint() const
 void FeeTimingPicker::refresh()
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    m_title->setText(texts.calendarFeeTimingTitle());
+    widgets::bindText(m_title, &widgets::UiTexts::calendarFeeTimingTitle);
     m_group->button(static_cast<int>(FeePaymentMode::termly))->setText(texts.calendarFeeTermly());
     m_group->button(static_cast<int>(FeePaymentMode::annual))->setText(texts.calendarFeeAnnual());
     for (QAbstractButton* button : m_group->buttons())

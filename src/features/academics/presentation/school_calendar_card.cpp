@@ -24,7 +24,7 @@ SchoolCalendarCard::SchoolCalendarCard(QString schoolId, Open open, QWidget* par
     column->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->addWidget(new widgets::IconView(u"event"_s, 22, theme::ColorRole::primary, this));
-    auto* title = widgets::makeLabel(widgets::uiTexts().calendarTitle(), theme::TextStyle::titleMedium, this);
+    auto* title = widgets::makeLabel(&widgets::UiTexts::calendarTitle, theme::TextStyle::titleMedium, this);
     title->setObjectName(u"schoolCalendarCardTitle"_s);
     header->addWidget(title, 1);
     column->addLayout(header);

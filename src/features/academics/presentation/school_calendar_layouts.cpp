@@ -96,11 +96,10 @@ SchoolCalendarLayout::SchoolCalendarLayout(bool wide, CalendarProps props, Calen
 
 void SchoolCalendarLayout::refreshTexts()
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
-    m_subtitle->setText(texts.calendarSubtitle());
-    m_readOnly->setText(texts.calendarReadOnly());
-    m_addYear->setText(texts.calendarAddYear());
-    m_noYears->setText(texts.calendarNoYears());
+    widgets::bindText(m_subtitle, &widgets::UiTexts::calendarSubtitle);
+    widgets::bindText(m_readOnly, &widgets::UiTexts::calendarReadOnly);
+    widgets::bindText(m_addYear, &widgets::UiTexts::calendarAddYear);
+    widgets::bindText(m_noYears, &widgets::UiTexts::calendarNoYears);
 }
 
 void SchoolCalendarLayout::setProps(const CalendarProps& props)

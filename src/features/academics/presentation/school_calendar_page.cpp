@@ -52,7 +52,7 @@ SchoolCalendarPage::SchoolCalendarPage(QString schoolId, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_title = widgets::makeLabel(widgets::uiTexts().calendarTitle(), theme::TextStyle::titleLarge, this);
+    m_title = widgets::makeLabel(&widgets::UiTexts::calendarTitle, theme::TextStyle::titleLarge, this);
     m_title->setObjectName(u"calendarTitle"_s);
     m_title->setContentsMargins(24, 16, 24, 4);
     column->addWidget(m_title);
@@ -196,7 +196,7 @@ QCoro::Task<> SchoolCalendarPage::addNextYear()
 void SchoolCalendarPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
-        m_title->setText(widgets::uiTexts().calendarTitle());
+        widgets::bindText(m_title, &widgets::UiTexts::calendarTitle);
     QWidget::changeEvent(event);
 }
 

@@ -86,7 +86,7 @@ QCoro::Task<std::optional<QString>> askGroupName(QWidget* context, QString title
         auto* body = new QWidget(&sheet);
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(widgets::makeLabel(widgets::uiTexts().groupNameLabel(), theme::TextStyle::labelLarge, body));
+        column->addWidget(widgets::makeLabel(&widgets::UiTexts::groupNameLabel, theme::TextStyle::labelLarge, body));
         auto* field = new QLineEdit(*text, body);
         field->setObjectName(u"groupName"_s);
         QObject::connect(field, &QLineEdit::textChanged, body, [text](const QString& typed) { *text = typed; });
@@ -96,11 +96,10 @@ QCoro::Task<std::optional<QString>> askGroupName(QWidget* context, QString title
         return body;
     };
     const widgets::SheetActionsBuilder actions = [text](widgets::AppSheet& sheet) -> QList<QWidget*> {
-        const widgets::UiTexts& texts = widgets::uiTexts();
-        auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text);
+        auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text);
         cancel->setObjectName(u"groupNameCancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.dismiss(); });
-        auto* save = widgets::makeButton(texts.commonSave(), widgets::ButtonVariant::filled);
+        auto* save = widgets::makeButton(&widgets::UiTexts::commonSave, widgets::ButtonVariant::filled);
         save->setObjectName(u"groupNameSave"_s);
         QObject::connect(save, &QPushButton::clicked, &sheet, [&sheet, text] { sheet.finish(*text); });
         return {cancel, save};
@@ -128,17 +127,16 @@ SubjectGroupSection::SubjectGroupSection(QString schoolId, bool mayEdit, QWidget
     , m_mayEdit(mayEdit)
 {
     setObjectName(u"subjectGroupSection"_s);
-    const widgets::UiTexts& texts = widgets::uiTexts();
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(12);
-    auto* intro = widgets::makeLabel(texts.groupIntro(), theme::TextStyle::bodySmall, this);
+    auto* intro = widgets::makeLabel(&widgets::UiTexts::groupIntro, theme::TextStyle::bodySmall, this);
     intro->setObjectName(u"groupIntro"_s);
     intro->setWordWrap(true);
     widgets::setTone(intro, widgets::Tone::muted);
     m_column->addWidget(intro);
     if (m_mayEdit) {
-        m_add = widgets::makeButton(texts.groupAdd(), widgets::ButtonVariant::filled, this);
+        m_add = widgets::makeButton(&widgets::UiTexts::groupAdd, widgets::ButtonVariant::filled, this);
         m_add->setObjectName(u"groupAdd"_s);
         m_add->setIcon(theme::Icon::icon(u"add"_s, theme::ColorRole::onPrimary));
         m_add->setEnabled(local::powerSyncReady);
@@ -176,7 +174,6 @@ void SubjectGroupSection::render()
 {
     widgets::retireWidget(m_body);
     m_wide = (window() ? window()->width() : width()) >= 600;
-    const widgets::UiTexts& texts = widgets::uiTexts();
     if (m_groups.hasError()) {
         auto* error = widgets::makeLabel(m_groups.errorMessage(), theme::TextStyle::bodyMedium, this);
         error->setObjectName(u"groupError"_s);
@@ -187,7 +184,7 @@ void SubjectGroupSection::render()
         spinner->setObjectName(u"groupLoading"_s);
         m_body = spinner;
     } else if (m_groups.value().isEmpty()) {
-        auto* empty = widgets::makeLabel(texts.groupEmpty(), theme::TextStyle::bodyMedium, this);
+        auto* empty = widgets::makeLabel(&widgets::UiTexts::groupEmpty, theme::TextStyle::bodyMedium, this);
         empty->setObjectName(u"groupEmpty"_s);
         empty->setAlignment(Qt::AlignCenter);
         widgets::setTone(empty, widgets::Tone::muted);
@@ -231,7 +228,7 @@ QWidget* SubjectGroupSection::groupCard(const SubjectGroupRow& group, QWidget* p
     column->addWidget(summary);
     QLabel* levels = nullptr;
     if (group.levelIds.isEmpty()) {
-        levels = widgets::makeLabel(texts.groupNoLevels(), theme::TextStyle::bodySmall, card);
+        levels = widgets::makeLabel(&widgets::UiTexts::groupNoLevels, theme::TextStyle::bodySmall, card);
         widgets::setTone(levels, widgets::Tone::error);
     } else {
         QStringList names;
@@ -272,7 +269,7 @@ QWidget* SubjectGroupSection::groupCard(const SubjectGroupRow& group, QWidget* p
     column->addWidget(chips);
     if (m_mayEdit) {
         auto* controls = new QHBoxLayout;
-        auto* subjects = widgets::makeButton(texts.subjectsTab(), widgets::ButtonVariant::text, card);
+        auto* subjects = widgets::makeButton(&widgets::UiTexts::subjectsTab, widgets::ButtonVariant::text, card);
         subjects->setObjectName(u"groupSubjects"_s);
         subjects->setIcon(theme::Icon::icon(u"checklist"_s));
         subjects->setEnabled(ready);
@@ -291,7 +288,7 @@ QWidget* SubjectGroupSection::groupCard(const SubjectGroupRow& group, QWidget* p
         auto* remove = new QToolButton(card);
         remove->setObjectName(u"groupDelete"_s);
         remove->setIcon(theme::Icon::icon(u"delete_outline"_s, theme::ColorRole::error));
-        remove->setToolTip(texts.commonDelete());
+        widgets::bindToolTip(remove, &widgets::UiTexts::commonDelete);
         remove->setAutoRaise(true);
         remove->setEnabled(ready);
         connect(remove, &QToolButton::clicked, this,
@@ -349,9 +346,11 @@ QCoro::Task<> SubjectGroupSection::editSubjects(SubjectGroupRow group, QList<Nam
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        column->addWidget(widgets::makeLabel(texts.groupLevelsHeading(), theme::TextStyle::titleSmall, body));
+        column->addWidget(
+            widgets::makeLabel(&widgets::UiTexts::groupLevelsHeading, theme::TextStyle::titleSmall, body));
         if (levels.isEmpty()) {
-            auto* none = widgets::makeLabel(texts.groupNoLevelsInSchool(), theme::TextStyle::bodySmall, body);
+            auto* none
+                = widgets::makeLabel(&widgets::UiTexts::groupNoLevelsInSchool, theme::TextStyle::bodySmall, body);
             none->setObjectName(u"groupNoLevelsInSchool"_s);
             widgets::setTone(none, widgets::Tone::muted);
             column->addWidget(none);
@@ -405,7 +404,7 @@ QCoro::Task<> SubjectGroupSection::editSubjects(SubjectGroupRow group, QList<Nam
             link(other, mine, false);
         }
         column->addWidget(widgets::makeDivider(body));
-        column->addWidget(widgets::makeLabel(texts.groupMaxLabel(), theme::TextStyle::labelLarge, body));
+        column->addWidget(widgets::makeLabel(&widgets::UiTexts::groupMaxLabel, theme::TextStyle::labelLarge, body));
         auto* maximum = new QLineEdit(choice->maximum, body);
         maximum->setObjectName(u"groupMaximum"_s);
         maximum->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -415,11 +414,10 @@ QCoro::Task<> SubjectGroupSection::editSubjects(SubjectGroupRow group, QList<Nam
         return body;
     };
     const widgets::SheetActionsBuilder actions = [](widgets::AppSheet& sheet) -> QList<QWidget*> {
-        const widgets::UiTexts& texts = widgets::uiTexts();
-        auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text);
+        auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text);
         cancel->setObjectName(u"groupSubjectsCancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.dismiss(); });
-        auto* save = widgets::makeButton(texts.commonSave(), widgets::ButtonVariant::filled);
+        auto* save = widgets::makeButton(&widgets::UiTexts::commonSave, widgets::ButtonVariant::filled);
         save->setObjectName(u"groupSubjectsSave"_s);
         QObject::connect(save, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(true); });
         return {cancel, save};

@@ -32,14 +32,14 @@ struct SheetState {
 
 QWidget* departmentPicker(const std::shared_ptr<SheetState>& state, QWidget* parent)
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
     if (state->input.departments.isEmpty()) {
         auto* notice = new QWidget(parent);
         notice->setObjectName(u"subjectDepartmentsEmpty"_s);
         auto* row = new QHBoxLayout(notice);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(new widgets::IconView(u"info_outline"_s, 18, theme::ColorRole::error, notice), 0, Qt::AlignTop);
-        auto* text = widgets::makeLabel(texts.subjectsDepartmentsEmpty(), theme::TextStyle::bodySmall, notice);
+        auto* text
+            = widgets::makeLabel(&widgets::UiTexts::subjectsDepartmentsEmpty, theme::TextStyle::bodySmall, notice);
         text->setWordWrap(true);
         widgets::setTone(text, widgets::Tone::error);
         row->addWidget(text, 1);
@@ -55,7 +55,7 @@ QWidget* departmentPicker(const std::shared_ptr<SheetState>& state, QWidget* par
         };
     }
     auto* field = new widgets::PickerField<QString>(
-        texts.subjectsDepartment(), [state](const QString& id) { state->departmentId = id; }, options,
+        &widgets::UiTexts::subjectsDepartment, [state](const QString& id) { state->departmentId = id; }, options,
         state->departmentId, fieldOptions, parent);
     field->setObjectName(u"subjectDepartment"_s);
     return field;
@@ -157,7 +157,7 @@ QCoro::Task<std::optional<SubjectSheetResult>> showSubjectSheet(QWidget* context
         const widgets::UiTexts& texts = widgets::uiTexts();
         QList<QWidget*> buttons;
         if (!state->input.adding) {
-            auto* remove = widgets::makeButton(texts.subjectDelete(), widgets::ButtonVariant::destructive);
+            auto* remove = widgets::makeButton(&widgets::UiTexts::subjectDelete, widgets::ButtonVariant::destructive);
             remove->setObjectName(u"subjectDelete"_s);
             QObject::connect(remove, &QPushButton::clicked, &sheet, [&sheet, state] {
                 state->result = SubjectSheetResult {SubjectSheetResult::Action::remove, {}, 1, {}, {}};
@@ -165,7 +165,7 @@ QCoro::Task<std::optional<SubjectSheetResult>> showSubjectSheet(QWidget* context
             });
             buttons << remove;
         }
-        auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text);
+        auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text);
         cancel->setObjectName(u"subjectCancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.dismiss(); });
         auto* confirm = widgets::makeButton(

@@ -35,6 +35,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include <set>
 
@@ -158,6 +159,11 @@ SubjectsPage::SubjectsPage(QWidget* parent)
         m_personId = personId;
         follow();
     });
+    // Drawn again in each new interface language.
+    widgets::followLanguage(this, [this, first = true]() mutable {
+        if (!std::exchange(first, false))
+            render();
+    });
 }
 
 SubjectsPage::~SubjectsPage() = default;
@@ -209,7 +215,7 @@ void SubjectsPage::render()
     m_column->addWidget(body, 1);
 
     if (!m_schoolId) {
-        auto* none = widgets::makeLabel(texts.commonNoActiveSchool(), theme::TextStyle::bodyLarge, body);
+        auto* none = widgets::makeLabel(&widgets::UiTexts::commonNoActiveSchool, theme::TextStyle::bodyLarge, body);
         none->setObjectName(u"subjectsNoSchool"_s);
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none, 1);
@@ -218,17 +224,17 @@ void SubjectsPage::render()
     const bool leader = auth::canViewAllAcademics(m_roles);
     QList<QWidget*> actions;
     if (leader) {
-        auto* add = widgets::makeButton(texts.subjectsAddSubject(), widgets::ButtonVariant::filled, body);
+        auto* add = widgets::makeButton(&widgets::UiTexts::subjectsAddSubject, widgets::ButtonVariant::filled, body);
         add->setObjectName(u"subjectsAdd"_s);
         add->setIcon(theme::Icon::icon(u"add"_s, theme::ColorRole::onPrimary));
         add->setEnabled(local::powerSyncReady);
         connect(add, &QPushButton::clicked, this, [this] { async::run(this->add(), u"subjects"_s); });
         actions << add;
     }
-    column->addWidget(
-        new widgets::PageHeader({texts.subjectsEyebrowAcademicSetup(), texts.navSubjects(), u"menu_book"_s,
-                                    leader ? texts.subjectsSubtitleManage() : texts.subjectsSubtitleView()},
-            actions, body));
+    column->addWidget(new widgets::PageHeader(
+        {&widgets::UiTexts::subjectsEyebrowAcademicSetup, &widgets::UiTexts::navSubjects, u"menu_book"_s,
+            leader ? &widgets::UiTexts::subjectsSubtitleManage : &widgets::UiTexts::subjectsSubtitleView},
+        actions, body));
 
     // Subjects or subject groups.
     auto* switchRow = new QHBoxLayout;
@@ -282,8 +288,7 @@ void SubjectsPage::renderSubjects()
             auto* empty = new QWidget;
             auto* column = new QVBoxLayout(empty);
             column->setContentsMargins(0, 48, 0, 0);
-            auto* text
-                = widgets::makeLabel(widgets::uiTexts().subjectsEmptyState(), theme::TextStyle::bodyMedium, empty);
+            auto* text = widgets::makeLabel(&widgets::UiTexts::subjectsEmptyState, theme::TextStyle::bodyMedium, empty);
             text->setObjectName(u"subjectsEmpty"_s);
             text->setAlignment(Qt::AlignHCenter);
             widgets::setTone(text, widgets::Tone::muted);

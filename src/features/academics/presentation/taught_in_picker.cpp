@@ -50,21 +50,20 @@ void TaughtInPicker::setErrorText(const QString& text)
 void TaughtInPicker::rebuild()
 {
     widgets::retireWidget(m_body);
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* body = new QWidget(this);
     m_body = body;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(widgets::makeLabel(texts.subjectsClasses(), theme::TextStyle::labelLarge, body));
-    auto* help = widgets::makeLabel(texts.subjectsClassesHelper(), theme::TextStyle::bodySmall, body);
+    column->addWidget(widgets::makeLabel(&widgets::UiTexts::subjectsClasses, theme::TextStyle::labelLarge, body));
+    auto* help = widgets::makeLabel(&widgets::UiTexts::subjectsClassesHelper, theme::TextStyle::bodySmall, body);
     help->setWordWrap(true);
     widgets::setTone(help, widgets::Tone::muted);
     column->addWidget(help);
 
     const QList<LevelChoice> levels = levelsOf(m_classes);
     if (levels.isEmpty()) {
-        auto* empty = widgets::makeLabel(texts.subjectsClassesEmpty(), theme::TextStyle::bodyMedium, body);
+        auto* empty = widgets::makeLabel(&widgets::UiTexts::subjectsClassesEmpty, theme::TextStyle::bodyMedium, body);
         empty->setObjectName(u"taughtInEmpty"_s);
         empty->setWordWrap(true);
         widgets::setTone(empty, widgets::Tone::error);
@@ -80,7 +79,8 @@ void TaughtInPicker::rebuild()
         for (const LevelChoice& level : levels)
             someClosed = someClosed || !m_value.openLevels.contains(level.id);
         if (someClosed) {
-            auto* add = widgets::makeButton(texts.subjectsAddLevel(), widgets::ButtonVariant::outlined, body);
+            auto* add
+                = widgets::makeButton(&widgets::UiTexts::subjectsAddLevel, widgets::ButtonVariant::outlined, body);
             add->setObjectName(u"taughtInAddLevel"_s);
             widgets::setButtonIcon(add, u"add"_s);
             connect(add, &QPushButton::clicked, this, &TaughtInPicker::addLevel);
@@ -113,7 +113,7 @@ QWidget* TaughtInPicker::levelCard(const LevelChoice& level, QWidget* parent)
     auto* remove = new QToolButton(card);
     remove->setObjectName(u"taughtInRemoveLevel"_s);
     remove->setIcon(theme::Icon::icon(u"close"_s));
-    remove->setToolTip(texts.subjectsRemoveLevel());
+    widgets::bindToolTip(remove, &widgets::UiTexts::subjectsRemoveLevel);
     remove->setAutoRaise(true);
     connect(remove, &QToolButton::clicked, this, [this, id = level.id] { removeLevel(id); });
     top->addWidget(remove);

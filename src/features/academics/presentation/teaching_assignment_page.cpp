@@ -54,9 +54,8 @@ TeachingAssignmentPage::TeachingAssignmentPage(QWidget* parent)
     m_column->setContentsMargins(24, 24, 24, 24);
     m_column->setSpacing(16);
 
-    const widgets::UiTexts& texts = widgets::uiTexts();
-    m_header
-        = new widgets::PageHeader({texts.assignEyebrow(), texts.assignTitle(), u"assignment_ind"_s, {}}, {}, content);
+    m_header = new widgets::PageHeader(
+        {&widgets::UiTexts::assignEyebrow, &widgets::UiTexts::assignTitle, u"assignment_ind"_s, {}}, {}, content);
     m_column->addWidget(m_header);
 
     m_warning = new QFrame(content);
@@ -78,7 +77,7 @@ TeachingAssignmentPage::TeachingAssignmentPage(QWidget* parent)
     m_column->addWidget(m_warning);
 
     m_subjectField = new widgets::PickerField<QString>(
-        texts.assignSubjectLabel(),
+        &widgets::UiTexts::assignSubjectLabel,
         [this](const QString& id) { async::run(pickSubject(id), u"teaching assignments"_s); }, {}, std::nullopt, {},
         content);
     m_subjectField->setObjectName(u"assignSubject"_s);
@@ -221,7 +220,6 @@ void TeachingAssignmentPage::render()
         m_body->deleteLater();
     }
     m_save = nullptr;
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* body = new QWidget(m_subjectField->parentWidget());
     body->setObjectName(u"assignBody"_s);
     auto* column = new QVBoxLayout(body);
@@ -232,12 +230,12 @@ void TeachingAssignmentPage::render()
         spinner->setObjectName(u"assignLoading"_s);
         column->addWidget(spinner, 0, Qt::AlignHCenter);
     } else if (!m_subjectId) {
-        auto* hint = widgets::makeLabel(texts.assignPickSubjectFirst(), theme::TextStyle::bodyMedium, body);
+        auto* hint = widgets::makeLabel(&widgets::UiTexts::assignPickSubjectFirst, theme::TextStyle::bodyMedium, body);
         hint->setObjectName(u"assignMessage"_s);
         widgets::setTone(hint, widgets::Tone::muted);
         column->addWidget(hint);
     } else if (m_offerings.isEmpty()) {
-        auto* none = widgets::makeLabel(texts.assignNoClasses(), theme::TextStyle::bodyMedium, body);
+        auto* none = widgets::makeLabel(&widgets::UiTexts::assignNoClasses, theme::TextStyle::bodyMedium, body);
         none->setObjectName(u"assignMessage"_s);
         widgets::setTone(none, widgets::Tone::muted);
         column->addWidget(none);
@@ -245,7 +243,8 @@ void TeachingAssignmentPage::render()
         if (!m_candidates.isEmpty()) {
             auto* fill = new QWidget(body);
             auto* wrap = new widgets::WrapLayout(fill, 8, 8);
-            auto* label = widgets::makeLabel(texts.assignFillEmptyWith(), theme::TextStyle::bodyMedium, fill);
+            auto* label
+                = widgets::makeLabel(&widgets::UiTexts::assignFillEmptyWith, theme::TextStyle::bodyMedium, fill);
             label->setObjectName(u"assignFillLabel"_s);
             wrap->addWidget(label);
             for (const AssignableTeacher& teacher : m_candidates) {
@@ -296,7 +295,7 @@ QWidget* TeachingAssignmentPage::offeringCard(const OfferingAssignment& offering
     status->setObjectName(u"assignStatus"_s);
     status->setProperty("assigned", effective.has_value());
     auto* teacher = new widgets::PickerField<QString>(
-        texts.assignTeacherLabel(),
+        &widgets::UiTexts::assignTeacherLabel,
         [this, id = offering.offeringId, status = QPointer<widgets::IconView>(status)](const QString& person) {
             setPending(id, person);
             if (status) {

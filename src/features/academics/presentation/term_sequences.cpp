@@ -163,13 +163,12 @@ QCoro::Task<> TermSequences::loadLevels()
 
 void TermSequences::render()
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
-    m_title->setText(texts.seqSectionTitle());
+    widgets::bindText(m_title, &widgets::UiTexts::seqSectionTitle);
     if (m_add) {
-        m_add->setText(texts.seqAdd());
+        widgets::bindText(m_add, &widgets::UiTexts::seqAdd);
         m_add->setEnabled(local::powerSyncReady);
     }
-    m_none->setText(texts.seqNone());
+    widgets::bindText(m_none, &widgets::UiTexts::seqNone);
     m_none->setVisible(m_sequences.isEmpty());
     while (QLayoutItem* item = m_cards->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -212,7 +211,7 @@ QWidget* TermSequences::card(const SequenceRow& sequence)
     row->addLayout(text, 1);
     if (m_mayManage) {
         const bool ready = local::powerSyncReady;
-        auto* datesButton = widgets::makeButton(texts.seqDates(), widgets::ButtonVariant::text, frame);
+        auto* datesButton = widgets::makeButton(&widgets::UiTexts::seqDates, widgets::ButtonVariant::text, frame);
         datesButton->setObjectName(u"sequenceDates"_s);
         datesButton->setIcon(theme::Icon::icon(u"calendar_month"_s, theme::ColorRole::primary));
         datesButton->setEnabled(ready);
@@ -335,7 +334,7 @@ QCoro::Task<> TermSequences::dates(SequenceRow sequence)
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
-        auto* help = widgets::makeLabel(widgets::uiTexts().seqDatesHelp(), theme::TextStyle::bodyMedium, body);
+        auto* help = widgets::makeLabel(&widgets::UiTexts::seqDatesHelp, theme::TextStyle::bodyMedium, body);
         help->setObjectName(u"seqDatesHelp"_s);
         help->setWordWrap(true);
         widgets::setTone(help, widgets::Tone::muted);
@@ -379,7 +378,7 @@ QCoro::Task<> TermSequences::dates(SequenceRow sequence)
                     continue;
                 auto* toggle = new QToolButton(rows);
                 toggle->setObjectName(u"seqClassExceptions_"_s + level.id);
-                toggle->setText(texts.seqClassExceptions());
+                widgets::bindText(toggle, &widgets::UiTexts::seqClassExceptions);
                 toggle->setCheckable(true);
                 toggle->setChecked(expanded->contains(level.id));
                 toggle->setAutoRaise(true);
@@ -503,7 +502,7 @@ QCoro::Task<> TermSequences::window(
                 return;
             }
             if (auto* error = sheet.content()->findChild<QLabel*>(u"seqWindowError"_s)) {
-                error->setText(widgets::uiTexts().seqWindowInvalid());
+                widgets::bindText(error, &widgets::UiTexts::seqWindowInvalid);
                 error->show();
             }
         });

@@ -187,7 +187,7 @@ void YearEditor::buildCard()
         column->addLayout(m_termRows);
     }
 
-    m_save = widgets::makeButton(texts.calendarSave(), widgets::ButtonVariant::filled, m_card);
+    m_save = widgets::makeButton(&widgets::UiTexts::calendarSave, widgets::ButtonVariant::filled, m_card);
     m_save->setObjectName(u"calendarSave"_s);
     connect(m_save, &QPushButton::clicked, this, [this] { async::run(save(), u"school calendar"_s); });
     if (m_wide)
@@ -217,7 +217,8 @@ void YearEditor::buildTerms()
         auto* status = made(new QWidget(m_card));
         views.current = new widgets::Chip({texts.calendarCurrent(), u"check_circle"_s, {}, {}}, status);
         views.current->setObjectName(u"termCurrent_"_s + termId);
-        views.makeCurrent = widgets::makeButton(texts.calendarMakeCurrent(), widgets::ButtonVariant::text, status);
+        views.makeCurrent
+            = widgets::makeButton(&widgets::UiTexts::calendarMakeCurrent, widgets::ButtonVariant::text, status);
         views.makeCurrent->setObjectName(u"termMakeCurrent_"_s + termId);
         connect(views.makeCurrent, &QPushButton::clicked, this,
             [this, termId] { async::run(makeCurrent(termId), u"school calendar"_s); });

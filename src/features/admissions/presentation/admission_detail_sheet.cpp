@@ -125,7 +125,7 @@ QWidget* makeContent(const Admission& application, widgets::AppSheet& sheet)
     column->addWidget(widgets::makeDivider(content));
     line(u"detailStatus"_s, texts.admissionsSetStatus(), statusLabel(texts, application.status));
     if (application.status == AdmissionStatus::accepted && application.studentId) {
-        auto* done = widgets::makeLabel(texts.admissionsAdmitted(), theme::TextStyle::bodySmall, content);
+        auto* done = widgets::makeLabel(&widgets::UiTexts::admissionsAdmitted, theme::TextStyle::bodySmall, content);
         done->setObjectName(u"detailAdmittedNote"_s);
         done->setWordWrap(true);
         widgets::setTone(done, widgets::Tone::primary);

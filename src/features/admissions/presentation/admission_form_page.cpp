@@ -187,7 +187,6 @@ void AdmissionFormPage::refresh()
 
 QWidget* AdmissionFormPage::buildWide(QWidget* parent)
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* holder = new QWidget(parent);
     QVBoxLayout* column = widgets::fillWithPageColumn(holder, 1080);
     column->setContentsMargins(24, 24, 24, 24);
@@ -206,11 +205,11 @@ QWidget* AdmissionFormPage::buildWide(QWidget* parent)
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text, holder);
+    auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text, holder);
     cancel->setObjectName(u"admissionFormCancel"_s);
     connect(cancel, &QPushButton::clicked, this, &AdmissionFormPage::close);
     actions->addWidget(cancel);
-    auto* save = widgets::makeButton(texts.commonSave(), widgets::ButtonVariant::filled, holder);
+    auto* save = widgets::makeButton(&widgets::UiTexts::commonSave, widgets::ButtonVariant::filled, holder);
     save->setObjectName(u"admissionFormSave"_s);
     connect(save, &QPushButton::clicked, this, &AdmissionFormPage::save);
     actions->addWidget(save);
@@ -337,7 +336,7 @@ QList<AdmissionSection> AdmissionFormPage::admissionSections(QWidget* parent)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
     auto* gender = new widgets::NullablePickerField<QString>(
-        texts.admissionsGender(),
+        &widgets::UiTexts::admissionsGender,
         {{u"male"_s, texts.addStudentGenderMale(), {}, {}}, {u"female"_s, texts.addStudentGenderFemale(), {}, {}}},
         texts.commonNotSet(), m_gender, [this](const std::optional<QString>& chosen) { m_gender = chosen; }, {}, true,
         parent);
@@ -346,7 +345,7 @@ QList<AdmissionSection> AdmissionFormPage::admissionSections(QWidget* parent)
     for (const auto& [id, name] : std::as_const(m_fields.classes))
         classOptions.append({id, name, {}, {}});
     auto* appliedClass = new widgets::NullablePickerField<QString>(
-        texts.admissionsAppliedClass(), classOptions, texts.commonNotSet(), m_subClassId,
+        &widgets::UiTexts::admissionsAppliedClass, classOptions, texts.commonNotSet(), m_subClassId,
         [this](const std::optional<QString>& chosen) { m_subClassId = chosen; }, {}, true, parent);
     appliedClass->setObjectName(u"admissionClass"_s);
 

@@ -45,6 +45,7 @@
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -95,7 +96,6 @@ QCoro::Task<> fillLetterhead(state::ProviderScope* scope, async::Completion<prin
 
 QWidget* emptyState(const QString& title, QWidget* parent)
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* empty = new QWidget(parent);
     empty->setObjectName(u"admissionsEmpty"_s);
     auto* stack = new QVBoxLayout(empty);
@@ -108,7 +108,7 @@ QWidget* emptyState(const QString& title, QWidget* parent)
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     stack->addWidget(heading);
-    auto* hint = widgets::makeLabel(texts.admissionsNoneHint(), theme::TextStyle::bodyMedium, empty);
+    auto* hint = widgets::makeLabel(&widgets::UiTexts::admissionsNoneHint, theme::TextStyle::bodyMedium, empty);
     hint->setObjectName(u"admissionsEmptyHint"_s);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
@@ -192,6 +192,11 @@ AdmissionsPage::AdmissionsPage(Push push, QWidget* parent)
             return;
         m_roles = roles;
         render();
+    });
+    // Drawn again in each new interface language.
+    widgets::followLanguage(this, [this, first = true]() mutable {
+        if (!std::exchange(first, false))
+            render();
     });
 }
 
@@ -344,7 +349,7 @@ void AdmissionsPage::render()
     m_column->insertWidget(0, body);
 
     if (!m_schoolId) {
-        auto* none = widgets::makeLabel(widgets::uiTexts().commonNoActiveSchool(), theme::TextStyle::bodyLarge, body);
+        auto* none = widgets::makeLabel(&widgets::UiTexts::commonNoActiveSchool, theme::TextStyle::bodyLarge, body);
         none->setObjectName(u"admissionsNoSchool"_s);
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
@@ -380,14 +385,16 @@ QWidget* AdmissionsPage::buildHeader(QWidget* parent)
         connect(blank, &QToolButton::clicked, this, &AdmissionsPage::printBlank);
         actions << blank;
     } else {
-        auto* blank = widgets::makeButton(texts.admissionsPrintBlank(), widgets::ButtonVariant::text, parent);
+        auto* blank
+            = widgets::makeButton(&widgets::UiTexts::admissionsPrintBlank, widgets::ButtonVariant::text, parent);
         blank->setObjectName(u"admissionsPrintBlank"_s);
         blank->setIcon(theme::Icon::icon(u"print"_s, theme::ColorRole::primary));
         connect(blank, &QPushButton::clicked, this, &AdmissionsPage::printBlank);
         actions << blank;
     }
     m_header = new widgets::PageHeader(
-        {texts.staffEyebrowPeople(), texts.admissionsTitle(), u"how_to_reg"_s, QString()}, actions, parent);
+        {&widgets::UiTexts::staffEyebrowPeople, &widgets::UiTexts::admissionsTitle, u"how_to_reg"_s, QString()},
+        actions, parent);
     return m_header;
 }
 
@@ -410,13 +417,13 @@ void AdmissionsPage::refresh()
     const bool bulk = m_schoolId && m_selectionMode && !m_selected.isEmpty() && mayAdmit;
     m_bulkBar->setVisible(bulk);
     m_bulkCount->setText(texts.admissionsSelectedCount(int(m_selected.size())));
-    m_bulkAdmit->setText(texts.admissionsAdmitSelected());
+    widgets::bindText(m_bulkAdmit, &widgets::UiTexts::admissionsAdmitSelected);
     m_bulkAdmit->setEnabled(!m_busy);
     m_bulkAdmit->setIcon(m_busy ? QIcon() : theme::Icon::icon(u"how_to_reg"_s, theme::ColorRole::onPrimary));
     if (auto* spinner = m_bulkBar->findChild<widgets::ProgressSpinner*>(u"admissionsBulkBusy"_s))
         spinner->setVisible(m_busy);
 
-    m_floating->setToolTip(texts.admissionsNew());
+    widgets::bindToolTip(m_floating, &widgets::UiTexts::admissionsNew);
     m_floating->setAccessibleName(texts.admissionsNew());
     m_floating->setVisible(m_schoolId && auth::canCreateAdmission(m_roles));
     placeFloating();

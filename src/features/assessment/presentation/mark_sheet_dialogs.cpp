@@ -142,7 +142,7 @@ QCoro::Task<std::optional<ColumnRequest>> askNewColumn(QWidget* context, ColumnC
             nameBox->setVisible(!entry->sequenceMark);
         };
         auto* sequence = new widgets::PickerField<QString>(
-            texts.gradesSequenceLabel(),
+            &widgets::UiTexts::gradesSequenceLabel,
             [entry, show](const QString& id) {
                 entry->sequenceId = id;
                 show();
@@ -280,7 +280,7 @@ QCoro::Task<std::optional<QString>> askRemark(
             widgets::makeLabel(texts.gradesRemarkFieldLabel(column), theme::TextStyle::labelMedium, body));
         auto* field = new QPlainTextEdit(remark, body);
         field->setObjectName(u"gradesRemarkField"_s);
-        field->setPlaceholderText(texts.gradesRemarkHint());
+        widgets::bindPlaceholder(field, &widgets::UiTexts::gradesRemarkHint);
         field->setReadOnly(!writable);
         field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);
         fields->addWidget(field);

@@ -241,7 +241,7 @@ void MarkSheetPage::rebuild()
     m_figures = m_sheet->figures();
     if (!m_sheet->schoolId()) {
         const bool noSchool = signedInWithoutSchool(state::scopeFor(this));
-        m_noSchool->setText(widgets::uiTexts().gradesNoActiveSchool());
+        widgets::bindText(m_noSchool, &widgets::UiTexts::gradesNoActiveSchool);
         m_frame->setCurrentWidget(noSchool ? static_cast<QWidget*>(m_noSchool) : m_spinner);
         return;
     }
@@ -264,7 +264,7 @@ void MarkSheetPage::relayout()
             return;
         }
         dropGradesPanel();
-        m_byStudentView->setText(widgets::uiTexts().reportCardsPageNoTermTitle());
+        widgets::bindText(m_byStudentView, &widgets::UiTexts::reportCardsPageNoTermTitle);
         m_body->setCurrentWidget(m_byStudentView);
         return;
     }

@@ -203,10 +203,12 @@ SheetStatus::SheetStatus(QWidget* parent)
         cssColour(theme::themeColor(ColorRole::secondaryContainer), 0.5)));
     auto* noColumnsRow = new widgets::WrapLayout(m_noColumns, 12, 8);
     noColumnsRow->setContentsMargins(16, 12, 16, 12);
-    auto* noColumnsText = widgets::makeLabel(texts.gradesNoColumnsYet(), theme::TextStyle::bodyMedium, m_noColumns);
+    auto* noColumnsText
+        = widgets::makeLabel(&widgets::UiTexts::gradesNoColumnsYet, theme::TextStyle::bodyMedium, m_noColumns);
     noColumnsText->setObjectName(u"gradesNoColumnsText"_s);
     noColumnsRow->addWidget(noColumnsText);
-    m_addFirst = widgets::makeButton(texts.gradesAddFirstColumn(), widgets::ButtonVariant::filled, m_noColumns);
+    m_addFirst
+        = widgets::makeButton(&widgets::UiTexts::gradesAddFirstColumn, widgets::ButtonVariant::filled, m_noColumns);
     m_addFirst->setObjectName(u"gradesAddFirstColumn"_s);
     widgets::setButtonIcon(m_addFirst, u"add"_s);
     connect(m_addFirst, &QPushButton::clicked, this, &SheetStatus::addColumn);
@@ -314,7 +316,7 @@ void SheetStatus::refreshBanner(const MarkSheetState& sheet)
             }
             m_bannerColumn->addWidget(buttons);
         } else {
-            auto* ask = widgets::makeLabel(texts.gradesLockedAsk(), theme::TextStyle::bodySmall, m_banner);
+            auto* ask = widgets::makeLabel(&widgets::UiTexts::gradesLockedAsk, theme::TextStyle::bodySmall, m_banner);
             ask->setObjectName(u"gradesLockedAsk"_s);
             ask->setWordWrap(true);
             widgets::setTone(ask, widgets::Tone::muted);
@@ -340,11 +342,10 @@ QuickGuideCard::QuickGuideCard(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(6);
-    const widgets::UiTexts& texts = widgets::uiTexts();
-    auto* title = widgets::makeLabel(texts.gradesQuickGuideTitle(), theme::TextStyle::titleSmall, this);
+    auto* title = widgets::makeLabel(&widgets::UiTexts::gradesQuickGuideTitle, theme::TextStyle::titleSmall, this);
     widgets::setBold(title);
     column->addWidget(title);
-    auto* body = widgets::makeLabel(texts.gradesQuickGuideBody(), theme::TextStyle::bodySmall, this);
+    auto* body = widgets::makeLabel(&widgets::UiTexts::gradesQuickGuideBody, theme::TextStyle::bodySmall, this);
     body->setObjectName(u"gradesQuickGuideBody"_s);
     body->setWordWrap(true);
     column->addWidget(body);
@@ -377,7 +378,7 @@ void SheetNotices::addTo(QVBoxLayout* column, MarkSheetPage& page, QWidget* pare
     QObject::connect(m_status, &SheetStatus::reopen, m_status, [&page](const QString& id) { page.reopen(id); });
     column->addWidget(m_status);
     m_noPupils = makeCentredText(u"gradesNoPupils"_s, parent);
-    m_noPupils->setText(widgets::uiTexts().gradesNoPupilsInClass());
+    widgets::bindText(m_noPupils, &widgets::UiTexts::gradesNoPupilsInClass);
     column->addWidget(m_noPupils, 1);
 }
 

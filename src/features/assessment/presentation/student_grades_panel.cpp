@@ -57,13 +57,12 @@ StudentGradesPanel::StudentGradesPanel(GradesViewer viewer, std::optional<QStrin
     , m_currentTermId(std::move(currentTermId))
 {
     setObjectName(u"studentGradesPanel"_s);
-    const widgets::UiTexts& texts = widgets::uiTexts();
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 12, 16, 16);
     m_column->setSpacing(12);
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"gradesStudentSearch"_s);
-    m_search->setPlaceholderText(texts.gradesStudentSearchHint());
+    widgets::bindPlaceholder(m_search, &widgets::UiTexts::gradesStudentSearchHint);
     m_search->addAction(theme::Icon::icon(u"search"_s), QLineEdit::LeadingPosition);
     // The close button shows only while there is something to clear.
     QAction* clear = m_search->addAction(theme::Icon::icon(u"close"_s), QLineEdit::TrailingPosition);
@@ -199,7 +198,8 @@ void StudentGradesPanel::renderBody()
         column->setSpacing(8);
         auto* icon = new widgets::IconView(u"person_search"_s, 40, theme::ColorRole::onSurfaceVariant, m_body);
         column->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* title = widgets::makeLabel(texts.gradesStudentPickPrompt(), theme::TextStyle::titleMedium, m_body);
+        auto* title
+            = widgets::makeLabel(&widgets::UiTexts::gradesStudentPickPrompt, theme::TextStyle::titleMedium, m_body);
         title->setObjectName(u"gradesStudentPickPrompt"_s);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
@@ -226,7 +226,8 @@ void StudentGradesPanel::renderBody()
         widgets::retireWidget(m_body);
         m_report = nullptr;
         if (terms.isEmpty()) {
-            auto* none = widgets::makeLabel(texts.gradesStudentNoTerms(), theme::TextStyle::bodyMedium, this);
+            auto* none
+                = widgets::makeLabel(&widgets::UiTexts::gradesStudentNoTerms, theme::TextStyle::bodyMedium, this);
             none->setObjectName(u"gradesStudentNoTerms"_s);
             none->setAlignment(Qt::AlignCenter);
             none->setWordWrap(true);

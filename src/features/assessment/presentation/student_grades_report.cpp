@@ -159,7 +159,8 @@ void StudentGradesReport::render()
     column->addWidget(strip);
 
     if (summaries.isEmpty()) {
-        auto* none = widgets::makeLabel(texts.gradesStudentNoSubjects(), theme::TextStyle::bodyMedium, m_content);
+        auto* none
+            = widgets::makeLabel(&widgets::UiTexts::gradesStudentNoSubjects, theme::TextStyle::bodyMedium, m_content);
         none->setObjectName(u"gradesStudentNoSubjects"_s);
         none->setAlignment(Qt::AlignCenter);
         none->setWordWrap(true);
@@ -172,7 +173,6 @@ void StudentGradesReport::render()
 
 QWidget* StudentGradesReport::makeHeader(QWidget* parent) const
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* header = new QWidget(parent);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
@@ -190,7 +190,8 @@ QWidget* StudentGradesReport::makeHeader(QWidget* parent) const
         names->addWidget(line);
     }
     row->addLayout(names, 1);
-    QPushButton* clear = widgets::makeButton(texts.gradesStudentClear(), widgets::ButtonVariant::text, header);
+    QPushButton* clear
+        = widgets::makeButton(&widgets::UiTexts::gradesStudentClear, widgets::ButtonVariant::text, header);
     clear->setObjectName(u"gradesStudentClear"_s);
     widgets::setButtonIcon(clear, u"close"_s);
     connect(clear, &QPushButton::clicked, this, [onClear = m_fields.onClear] {

@@ -88,6 +88,11 @@ AttendancePage::AttendancePage(QWidget* parent)
         m_mobile = mobile;
         render();
     });
+    // Drawn again in a new language, with the day, the class and the marks kept.
+    widgets::followLanguage(this, [this] {
+        if (m_body)
+            render();
+    });
 }
 
 AttendancePage::~AttendancePage() = default;
@@ -147,12 +152,13 @@ void AttendancePage::render()
             texts.attendanceNoActiveSchoolSubtitle(), u"attendanceNoSchool"_s, m_body));
         return;
     }
-    m_print = widgets::makeButton(texts.attendancePrintRegister(), widgets::ButtonVariant::outlined);
+    m_print = widgets::makeButton(&widgets::UiTexts::attendancePrintRegister, widgets::ButtonVariant::outlined);
     m_print->setObjectName(u"attendancePrint"_s);
     widgets::setButtonIcon(m_print, u"print"_s);
     connect(m_print, &QPushButton::clicked, this, [this] { printRegister(); });
     auto* header = new widgets::PageHeader(
-        {texts.attendanceSectionOperations(), texts.navAttendance(), u"fact_check"_s, {}}, {m_print}, m_body);
+        {&widgets::UiTexts::attendanceSectionOperations, &widgets::UiTexts::navAttendance, u"fact_check"_s, {}},
+        {m_print}, m_body);
     header->setObjectName(u"attendanceHeader"_s);
     m_bodyColumn->addWidget(header);
     m_bodyColumn->addWidget(new overview::AttendanceOverviewStrip(*m_following.schoolId, m_body));
@@ -173,7 +179,8 @@ void AttendancePage::render()
     auto* bottom = new QHBoxLayout(m_printBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->addStretch(1);
-    auto* again = widgets::makeButton(texts.attendancePrintRegister(), widgets::ButtonVariant::outlined, m_printBottom);
+    auto* again = widgets::makeButton(
+        &widgets::UiTexts::attendancePrintRegister, widgets::ButtonVariant::outlined, m_printBottom);
     again->setObjectName(u"attendancePrintBottom"_s);
     widgets::setButtonIcon(again, u"print"_s);
     connect(again, &QPushButton::clicked, this, [this] { printRegister(); });
@@ -233,14 +240,14 @@ void AttendancePage::renderFilterBar()
     widgets::setButtonIcon(date, u"calendar_today"_s);
     connect(date, &QPushButton::clicked, this, [this] { pickDate(); });
 
-    auto* summary = widgets::makeButton(texts.attendanceSummaryTitle(), widgets::ButtonVariant::text);
+    auto* summary = widgets::makeButton(&widgets::UiTexts::attendanceSummaryTitle, widgets::ButtonVariant::text);
     summary->setObjectName(u"attendanceSummaryButton"_s);
     summary->setEnabled(m_classId.has_value());
     connect(summary, &QPushButton::clicked, this, [this] { openSummary(); });
 
     QPushButton* school = nullptr;
     if (canSeeSchoolOverview()) {
-        school = widgets::makeButton(texts.attendanceSchoolWideTooltip(), widgets::ButtonVariant::text);
+        school = widgets::makeButton(&widgets::UiTexts::attendanceSchoolWideTooltip, widgets::ButtonVariant::text);
         school->setObjectName(u"attendanceSchoolWide"_s);
         connect(school, &QPushButton::clicked, this, [this] { openSchoolOverview(); });
     }

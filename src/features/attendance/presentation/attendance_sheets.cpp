@@ -24,7 +24,7 @@ namespace {
 widgets::SheetActionsBuilder closeAction()
 {
     return [](widgets::AppSheet& sheet) {
-        auto* close = widgets::makeButton(widgets::uiTexts().commonClose(), widgets::ButtonVariant::text);
+        auto* close = widgets::makeButton(&widgets::UiTexts::commonClose, widgets::ButtonVariant::text);
         close->setObjectName(u"attendanceSheetClose"_s);
         QObject::connect(close, &QPushButton::clicked, &sheet, [&sheet] { sheet.dismiss(); });
         return QList<QWidget*> {close};

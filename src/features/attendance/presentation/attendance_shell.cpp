@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +41,11 @@ AttendanceShell::AttendanceShell(QWidget* parent)
             return;
         m_mobile = mobile;
         render();
+    });
+    // Drawn again in each new interface language.
+    widgets::followLanguage(this, [this, first = true]() mutable {
+        if (!std::exchange(first, false))
+            render();
     });
 }
 
@@ -108,7 +114,7 @@ void AttendanceShell::render()
     widgets::retireWidget(m_page);
     m_shown = view;
     if (!view) {
-        auto* note = widgets::makeLabel(texts.attendanceSchoolOnlyDm(), theme::TextStyle::bodyLarge, this);
+        auto* note = widgets::makeLabel(&widgets::UiTexts::attendanceSchoolOnlyDm, theme::TextStyle::bodyLarge, this);
         note->setObjectName(u"attendanceShellNone"_s);
         note->setAlignment(Qt::AlignCenter);
         note->setWordWrap(true);

@@ -116,7 +116,7 @@ QLabel* note(const QString& text, const QString& name, QWidget* parent, widgets:
 
 QPushButton* printButton(const QString& name, QWidget* parent)
 {
-    auto* button = widgets::makeButton(widgets::uiTexts().classAttPrint(), widgets::ButtonVariant::outlined, parent);
+    auto* button = widgets::makeButton(&widgets::UiTexts::classAttPrint, widgets::ButtonVariant::outlined, parent);
     button->setObjectName(name);
     widgets::setButtonIcon(button, u"print"_s);
     return button;
@@ -130,6 +130,11 @@ ClassAttendancePage::ClassAttendancePage(QWidget* parent)
 {
     setObjectName(u"classAttendancePage"_s);
     m_column = registerPageColumn(this);
+    // Drawn again in a new language, with the day, the lesson and the ticks kept.
+    widgets::followLanguage(this, [this] {
+        if (m_body)
+            render();
+    });
     followSchoolAndRoles(
         this, m_following, [this] { return m_body != nullptr; }, [this] { followPerson(); },
         [this] {

@@ -157,8 +157,8 @@ ClassStatsPage::ClassStatsPage(QWidget* parent)
     column->setSpacing(kCardGap);
     QWidget* host = column->parentWidget();
 
-    auto* header
-        = new widgets::PageHeader({texts.classStatsEyebrow(), texts.classStatsTitle(), u"insights"_s, {}}, {}, host);
+    auto* header = new widgets::PageHeader(
+        {&widgets::UiTexts::classStatsEyebrow, &widgets::UiTexts::classStatsTitle, u"insights"_s, {}}, {}, host);
     header->setObjectName(u"classStatsHeader"_s);
     column->addWidget(header);
 
@@ -169,7 +169,7 @@ ClassStatsPage::ClassStatsPage(QWidget* parent)
     m_dayPart = part(u"classStatsDayPart"_s, host);
     column->addWidget(m_dayPart);
 
-    auto* perStudent = widgets::makeLabel(texts.classStatsPerStudent(), theme::TextStyle::titleMedium, host);
+    auto* perStudent = widgets::makeLabel(&widgets::UiTexts::classStatsPerStudent, theme::TextStyle::titleMedium, host);
     perStudent->setObjectName(u"classStatsPerStudent"_s);
     column->addWidget(perStudent);
     QFrame* pupilCard = card(host);

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -183,7 +184,8 @@ MasterAcademiaPage::MasterAcademiaPage(AcademiaTab tab, std::shared_ptr<const Ac
     auto* side = new QVBoxLayout(sideContent);
     side->setContentsMargins(12, 16, 12, 16);
     side->setSpacing(12);
-    side->addWidget(widgets::makeLabel(texts.acFilters(), theme::TextStyle::titleSmall, sideContent));
+    QLabel* filtersTitle = widgets::makeLabel(texts.acFilters(), theme::TextStyle::titleSmall, sideContent);
+    side->addWidget(filtersTitle);
     m_sideFilters = new QWidget(sideContent);
     new widgets::WrapLayout(m_sideFilters, 8, 8);
     m_sideFilters->layout()->setContentsMargins(0, 0, 0, 0);
@@ -204,6 +206,31 @@ MasterAcademiaPage::MasterAcademiaPage(AcademiaTab tab, std::shared_ptr<const Ac
 
     connect(m_model, &AcademiaPageModel::changed, this, [this] { render(); });
     render();
+    // The page's own texts, then its views, in each new interface language.
+    widgets::followLanguage(this, [this, caption, filtersTitle, tab, first = true]() mutable {
+        if (std::exchange(first, false))
+            return;
+        const l10n::AppLocalizations& now = widgets::uiTexts();
+        caption->setText(now.acTitle());
+        m_tabName->setText(tabName(tab, now));
+        filtersTitle->setText(now.acFilters());
+        m_noAccess->setText(now.acNoAccess());
+        const QString tips[] = {now.acPrintAnalytics(), now.acPrintSheet(), now.acPrintReport()};
+        for (qsizetype i = 0; i < 3; ++i) {
+            for (QPushButton* button : {m_headerPrints.value(i), m_sidePrints.value(i)}) {
+                if (!button)
+                    continue;
+                button->setToolTip(tips[i]);
+                button->setAccessibleName(tips[i]);
+                if (!button->text().isEmpty())
+                    button->setText(tips[i]);
+            }
+        }
+        const QString views[] = {now.acTabAnalytics(), now.acTabSheet(), now.acTabReport()};
+        for (int i = 0; i < 3; ++i)
+            m_views->setTabText(i, views[i]);
+        render();
+    });
 }
 
 MasterAcademiaPage::~MasterAcademiaPage()

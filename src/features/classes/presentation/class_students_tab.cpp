@@ -66,10 +66,9 @@ ClassStudentsTab::ClassStudentsTab(ClassTabContext context, QWidget* parent)
 {
     setObjectName(u"classStudentsTab"_s);
     m_column = makeScrollingTabColumn(this);
-    const widgets::UiTexts& texts = widgets::uiTexts();
     // Pupils are added where the enrolment page exists and only by those who may change the class.
     if (m_context.mayChange && students::addStudentPageFactory() && m_context.push) {
-        m_add = widgets::makeButton(texts.subClassAddStudent(), widgets::ButtonVariant::filled, this);
+        m_add = widgets::makeButton(&widgets::UiTexts::subClassAddStudent, widgets::ButtonVariant::filled, this);
         m_add->setObjectName(u"classAddStudent"_s);
         m_add->setIcon(theme::Icon::icon(u"person_add"_s, theme::ColorRole::onPrimary));
         m_add->setEnabled(local::powerSyncReady);

@@ -91,7 +91,7 @@ ClassTeachersTab::ClassTeachersTab(ClassTabContext context, QWidget* parent)
     m_column = makeScrollingTabColumn(this);
     m_column->addStretch(1);
     if (m_context.mayChange) {
-        auto* add = widgets::makeButton(widgets::uiTexts().subClassAddSubject(), widgets::ButtonVariant::filled, this);
+        auto* add = widgets::makeButton(&widgets::UiTexts::subClassAddSubject, widgets::ButtonVariant::filled, this);
         add->setObjectName(u"classAddSubject"_s);
         add->setIcon(theme::Icon::icon(u"add"_s, theme::ColorRole::onPrimary));
         add->setEnabled(local::powerSyncReady);
@@ -127,7 +127,7 @@ void ClassTeachersTab::render()
 
     QPushButton* assignMaster = nullptr;
     if (m_context.mayChange) {
-        assignMaster = widgets::makeButton(texts.subClassAssign(), widgets::ButtonVariant::outlined);
+        assignMaster = widgets::makeButton(&widgets::UiTexts::subClassAssign, widgets::ButtonVariant::outlined);
         assignMaster->setObjectName(u"classAssignMaster"_s);
         assignMaster->setEnabled(ready);
         connect(assignMaster, &QPushButton::clicked, this, &ClassTeachersTab::setClassMaster);
@@ -142,7 +142,8 @@ void ClassTeachersTab::render()
         elective->setObjectName(u"classElectiveCard"_s);
         column->addWidget(elective);
     }
-    column->addWidget(widgets::makeLabel(texts.subClassSubjectsTaught(), theme::TextStyle::titleSmall, body));
+    column->addWidget(
+        widgets::makeLabel(&widgets::UiTexts::subClassSubjectsTaught, theme::TextStyle::titleSmall, body));
     if (!m_error.isEmpty()) {
         column->addWidget(widgets::makeLabel(m_error, theme::TextStyle::bodyMedium, body));
     } else if (!m_loaded) {
@@ -157,7 +158,8 @@ void ClassTeachersTab::render()
         for (const ClassOffering& offering : m_offerings) {
             QPushButton* assign = nullptr;
             if (m_context.mayChange) {
-                assign = widgets::makeButton(texts.subClassAssignTeacher(), widgets::ButtonVariant::outlined);
+                assign
+                    = widgets::makeButton(&widgets::UiTexts::subClassAssignTeacher, widgets::ButtonVariant::outlined);
                 assign->setObjectName(u"classAssignTeacher"_s);
                 assign->setEnabled(ready);
                 connect(assign, &QPushButton::clicked, this,

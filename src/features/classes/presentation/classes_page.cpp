@@ -32,6 +32,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +107,11 @@ ClassesPage::ClassesPage(Push push, QWidget* parent)
         m_personId = personId;
         follow();
     });
+    // Drawn again in each new interface language.
+    widgets::followLanguage(this, [this, first = true]() mutable {
+        if (!std::exchange(first, false))
+            render();
+    });
 }
 
 ClassesPage::~ClassesPage() = default;
@@ -174,16 +180,16 @@ void ClassesPage::render()
     connect(printClasses, &QPushButton::clicked, this, &ClassesPage::printClasses);
     actions << printLevels << printClasses;
     if (m_mayManage) {
-        auto* add = widgets::makeButton(texts.classesAddLevel(), widgets::ButtonVariant::filled, body);
+        auto* add = widgets::makeButton(&widgets::UiTexts::classesAddLevel, widgets::ButtonVariant::filled, body);
         add->setObjectName(u"classesAddLevel"_s);
         add->setIcon(theme::Icon::icon(u"add"_s, theme::ColorRole::onPrimary));
         add->setEnabled(ready);
         connect(add, &QPushButton::clicked, this, &ClassesPage::addLevel);
         actions << add;
     }
-    column->addWidget(new widgets::PageHeader(
-        {m_seesEveryClass ? texts.classesEyebrowAcademicStructure() : texts.classesEyebrowMyClasses(),
-            texts.navClasses(), u"class"_s, {}},
+    column->addWidget(new widgets::PageHeader({m_seesEveryClass ? &widgets::UiTexts::classesEyebrowAcademicStructure
+                                                                : &widgets::UiTexts::classesEyebrowMyClasses,
+                                                  &widgets::UiTexts::navClasses, u"class"_s, {}},
         actions, body));
 
     if (m_levels.hasError()) {

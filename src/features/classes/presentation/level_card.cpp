@@ -37,7 +37,7 @@ LevelCard::LevelCard(Fields fields, QWidget* parent)
     name->setObjectName(u"levelCardName"_s);
     top->addWidget(name, 1);
     if (m_level.isExamClass) {
-        auto* badge = widgets::makeLabel(texts.classesExamClass(), theme::TextStyle::labelMedium, this);
+        auto* badge = widgets::makeLabel(&widgets::UiTexts::classesExamClass, theme::TextStyle::labelMedium, this);
         badge->setObjectName(u"levelExamBadge"_s);
         badge->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }"_s.arg(
             theme::themeColor(theme::ColorRole::tertiaryContainer).name(),
@@ -47,7 +47,7 @@ LevelCard::LevelCard(Fields fields, QWidget* parent)
     if (m_level.allowsSubjectChoice) {
         auto* marker = new widgets::IconView(u"call_split"_s, 18, theme::ColorRole::primary, this);
         marker->setObjectName(u"levelElectiveMarker"_s);
-        marker->setToolTip(texts.levelElectiveBadge());
+        widgets::bindToolTip(marker, &widgets::UiTexts::levelElectiveBadge);
         top->addWidget(marker);
     }
     if (fields.mayManage) {

@@ -20,7 +20,7 @@ namespace {
 QList<QWidget*> cancelAndConfirm(
     widgets::AppSheet& sheet, const QString& confirmLabel, const std::function<QVariant()>& value)
 {
-    auto* cancel = widgets::makeButton(widgets::uiTexts().commonCancel(), widgets::ButtonVariant::text);
+    auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text);
     cancel->setObjectName(u"sheetCancel"_s);
     QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.dismiss(); });
     auto* confirm = widgets::makeButton(confirmLabel, widgets::ButtonVariant::filled);
@@ -44,10 +44,11 @@ QCoro::Task<std::optional<LevelFields>> askLevel(QWidget* context, std::optional
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        column->addWidget(widgets::makeLabel(texts.classesLevelNameLabel(), theme::TextStyle::labelLarge, body));
+        column->addWidget(
+            widgets::makeLabel(&widgets::UiTexts::classesLevelNameLabel, theme::TextStyle::labelLarge, body));
         auto* name = new QLineEdit(fields->name, body);
         name->setObjectName(u"levelName"_s);
-        name->setPlaceholderText(texts.classesLevelNameHint());
+        widgets::bindPlaceholder(name, &widgets::UiTexts::classesLevelNameHint);
         QObject::connect(name, &QLineEdit::textChanged, body, [fields](const QString& text) { fields->name = text; });
         column->addWidget(name);
         auto* exam = new QCheckBox(texts.classesExamClass(), body);

@@ -79,7 +79,7 @@ void SubClassDetailPage::renderActions()
         auto* remove = new QToolButton(m_actionBox);
         remove->setObjectName(u"subClassDelete"_s);
         remove->setIcon(theme::Icon::icon(u"delete_outline"_s, theme::ColorRole::error));
-        remove->setToolTip(texts.subClassMenuDelete());
+        widgets::bindToolTip(remove, &widgets::UiTexts::subClassMenuDelete);
         remove->setAutoRaise(true);
         connect(remove, &QToolButton::clicked, this, &SubClassDetailPage::remove);
         m_actions->addWidget(remove);

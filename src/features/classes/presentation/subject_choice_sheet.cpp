@@ -75,11 +75,10 @@ QCoro::Task<> showSubjectChoiceSheet(
         return form;
     };
     const auto actions = [](widgets::AppSheet& sheet) {
-        const widgets::UiTexts& texts = widgets::uiTexts();
-        auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text);
+        auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text);
         cancel->setObjectName(u"sheetCancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
-        auto* save = widgets::makeButton(texts.commonSave(), widgets::ButtonVariant::filled);
+        auto* save = widgets::makeButton(&widgets::UiTexts::commonSave, widgets::ButtonVariant::filled);
         save->setObjectName(u"sheetConfirm"_s);
         QObject::connect(save, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(true); });
         return QList<QWidget*> {cancel, save};

@@ -147,7 +147,8 @@ void DashboardPage::rebuild()
         m_countRow = new CountRow(shown.membership->schoolId, shown.allowed, m_navigate, m_content);
         column->addWidget(m_countRow);
         if (!mobile) {
-            auto* manage = widgets::makeLabel(ui.dashboardManage(), theme::TextStyle::titleLarge, m_content);
+            auto* manage
+                = widgets::makeLabel(&widgets::UiTexts::dashboardManage, theme::TextStyle::titleLarge, m_content);
             manage->setObjectName(u"dashboardManageHeading"_s);
             column->addWidget(manage);
             column->addWidget(makeManageGrid(shown.allowed, m_navigate, m_content));

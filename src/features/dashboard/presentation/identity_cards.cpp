@@ -30,7 +30,7 @@ HandoverCard::HandoverCard(const QJsonObject& handover, std::function<void()> di
     column->setSpacing(10);
     auto* heading = new QHBoxLayout;
     heading->addWidget(new widgets::IconView(u"badge"_s, 24, theme::ColorRole::onPrimaryContainer, this));
-    auto* title = widgets::makeLabel(ui.principalRecordTitle(), theme::TextStyle::titleMedium, this);
+    auto* title = widgets::makeLabel(&widgets::UiTexts::principalRecordTitle, theme::TextStyle::titleMedium, this);
     widgets::setBold(title);
     title->setWordWrap(true);
     heading->addWidget(title, 1);
@@ -44,7 +44,7 @@ HandoverCard::HandoverCard(const QJsonObject& handover, std::function<void()> di
     addLine(ui.staffRecordCode(), text("principal_staff_code"));
     if (!text("principal_email").isEmpty())
         addLine(ui.staffRecordEmail(), text("principal_email"));
-    auto* done = widgets::makeButton(ui.principalRecordDismiss(), widgets::ButtonVariant::text, this);
+    auto* done = widgets::makeButton(&widgets::UiTexts::principalRecordDismiss, widgets::ButtonVariant::text, this);
     done->setObjectName(u"principalHandoverDismiss"_s);
     connect(done, &QPushButton::clicked, this, [dismiss = std::move(dismiss)] { dismiss(); });
     column->addWidget(done, 0, Qt::AlignRight);
@@ -129,7 +129,7 @@ SectionCard* makeNoSchoolCard(QWidget* parent)
     const widgets::UiTexts& ui = widgets::uiTexts();
     auto* card = new SectionCard(ui.dashboardNoSchoolTitle(), u"info"_s, parent);
     card->setObjectName(u"noSchoolCard"_s);
-    auto* body = widgets::makeLabel(ui.dashboardNoSchoolBody(), theme::TextStyle::bodyMedium, card);
+    auto* body = widgets::makeLabel(&widgets::UiTexts::dashboardNoSchoolBody, theme::TextStyle::bodyMedium, card);
     body->setWordWrap(true);
     card->body()->addWidget(body);
     return card;
@@ -148,7 +148,7 @@ SectionCard* makeMySubjectsCard(QWidget* parent)
     const widgets::UiTexts& ui = widgets::uiTexts();
     auto* card = new SectionCard(ui.subjectChoiceExtra(), u"library_books"_s, parent);
     card->setObjectName(u"mySubjectsCard"_s);
-    auto* body = widgets::makeLabel(ui.subjectChoiceNotChosenHelp(), theme::TextStyle::bodyMedium, card);
+    auto* body = widgets::makeLabel(&widgets::UiTexts::subjectChoiceNotChosenHelp, theme::TextStyle::bodyMedium, card);
     body->setWordWrap(true);
     widgets::setTone(body, widgets::Tone::muted);
     card->body()->addWidget(body);

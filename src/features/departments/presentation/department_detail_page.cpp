@@ -146,14 +146,16 @@ DepartmentDetailPage::DepartmentDetailPage(Fields fields, QWidget* parent)
             const widgets::UiTexts& texts = widgets::uiTexts();
             QLabel* right = nullptr;
             if (teacher.primary) {
-                right = widgets::makeLabel(texts.deptDetailPrimaryMember(), theme::TextStyle::labelMedium, parent);
+                right = widgets::makeLabel(
+                    &widgets::UiTexts::deptDetailPrimaryMember, theme::TextStyle::labelMedium, parent);
                 right->setObjectName(u"departmentPrimaryChip"_s);
                 right->setStyleSheet(
                     u"QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }"_s.arg(
                         theme::themeColor(theme::ColorRole::secondaryContainer).name(),
                         theme::themeColor(theme::ColorRole::onSecondaryContainer).name()));
             } else {
-                right = widgets::makeLabel(texts.deptDetailTeachesHere(), theme::TextStyle::bodySmall, parent);
+                right
+                    = widgets::makeLabel(&widgets::UiTexts::deptDetailTeachesHere, theme::TextStyle::bodySmall, parent);
                 right->setObjectName(u"departmentTeachesHere"_s);
                 widgets::setTone(right, widgets::Tone::muted);
             }
@@ -193,13 +195,15 @@ DepartmentDetailPage::DepartmentDetailPage(Fields fields, QWidget* parent)
             if (self && self->mayReview() && noteStatusOf(note.status) != NoteStatus::validated) {
                 auto* actions = new QHBoxLayout;
                 actions->addStretch(1);
-                auto* reject = widgets::makeButton(texts.deptDetailReject(), widgets::ButtonVariant::text, card);
+                auto* reject
+                    = widgets::makeButton(&widgets::UiTexts::deptDetailReject, widgets::ButtonVariant::text, card);
                 reject->setObjectName(u"noteReject"_s);
                 QObject::connect(reject, &QPushButton::clicked, card, [self, id = note.id] {
                     if (self)
                         self->setStatus(id, u"rejected"_s);
                 });
-                auto* validate = widgets::makeButton(texts.deptDetailValidate(), widgets::ButtonVariant::filled, card);
+                auto* validate
+                    = widgets::makeButton(&widgets::UiTexts::deptDetailValidate, widgets::ButtonVariant::filled, card);
                 validate->setObjectName(u"noteValidate"_s);
                 QObject::connect(validate, &QPushButton::clicked, card, [self, id = note.id] {
                     if (self)

@@ -61,11 +61,10 @@ QCoro::Task<std::optional<QString>> askDepartmentName(QWidget* context, QString 
         return form;
     };
     const widgets::SheetActionsBuilder actions = [](widgets::AppSheet& sheet) -> QList<QWidget*> {
-        const widgets::UiTexts& texts = widgets::uiTexts();
-        auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text);
+        auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text);
         cancel->setObjectName(u"departmentCancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.dismiss(); });
-        auto* save = widgets::makeButton(texts.commonSave(), widgets::ButtonVariant::filled);
+        auto* save = widgets::makeButton(&widgets::UiTexts::commonSave, widgets::ButtonVariant::filled);
         save->setObjectName(u"departmentSave"_s);
         QObject::connect(save, &QPushButton::clicked, &sheet, [&sheet] { submit(sheet); });
         return {cancel, save};

@@ -34,6 +34,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +87,11 @@ DepartmentsPage::DepartmentsPage(Push push, QWidget* parent)
         m_roles = roles;
         render();
     });
+    // Drawn again in each new interface language.
+    widgets::followLanguage(this, [this, first = true]() mutable {
+        if (!std::exchange(first, false))
+            render();
+    });
 }
 
 DepartmentsPage::~DepartmentsPage() = default;
@@ -123,7 +129,6 @@ void DepartmentsPage::render()
 {
     widgets::retireWidget(m_body);
     m_columns = gridColumns();
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* body = new QWidget(m_column->parentWidget());
     body->setObjectName(u"departmentsBody"_s);
     auto* column = new QVBoxLayout(body);
@@ -133,7 +138,8 @@ void DepartmentsPage::render()
     m_column->insertWidget(0, body);
 
     if (!m_schoolId) {
-        auto* none = widgets::makeLabel(texts.departmentsNoActiveSchool(), theme::TextStyle::bodyLarge, body);
+        auto* none
+            = widgets::makeLabel(&widgets::UiTexts::departmentsNoActiveSchool, theme::TextStyle::bodyLarge, body);
         none->setObjectName(u"departmentsNoSchool"_s);
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
@@ -149,16 +155,17 @@ void DepartmentsPage::render()
     print->setObjectName(u"departmentsPrint"_s);
     actions << print;
     if (mayManage) {
-        auto* add = widgets::makeButton(texts.departmentsAdd(), widgets::ButtonVariant::filled, body);
+        auto* add = widgets::makeButton(&widgets::UiTexts::departmentsAdd, widgets::ButtonVariant::filled, body);
         add->setObjectName(u"departmentsAdd"_s);
         add->setIcon(theme::Icon::icon(u"add"_s, theme::ColorRole::onPrimary));
         add->setEnabled(local::powerSyncReady);
         connect(add, &QPushButton::clicked, this, &DepartmentsPage::add);
         actions << add;
     }
-    column->addWidget(new widgets::PageHeader(
-        {texts.departmentsAcademicSetup(), texts.navDepartments(), u"account_tree"_s, texts.departmentsIntro()},
-        actions, body));
+    column->addWidget(
+        new widgets::PageHeader({&widgets::UiTexts::departmentsAcademicSetup, &widgets::UiTexts::navDepartments,
+                                    u"account_tree"_s, &widgets::UiTexts::departmentsIntro},
+            actions, body));
 
     if (m_rows.hasError()) {
         auto* error = widgets::makeLabel(m_rows.errorMessage(), theme::TextStyle::bodyMedium, body);
@@ -176,7 +183,7 @@ void DepartmentsPage::render()
         stack->setContentsMargins(24, 48, 24, 48);
         stack->addWidget(new widgets::IconView(u"account_tree"_s, 40, theme::ColorRole::onSurfaceVariant, empty), 0,
             Qt::AlignHCenter);
-        auto* text = widgets::makeLabel(texts.departmentsEmptyState(), theme::TextStyle::bodyLarge, empty);
+        auto* text = widgets::makeLabel(&widgets::UiTexts::departmentsEmptyState, theme::TextStyle::bodyLarge, empty);
         text->setObjectName(u"departmentsEmptyText"_s);
         text->setAlignment(Qt::AlignCenter);
         widgets::setTone(text, widgets::Tone::muted);

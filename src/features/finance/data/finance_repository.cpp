@@ -98,10 +98,8 @@ QCoro::Task<std::optional<int>> FinanceRepository::publishFee(QString feeId, QSt
     const local::ResultSet targetRows = co_await std::move(readingTargets);
     auto readingMode = local::powerSyncDb->getOptional(kMode, local::makeParams(schoolId));
     const std::optional<local::Row> school = co_await std::move(readingMode);
-    // The stored text exactly: this reading neither trims nor folds case.
-    const FeePaymentMode mode = school && (*school)[u"fee_payment_mode"].toString() == u"annual"_s
-        ? FeePaymentMode::annual
-        : FeePaymentMode::termly;
+    // Read as everywhere else: " Annual " is annual too.
+    const FeePaymentMode mode = school ? parseFeePaymentMode((*school)[u"fee_payment_mode"]) : FeePaymentMode::termly;
 
     FeeDefinition definition {.feeId = feeId,
         .schoolId = schoolId,

@@ -121,7 +121,7 @@ QWidget* BalancesMobile::row(const StudentBalance& balance, bool owing, QWidget*
 void BalancesMobile::rebuild()
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    m_searchField->setPlaceholderText(texts.financeSearchStudent());
+    widgets::bindPlaceholder(m_searchField, &widgets::UiTexts::financeSearchStudent);
     if (m_list) {
         m_list->hide();
         m_list->deleteLater();
@@ -141,7 +141,7 @@ void BalancesMobile::rebuild()
     const QList<StudentBalance> owing = widgets::applyMobileSort(owingAll, options, m_sort);
     const QList<StudentBalance> cleared = widgets::applyMobileSort(clearedAll, options, m_sort);
     if (kept.isEmpty()) {
-        QLabel* none = widgets::makeLabel(texts.pickerNoMatches(), theme::TextStyle::bodyMedium, m_list);
+        QLabel* none = widgets::makeLabel(&widgets::UiTexts::pickerNoMatches, theme::TextStyle::bodyMedium, m_list);
         none->setObjectName(u"balancesNoMatch"_s);
         none->setAlignment(Qt::AlignCenter);
         list->addWidget(none);

@@ -50,7 +50,7 @@ QWidget* liftedRow(const ExemptionRow& exemption, widgets::AppSheet& sheet, QWid
     widgets::setTone(reason, widgets::Tone::muted);
     words->addWidget(reason);
     line->addLayout(words, 1);
-    auto* restore = widgets::makeButton(texts.feeExemptionRestore(), widgets::ButtonVariant::text, row);
+    auto* restore = widgets::makeButton(&widgets::UiTexts::feeExemptionRestore, widgets::ButtonVariant::text, row);
     restore->setObjectName(u"exemption_restore"_s);
     QObject::connect(
         restore, &QPushButton::clicked, &sheet, [&sheet, id = exemption.id] { sheet.finish(kRestorePrefix + id); });
@@ -72,8 +72,9 @@ QCoro::Task<bool> showFeeExemptionSheet(
         co_return false;
     const QString title = texts.feeHoldTitle(studentName);
     if (!year.yearId) {
-        auto notice = widgets::showAppSheet(context, title, [&texts](widgets::AppSheet& sheet) -> QWidget* {
-            auto* text = widgets::makeLabel(texts.feeExemptionNoYear(), theme::TextStyle::bodyMedium, &sheet);
+        auto notice = widgets::showAppSheet(context, title, [](widgets::AppSheet& sheet) -> QWidget* {
+            auto* text
+                = widgets::makeLabel(&widgets::UiTexts::feeExemptionNoYear, theme::TextStyle::bodyMedium, &sheet);
             text->setObjectName(u"exemptionNoYear"_s);
             text->setWordWrap(true);
             return text;
@@ -98,11 +99,12 @@ QCoro::Task<bool> showFeeExemptionSheet(
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        auto* explain = widgets::makeLabel(texts.feeExemptionExplain(), theme::TextStyle::bodyMedium, box);
+        auto* explain = widgets::makeLabel(&widgets::UiTexts::feeExemptionExplain, theme::TextStyle::bodyMedium, box);
         explain->setWordWrap(true);
         column->addWidget(explain);
         if (!active.isEmpty()) {
-            column->addWidget(widgets::makeLabel(texts.feeExemptionLiveTitle(), theme::TextStyle::titleSmall, box));
+            column->addWidget(
+                widgets::makeLabel(&widgets::UiTexts::feeExemptionLiveTitle, theme::TextStyle::titleSmall, box));
             for (const ExemptionRow& exemption : active)
                 column->addWidget(liftedRow(exemption, sheet, box));
             column->addWidget(widgets::makeDivider(box));
@@ -111,20 +113,21 @@ QCoro::Task<bool> showFeeExemptionSheet(
         for (const TermChoice& term : year.terms)
             periods.append({term.id, term.name, {}, {}});
         auto* period = new widgets::PickerField<QString>(
-            texts.feeExemptionPeriod(),
+            &widgets::UiTexts::feeExemptionPeriod,
             [&termId](const QString& value) { termId = value.isEmpty() ? std::nullopt : std::optional(value); },
             periods, QString(), {}, box);
         period->setObjectName(u"exemption_period"_s);
         column->addWidget(period);
-        column->addWidget(widgets::makeLabel(texts.feeExemptionReason(), theme::TextStyle::labelLarge, box));
+        column->addWidget(widgets::makeLabel(&widgets::UiTexts::feeExemptionReason, theme::TextStyle::labelLarge, box));
         auto* reason = new QPlainTextEdit(box);
         reason->setObjectName(u"exemption_reason"_s);
-        reason->setPlaceholderText(texts.feeExemptionReasonHint());
+        widgets::bindPlaceholder(reason, &widgets::UiTexts::feeExemptionReasonHint);
         const int line = reason->fontMetrics().lineSpacing();
         reason->setMinimumHeight(2 * line + 16);
         reason->setMaximumHeight(4 * line + 16);
         column->addWidget(reason);
-        auto* error = widgets::makeLabel(texts.feeExemptionReasonRequired(), theme::TextStyle::bodySmall, box);
+        auto* error
+            = widgets::makeLabel(&widgets::UiTexts::feeExemptionReasonRequired, theme::TextStyle::bodySmall, box);
         error->setObjectName(u"exemption_reason_error"_s);
         error->setWordWrap(true);
         widgets::setTone(error, widgets::Tone::error);
@@ -139,11 +142,12 @@ QCoro::Task<bool> showFeeExemptionSheet(
         sheet.setProperty("reasonError", QVariant::fromValue(static_cast<QObject*>(error)));
         return box;
     };
-    auto actions = [&texts, &why](widgets::AppSheet& sheet) -> QList<QWidget*> {
-        auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text, &sheet);
+    auto actions = [&why](widgets::AppSheet& sheet) -> QList<QWidget*> {
+        auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text, &sheet);
         cancel->setObjectName(u"exemption_cancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.dismiss(); });
-        auto* submit = widgets::makeButton(texts.feeExemptionGrant(), widgets::ButtonVariant::filled, &sheet);
+        auto* submit
+            = widgets::makeButton(&widgets::UiTexts::feeExemptionGrant, widgets::ButtonVariant::filled, &sheet);
         submit->setObjectName(u"exemption_submit"_s);
         QObject::connect(submit, &QPushButton::clicked, &sheet, [&sheet, &why] {
             if (!why.trimmed().isEmpty()) {

@@ -186,8 +186,7 @@ void FeeSetupPage::changeEvent(QEvent* event)
 
 void FeeSetupPage::render()
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
-    m_title->setText(texts.feeSetupTitle());
+    widgets::bindText(m_title, &widgets::UiTexts::feeSetupTitle);
     const int margin = m_mobile ? 16 : 24;
     m_column->setContentsMargins(margin, margin, margin, margin);
     if (m_body) {
@@ -210,13 +209,13 @@ void FeeSetupPage::render()
         m_sticky->setVisible(false);
         return;
     }
-    auto* intro = widgets::makeLabel(texts.feeSetupIntro(), theme::TextStyle::bodyMedium, m_body);
+    auto* intro = widgets::makeLabel(&widgets::UiTexts::feeSetupIntro, theme::TextStyle::bodyMedium, m_body);
     intro->setObjectName(u"feeSetupIntro"_s);
     intro->setWordWrap(true);
     widgets::setTone(intro, widgets::Tone::muted);
     body->addWidget(intro);
     if (m_rows.isEmpty()) {
-        auto* none = widgets::makeLabel(texts.feeSetupNoClasses(), theme::TextStyle::bodyLarge, m_body);
+        auto* none = widgets::makeLabel(&widgets::UiTexts::feeSetupNoClasses, theme::TextStyle::bodyLarge, m_body);
         none->setObjectName(u"feeSetupNoClasses"_s);
         none->setWordWrap(true);
         body->addWidget(none);
@@ -341,27 +340,27 @@ QCoro::Task<> FeeSetupPage::setFee()
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
-        column->addWidget(widgets::makeLabel(texts.financeFieldAmount(), theme::TextStyle::labelLarge, box));
+        column->addWidget(widgets::makeLabel(&widgets::UiTexts::financeFieldAmount, theme::TextStyle::labelLarge, box));
         auto* amount = new QLineEdit(box);
         amount->setObjectName(u"feeSetupAmount"_s);
         amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         connect(amount, &QLineEdit::textChanged, box, [&amountText](const QString& text) { amountText = text; });
         column->addWidget(amount);
-        column->addWidget(widgets::makeLabel(texts.financeFieldName(), theme::TextStyle::labelLarge, box));
+        column->addWidget(widgets::makeLabel(&widgets::UiTexts::financeFieldName, theme::TextStyle::labelLarge, box));
         auto* name = new QLineEdit(nameText, box);
         name->setObjectName(u"feeSetupName"_s);
-        name->setPlaceholderText(texts.financeFieldNameHint());
+        widgets::bindPlaceholder(name, &widgets::UiTexts::financeFieldNameHint);
         connect(name, &QLineEdit::textChanged, box, [&nameText](const QString& text) { nameText = text; });
         column->addWidget(name);
         QMetaObject::invokeMethod(
             amount, [amount] { amount->setFocus(); }, Qt::QueuedConnection);
         return box;
     };
-    auto actions = [&texts](widgets::AppSheet& sheet) -> QList<QWidget*> {
-        auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text, &sheet);
+    auto actions = [](widgets::AppSheet& sheet) -> QList<QWidget*> {
+        auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text, &sheet);
         cancel->setObjectName(u"feeSetupCancel"_s);
         connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
-        auto* save = widgets::makeButton(texts.commonSave(), widgets::ButtonVariant::filled, &sheet);
+        auto* save = widgets::makeButton(&widgets::UiTexts::commonSave, widgets::ButtonVariant::filled, &sheet);
         save->setObjectName(u"feeSetupSave"_s);
         connect(save, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(true); });
         return {cancel, save};

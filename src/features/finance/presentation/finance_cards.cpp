@@ -175,7 +175,7 @@ void FeesCard::render()
     const widgets::UiTexts& texts = widgets::uiTexts();
     setTitle(texts.financeFeeStructureTitle());
     if (m_manages) {
-        QPushButton* add = widgets::makeButton(texts.commonAdd(), widgets::ButtonVariant::text, this);
+        QPushButton* add = widgets::makeButton(&widgets::UiTexts::commonAdd, widgets::ButtonVariant::text, this);
         add->setObjectName(u"financeAddFee"_s);
         widgets::setButtonIcon(add, u"add"_s);
         add->setEnabled(bool(local::powerSyncReady));
@@ -249,7 +249,7 @@ QWidget* FeesCard::feeLine(const FeeRow& fee, QWidget* parent)
     auto* remove = new QToolButton(line);
     remove->setObjectName(u"financeDeleteFee"_s);
     remove->setIcon(theme::Icon::icon(u"delete_outline"_s));
-    remove->setToolTip(texts.financeDeleteFeeTooltip());
+    widgets::bindToolTip(remove, &widgets::UiTexts::financeDeleteFeeTooltip);
     remove->setAccessibleName(texts.financeDeleteFeeTooltip());
     connect(remove, &QToolButton::clicked, this, [this, fee] { this->remove(fee); });
     row->addWidget(remove);
@@ -295,12 +295,13 @@ void FeesCard::remove(FeeRow fee)
             auto content = [&texts](widgets::AppSheet& sheet) -> QWidget* {
                 return wrapped(texts.financeDeleteFeeBody(), theme::TextStyle::bodyMedium, &sheet);
             };
-            auto actions = [&texts](widgets::AppSheet& sheet) -> QList<QWidget*> {
-                QPushButton* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text, &sheet);
+            auto actions = [](widgets::AppSheet& sheet) -> QList<QWidget*> {
+                QPushButton* cancel
+                    = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text, &sheet);
                 cancel->setObjectName(u"financeDeleteCancel"_s);
                 QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
                 QPushButton* confirm
-                    = widgets::makeButton(texts.commonDelete(), widgets::ButtonVariant::filled, &sheet);
+                    = widgets::makeButton(&widgets::UiTexts::commonDelete, widgets::ButtonVariant::filled, &sheet);
                 confirm->setObjectName(u"financeDeleteConfirm"_s);
                 QObject::connect(confirm, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(true); });
                 return {cancel, confirm};
@@ -393,7 +394,7 @@ void BalancesCard::render()
     fields.onTap = open;
     fields.searchHint = texts.financeSearchStudent();
     fields.emptyPlaceholder = [] {
-        QLabel* none = widgets::makeLabel(widgets::uiTexts().financeNoStudents(), theme::TextStyle::bodyMedium);
+        QLabel* none = widgets::makeLabel(&widgets::UiTexts::financeNoStudents, theme::TextStyle::bodyMedium);
         none->setObjectName(u"financeNoStudents"_s);
         return none;
     };

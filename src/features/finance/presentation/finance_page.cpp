@@ -68,7 +68,6 @@ void FinancePage::changeEvent(QEvent* event)
 
 void FinancePage::render()
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
     if (m_body) {
         layout()->removeWidget(m_body);
         m_body->hide();
@@ -81,7 +80,8 @@ void FinancePage::render()
     m_body->show();
     if (!m_schoolId) {
         auto* column = new QVBoxLayout(m_body);
-        QLabel* none = widgets::makeLabel(texts.financeNoActiveSchool(), theme::TextStyle::bodyLarge, m_body);
+        QLabel* none
+            = widgets::makeLabel(&widgets::UiTexts::financeNoActiveSchool, theme::TextStyle::bodyLarge, m_body);
         none->setObjectName(u"financeNoActiveSchool"_s);
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
@@ -92,8 +92,8 @@ void FinancePage::render()
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(16);
     QWidget* content = column->parentWidget();
-    column->addWidget(
-        new widgets::PageHeader({texts.financeEyebrow(), texts.financeTitle(), u"request_quote"_s, {}}, {}, content));
+    column->addWidget(new widgets::PageHeader(
+        {&widgets::UiTexts::financeEyebrow, &widgets::UiTexts::financeTitle, u"request_quote"_s, {}}, {}, content));
     if (m_overviewStrip) {
         if (QWidget* strip = m_overviewStrip(*m_schoolId, content))
             column->addWidget(strip);

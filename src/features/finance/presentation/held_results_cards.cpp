@@ -115,8 +115,8 @@ void ResultsOnHoldCard::resizeEvent(QResizeEvent* event)
 void ResultsOnHoldCard::render()
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    m_title->setText(texts.resultsOnHoldTitle());
-    m_explain->setText(texts.resultsOnHoldExplain());
+    widgets::bindText(m_title, &widgets::UiTexts::resultsOnHoldTitle);
+    widgets::bindText(m_explain, &widgets::UiTexts::resultsOnHoldExplain);
     const bool counted = !m_loading && m_error.isEmpty();
     m_count->setVisible(counted);
     m_count->setText(QString::number(m_held.size()));
@@ -159,7 +159,7 @@ void ResultsOnHoldCard::render()
         fields.columns = heldColumns();
         fields.searchHint = texts.financeSearchStudent();
         fields.emptyPlaceholder
-            = [] { return widgets::makeLabel(widgets::uiTexts().resultsOnHoldNobody(), theme::TextStyle::bodyMedium); };
+            = [] { return widgets::makeLabel(&widgets::UiTexts::resultsOnHoldNobody, theme::TextStyle::bodyMedium); };
         fields.printSpec = school::schoolPrintSpec(state::scopeFor(this), m_schoolId, texts.resultsOnHoldTitle());
         m_body = new widgets::PaginatedTable<BlockedStudent>(std::move(fields), this);
         m_body->setObjectName(u"resultsOnHoldTable"_s);
@@ -196,7 +196,7 @@ ResultsWithheldCard::ResultsWithheldCard(
     column->addWidget(wrappedText(texts.resultsWithheldOldestFirst(), theme::TextStyle::bodySmall, this));
     if (gate.hasLiftedHold())
         column->addWidget(wrappedText(texts.resultsWithheldSomeLifted(), theme::TextStyle::bodySmall, this));
-    QPushButton* pay = widgets::makeButton(texts.payNowSubmit(), widgets::ButtonVariant::filled, this);
+    QPushButton* pay = widgets::makeButton(&widgets::UiTexts::payNowSubmit, widgets::ButtonVariant::filled, this);
     pay->setObjectName(u"resultsWithheldPay"_s);
     widgets::setButtonIcon(pay, u"phone_iphone"_s);
     column->addWidget(pay, 0, Qt::AlignLeft);

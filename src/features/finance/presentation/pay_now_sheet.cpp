@@ -108,7 +108,7 @@ QWidget* PayNowSheet::buildForm()
     boxRow->setContentsMargins(16, 12, 16, 12);
     auto* words = new QVBoxLayout;
     if (m_suggested) {
-        QLabel* due = widgets::makeLabel(texts.financeAmountDue(), theme::TextStyle::labelMedium, box);
+        QLabel* due = widgets::makeLabel(&widgets::UiTexts::financeAmountDue, theme::TextStyle::labelMedium, box);
         widgets::setTone(due, widgets::Tone::muted);
         words->addWidget(due);
         m_amountDue = widgets::makeLabel({}, theme::TextStyle::headlineSmall, box);
@@ -121,7 +121,7 @@ QWidget* PayNowSheet::buildForm()
         words->addWidget(nothing);
     }
     boxRow->addLayout(words, 1);
-    m_change = widgets::makeButton(texts.financeChangeAmount(), widgets::ButtonVariant::text, box);
+    m_change = widgets::makeButton(&widgets::UiTexts::financeChangeAmount, widgets::ButtonVariant::text, box);
     m_change->setObjectName(u"pay_amount_change"_s);
     boxRow->addWidget(m_change, 0, Qt::AlignVCenter);
     m_fixedAmount = box;
@@ -129,7 +129,7 @@ QWidget* PayNowSheet::buildForm()
 
     m_amountField = new QLineEdit(form);
     m_amountField->setObjectName(u"pay_amount"_s);
-    m_amountField->setPlaceholderText(texts.payNowAmount());
+    widgets::bindPlaceholder(m_amountField, &widgets::UiTexts::payNowAmount);
     m_amountField->setAccessibleName(texts.payNowAmount());
     m_amountField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     column->addWidget(m_amountField);
@@ -138,7 +138,7 @@ QWidget* PayNowSheet::buildForm()
 
     m_phone = new QLineEdit(form);
     m_phone->setObjectName(u"pay_phone"_s);
-    m_phone->setPlaceholderText(texts.payNowPhone());
+    widgets::bindPlaceholder(m_phone, &widgets::UiTexts::payNowPhone);
     m_phone->setAccessibleName(texts.payNowPhone());
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column->addWidget(m_phone);
@@ -148,7 +148,7 @@ QWidget* PayNowSheet::buildForm()
     m_phoneError = errorLine(texts.payNowPhoneInvalid(), u"pay_phone_error"_s, form);
     column->addWidget(m_phoneError);
 
-    m_submit = widgets::makeButton(texts.payNowSubmit(), widgets::ButtonVariant::filled, form);
+    m_submit = widgets::makeButton(&widgets::UiTexts::payNowSubmit, widgets::ButtonVariant::filled, form);
     m_submit->setObjectName(u"pay_submit"_s);
     column->addWidget(m_submit, 0, Qt::AlignRight);
     column->addStretch(1);
@@ -214,7 +214,7 @@ QWidget* PayNowSheet::buildOutcome(Stage stage)
     });
     buttons->addWidget(close);
     if (!done) {
-        QPushButton* retry = widgets::makeButton(texts.commonRetry(), widgets::ButtonVariant::filled, page);
+        QPushButton* retry = widgets::makeButton(&widgets::UiTexts::commonRetry, widgets::ButtonVariant::filled, page);
         retry->setObjectName(u"pay_retry"_s);
         connect(retry, &QPushButton::clicked, this, [this] { setStage(Stage::form); });
         buttons->addWidget(retry);
@@ -241,7 +241,7 @@ void PayNowSheet::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         writeSuggestedAmount();
         // French "Modifier" is also the common "Edit": the button says which it means.
-        m_change->setText(widgets::uiTexts().financeChangeAmount());
+        widgets::bindText(m_change, &widgets::UiTexts::financeChangeAmount);
     }
     QWidget::changeEvent(event);
 }
@@ -299,6 +299,11 @@ QCoro::Task<> PayNowSheet::start()
         if (!*alive)
             co_return;
         intentId = answer.toObject().value(u"intent_id"_s).toString();
+        // A success that names no payment to follow is no payment started: said so, not waited on for ever.
+        if (intentId.isEmpty()) {
+            setStage(Stage::failed);
+            co_return;
+        }
     } catch (const product::ProductServiceException& refused) {
         if (*alive)
             setStage(Stage::failed,
@@ -309,8 +314,6 @@ QCoro::Task<> PayNowSheet::start()
             setStage(Stage::failed);
         co_return;
     }
-    if (intentId.isEmpty())
-        co_return; // nothing to follow: the sheet waits until it is closed
     QCoro::Task<> following = poll(intentId);
     co_await std::move(following);
 }

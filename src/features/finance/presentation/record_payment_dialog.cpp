@@ -74,7 +74,7 @@ AmountBlock::AmountBlock(std::shared_ptr<PaymentDialogChoice> draft, qint64 outs
     row->setContentsMargins(outstanding > 0 ? 16 : 0, 12, outstanding > 0 ? 16 : 0, 12);
     auto* words = new QVBoxLayout;
     if (outstanding > 0) {
-        QLabel* label = widgets::makeLabel(texts.financeAmountDue(), theme::TextStyle::labelMedium, box);
+        QLabel* label = widgets::makeLabel(&widgets::UiTexts::financeAmountDue, theme::TextStyle::labelMedium, box);
         widgets::setTone(label, widgets::Tone::muted);
         words->addWidget(label);
         m_amount = widgets::makeLabel(exactAmountText(outstanding, texts), theme::TextStyle::headlineSmall, box);
@@ -82,19 +82,20 @@ AmountBlock::AmountBlock(std::shared_ptr<PaymentDialogChoice> draft, qint64 outs
         widgets::setBold(m_amount);
         words->addWidget(m_amount);
     } else {
-        QLabel* nothing = widgets::makeLabel(texts.financeNothingOutstanding(), theme::TextStyle::bodyMedium, box);
+        QLabel* nothing
+            = widgets::makeLabel(&widgets::UiTexts::financeNothingOutstanding, theme::TextStyle::bodyMedium, box);
         nothing->setObjectName(u"financeNothingOutstanding"_s);
         nothing->setWordWrap(true);
         words->addWidget(nothing);
     }
     row->addLayout(words, 1);
-    m_change = widgets::makeButton(texts.financeChangeAmount(), widgets::ButtonVariant::text, box);
+    m_change = widgets::makeButton(&widgets::UiTexts::financeChangeAmount, widgets::ButtonVariant::text, box);
     m_change->setObjectName(u"financeChangeAmount"_s);
     row->addWidget(m_change, 0, Qt::AlignVCenter);
     column->addWidget(box);
     m_field = new QLineEdit(m_draft->amountText, this);
     m_field->setObjectName(u"financeRecordAmount"_s);
-    m_field->setPlaceholderText(texts.financeFieldAmount());
+    widgets::bindPlaceholder(m_field, &widgets::UiTexts::financeFieldAmount);
     m_field->setAccessibleName(texts.financeFieldAmount());
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_field->hide();
@@ -120,7 +121,7 @@ void AmountBlock::retranslate()
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
     // French "Modifier" and "Enregistrer" are also the common "Edit" and "Save": the buttons say which they mean.
-    m_change->setText(texts.financeChangeAmount());
+    widgets::bindText(m_change, &widgets::UiTexts::financeChangeAmount);
     if (widgets::AppSheet* sheet = widgets::AppSheet::of(this)) {
         sheet->setTitle(texts.financeRecordPaymentTitle(m_name));
         const std::pair<QString, QString> actions[] = {{u"financeRecordExempt"_s, texts.feeExemptionAction()},
@@ -157,16 +158,26 @@ QCoro::Task<std::optional<PaymentDialogChoice>> showRecordPaymentDialog(
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
         column->addWidget(new AmountBlock(draft, outstanding, name, body));
+        // Why an amount cannot be recorded, said under it while the sheet stays open.
+        auto* amountError = widgets::makeLabel(&widgets::UiTexts::staffAmountError, theme::TextStyle::bodySmall, body);
+        amountError->setObjectName(u"financeRecordAmountError"_s);
+        amountError->setWordWrap(true);
+        widgets::setTone(amountError, widgets::Tone::error);
+        amountError->hide();
+        column->addWidget(amountError);
         auto* method = new widgets::PickerField<QString>(
-            texts.financeFieldMethod(),
+            &widgets::UiTexts::financeFieldMethod,
             [draft](const QString& value) { draft->method = value.isEmpty() ? u"cash"_s : value; }, paymentMethods(),
             draft->method, {}, body);
         method->setObjectName(u"financeRecordMethod"_s);
+        // Its choices in each new language.
+        widgets::followLanguage(method, [method] { method->setOptions(paymentMethods()); });
         column->addWidget(method);
-        column->addWidget(widgets::makeLabel(texts.financeFieldReference(), theme::TextStyle::labelLarge, body));
+        column->addWidget(
+            widgets::makeLabel(&widgets::UiTexts::financeFieldReference, theme::TextStyle::labelLarge, body));
         auto* reference = new QLineEdit(body);
         reference->setObjectName(u"financeRecordReference"_s);
-        reference->setPlaceholderText(texts.financeFieldReferenceHint());
+        widgets::bindPlaceholder(reference, &widgets::UiTexts::financeFieldReferenceHint);
         reference->setAccessibleName(texts.financeFieldReference());
         QObject::connect(
             reference, &QLineEdit::textChanged, body, [draft](const QString& text) { draft->reference = text; });
@@ -175,21 +186,33 @@ QCoro::Task<std::optional<PaymentDialogChoice>> showRecordPaymentDialog(
         QTimer::singleShot(0, reference, [reference] { reference->setFocus(Qt::OtherFocusReason); });
         return body;
     };
-    auto buttons = [&texts, actions](widgets::AppSheet& sheet) -> QList<QWidget*> {
+    auto buttons = [&texts, actions, draft](widgets::AppSheet& sheet) -> QList<QWidget*> {
         QList<QWidget*> list;
-        QPushButton* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text, &sheet);
+        QPushButton* cancel
+            = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text, &sheet);
         cancel->setObjectName(u"financeRecordCancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.dismiss(); });
         list.append(cancel);
-        const auto offer = [&](bool shown, const QString& text, const QString& name, Action action,
-                               widgets::ButtonVariant variant) {
-            if (!shown)
-                return;
-            QPushButton* button = widgets::makeButton(text, variant, &sheet);
-            button->setObjectName(name);
-            QObject::connect(button, &QPushButton::clicked, &sheet, [&sheet, action] { sheet.finish(int(action)); });
-            list.append(button);
-        };
+        const auto offer
+            = [&](bool shown, const QString& text, const QString& name, Action action, widgets::ButtonVariant variant) {
+                  if (!shown)
+                      return;
+                  QPushButton* button = widgets::makeButton(text, variant, &sheet);
+                  button->setObjectName(name);
+                  QObject::connect(button, &QPushButton::clicked, &sheet, [&sheet, action, draft] {
+                      // A payment is recorded only with an amount: "abc" or "-5" keeps the sheet open and says why.
+                      if (action == Action::record && !parseAmountText(draft->amountText)) {
+                          if (auto* change = sheet.findChild<QPushButton*>(u"financeChangeAmount"_s);
+                              change && change->isVisible())
+                              change->click();
+                          if (auto* error = sheet.findChild<QLabel*>(u"financeRecordAmountError"_s))
+                              error->show();
+                          return;
+                      }
+                      sheet.finish(int(action));
+                  });
+                  list.append(button);
+              };
         offer(actions.exempt, texts.feeExemptionAction(), u"financeRecordExempt"_s, Action::exempt,
             widgets::ButtonVariant::text);
         offer(actions.collect, texts.financeCollectAction(), u"financeRecordCollect"_s, Action::collect,

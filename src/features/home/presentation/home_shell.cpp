@@ -629,7 +629,8 @@ std::unique_ptr<QWidget> HomeShell::makePage(const Derived& d)
                 page->setObjectName(key);
             return page;
         }
-    return makeTitlePage(localizedLabel(section, *m_texts));
+    // The section's name, in each new language too.
+    return makeTitlePage(widgets::ShownText([section] { return localizedLabel(section, widgets::uiTexts()); }));
 }
 
 std::unique_ptr<QWidget> HomeShell::makePlatformPage(const Derived& d)
@@ -639,7 +640,7 @@ std::unique_ptr<QWidget> HomeShell::makePlatformPage(const Derived& d)
         if (const SectionPageFactory profile = sectionPageFactory(AppSection::profile))
             if (std::unique_ptr<QWidget> page = profile(context))
                 return page;
-        return makeTitlePage(m_texts->navProfile());
+        return makeTitlePage(&widgets::UiTexts::navProfile);
     }
     PlatformPageContext context;
     context.platformRole = d.platformRole;

@@ -61,7 +61,7 @@ void clearShellRegistrations()
     registry() = Registry();
 }
 
-std::unique_ptr<QWidget> makeTitlePage(const QString& title)
+std::unique_ptr<QWidget> makeTitlePage(const widgets::ShownText& title)
 {
     auto page = std::make_unique<QWidget>();
     page->setObjectName(u"section_title_page"_s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/shown_text.h"
 #include "features/home/domain/app_section.h"
 #include "features/home/domain/platform_section.h"
 
@@ -64,6 +65,6 @@ SectionPageFactory shellPartFactory(ShellPart part);
 void clearShellRegistrations();
 
 // The page of a section or operator section that has none yet: its title, nothing else.
-std::unique_ptr<QWidget> makeTitlePage(const QString& title);
+std::unique_ptr<QWidget> makeTitlePage(const widgets::ShownText& title);
 
 } // namespace quillora::home

@@ -64,7 +64,7 @@ void ConsentCheckbox::retranslate()
     m_label->setText(u"%1<b style=\"color:%2\"> *</b>"_s.arg(
         texts.legalConsentAgree().toHtmlEscaped(), theme::themeColor(theme::ColorRole::error).name()));
     m_box->setAccessibleName(texts.legalConsentAgree() + u' ' + texts.commonRequired());
-    m_error->setText(texts.legalConsentRequired());
+    widgets::bindText(m_error, &widgets::UiTexts::legalConsentRequired);
     while (QLayoutItem* item = m_linkLayout->takeAt(0)) {
         delete item->widget();
         delete item;

@@ -198,7 +198,7 @@ void ConsentScreen::retranslate()
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
     const l10n::AppLanguage language = shownLanguage();
-    m_title->setText(texts.legalGateTitle());
+    widgets::bindText(m_title, &widgets::UiTexts::legalGateTitle);
     // "Changed since you last accepted" only where there is an earlier acceptance: a first sign-in is asked to
     // accept, not told of a change.
     const bool first = std::all_of(m_documents.cbegin(), m_documents.cend(),
@@ -213,7 +213,7 @@ void ConsentScreen::retranslate()
             card->retranslate(legalDocument(document.kind, language), read);
     }
     if (!m_busy)
-        m_acceptButton->setText(texts.legalAcceptAndContinue());
+        widgets::bindText(m_acceptButton, &widgets::UiTexts::legalAcceptAndContinue);
     if (!m_error.isEmpty()) {
         m_error = texts.legalAcceptFailed();
         m_errorLabel->setText(m_error);
@@ -229,7 +229,7 @@ void ConsentScreen::setBusy(bool busy)
         m_acceptButton->setIcon(widgets::ProgressSpinner::icon(2, theme::ColorRole::onSurfaceVariant, m_acceptButton));
     } else {
         m_acceptButton->setIcon({});
-        m_acceptButton->setText(widgets::uiTexts().legalAcceptAndContinue());
+        widgets::bindText(m_acceptButton, &widgets::UiTexts::legalAcceptAndContinue);
     }
 }
 

@@ -58,7 +58,7 @@ QCoro::Task<> showAsDialog(QWidget* window, LegalDocumentKind kind)
     layout->setSpacing(0);
     layout->addWidget(new LegalDocumentBody(kind, dialog), 1);
     layout->addWidget(widgets::makeDivider(dialog));
-    auto* close = widgets::makeButton(widgets::uiTexts().commonClose(), widgets::ButtonVariant::text, dialog);
+    auto* close = widgets::makeButton(&widgets::UiTexts::commonClose, widgets::ButtonVariant::text, dialog);
     close->setObjectName(u"legal_document_close"_s);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     auto* actions = new QHBoxLayout;

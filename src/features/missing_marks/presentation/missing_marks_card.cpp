@@ -27,7 +27,6 @@ MissingMarksCard::MissingMarksCard(QString schoolId, Open open, QWidget* parent)
     setObjectName(u"missingMarksCard"_s);
     setProperty("card", true);
     setCursor(Qt::PointingHandCursor);
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
@@ -36,7 +35,7 @@ MissingMarksCard::MissingMarksCard(QString schoolId, Open open, QWidget* parent)
     row->addWidget(m_icon, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    auto* title = widgets::makeLabel(texts.missingTitle(), theme::TextStyle::titleMedium, this);
+    auto* title = widgets::makeLabel(&widgets::UiTexts::missingTitle, theme::TextStyle::titleMedium, this);
     title->setObjectName(u"missingMarksCardTitle"_s);
     column->addWidget(title);
     m_count = widgets::makeLabel(QString(), theme::TextStyle::bodyMedium, this);

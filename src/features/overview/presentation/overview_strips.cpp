@@ -120,7 +120,7 @@ void AttendanceOverviewStrip::build(const AttendanceOverview& record)
         grid->setContentsMargins(0, 0, 0, 16);
         grid->setHorizontalSpacing(12);
         grid->setVerticalSpacing(6);
-        auto* heading = widgets::makeLabel(texts.overviewByClass(), theme::TextStyle::labelLarge, breakdown);
+        auto* heading = widgets::makeLabel(&widgets::UiTexts::overviewByClass, theme::TextStyle::labelLarge, breakdown);
         grid->addWidget(heading, 0, 0, 1, 3);
         int row = 1;
         for (const ClassAttendanceRate& rate : record.byClass) {

@@ -89,7 +89,7 @@ void AccountControls::refresh()
     const widgets::UiTexts& texts = widgets::uiTexts();
     state::ProviderScope& scope = state::scopeFor(this);
     const bool dark = scope.read(theme::themeModeProvider) == theme::ThemeMode::dark;
-    m_heading->setText(texts.profileSectionPreferences());
+    widgets::bindText(m_heading, &widgets::UiTexts::profileSectionPreferences);
     // The tiles take their title and leading element at construction: rebuild them in place.
     auto* themeIcon = new widgets::IconView(dark ? u"light_mode"_s : u"dark_mode"_s, 22);
     m_theme->setLeading(themeIcon);

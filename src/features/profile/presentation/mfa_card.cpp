@@ -74,8 +74,8 @@ void MfaCard::changeEvent(QEvent* event)
 void MfaCard::render()
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    m_title->setText(texts.securityTitle());
-    m_subtitle->setText(texts.securitySubtitle());
+    widgets::bindText(m_title, &widgets::UiTexts::securityTitle);
+    widgets::bindText(m_subtitle, &widgets::UiTexts::securitySubtitle);
     clearLayout(m_state);
     if (m_factors.hasError()) {
         auto* error = widgets::makeLabel(
@@ -111,7 +111,7 @@ void MfaCard::render()
     m_state->addLayout(line);
     const QPointer<MfaCard> self(this);
     if (verified.isEmpty()) {
-        auto* turnOn = widgets::makeButton(texts.securityAddFactor(), widgets::ButtonVariant::filled, this);
+        auto* turnOn = widgets::makeButton(&widgets::UiTexts::securityAddFactor, widgets::ButtonVariant::filled, this);
         turnOn->setObjectName(u"mfa_turn_on"_s);
         turnOn->setIcon(theme::Icon::icon(u"add_moderator"_s, theme::ColorRole::onPrimary));
         turnOn->setEnabled(!m_busy);
@@ -127,7 +127,8 @@ void MfaCard::render()
         auto* name = widgets::makeLabel(factor.friendlyName, theme::TextStyle::bodyMedium, this);
         name->setObjectName(u"mfa_factor_name"_s);
         row->addWidget(name, 1);
-        auto* turnOff = widgets::makeButton(texts.securityRemoveFactor(), widgets::ButtonVariant::text, this);
+        auto* turnOff
+            = widgets::makeButton(&widgets::UiTexts::securityRemoveFactor, widgets::ButtonVariant::text, this);
         turnOff->setObjectName(u"mfa_turn_off"_s);
         turnOff->setProperty("factorId", factor.id);
         turnOff->setEnabled(!m_busy);

@@ -61,18 +61,18 @@ QCoro::Task<bool> showMfaSetupSheet(QWidget* context, MfaEnrollment enrollment, 
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        auto* step1 = widgets::makeLabel(texts.securityEnrollStep1(), theme::TextStyle::bodyMedium, body);
+        auto* step1 = widgets::makeLabel(&widgets::UiTexts::securityEnrollStep1, theme::TextStyle::bodyMedium, body);
         step1->setWordWrap(true);
         column->addWidget(step1);
         if (!enrollment.uri.isEmpty())
             column->addWidget(new widgets::QrCodeView(enrollment.uri, body), 0, Qt::AlignHCenter);
         column->addWidget(secretBox(enrollment.secret, texts.commonCopy()));
-        auto* step2 = widgets::makeLabel(texts.securityEnrollStep2(), theme::TextStyle::bodyMedium, body);
+        auto* step2 = widgets::makeLabel(&widgets::UiTexts::securityEnrollStep2, theme::TextStyle::bodyMedium, body);
         step2->setWordWrap(true);
         column->addWidget(step2);
         auto* field = new QLineEdit(body);
         field->setObjectName(u"mfa_code_field"_s);
-        field->setPlaceholderText(texts.securityCodeLabel());
+        widgets::bindPlaceholder(field, &widgets::UiTexts::securityCodeLabel);
         field->setAccessibleName(texts.securityCodeLabel());
         field->setMaxLength(6);
         field->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -88,11 +88,10 @@ QCoro::Task<bool> showMfaSetupSheet(QWidget* context, MfaEnrollment enrollment, 
         return body;
     };
     const widgets::SheetActionsBuilder actions = [verify, invalid](widgets::AppSheet& sheet) -> QList<QWidget*> {
-        const widgets::UiTexts& texts = widgets::uiTexts();
-        auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text);
+        auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text);
         cancel->setObjectName(u"mfa_cancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
-        auto* save = widgets::makeButton(texts.commonSave(), widgets::ButtonVariant::filled);
+        auto* save = widgets::makeButton(&widgets::UiTexts::commonSave, widgets::ButtonVariant::filled);
         save->setObjectName(u"mfa_save"_s);
         const QPointer<widgets::AppSheet> held(&sheet);
         QObject::connect(save, &QPushButton::clicked, &sheet, [held, verify, invalid] {

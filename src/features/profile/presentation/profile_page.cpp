@@ -154,7 +154,7 @@ void ProfilePage::buildForm(const Profile& profile)
     const widgets::UiTexts& texts = widgets::uiTexts();
     QWidget* inner = static_cast<QScrollArea*>(m_body.data())->widget();
     auto* column = static_cast<QVBoxLayout*>(inner->layout());
-    column->addWidget(widgets::makeLabel(texts.profileTitle(), theme::TextStyle::headlineSmall));
+    column->addWidget(widgets::makeLabel(&widgets::UiTexts::profileTitle, theme::TextStyle::headlineSmall));
 
     // The picture.
     auto* pictureRow = new QHBoxLayout;
@@ -163,14 +163,14 @@ void ProfilePage::buildForm(const Profile& profile)
     m_avatar->setUrl(m_avatarUrl);
     pictureRow->addWidget(m_avatar);
     auto* pictureSide = new QVBoxLayout;
-    m_photoButton = widgets::makeButton(texts.profileChangePhoto(), widgets::ButtonVariant::outlined);
+    m_photoButton = widgets::makeButton(&widgets::UiTexts::profileChangePhoto, widgets::ButtonVariant::outlined);
     m_photoButton->setObjectName(u"profile_change_photo"_s);
     connect(m_photoButton, &QPushButton::clicked, this, [this, profile] {
         if (!m_busy)
             async::run(pickPhoto(profile), u"profile photo"_s);
     });
     pictureSide->addWidget(m_photoButton, 0, Qt::AlignLeft);
-    auto* network = widgets::makeLabel(texts.profilePhotoNeedsNetwork(), theme::TextStyle::bodySmall);
+    auto* network = widgets::makeLabel(&widgets::UiTexts::profilePhotoNeedsNetwork, theme::TextStyle::bodySmall);
     network->setWordWrap(true);
     widgets::setTone(network, widgets::Tone::muted);
     pictureSide->addWidget(network);
@@ -208,13 +208,13 @@ void ProfilePage::buildForm(const Profile& profile)
     form->addWidget(m_phone);
 
     // The kit's picker: a value changes only by a choice in its chooser, never by the wheel passing over.
-    auto* sex = new widgets::NullablePickerField<QString>(texts.profileFieldSex(),
+    auto* sex = new widgets::NullablePickerField<QString>(&widgets::UiTexts::profileFieldSex,
         {{u"male"_s, texts.profileSexMale(), {}, {}}, {u"female"_s, texts.profileSexFemale(), {}, {}}}, u"-"_s,
         m_chosenSex, [this](const std::optional<QString>& chosen) { m_chosenSex = chosen; });
     sex->setObjectName(u"profile_sex"_s);
     form->addWidget(sex);
 
-    form->addWidget(widgets::makeLabel(texts.profileFieldDob(), theme::TextStyle::labelMedium, fields));
+    form->addWidget(widgets::makeLabel(&widgets::UiTexts::profileFieldDob, theme::TextStyle::labelMedium, fields));
     auto* dateRow = new QHBoxLayout;
     m_dateOfBirth = new QLineEdit;
     m_dateOfBirth->setObjectName(u"profile_dob"_s);
@@ -240,7 +240,7 @@ void ProfilePage::buildForm(const Profile& profile)
     connect(m_bio->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) { m_bioText = text; });
     form->addWidget(m_bio);
 
-    m_saveButton = widgets::makeButton(texts.profileSave(), widgets::ButtonVariant::filled);
+    m_saveButton = widgets::makeButton(&widgets::UiTexts::profileSave, widgets::ButtonVariant::filled);
     m_saveButton->setObjectName(u"profile_save"_s);
     connect(m_saveButton, &QPushButton::clicked, this, [this, profile] {
         if (!m_busy)

@@ -27,6 +27,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +81,11 @@ PromotionPage::PromotionPage(QWidget* parent)
             return;
         m_schoolId = schoolId;
         follow();
+    });
+    // Drawn again in each new interface language.
+    widgets::followLanguage(this, [this, first = true]() mutable {
+        if (!std::exchange(first, false))
+            render();
     });
 }
 
@@ -135,7 +141,6 @@ void PromotionPage::render()
     m_narrow = narrow();
     const int margin = m_narrow ? 16 : 24;
     m_column->setContentsMargins(margin, margin, margin, margin);
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* body = new QWidget(m_column->parentWidget());
     body->setObjectName(u"promotionBody"_s);
     auto* column = new QVBoxLayout(body);
@@ -144,7 +149,7 @@ void PromotionPage::render()
     m_body = body;
     m_column->insertWidget(0, body);
     if (!m_schoolId) {
-        auto* none = widgets::makeLabel(texts.promotionNoActiveSchool(), theme::TextStyle::bodyLarge, body);
+        auto* none = widgets::makeLabel(&widgets::UiTexts::promotionNoActiveSchool, theme::TextStyle::bodyLarge, body);
         none->setObjectName(u"promotionNoSchool"_s);
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
@@ -152,10 +157,10 @@ void PromotionPage::render()
     }
     auto* heading = new QVBoxLayout;
     heading->setSpacing(2);
-    auto* eyebrow = widgets::makeLabel(texts.promotionEyebrow(), theme::TextStyle::labelLarge, body);
+    auto* eyebrow = widgets::makeLabel(&widgets::UiTexts::promotionEyebrow, theme::TextStyle::labelLarge, body);
     widgets::setTone(eyebrow, widgets::Tone::muted);
     heading->addWidget(eyebrow);
-    auto* title = widgets::makeLabel(texts.navPromotion(), theme::TextStyle::headlineSmall, body);
+    auto* title = widgets::makeLabel(&widgets::UiTexts::navPromotion, theme::TextStyle::headlineSmall, body);
     title->setObjectName(u"promotionTitle"_s);
     heading->addWidget(title);
     column->addLayout(heading);
@@ -248,7 +253,7 @@ void PromotionPage::renderRows()
     if (mayApprove) {
         list->addWidget(widgets::makeDivider(card));
         m_approveAll
-            = widgets::makeButton(widgets::uiTexts().promotionApproveAll(), widgets::ButtonVariant::filled, card);
+            = widgets::makeButton(&widgets::UiTexts::promotionApproveAll, widgets::ButtonVariant::filled, card);
         m_approveAll->setObjectName(u"promotionApproveAll"_s);
         widgets::setButtonIcon(m_approveAll, u"done_all"_s);
         m_approveAll->setEnabled(!m_approving);

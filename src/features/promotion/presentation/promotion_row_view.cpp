@@ -40,7 +40,6 @@ OutcomeLook lookOf(PromotionOutcome outcome)
 QWidget* approval(const PromotionRow& row, bool mayApprove, const std::function<void()>& onApprove,
     QPushButton** button, QWidget* parent)
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
     if (row.approved) {
         auto* done = new QWidget(parent);
         done->setObjectName(u"promotionApproved"_s);
@@ -48,14 +47,14 @@ QWidget* approval(const PromotionRow& row, bool mayApprove, const std::function<
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(4);
         line->addWidget(new widgets::IconView(u"check_circle"_s, 16, theme::ColorRole::primary, done));
-        auto* label = widgets::makeLabel(texts.promotionApproved(), theme::TextStyle::labelLarge, done);
+        auto* label = widgets::makeLabel(&widgets::UiTexts::promotionApproved, theme::TextStyle::labelLarge, done);
         widgets::setTone(label, widgets::Tone::primary);
         line->addWidget(label);
         return done;
     }
     if (!mayApprove)
         return nullptr;
-    auto* approve = widgets::makeButton(texts.promotionApprove(), widgets::ButtonVariant::text, parent);
+    auto* approve = widgets::makeButton(&widgets::UiTexts::promotionApprove, widgets::ButtonVariant::text, parent);
     approve->setObjectName(u"promotionApprove"_s);
     QObject::connect(approve, &QPushButton::clicked, approve, [onApprove] { onApprove(); });
     *button = approve;
@@ -121,17 +120,16 @@ PromotionEmptyState::PromotionEmptyState(QWidget* parent)
 {
     setObjectName(u"promotionEmpty"_s);
     setProperty("card", true);
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 32, 24, 32);
     column->setSpacing(8);
     column->addWidget(
         new widgets::IconView(u"badge"_s, 40, theme::ColorRole::onSurfaceVariant, this), 0, Qt::AlignHCenter);
-    auto* title = widgets::makeLabel(texts.promotionEmptyTitle(), theme::TextStyle::titleMedium, this);
+    auto* title = widgets::makeLabel(&widgets::UiTexts::promotionEmptyTitle, theme::TextStyle::titleMedium, this);
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     column->addWidget(title);
-    auto* message = widgets::makeLabel(texts.promotionEmptyMessage(), theme::TextStyle::bodyMedium, this);
+    auto* message = widgets::makeLabel(&widgets::UiTexts::promotionEmptyMessage, theme::TextStyle::bodyMedium, this);
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
     widgets::setTone(message, widgets::Tone::muted);

@@ -35,7 +35,7 @@ void BinLayout::setProps(BinLayoutProps props)
     column->addWidget(makeIntro(body));
     if (props.entries.isEmpty()) {
         column->addStretch(1);
-        QLabel* empty = widgets::makeLabel(widgets::uiTexts().binEmpty(), theme::TextStyle::bodyLarge, body);
+        QLabel* empty = widgets::makeLabel(&widgets::UiTexts::binEmpty, theme::TextStyle::bodyLarge, body);
         empty->setObjectName(u"binEmpty"_s);
         empty->setAlignment(Qt::AlignCenter);
         column->addWidget(empty);
@@ -50,7 +50,7 @@ void BinLayout::setProps(BinLayoutProps props)
 
 QLabel* BinLayout::makeIntro(QWidget* parent) const
 {
-    QLabel* intro = widgets::makeLabel(widgets::uiTexts().binIntro(), theme::TextStyle::bodyMedium, parent);
+    QLabel* intro = widgets::makeLabel(&widgets::UiTexts::binIntro, theme::TextStyle::bodyMedium, parent);
     intro->setObjectName(u"binIntro"_s);
     intro->setWordWrap(true);
     widgets::setTone(intro, widgets::Tone::muted);
@@ -80,8 +80,7 @@ QVBoxLayout* BinLayout::makeTexts(const BinEntry& entry, QWidget* parent) const
 
 QPushButton* BinLayout::makeRestoreButton(const BinEntry& entry, const BinLayoutProps& props, QWidget* parent)
 {
-    QPushButton* button
-        = widgets::makeButton(widgets::uiTexts().binRestore(), widgets::ButtonVariant::outlined, parent);
+    QPushButton* button = widgets::makeButton(&widgets::UiTexts::binRestore, widgets::ButtonVariant::outlined, parent);
     button->setObjectName(u"binRestore"_s);
     button->setIcon(theme::Icon::icon(u"restore_from_trash"_s));
     const auto restore = props.restore;

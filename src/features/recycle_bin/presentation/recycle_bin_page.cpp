@@ -30,7 +30,6 @@ RecycleBinPage::RecycleBinPage(QString schoolId, QWidget* parent)
     , m_schoolId(std::move(schoolId))
 {
     setObjectName(u"recycleBinPage"_s);
-    const auto& texts = widgets::uiTexts();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -42,12 +41,12 @@ RecycleBinPage::RecycleBinPage(QString schoolId, QWidget* parent)
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { deleteLater(); });
     bar->addWidget(back);
-    m_title = widgets::makeLabel(texts.binTitle(), theme::TextStyle::titleLarge, this);
+    m_title = widgets::makeLabel(&widgets::UiTexts::binTitle, theme::TextStyle::titleLarge, this);
     bar->addWidget(m_title, 1);
     auto* reload = new QToolButton(this);
     reload->setObjectName(u"binRefresh"_s);
     reload->setIcon(theme::Icon::icon(u"refresh"_s));
-    reload->setToolTip(texts.analyticsRefresh());
+    widgets::bindToolTip(reload, &widgets::UiTexts::analyticsRefresh);
     reload->setAutoRaise(true);
     connect(reload, &QToolButton::clicked, this, [this] { refresh(); });
     bar->addWidget(reload);
@@ -59,7 +58,7 @@ RecycleBinPage::RecycleBinPage(QString schoolId, QWidget* parent)
     auto* loading = new QVBoxLayout(m_loading);
     loading->addWidget(new widgets::ProgressSpinner(32, 3, theme::ColorRole::primary, m_loading), 0, Qt::AlignCenter);
     m_stack->addWidget(m_loading);
-    m_error = widgets::makeLabel(texts.binLoadError(), theme::TextStyle::bodyLarge, m_stack);
+    m_error = widgets::makeLabel(&widgets::UiTexts::binLoadError, theme::TextStyle::bodyLarge, m_stack);
     m_error->setObjectName(u"binLoadError"_s);
     m_error->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(m_error);
@@ -164,9 +163,8 @@ QCoro::Task<> RecycleBinPage::restore(BinEntry entry)
 void RecycleBinPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        const auto& texts = widgets::uiTexts();
-        m_title->setText(texts.binTitle());
-        m_error->setText(texts.binLoadError());
+        widgets::bindText(m_title, &widgets::UiTexts::binTitle);
+        widgets::bindText(m_error, &widgets::UiTexts::binLoadError);
         render();
     }
     QWidget::changeEvent(event);

@@ -82,11 +82,10 @@ QCoro::Task<std::optional<CardChoiceAnswer>> askWhichCards(QWidget* context, int
         return body;
     };
     const widgets::SheetActionsBuilder actions = [](widgets::AppSheet& sheet) -> QList<QWidget*> {
-        const widgets::UiTexts& texts = widgets::uiTexts();
-        auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text);
+        auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text);
         cancel->setObjectName(u"print-cancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
-        auto* go = widgets::makeButton(texts.reportCardsPrintGo(), widgets::ButtonVariant::filled);
+        auto* go = widgets::makeButton(&widgets::UiTexts::reportCardsPrintGo, widgets::ButtonVariant::filled);
         go->setObjectName(u"print-go"_s);
         QObject::connect(go, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(true); });
         return {cancel, go};

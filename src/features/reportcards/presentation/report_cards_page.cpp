@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -193,6 +194,11 @@ ReportCardsPage::ReportCardsPage(Push push, QWidget* parent)
     });
     state::watch(
         this, auth::activeSchoolIdProvider, [this](const std::optional<QString>& schoolId) { startSchool(schoolId); });
+    // Drawn again in each new interface language.
+    widgets::followLanguage(this, [this, first = true]() mutable {
+        if (!std::exchange(first, false))
+            render();
+    });
 }
 
 ReportCardsPage::~ReportCardsPage() = default;
@@ -404,7 +410,8 @@ void ReportCardsPage::render()
         column->addStretch(1);
         return;
     }
-    column->addWidget(widgets::makeLabel(texts.reportCardsPageEyebrow(), theme::TextStyle::labelMedium, m_content));
+    column->addWidget(
+        widgets::makeLabel(&widgets::UiTexts::reportCardsPageEyebrow, theme::TextStyle::labelMedium, m_content));
     column->addSpacing(4);
     auto* title = widgets::makeLabel(
         texts.navReportCards(), narrow ? theme::TextStyle::headlineSmall : theme::TextStyle::headlineMedium, m_content);
@@ -471,7 +478,7 @@ QWidget* ReportCardsPage::makeCardTypePicker(QWidget* parent)
     auto* box = new QWidget(parent);
     box->setObjectName(u"reportCardsCardTypePicker"_s);
     auto* row = new widgets::WrapLayout(box, 16, 8);
-    row->addWidget(widgets::makeLabel(texts.reportCardsCardType(), theme::TextStyle::labelLarge, box));
+    row->addWidget(widgets::makeLabel(&widgets::UiTexts::reportCardsCardType, theme::TextStyle::labelLarge, box));
     const QPointer<ReportCardsPage> self(this);
     const int current = m_period == ReportPeriod::sequence ? 0 : m_period == ReportPeriod::term ? 1 : 2;
     row->addWidget(makeSegments(
@@ -492,7 +499,8 @@ QWidget* ReportCardsPage::makeCardTypePicker(QWidget* parent)
         box));
     if (m_period == ReportPeriod::sequence) {
         if (m_sequences.isEmpty()) {
-            auto* none = widgets::makeLabel(texts.reportCardsNoSequences(), theme::TextStyle::bodyMedium, box);
+            auto* none
+                = widgets::makeLabel(&widgets::UiTexts::reportCardsNoSequences, theme::TextStyle::bodyMedium, box);
             none->setObjectName(u"reportCardsNoSequences"_s);
             row->addWidget(none);
         } else {
@@ -586,13 +594,15 @@ QWidget* ReportCardsPage::makeResults(QWidget* parent)
     auto* actions = new QWidget(box);
     auto* actionRow = new widgets::WrapLayout(actions, 8, 8, Qt::AlignRight);
     const QPointer<ReportCardsPage> self(this);
-    QPushButton* view = widgets::makeButton(texts.reportCardsViewAll(), widgets::ButtonVariant::filled, actions);
+    QPushButton* view
+        = widgets::makeButton(&widgets::UiTexts::reportCardsViewAll, widgets::ButtonVariant::filled, actions);
     view->setObjectName(u"reportCardsViewAll"_s);
     widgets::setButtonIcon(view, u"menu_book"_s);
     connect(view, &QPushButton::clicked, this,
         [this] { async::run([this]() -> QCoro::Task<> { co_await printClass(true); }, u"view class cards"_s); });
     actionRow->addWidget(view);
-    QPushButton* print = widgets::makeButton(texts.reportCardsPagePrintClass(), widgets::ButtonVariant::text, actions);
+    QPushButton* print
+        = widgets::makeButton(&widgets::UiTexts::reportCardsPagePrintClass, widgets::ButtonVariant::text, actions);
     print->setObjectName(u"reportCardsPrintAll"_s);
     widgets::setButtonIcon(print, u"print"_s);
     connect(print, &QPushButton::clicked, this,

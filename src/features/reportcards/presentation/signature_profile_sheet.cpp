@@ -44,7 +44,7 @@ SignatureForm::SignatureForm(QString schoolId, QString personId, QWidget* parent
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(12);
-    auto* intro = widgets::makeLabel(texts.sigIntro(), theme::TextStyle::bodyMedium, m_body);
+    auto* intro = widgets::makeLabel(&widgets::UiTexts::sigIntro, theme::TextStyle::bodyMedium, m_body);
     intro->setWordWrap(true);
     body->addWidget(intro);
     m_name = new widgets::AdaptiveTextField(
@@ -57,7 +57,7 @@ SignatureForm::SignatureForm(QString schoolId, QString personId, QWidget* parent
     body->addWidget(m_title);
     body->addWidget(makeBlock(u"signature"_s, texts.sigSignature()));
     body->addWidget(makeBlock(u"stamp"_s, texts.sigStamp()));
-    auto* note = widgets::makeLabel(texts.sigDateNote(), theme::TextStyle::bodySmall, m_body);
+    auto* note = widgets::makeLabel(&widgets::UiTexts::sigDateNote, theme::TextStyle::bodySmall, m_body);
     note->setWordWrap(true);
     widgets::setTone(note, widgets::Tone::muted);
     body->addWidget(note);
@@ -67,7 +67,7 @@ SignatureForm::SignatureForm(QString schoolId, QString personId, QWidget* parent
     widgets::setTone(m_messageLabel, widgets::Tone::error);
     body->addWidget(m_messageLabel);
     auto* saveRow = new QHBoxLayout;
-    m_save = widgets::makeButton(texts.commonSave(), widgets::ButtonVariant::filled, m_body);
+    m_save = widgets::makeButton(&widgets::UiTexts::commonSave, widgets::ButtonVariant::filled, m_body);
     m_save->setObjectName(u"sig-save"_s);
     auto* saveLayout = new QHBoxLayout(m_save);
     saveLayout->setContentsMargins(0, 0, 0, 0);
@@ -85,14 +85,13 @@ SignatureForm::SignatureForm(QString schoolId, QString personId, QWidget* parent
 
 QWidget* SignatureForm::makeBlock(const QString& kind, const QString& heading)
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
     Picture& shown = picture(kind);
     auto* block = new QWidget(m_body);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(6);
     column->addWidget(widgets::makeLabel(heading, theme::TextStyle::titleSmall, block));
-    auto* help = widgets::makeLabel(texts.sigImageHelp(), theme::TextStyle::bodySmall, block);
+    auto* help = widgets::makeLabel(&widgets::UiTexts::sigImageHelp, theme::TextStyle::bodySmall, block);
     help->setWordWrap(true);
     widgets::setTone(help, widgets::Tone::muted);
     column->addWidget(help);
@@ -110,7 +109,7 @@ QWidget* SignatureForm::makeBlock(const QString& kind, const QString& heading)
     connect(shown.pickButton, &QPushButton::clicked, this,
         [this, kind] { async::run([this, kind]() -> QCoro::Task<> { co_await pick(kind); }, u"signature picture"_s); });
     buttons->addWidget(shown.pickButton);
-    shown.removeButton = widgets::makeButton(texts.sigRemove(), widgets::ButtonVariant::text, block);
+    shown.removeButton = widgets::makeButton(&widgets::UiTexts::sigRemove, widgets::ButtonVariant::text, block);
     shown.removeButton->setObjectName(u"sig-remove-"_s + kind);
     connect(shown.removeButton, &QPushButton::clicked, this, [this, kind] { remove(kind); });
     buttons->addWidget(shown.removeButton);

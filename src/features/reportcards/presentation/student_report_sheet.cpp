@@ -91,8 +91,8 @@ StudentReportSheet::StudentReportSheet(StudentSheetInputs inputs, QWidget* paren
 
     auto* statusRow = new QWidget(this);
     auto* statusLayout = new widgets::WrapLayout(statusRow, 4, 4);
-    statusLayout->addWidget(
-        widgets::makeLabel(texts.reportCardsPageReportCardStatusLabel(), theme::TextStyle::bodySmall, statusRow));
+    statusLayout->addWidget(widgets::makeLabel(
+        &widgets::UiTexts::reportCardsPageReportCardStatusLabel, theme::TextStyle::bodySmall, statusRow));
     m_chip = new widgets::StatusBadge({}, theme::ColorRole::primary, theme::denseOnWide(parent).has_value(), statusRow);
     m_chip->setObjectName(u"studentSheetStatus"_s);
     statusLayout->addWidget(m_chip);
@@ -129,7 +129,6 @@ void StudentReportSheet::rebuildActions()
         widgets::retireWidget(widget);
         delete item;
     }
-    const widgets::UiTexts& texts = widgets::uiTexts();
     for (const QString& action : cardActionsFor(m_status, m_inputs.roles, held())) {
         QPushButton* button = widgets::makeButton(actionLabel(action), widgets::ButtonVariant::text, m_buttonBox);
         button->setObjectName(u"sheetAction_"_s + action);
@@ -138,12 +137,12 @@ void StudentReportSheet::rebuildActions()
         });
         m_buttons->addWidget(button);
     }
-    QPushButton* close = widgets::makeButton(texts.commonClose(), widgets::ButtonVariant::text, m_buttonBox);
+    QPushButton* close = widgets::makeButton(&widgets::UiTexts::commonClose, widgets::ButtonVariant::text, m_buttonBox);
     close->setObjectName(u"sheetClose"_s);
     connect(close, &QPushButton::clicked, this, &StudentReportSheet::closeRequested);
     m_buttons->addWidget(close);
     QPushButton* exporting
-        = widgets::makeButton(texts.reportCardsPageExportPdf(), widgets::ButtonVariant::filled, m_buttonBox);
+        = widgets::makeButton(&widgets::UiTexts::reportCardsPageExportPdf, widgets::ButtonVariant::filled, m_buttonBox);
     exporting->setObjectName(u"sheetExportPdf"_s);
     widgets::setButtonIcon(exporting, u"picture_as_pdf"_s);
     connect(exporting, &QPushButton::clicked, this,

@@ -1,6 +1,7 @@
 #include "features/school/domain/school_view.h"
 
 #include "data/local/row.h"
+#include "quillora_domain/finance/fee_payment_mode.h"
 
 #include <cmath>
 
@@ -81,7 +82,8 @@ SchoolView SchoolView::fromRow(const local::Row& row)
     view.defaultLanguage = textOr(row[u"default_language"], u"en"_s);
     view.phone = optionalText(row[u"phone"]);
     view.email = optionalText(row[u"email"]);
-    view.feePaymentMode = textOr(row[u"fee_payment_mode"], u"termly"_s);
+    // " Annual " reads as annual here as in the fees' own rules.
+    view.feePaymentMode = finance::storedName(finance::parseFeePaymentMode(row[u"fee_payment_mode"]));
     view.badgePath = optionalText(row[u"badge_path"]);
     view.bannerPath = optionalText(row[u"banner_path"]);
     return view;

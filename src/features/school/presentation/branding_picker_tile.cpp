@@ -79,7 +79,7 @@ BrandingPickerTile::BrandingPickerTile(QString schoolId, QString kind, const QSt
     widgets::setTone(hintLabel, widgets::Tone::muted);
     column->addWidget(hintLabel);
     if (!m_hasPicture) {
-        QLabel* none = widgets::makeLabel(widgets::uiTexts().schoolBrandingNone(), theme::TextStyle::bodySmall, this);
+        QLabel* none = widgets::makeLabel(&widgets::UiTexts::schoolBrandingNone, theme::TextStyle::bodySmall, this);
         none->setObjectName(u"brandingNone"_s);
         widgets::setTone(none, required ? widgets::Tone::error : widgets::Tone::muted);
         column->addWidget(none);
@@ -94,7 +94,7 @@ BrandingPickerTile::BrandingPickerTile(QString schoolId, QString kind, const QSt
     connect(m_upload, &QPushButton::clicked, this, &BrandingPickerTile::pick);
     buttons->addWidget(m_upload);
     if (m_hasPicture) {
-        m_remove = widgets::makeButton(widgets::uiTexts().schoolBrandingRemove(), widgets::ButtonVariant::text, this);
+        m_remove = widgets::makeButton(&widgets::UiTexts::schoolBrandingRemove, widgets::ButtonVariant::text, this);
         m_remove->setObjectName(u"brandingRemove"_s);
         connect(m_remove, &QPushButton::clicked, this, [this] { async::run(remove(), u"branding"_s); });
         buttons->addWidget(m_remove);

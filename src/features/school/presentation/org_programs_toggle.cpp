@@ -33,8 +33,9 @@ OrgProgramsToggle::OrgProgramsToggle(QString schoolId, QWidget* parent)
     auto* textColumn = new QVBoxLayout;
     textColumn->setSpacing(2);
     textColumn->addWidget(
-        widgets::makeLabel(texts.schoolProfileOrgProgramsTitle(), theme::TextStyle::titleSmall, this));
-    QLabel* subtitle = widgets::makeLabel(texts.schoolProfileOrgProgramsSubtitle(), theme::TextStyle::bodySmall, this);
+        widgets::makeLabel(&widgets::UiTexts::schoolProfileOrgProgramsTitle, theme::TextStyle::titleSmall, this));
+    QLabel* subtitle
+        = widgets::makeLabel(&widgets::UiTexts::schoolProfileOrgProgramsSubtitle, theme::TextStyle::bodySmall, this);
     subtitle->setWordWrap(true);
     widgets::setTone(subtitle, widgets::Tone::muted);
     textColumn->addWidget(subtitle);

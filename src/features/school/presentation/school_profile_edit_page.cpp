@@ -45,7 +45,7 @@ SchoolProfileEditPage::SchoolProfileEditPage(SchoolView school, QWidget* parent)
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { close(); });
     bar->addWidget(back);
-    m_title = widgets::makeLabel(widgets::uiTexts().schoolProfileEditAction(), theme::TextStyle::titleLarge, this);
+    m_title = widgets::makeLabel(&widgets::UiTexts::schoolProfileEditAction, theme::TextStyle::titleLarge, this);
     bar->addWidget(m_title, 1);
     layout->addLayout(bar);
     m_body = new QVBoxLayout;
@@ -108,7 +108,7 @@ void SchoolProfileEditPage::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange || !m_body)
         return;
-    m_title->setText(widgets::uiTexts().schoolProfileEditAction());
+    widgets::bindText(m_title, &widgets::UiTexts::schoolProfileEditAction);
     buildLayout();
 }
 

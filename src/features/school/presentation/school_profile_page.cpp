@@ -7,6 +7,7 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/retire_widget.h"
 #include "features/auth/presentation/current_person.h"
 #include "features/school/data/school_repository.h"
 #include "features/school/presentation/branding_image.h"
@@ -131,6 +132,20 @@ SchoolProfileView::SchoolProfileView(QString schoolId, Push push, QWidget* paren
             showValue(false, {}, v.value());
         else
             showValue(true, {}, std::nullopt);
+    });
+    // Drawn again in a new language, on the tab that was open.
+    widgets::followLanguage(this, [this] {
+        if (!m_body || !m_school)
+            return;
+        const int tab = m_tabs ? m_tabs->currentIndex() : 0;
+        widgets::retireWidget(m_body);
+        m_body = nullptr;
+        buildBody();
+        fillBody();
+        m_stack->setCurrentWidget(m_body);
+        if (m_tabs)
+            m_tabs->setCurrentIndex(tab);
+        arrange();
     });
 }
 

@@ -29,7 +29,7 @@ QWidget* minPassesControl(const QString& schoolId, const LevelLine& level, QWidg
     auto* row = new QHBoxLayout(control);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(widgets::makeLabel(widgets::uiTexts().settingsMinPasses(), theme::TextStyle::bodyMedium, control));
+    row->addWidget(widgets::makeLabel(&widgets::UiTexts::settingsMinPasses, theme::TextStyle::bodyMedium, control));
     const auto store = [owner, schoolId, levelId = level.id](int value) {
         const auto repository = state::scopeFor(owner).read(academics::academicsRepositoryProvider);
         async::run(repository->setExamConfig(levelId, value, schoolId), u"exam class"_s);
@@ -55,7 +55,7 @@ QWidget* minPassesControl(const QString& schoolId, const LevelLine& level, QWidg
 } // namespace
 
 SchoolExamClassesCard::SchoolExamClassesCard(QString schoolId, QWidget* parent)
-    : SettingsCard(widgets::uiTexts().settingsExamClassesTitle(), u"military_tech"_s, parent)
+    : SettingsCard(&widgets::UiTexts::settingsExamClassesTitle, u"military_tech"_s, parent)
     , m_schoolId(std::move(schoolId))
     , m_list(new LiveListBody)
 {
@@ -76,7 +76,6 @@ void SchoolExamClassesCard::render(const state::AsyncValue<QList<LevelLine>>& le
         m_list->showLoading();
         return;
     }
-    const auto& texts = widgets::uiTexts();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -94,7 +93,8 @@ void SchoolExamClassesCard::render(const state::AsyncValue<QList<LevelLine>>& le
         auto* name = widgets::makeLabel(level.name, theme::TextStyle::bodyLarge, line);
         name->setObjectName(u"examClassName"_s);
         lines->addWidget(name);
-        auto* subtitle = widgets::makeLabel(texts.settingsPaperCountPass(), theme::TextStyle::bodySmall, line);
+        auto* subtitle
+            = widgets::makeLabel(&widgets::UiTexts::settingsPaperCountPass, theme::TextStyle::bodySmall, line);
         widgets::setTone(subtitle, widgets::Tone::muted);
         lines->addWidget(subtitle);
         row->addLayout(lines, 1);
@@ -102,7 +102,8 @@ void SchoolExamClassesCard::render(const state::AsyncValue<QList<LevelLine>>& le
         column->addWidget(line);
     }
     if (column->count() == 0) {
-        auto* empty = widgets::makeLabel(texts.settingsNoExamClasses(), theme::TextStyle::bodyMedium, content);
+        auto* empty
+            = widgets::makeLabel(&widgets::UiTexts::settingsNoExamClasses, theme::TextStyle::bodyMedium, content);
         empty->setObjectName(u"schoolExamClassesEmpty"_s);
         widgets::setTone(empty, widgets::Tone::muted);
         column->addWidget(empty);

@@ -45,9 +45,9 @@ QLineEdit* addTextField(
 } // namespace
 
 SchoolExternalResultsCard::SchoolExternalResultsCard(QString schoolId, QWidget* parent)
-    : SettingsCard(widgets::uiTexts().settingsExternalResultsTitle(), u"import_export"_s, parent)
+    : SettingsCard(&widgets::UiTexts::settingsExternalResultsTitle, u"import_export"_s, parent)
     , m_schoolId(std::move(schoolId))
-    , m_add(widgets::makeButton(widgets::uiTexts().commonAdd(), widgets::ButtonVariant::text))
+    , m_add(widgets::makeButton(&widgets::UiTexts::commonAdd, widgets::ButtonVariant::text))
     , m_list(new LiveListBody)
 {
     setObjectName(u"schoolExternalResultsCard"_s);
@@ -78,7 +78,7 @@ void SchoolExternalResultsCard::render(const state::AsyncValue<QList<ExternalRes
     column->setSpacing(8);
     if (rows->isEmpty()) {
         auto* empty
-            = widgets::makeLabel(widgets::uiTexts().settingsNoExternalResults(), theme::TextStyle::bodyMedium, content);
+            = widgets::makeLabel(&widgets::UiTexts::settingsNoExternalResults, theme::TextStyle::bodyMedium, content);
         empty->setObjectName(u"schoolExternalResultsEmpty"_s);
         widgets::setTone(empty, widgets::Tone::muted);
         column->addWidget(empty);
@@ -127,7 +127,7 @@ QCoro::Task<> SchoolExternalResultsCard::add()
         for (const academics::StudentRecord& student : students)
             options.append({student.id, student.name, {}, {}});
         auto* student = new widgets::PickerField<QString>(
-            texts.settingsFieldStudent(), [fields](const QString& id) { fields->studentId = id; }, options,
+            &widgets::UiTexts::settingsFieldStudent, [fields](const QString& id) { fields->studentId = id; }, options,
             fields->studentId, {}, body);
         student->setObjectName(u"externalResultStudentField"_s);
         column->addWidget(student);

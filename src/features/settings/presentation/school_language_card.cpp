@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 namespace quillora::settings {
 
 SchoolLanguageCard::SchoolLanguageCard(QString schoolId, bool canEdit, QWidget* parent)
-    : SettingsCard(widgets::uiTexts().settingsSchoolLanguageLabel(), u"translate"_s, parent)
+    : SettingsCard(&widgets::UiTexts::settingsSchoolLanguageLabel, u"translate"_s, parent)
     , m_schoolId(std::move(schoolId))
     , m_canEdit(canEdit)
 {

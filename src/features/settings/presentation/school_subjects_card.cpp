@@ -27,9 +27,9 @@ using namespace Qt::StringLiterals;
 namespace quillora::settings {
 
 SchoolSubjectsCard::SchoolSubjectsCard(QString schoolId, QWidget* parent)
-    : SettingsCard(widgets::uiTexts().settingsSubjectsTitle(), u"menu_book"_s, parent)
+    : SettingsCard(&widgets::UiTexts::settingsSubjectsTitle, u"menu_book"_s, parent)
     , m_schoolId(std::move(schoolId))
-    , m_add(widgets::makeButton(widgets::uiTexts().commonAdd(), widgets::ButtonVariant::text))
+    , m_add(widgets::makeButton(&widgets::UiTexts::commonAdd, widgets::ButtonVariant::text))
     , m_list(new LiveListBody)
 {
     setObjectName(u"schoolSubjectsCard"_s);
@@ -66,7 +66,7 @@ void SchoolSubjectsCard::render(const state::AsyncValue<QList<academics::Subject
     }
     const auto& texts = widgets::uiTexts();
     if (rows->isEmpty()) {
-        auto* empty = widgets::makeLabel(texts.settingsNoSubjects(), theme::TextStyle::bodyMedium);
+        auto* empty = widgets::makeLabel(&widgets::UiTexts::settingsNoSubjects, theme::TextStyle::bodyMedium);
         empty->setObjectName(u"schoolSubjectsEmpty"_s);
         widgets::setTone(empty, widgets::Tone::muted);
         m_list->showContent(empty);
@@ -91,17 +91,18 @@ QCoro::Task<> SchoolSubjectsCard::add()
     };
     auto typed = std::make_shared<Typed>();
     const auto content = [typed](widgets::AppSheet& sheet) -> QWidget* {
-        const auto& texts = widgets::uiTexts();
         auto* body = new QWidget(&sheet);
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
-        column->addWidget(widgets::makeLabel(texts.settingsSubjectNameLabel(), theme::TextStyle::labelLarge, body));
+        column->addWidget(
+            widgets::makeLabel(&widgets::UiTexts::settingsSubjectNameLabel, theme::TextStyle::labelLarge, body));
         auto* name = new QLineEdit(body);
         name->setObjectName(u"subjectName"_s);
         QObject::connect(name, &QLineEdit::textChanged, body, [typed](const QString& text) { typed->name = text; });
         column->addWidget(name);
-        column->addWidget(widgets::makeLabel(texts.settingsCoefficientLabel(), theme::TextStyle::labelLarge, body));
+        column->addWidget(
+            widgets::makeLabel(&widgets::UiTexts::settingsCoefficientLabel, theme::TextStyle::labelLarge, body));
         auto* coefficient = new QLineEdit(typed->coefficient, body);
         coefficient->setObjectName(u"subjectCoefficient"_s);
         coefficient->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -123,7 +124,7 @@ QCoro::Task<> SchoolSubjectsCard::add()
             if (academics::readCoefficient(typed->coefficient))
                 return true;
             auto* error = sheet.content()->findChild<QLabel*>(u"subjectCoefficientError"_s);
-            error->setText(widgets::uiTexts().subjectsCoefficientInvalid());
+            widgets::bindText(error, &widgets::UiTexts::subjectsCoefficientInvalid);
             error->show();
             return false;
         });

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace quillora::settings {
 
-SettingsCard::SettingsCard(const QString& title, const QString& icon, QWidget* parent)
+SettingsCard::SettingsCard(const widgets::ShownText& title, const QString& icon, QWidget* parent)
     : QFrame(parent)
     , m_column(new QVBoxLayout(this))
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/shown_text.h"
+
 #include <QFrame>
 
 class QAbstractButton;
@@ -13,7 +15,8 @@ namespace quillora::settings {
 class SettingsCard : public QFrame {
     Q_OBJECT
 public:
-    SettingsCard(const QString& title, const QString& icon, QWidget* parent = nullptr);
+    // The title is shown again in each new interface language when it is a message.
+    SettingsCard(const widgets::ShownText& title, const QString& icon, QWidget* parent = nullptr);
 
     // The body under the header (the card owns it); call once.
     void setBody(QWidget* body);

@@ -39,9 +39,8 @@ SettingsPage::SettingsPage(Push push, QWidget* parent)
 void SettingsPage::present(const std::optional<QString>& schoolId, const QStringList& roles)
 {
     delete m_content;
-    const auto& texts = widgets::uiTexts();
     if (!schoolId) {
-        auto* none = widgets::makeLabel(texts.settingsNoActiveSchool(), theme::TextStyle::bodyLarge, this);
+        auto* none = widgets::makeLabel(&widgets::UiTexts::settingsNoActiveSchool, theme::TextStyle::bodyLarge, this);
         none->setObjectName(u"settingsNoActiveSchool"_s);
         none->setAlignment(Qt::AlignCenter);
         m_content = none;
@@ -62,10 +61,11 @@ void SettingsPage::present(const std::optional<QString>& schoolId, const QString
     cards->setSpacing(24);
     auto* heading = new QVBoxLayout;
     heading->setSpacing(2);
-    auto* eyebrow = widgets::makeLabel(texts.settingsEyebrowConfiguration(), theme::TextStyle::labelMedium, column);
+    auto* eyebrow
+        = widgets::makeLabel(&widgets::UiTexts::settingsEyebrowConfiguration, theme::TextStyle::labelMedium, column);
     widgets::setTone(eyebrow, widgets::Tone::primary);
     heading->addWidget(eyebrow);
-    auto* title = widgets::makeLabel(texts.navSettings(), theme::TextStyle::headlineSmall, column);
+    auto* title = widgets::makeLabel(&widgets::UiTexts::navSettings, theme::TextStyle::headlineSmall, column);
     title->setObjectName(u"settingsTitle"_s);
     heading->addWidget(title);
     cards->addLayout(heading);

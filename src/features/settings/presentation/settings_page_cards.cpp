@@ -83,13 +83,12 @@ private:
 } // namespace
 
 InterfaceLanguageCard::InterfaceLanguageCard(QWidget* parent)
-    : SettingsCard(widgets::uiTexts().settingsLanguageTitle(), u"translate"_s, parent)
+    : SettingsCard(&widgets::UiTexts::settingsLanguageTitle, u"translate"_s, parent)
 {
     setObjectName(u"interfaceLanguageCard"_s);
-    const auto& texts = widgets::uiTexts();
     auto* body = new QWidget;
     auto* column = bodyColumn(body);
-    column->addWidget(widgets::makeLabel(texts.settingsAppLanguage(), theme::TextStyle::labelLarge, body));
+    column->addWidget(widgets::makeLabel(&widgets::UiTexts::settingsAppLanguage, theme::TextStyle::labelLarge, body));
     auto* selector = new widgets::AppLanguageSelector(
         std::nullopt,
         [this](widgets::LanguageChoice choice) {
@@ -97,10 +96,11 @@ InterfaceLanguageCard::InterfaceLanguageCard(QWidget* parent)
                 = choice ? l10n::AppLanguage::tryFromCode(*choice) : std::optional<l10n::AppLanguage>();
             async::run(l10n::userLanguageProvider.notifier(state::scopeFor(this)).set(chosen), u"language"_s);
         },
-        texts.languageAuto(), body);
+        &widgets::UiTexts::languageAuto, body);
     selector->setObjectName(u"appLanguageSelector"_s);
     column->addWidget(selector);
-    auto* note = widgets::makeLabel(texts.settingsAppLanguageSchoolNote(), theme::TextStyle::bodySmall, body);
+    auto* note
+        = widgets::makeLabel(&widgets::UiTexts::settingsAppLanguageSchoolNote, theme::TextStyle::bodySmall, body);
     note->setWordWrap(true);
     widgets::setTone(note, widgets::Tone::muted);
     column->addWidget(note);
@@ -111,7 +111,7 @@ InterfaceLanguageCard::InterfaceLanguageCard(QWidget* parent)
 }
 
 PermissionsCard::PermissionsCard(QWidget* parent)
-    : SettingsCard(widgets::uiTexts().settingsPermissionsTitle(), u"shield"_s, parent)
+    : SettingsCard(&widgets::UiTexts::settingsPermissionsTitle, u"shield"_s, parent)
 {
     setObjectName(u"permissionsCard"_s);
     const widgets::UiTexts& texts = widgets::uiTexts();
@@ -122,7 +122,9 @@ PermissionsCard::PermissionsCard(QWidget* parent)
     grid->setVerticalSpacing(8);
     int row = 0;
     for (const PermissionLine& line : rolePermissionLines()) {
-        auto* action = widgets::makeLabel(texts.text(line.action), theme::TextStyle::bodyMedium, body);
+        auto* action
+            = widgets::makeLabel(widgets::ShownText([key = line.action] { return widgets::uiTexts().text(key); }),
+                theme::TextStyle::bodyMedium, body);
         action->setObjectName(u"permissionAction"_s);
         action->setWordWrap(true);
         auto* roles = widgets::makeLabel(permissionRolesText(texts, line), theme::TextStyle::bodySmall, body);
@@ -154,16 +156,15 @@ void PermissionsCard::showRoles()
 }
 
 RecycleBinCard::RecycleBinCard(QString schoolId, Open open, QWidget* parent)
-    : SettingsCard(widgets::uiTexts().binTitle(), u"restore_from_trash"_s, parent)
+    : SettingsCard(&widgets::UiTexts::binTitle, u"restore_from_trash"_s, parent)
 {
     setObjectName(u"recycleBinCard"_s);
-    const auto& texts = widgets::uiTexts();
     auto* body = new QWidget;
     auto* column = bodyColumn(body, 12);
-    auto* text = widgets::makeLabel(texts.binCardBody(), theme::TextStyle::bodyMedium, body);
+    auto* text = widgets::makeLabel(&widgets::UiTexts::binCardBody, theme::TextStyle::bodyMedium, body);
     text->setWordWrap(true);
     column->addWidget(text);
-    auto* button = widgets::makeButton(texts.binOpen(), widgets::ButtonVariant::outlined, body);
+    auto* button = widgets::makeButton(&widgets::UiTexts::binOpen, widgets::ButtonVariant::outlined, body);
     button->setObjectName(u"recycleBinOpen"_s);
     button->setIcon(theme::Icon::icon(u"restore_from_trash"_s, theme::ColorRole::primary));
     const RecycleBinPageFactory factory = recycleBinPageFactory();
@@ -177,12 +178,12 @@ RecycleBinCard::RecycleBinCard(QString schoolId, Open open, QWidget* parent)
 }
 
 LegalCard::LegalCard(QWidget* parent)
-    : SettingsCard(widgets::uiTexts().legalTitle(), u"policy"_s, parent)
+    : SettingsCard(&widgets::UiTexts::legalTitle, u"policy"_s, parent)
 {
     setObjectName(u"legalCard"_s);
     auto* body = new QWidget;
     auto* column = bodyColumn(body, 4);
-    auto* subtitle = widgets::makeLabel(widgets::uiTexts().legalSubtitle(), theme::TextStyle::bodySmall, body);
+    auto* subtitle = widgets::makeLabel(&widgets::UiTexts::legalSubtitle, theme::TextStyle::bodySmall, body);
     widgets::setTone(subtitle, widgets::Tone::muted);
     column->addWidget(subtitle);
     auto* rows = new QWidget(body);

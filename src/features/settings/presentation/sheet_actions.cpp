@@ -12,7 +12,7 @@ namespace quillora::settings {
 
 QList<QWidget*> cancelAndConfirm(widgets::AppSheet& sheet, const QString& confirmLabel, std::function<bool()> accept)
 {
-    auto* cancel = widgets::makeButton(widgets::uiTexts().commonCancel(), widgets::ButtonVariant::text);
+    auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text);
     cancel->setObjectName(u"sheetCancel"_s);
     QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
     auto* confirm = widgets::makeButton(confirmLabel, widgets::ButtonVariant::filled);

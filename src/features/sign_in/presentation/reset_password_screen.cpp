@@ -42,8 +42,7 @@ const l10n::AppLocalizations& ResetPasswordScreen::texts() const
 void ResetPasswordScreen::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        // The last refusal, said again in the new language.
-        m_error = widgets::retranslated(m_error);
+        // The last refusal is said again in the new language.
         refreshLayouts();
     }
     QWidget::changeEvent(event);
@@ -147,12 +146,12 @@ QCoro::Task<> ResetPasswordScreen::reset()
     state::ProviderScope& scope = state::scopeFor(this);
     const std::shared_ptr<product::ProductServiceClient> service = scope.read(product::productServiceClientProvider);
     m_busy = true;
-    m_error.clear();
+    m_error = {};
     refreshLayouts();
     const QString password = m_newPassword;
     const QJsonObject body {{u"identifier"_s, m_login.trimmed()}, {u"code"_s, m_code}, {u"password"_s, password}};
     std::optional<QString> email;
-    QString failure;
+    widgets::ShownText failure;
     try {
         QCoro::Task<QJsonValue> asking = service->post(u"/auth/reset-complete"_s, body);
         const QJsonValue answer = co_await std::move(asking);
@@ -162,12 +161,15 @@ QCoro::Task<> ResetPasswordScreen::reset()
         if (value.isString())
             email = value.toString();
         else
-            failure = texts().resetPwFailed();
+            failure = &widgets::UiTexts::resetPwFailed;
     } catch (const product::ProductServiceException& refused) {
         // A refusal whose body is no JSON object (a gateway's error page) means the service was not reached.
-        failure = refused.answeredJson() ? refusalText(refused.code(), texts()) : texts().signInServerUnreachable();
+        if (refused.answeredJson())
+            failure = [code = refused.code()] { return refusalText(code, widgets::uiTexts()); };
+        else
+            failure = &widgets::UiTexts::signInServerUnreachable;
     } catch (...) {
-        failure = texts().signInServerUnreachable();
+        failure = &widgets::UiTexts::signInServerUnreachable;
     }
     if (!self)
         co_return;

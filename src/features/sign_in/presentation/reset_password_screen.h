@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/shown_text.h"
 #include "features/sign_in/presentation/sign_in_screen.h"
 
 #include <QPointer>
@@ -37,7 +38,7 @@ public:
     QString confirmation() const { return m_confirmation; }
     bool obscure() const { return m_obscure; }
     bool busy() const { return m_busy; }
-    QString errorText() const { return m_error; }
+    QString errorText() const { return m_error.text(); }
     // The interface language's catalogue.
     const l10n::AppLocalizations& texts() const;
 
@@ -74,7 +75,7 @@ private:
     QString m_confirmation;
     bool m_obscure = true;
     bool m_busy = false;
-    QString m_error;
+    widgets::ShownText m_error;
     class adaptive::AdaptiveScreen* m_adaptive = nullptr;
 };
 

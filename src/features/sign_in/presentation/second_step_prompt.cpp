@@ -26,12 +26,13 @@ QCoro::Task<bool> askSecondStep(QWidget* context, SecondStepCall verify)
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        auto* prompt = widgets::makeLabel(texts.securityChallengePrompt(), theme::TextStyle::bodyMedium, body);
+        auto* prompt
+            = widgets::makeLabel(&widgets::UiTexts::securityChallengePrompt, theme::TextStyle::bodyMedium, body);
         prompt->setWordWrap(true);
         column->addWidget(prompt);
         auto* field = new QLineEdit(body);
         field->setObjectName(u"second_step_code"_s);
-        field->setPlaceholderText(texts.securityCodeLabel());
+        widgets::bindPlaceholder(field, &widgets::UiTexts::securityCodeLabel);
         field->setAccessibleName(texts.securityCodeLabel());
         field->setMaxLength(6);
         field->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -51,11 +52,10 @@ QCoro::Task<bool> askSecondStep(QWidget* context, SecondStepCall verify)
         return body;
     };
     const widgets::SheetActionsBuilder actions = [verify, refused](widgets::AppSheet& sheet) -> QList<QWidget*> {
-        const widgets::UiTexts& texts = widgets::uiTexts();
-        auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text);
+        auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text);
         cancel->setObjectName(u"second_step_cancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
-        auto* submit = widgets::makeButton(texts.signInSubmit(), widgets::ButtonVariant::filled);
+        auto* submit = widgets::makeButton(&widgets::UiTexts::signInSubmit, widgets::ButtonVariant::filled);
         submit->setObjectName(u"second_step_submit"_s);
         const QPointer<widgets::AppSheet> held(&sheet);
         QObject::connect(submit, &QPushButton::clicked, &sheet, [held, verify, refused] {

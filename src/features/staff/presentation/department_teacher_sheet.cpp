@@ -59,7 +59,7 @@ QCoro::Task<> showDepartmentTeacherSheet(QWidget* context, domain::staff::Teache
         return body;
     };
     const auto actions = [](widgets::AppSheet& sheet) -> QList<QWidget*> {
-        auto* close = widgets::makeButton(widgets::uiTexts().commonClose(), widgets::ButtonVariant::text, &sheet);
+        auto* close = widgets::makeButton(&widgets::UiTexts::commonClose, widgets::ButtonVariant::text, &sheet);
         close->setObjectName(u"deptTeacherSheetClose"_s);
         QObject::connect(close, &QPushButton::clicked, &sheet, [&sheet] { sheet.dismiss(); });
         return {close};

@@ -211,10 +211,11 @@ void DepartmentTeachersPage::render()
     column->setSpacing(16);
     m_body = body;
     m_column->insertWidget(0, body);
-    column->addWidget(new widgets::PageHeader(
-        {texts.deptTeachersEyebrow(), texts.navTeachers(), u"groups"_s, texts.deptTeachersSubtitle()}, {}, body));
+    column->addWidget(new widgets::PageHeader({&widgets::UiTexts::deptTeachersEyebrow, &widgets::UiTexts::navTeachers,
+                                                  u"groups"_s, &widgets::UiTexts::deptTeachersSubtitle},
+        {}, body));
     if (m_departments.isEmpty() && !m_loading) {
-        auto* none = widgets::makeLabel(texts.deptTeachersNoDepartment(), theme::TextStyle::bodyLarge, body);
+        auto* none = widgets::makeLabel(&widgets::UiTexts::deptTeachersNoDepartment, theme::TextStyle::bodyLarge, body);
         none->setObjectName(u"deptTeachersNoDepartment"_s);
         none->setWordWrap(true);
         column->addWidget(none);
@@ -313,7 +314,7 @@ void DepartmentTeachersPage::renderRows()
     fields.columns = columns();
     fields.pageSize = 25;
     fields.emptyPlaceholder = [] {
-        auto* empty = widgets::makeLabel(widgets::uiTexts().deptTeachersEmpty(), theme::TextStyle::bodyMedium);
+        auto* empty = widgets::makeLabel(&widgets::UiTexts::deptTeachersEmpty, theme::TextStyle::bodyMedium);
         empty->setObjectName(u"deptTeachersEmpty"_s);
         empty->setWordWrap(true);
         widgets::setTone(empty, widgets::Tone::muted);

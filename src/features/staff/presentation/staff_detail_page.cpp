@@ -190,11 +190,13 @@ QWidget* teachingCard(const StaffDetail& record, QWidget* parent)
     card->setObjectName(u"staffTeachingCard"_s);
     card->body()->addWidget(
         note(texts.staffLessonsAWeek(record.periods), u"staffLessons"_s, card, widgets::Tone::normal));
-    card->body()->addWidget(widgets::makeLabel(texts.staffDetailSubjects(), theme::TextStyle::labelLarge, card));
+    card->body()->addWidget(
+        widgets::makeLabel(&widgets::UiTexts::staffDetailSubjects, theme::TextStyle::labelLarge, card));
     card->body()->addWidget(record.subjects.isEmpty()
             ? static_cast<QWidget*>(note(texts.staffDetailNoSubjects(), u"staffNoSubjects"_s, card))
             : chipsOf(record.subjects, u"staffSubjectChip"_s, card));
-    card->body()->addWidget(widgets::makeLabel(texts.staffDetailClasses(), theme::TextStyle::labelLarge, card));
+    card->body()->addWidget(
+        widgets::makeLabel(&widgets::UiTexts::staffDetailClasses, theme::TextStyle::labelLarge, card));
     card->body()->addWidget(record.classes.isEmpty()
             ? static_cast<QWidget*>(note(texts.staffDetailNoClasses(), u"staffNoClasses"_s, card))
             : chipsOf(record.classes, u"staffClassChip"_s, card));
@@ -287,7 +289,8 @@ void StaffDetailPage::render()
             spinner->setObjectName(u"staffDetailLoading"_s);
             centre->addWidget(spinner, 0, Qt::AlignCenter);
         } else {
-            auto* missing = widgets::makeLabel(texts.staffDetailNotFound(), theme::TextStyle::bodyLarge, body);
+            auto* missing
+                = widgets::makeLabel(&widgets::UiTexts::staffDetailNotFound, theme::TextStyle::bodyLarge, body);
             missing->setObjectName(u"staffDetailNotFound"_s);
             missing->setAlignment(Qt::AlignCenter);
             centre->addWidget(missing, 0, Qt::AlignCenter);
@@ -299,7 +302,7 @@ void StaffDetailPage::render()
             auto* editButton = new QToolButton(view);
             editButton->setObjectName(u"staff_edit"_s);
             editButton->setIcon(theme::Icon::icon(u"edit"_s));
-            editButton->setToolTip(texts.staffDetailEdit());
+            widgets::bindToolTip(editButton, &widgets::UiTexts::staffDetailEdit);
             editButton->setAutoRaise(true);
             connect(editButton, &QToolButton::clicked, this, &StaffDetailPage::edit);
             bar->addWidget(editButton);

@@ -3,6 +3,7 @@
 #include "core/async/run.h"
 #include "core/theme/icon.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/language_follow.h"
 #include "features/staff/domain/staff_role_label.h"
 #include "features/staff/presentation/staff_detail_page_parts.h"
 #include "features/staff/presentation/staff_sign_up_block.h"
@@ -25,7 +26,7 @@ QWidget* staffSignUpSection(const StaffDetail& record, QWidget* parent)
     auto* print = new QToolButton;
     print->setObjectName(u"staffSignUpPrint"_s);
     print->setIcon(theme::Icon::icon(u"print"_s));
-    print->setToolTip(texts.staffRecordPrint());
+    widgets::bindToolTip(print, &widgets::UiTexts::staffRecordPrint);
     print->setAutoRaise(true);
     auto* section = new StaffSection(texts.staffDetailSignUpSection(), print, parent);
     section->setObjectName(u"staffSignUpSection"_s);

@@ -125,7 +125,7 @@ EditStaffPage::EditStaffPage(QString schoolId, StaffDetail detail, QWidget* pare
     auto* title = widgets::makeLabel(texts.staffEditTitle(m_detail.fullName), theme::TextStyle::titleLarge, this);
     title->setObjectName(u"staffEditTitle"_s);
     bar->addWidget(title, 1);
-    m_save = widgets::makeButton(texts.commonSave(), widgets::ButtonVariant::filled, this);
+    m_save = widgets::makeButton(&widgets::UiTexts::commonSave, widgets::ButtonVariant::filled, this);
     m_save->setObjectName(u"staff_edit_save"_s);
     m_save->setIcon(theme::Icon::icon(u"check"_s, theme::ColorRole::onPrimary));
     m_save->setEnabled(false);
@@ -212,11 +212,12 @@ void EditStaffPage::build()
         m_phone->setObjectName(u"staff_edit_phone"_s);
         m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         person->body()->addWidget(m_phone);
-        auto* help = widgets::makeLabel(texts.staffPhoneHelper(), theme::TextStyle::bodySmall, person);
+        auto* help = widgets::makeLabel(&widgets::UiTexts::staffPhoneHelper, theme::TextStyle::bodySmall, person);
         help->setWordWrap(true);
         widgets::setTone(help, widgets::Tone::muted);
         person->body()->addWidget(help);
-        auto* loginNote = widgets::makeLabel(texts.staffEditLoginNote(), theme::TextStyle::bodySmall, person);
+        auto* loginNote
+            = widgets::makeLabel(&widgets::UiTexts::staffEditLoginNote, theme::TextStyle::bodySmall, person);
         loginNote->setWordWrap(true);
         person->body()->addWidget(loginNote);
         left << person;

@@ -152,7 +152,7 @@ QList<widgets::MobileSortOption<StaffMember>> mobileSortOptions()
 
 } // namespace
 
-StaffPage::StaffPage(std::optional<QString> title, QString roleFilter, Push push, QWidget* parent)
+StaffPage::StaffPage(std::optional<widgets::Message> title, QString roleFilter, Push push, QWidget* parent)
     : QWidget(parent)
     , m_title(std::move(title))
     , m_pageFilter(roleFilter)
@@ -221,7 +221,7 @@ void StaffPage::follow()
     m_column->addWidget(m_strip);
     m_searchField = new QLineEdit(m_column->parentWidget());
     m_searchField->setObjectName(u"staffSearch"_s);
-    m_searchField->setPlaceholderText(widgets::uiTexts().staffSearchHint());
+    widgets::bindPlaceholder(m_searchField, &widgets::UiTexts::staffSearchHint);
     m_searchField->addAction(theme::Icon::icon(u"search"_s), QLineEdit::LeadingPosition);
     m_searchField->setText(m_search);
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -259,8 +259,8 @@ void StaffPage::renderHeader()
         actions << removed;
     }
     if (auth::canAdministerStaff(m_roles, m_separate)) {
-        auto* add
-            = widgets::makeButton(texts.staffAddStaff(), widgets::ButtonVariant::filled, m_column->parentWidget());
+        auto* add = widgets::makeButton(
+            &widgets::UiTexts::staffAddStaff, widgets::ButtonVariant::filled, m_column->parentWidget());
         add->setObjectName(u"staffAddButton"_s);
         add->setIcon(theme::Icon::icon(u"person_add"_s, theme::ColorRole::onPrimary));
         auto* menu = new QMenu(add);
@@ -287,8 +287,8 @@ void StaffPage::renderHeader()
     if (m_staff.hasValue() && !m_staff.hasError())
         subtitle = texts.staffOnStaffCount(int(m_staff.value().size()));
     auto* header = new widgets::PageHeader(
-        {texts.staffEyebrowPeople(), m_title.value_or(texts.navStaff()), u"badge"_s, subtitle}, actions,
-        m_column->parentWidget());
+        {&widgets::UiTexts::staffEyebrowPeople, m_title.value_or(&widgets::UiTexts::navStaff), u"badge"_s, subtitle},
+        actions, m_column->parentWidget());
     header->setObjectName(u"staffHeader"_s);
     if (m_header) {
         const int at = m_column->indexOf(m_header);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/async_value.h"
+#include "core/widgets/language_follow.h"
 #include "core/widgets/mobile_sort.h"
 #include "features/staff/domain/staff_choices.h"
 #include "features/staff/domain/staff_member.h"
@@ -31,8 +32,8 @@ class StaffPage : public QWidget {
 public:
     using Push = std::function<void(std::unique_ptr<QWidget>)>;
 
-    // `title` none: "Staff"; `roleFilter` "all" or a role code.
-    StaffPage(std::optional<QString> title, QString roleFilter, Push push, QWidget* parent = nullptr);
+    // `title` (a message, shown in each language) none: "Staff"; `roleFilter` "all" or a role code.
+    StaffPage(std::optional<widgets::Message> title, QString roleFilter, Push push, QWidget* parent = nullptr);
     ~StaffPage() override;
 
     // The state and flows, for tests.
@@ -57,7 +58,7 @@ private:
     void renderList();
     bool mayOpenRecords() const;
 
-    std::optional<QString> m_title;
+    std::optional<widgets::Message> m_title;
     QString m_pageFilter;
     QString m_roleFilter;
     QString m_search;

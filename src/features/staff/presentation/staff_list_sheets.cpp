@@ -107,11 +107,10 @@ QCoro::Task<std::optional<SupportStaffEntry>> askSupportStaff(QWidget* context)
         return form;
     };
     auto actions = [fields](widgets::AppSheet& sheet) -> QList<QWidget*> {
-        const widgets::UiTexts& texts = widgets::uiTexts();
-        auto* cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text, &sheet);
+        auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text, &sheet);
         cancel->setObjectName(u"supportStaffCancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [sheet = &sheet] { sheet->dismiss(); });
-        auto* add = widgets::makeButton(texts.commonAdd(), widgets::ButtonVariant::filled, &sheet);
+        auto* add = widgets::makeButton(&widgets::UiTexts::commonAdd, widgets::ButtonVariant::filled, &sheet);
         add->setObjectName(u"supportStaffAdd"_s);
         QObject::connect(add, &QPushButton::clicked, &sheet, [sheet = &sheet, fields] {
             if (!fields->form || !fields->form->validate())
@@ -135,13 +134,12 @@ QCoro::Task<> showRemovedStaffSheet(
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
     auto content = [schoolId, open](widgets::AppSheet& sheet) -> QWidget* {
-        const widgets::UiTexts& texts = widgets::uiTexts();
         auto* body = new QWidget(&sheet);
         body->setObjectName(u"removedStaffList"_s);
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
-        auto* hint = widgets::makeLabel(texts.staffRemovedListHint(), theme::TextStyle::bodyMedium, body);
+        auto* hint = widgets::makeLabel(&widgets::UiTexts::staffRemovedListHint, theme::TextStyle::bodyMedium, body);
         hint->setObjectName(u"removedStaffHint"_s);
         hint->setWordWrap(true);
         widgets::setTone(hint, widgets::Tone::muted);
@@ -182,7 +180,7 @@ QCoro::Task<> showRemovedStaffSheet(
                     name->setObjectName(u"removedStaffName"_s);
                     line->addWidget(name, 1);
                     auto* restore
-                        = widgets::makeButton(widgets::uiTexts().staffRestore(), widgets::ButtonVariant::outlined, row);
+                        = widgets::makeButton(&widgets::UiTexts::staffRestore, widgets::ButtonVariant::outlined, row);
                     restore->setObjectName(u"removedStaffRestore"_s);
                     const QPointer<QWidget> context(rows);
                     QObject::connect(restore, &QPushButton::clicked, row, [context, schoolId, person] {

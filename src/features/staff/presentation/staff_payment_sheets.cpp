@@ -23,7 +23,7 @@ namespace {
 
 QList<QWidget*> cancelAndConfirm(widgets::AppSheet& sheet, const QString& confirmLabel)
 {
-    auto* cancel = widgets::makeButton(widgets::uiTexts().commonCancel(), widgets::ButtonVariant::text);
+    auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text);
     cancel->setObjectName(u"sheetCancel"_s);
     QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
     auto* confirm = widgets::makeButton(confirmLabel, widgets::ButtonVariant::filled);
@@ -100,7 +100,8 @@ QCoro::Task<std::optional<PaymentRecordInput>> askPaymentRecord(QWidget* context
         auto* amount = widgets::makeLabel(texts.staffPaymentAmount(amountText), theme::TextStyle::titleMedium, body);
         amount->setObjectName(u"payAmountLine"_s);
         column->addWidget(amount);
-        column->addWidget(widgets::makeLabel(texts.staffPayMethodLabel(), theme::TextStyle::labelLarge, body));
+        column->addWidget(
+            widgets::makeLabel(&widgets::UiTexts::staffPayMethodLabel, theme::TextStyle::labelLarge, body));
         auto* method = new QComboBox(body);
         method->setObjectName(u"payMethod"_s);
         const QList<std::pair<QString, QString>> methods {{u"transfer"_s, texts.staffPayMethodBankTransfer()},

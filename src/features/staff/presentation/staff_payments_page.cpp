@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -162,6 +163,11 @@ StaffPaymentsPage::StaffPaymentsPage(QWidget* parent)
         m_schoolId = schoolId;
         follow();
     });
+    // Drawn again in each new interface language.
+    widgets::followLanguage(this, [this, first = true]() mutable {
+        if (!std::exchange(first, false))
+            render();
+    });
 }
 
 StaffPaymentsPage::~StaffPaymentsPage() = default;
@@ -221,14 +227,14 @@ void StaffPaymentsPage::render()
     m_body = body;
     m_column->insertWidget(0, body);
     if (!m_schoolId) {
-        auto* none = widgets::makeLabel(texts.staffPayNoActiveSchool(), theme::TextStyle::bodyLarge, body);
+        auto* none = widgets::makeLabel(&widgets::UiTexts::staffPayNoActiveSchool, theme::TextStyle::bodyLarge, body);
         none->setObjectName(u"payNoSchool"_s);
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
         return;
     }
-    column->addWidget(
-        new widgets::PageHeader({texts.staffPayOperations(), texts.staffPayTitle(), u"payments"_s}, {}, body));
+    column->addWidget(new widgets::PageHeader(
+        {&widgets::UiTexts::staffPayOperations, &widgets::UiTexts::staffPayTitle, u"payments"_s}, {}, body));
     m_summary = new QWidget(body);
     new QVBoxLayout(m_summary);
     m_summary->layout()->setContentsMargins(0, 0, 0, 0);

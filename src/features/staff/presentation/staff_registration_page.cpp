@@ -87,7 +87,7 @@ AddTeacherPage::AddTeacherPage(QString schoolId, QWidget* parent)
             deleteLater();
     });
     bar->addWidget(back);
-    auto* title = widgets::makeLabel(texts.addStaffTitle(), theme::TextStyle::titleLarge, this);
+    auto* title = widgets::makeLabel(&widgets::UiTexts::addStaffTitle, theme::TextStyle::titleLarge, this);
     title->setObjectName(u"addTeacherTitle"_s);
     bar->addWidget(title, 1);
     root->addLayout(bar);
@@ -125,8 +125,8 @@ AddTeacherPage::AddTeacherPage(QString schoolId, QWidget* parent)
         {u"part_time"_s, texts.addStaffEmploymentPartTime(), {}, {}},
         {u"contract"_s, texts.addStaffEmploymentContract(), {}, {}}};
     auto* type = new widgets::PickerField<QString>(
-        texts.addStaffEmploymentTypeLabel(), [this](const QString& chosen) { chooseEmploymentType(chosen); }, types,
-        m_employmentType, {}, body);
+        &widgets::UiTexts::addStaffEmploymentTypeLabel, [this](const QString& chosen) { chooseEmploymentType(chosen); },
+        types, m_employmentType, {}, body);
     type->setObjectName(u"addTeacherEmploymentType"_s);
     m_salary
         = new Field({.label = texts.addStaffMonthlySalaryLabel(),
@@ -170,7 +170,7 @@ AddTeacherPage::AddTeacherPage(QString schoolId, QWidget* parent)
     });
     fields->addWidget(m_email);
 
-    m_create = widgets::makeButton(texts.addStaffCreateAccount(), widgets::ButtonVariant::filled, body);
+    m_create = widgets::makeButton(&widgets::UiTexts::addStaffCreateAccount, widgets::ButtonVariant::filled, body);
     m_create->setObjectName(u"addTeacherCreate"_s);
     m_create->setIcon(theme::Icon::icon(u"person_add"_s, theme::ColorRole::onPrimary));
     connect(m_create, &QPushButton::clicked, this, [this] { async::run(submit(), kRegistrationContext); });
@@ -238,13 +238,14 @@ void AddTeacherPage::buildChoices()
     for (const QString& role : appointable)
         roles.append({role, staffRoleLabel(texts, role), {}, {}});
     auto* role = new widgets::PickerField<QString>(
-        texts.addStaffRoleLabel(), [this](const QString& chosen) { chooseRole(chosen); }, roles, m_role, {}, body);
+        &widgets::UiTexts::addStaffRoleLabel, [this](const QString& chosen) { chooseRole(chosen); }, roles, m_role, {},
+        body);
     role->setObjectName(u"addTeacherRole"_s);
     QList<PickerOption<QString>> departments {{QString(), texts.addStaffDepartmentNone(), {}, {}}};
     for (const DepartmentChoice& department : m_departments)
         departments.append({department.id, department.name, {}, {}});
     auto* department = new widgets::PickerField<QString>(
-        texts.addStaffPrimaryDepartmentLabel(),
+        &widgets::UiTexts::addStaffPrimaryDepartmentLabel,
         [this](const QString& chosen) { chooseDepartment(chosen.isEmpty() ? std::nullopt : std::optional(chosen)); },
         departments, m_departmentId.value_or(QString()), {}, body);
     department->setObjectName(u"addTeacherDepartment"_s);
@@ -420,13 +421,13 @@ QCoro::Task<> AddTeacherPage::submit()
             return new StaffCredentialsBlock(details, true, &sheet);
         };
         auto actions = [details](widgets::AppSheet& sheet) -> QList<QWidget*> {
-            const widgets::UiTexts& texts = widgets::uiTexts();
-            auto* print = widgets::makeButton(texts.staffRecordPrint(), widgets::ButtonVariant::outlined, &sheet);
+            auto* print
+                = widgets::makeButton(&widgets::UiTexts::staffRecordPrint, widgets::ButtonVariant::outlined, &sheet);
             print->setObjectName(u"credentialsPrint"_s);
             print->setIcon(theme::Icon::icon(u"print"_s, theme::ColorRole::primary));
             QObject::connect(print, &QPushButton::clicked, print,
                 [print, details] { async::run(printStaffCredentials(print, details), u"sign-up details"_s); });
-            auto* done = widgets::makeButton(texts.addStaffDone(), widgets::ButtonVariant::filled, &sheet);
+            auto* done = widgets::makeButton(&widgets::UiTexts::addStaffDone, widgets::ButtonVariant::filled, &sheet);
             done->setObjectName(u"credentialsDone"_s);
             QObject::connect(done, &QPushButton::clicked, &sheet, [sheet = &sheet] { sheet->finish(true); });
             return {print, done};

@@ -69,7 +69,7 @@ StaffCredentialsBlock::StaffCredentialsBlock(StaffSignUpDetails details, bool sh
     }
     column->addLayout(grid);
     column->addSpacing(16);
-    auto* howTo = widgets::makeLabel(texts.staffRecordHowTo(), theme::TextStyle::bodySmall, this);
+    auto* howTo = widgets::makeLabel(&widgets::UiTexts::staffRecordHowTo, theme::TextStyle::bodySmall, this);
     howTo->setObjectName(u"staffCredentialsHowTo"_s);
     howTo->setWordWrap(true);
     widgets::setTone(howTo, widgets::Tone::muted);

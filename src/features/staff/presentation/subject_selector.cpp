@@ -31,12 +31,11 @@ SubjectSelector::SubjectSelector(QList<SubjectChoice> subjects, QSet<QString> se
     , m_onChanged(std::move(onChanged))
 {
     setObjectName(u"subjectSelector"_s);
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     if (m_subjects.isEmpty()) {
-        auto* empty = widgets::makeLabel(texts.addStaffSubjectsEmpty(), theme::TextStyle::bodyMedium, this);
+        auto* empty = widgets::makeLabel(&widgets::UiTexts::addStaffSubjectsEmpty, theme::TextStyle::bodyMedium, this);
         empty->setObjectName(u"subjectSelectorEmpty"_s);
         empty->setWordWrap(true);
         widgets::setTone(empty, widgets::Tone::muted);
@@ -44,7 +43,7 @@ SubjectSelector::SubjectSelector(QList<SubjectChoice> subjects, QSet<QString> se
         return;
     }
     auto* header = new QHBoxLayout;
-    header->addWidget(widgets::makeLabel(texts.addStaffSubjectsLabel(), theme::TextStyle::labelLarge, this));
+    header->addWidget(widgets::makeLabel(&widgets::UiTexts::addStaffSubjectsLabel, theme::TextStyle::labelLarge, this));
     m_count = widgets::makeLabel({}, theme::TextStyle::bodySmall, this);
     m_count->setObjectName(u"subjectSelectorCount"_s);
     widgets::setTone(m_count, widgets::Tone::primary);
@@ -54,7 +53,7 @@ SubjectSelector::SubjectSelector(QList<SubjectChoice> subjects, QSet<QString> se
     if (m_subjects.size() > 8) {
         m_search = new QLineEdit(this);
         m_search->setObjectName(u"subjectSearch"_s);
-        m_search->setPlaceholderText(texts.staffSubjectsSearchHint());
+        widgets::bindPlaceholder(m_search, &widgets::UiTexts::staffSubjectsSearchHint);
         m_search->setClearButtonEnabled(true);
         connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
             m_query = text;
@@ -112,7 +111,7 @@ void SubjectSelector::renderList()
             listed << subject;
     }
     if (listed.isEmpty()) {
-        auto* none = widgets::makeLabel(widgets::uiTexts().staffSubjectsNoMatch(), theme::TextStyle::bodyMedium, this);
+        auto* none = widgets::makeLabel(&widgets::UiTexts::staffSubjectsNoMatch, theme::TextStyle::bodyMedium, this);
         none->setObjectName(u"subjectSelectorNoMatch"_s);
         widgets::setTone(none, widgets::Tone::muted);
         m_list = none;

@@ -31,10 +31,9 @@ void TeachersSection::show(bool allStaff)
         return;
     m_showsAllStaff = int(allStaff);
     widgets::retireWidget(m_shown);
-    const QString title = widgets::uiTexts().navTeachers();
     std::unique_ptr<QWidget> page;
     if (allStaff) {
-        page = std::make_unique<StaffPage>(title, u"teacher"_s, m_push);
+        page = std::make_unique<StaffPage>(&widgets::UiTexts::navTeachers, u"teacher"_s, m_push);
         page->setObjectName(u"staff-teachers"_s);
     } else {
         page = std::make_unique<DepartmentTeachersPage>();

@@ -96,7 +96,7 @@ AddStudentPage::AddStudentPage(Fields fields, QWidget* parent)
     QHBoxLayout* bar = pageTopBar(this, &m_title);
     bar->setContentsMargins(16, 12, 16, 8);
     barBox->setLayout(bar);
-    m_import = widgets::makeButton(texts.addStudentImport(), widgets::ButtonVariant::text, barBox);
+    m_import = widgets::makeButton(&widgets::UiTexts::addStudentImport, widgets::ButtonVariant::text, barBox);
     m_import->setObjectName(u"addStudentImport"_s);
     m_import->setIcon(theme::Icon::icon(u"upload_file"_s, theme::ColorRole::primary));
     connect(m_import, &QPushButton::clicked, this, &AddStudentPage::openImport);
@@ -134,10 +134,12 @@ AddStudentPage::AddStudentPage(Fields fields, QWidget* parent)
         {people::storedGender(people::Gender::female), texts.addStudentGenderFemale(), {}, {}},
         {people::storedGender(people::Gender::male), texts.addStudentGenderMale(), {}, {}}};
     m_genderPicker = new widgets::PickerField<QString>(
-        texts.addStudentGender(), [this](const QString& gender) { m_gender = gender; }, genders, m_gender, {}, student);
+        &widgets::UiTexts::addStudentGender, [this](const QString& gender) { m_gender = gender; }, genders, m_gender,
+        {}, student);
     m_genderPicker->setObjectName(u"genderPicker"_s);
     m_classPicker = new widgets::PickerField<QString>(
-        texts.addStudentClass(), [this](const QString& id) { m_subClassId = id; }, {}, m_subClassId, {}, student);
+        &widgets::UiTexts::addStudentClass, [this](const QString& id) { m_subClassId = id; }, {}, m_subClassId, {},
+        student);
     m_classPicker->setObjectName(u"classPicker"_s);
     student->body()->addWidget(pair(student, m_genderPicker, m_classPicker));
     m_dateOfBirth
@@ -344,7 +346,7 @@ void AddStudentPage::buildOriginFields()
     }
     if (!m_regionPicker) {
         m_regionPicker = new widgets::PickerField<QString>(
-            texts.studentRegionOfOrigin(),
+            &widgets::UiTexts::studentRegionOfOrigin,
             [this](const QString& region) {
                 m_region = region;
                 m_division.reset();
@@ -374,8 +376,8 @@ void AddStudentPage::rebuildDivisionPicker()
     if (!m_region)
         fieldOptions.hint = texts.studentChooseRegionFirst();
     auto* division = new widgets::PickerField<QString>(
-        texts.studentDivisionOfOrigin(), [this](const QString& chosen) { m_division = chosen; }, options, m_division,
-        fieldOptions, m_regionText->parentWidget());
+        &widgets::UiTexts::studentDivisionOfOrigin, [this](const QString& chosen) { m_division = chosen; }, options,
+        m_division, fieldOptions, m_regionText->parentWidget());
     division->setObjectName(u"divisionPicker"_s);
     if (m_divisionPicker) {
         m_originBox->replaceWidget(m_divisionPicker, division);
@@ -460,7 +462,7 @@ void AddStudentPage::openImport()
     QLabel* title = nullptr;
     QHBoxLayout* bar = pageTopBar(page.get(), &title);
     bar->setContentsMargins(16, 12, 16, 8);
-    title->setText(widgets::uiTexts().addStudentImport());
+    widgets::bindText(title, &widgets::UiTexts::addStudentImport);
     column->addLayout(bar);
     column->addWidget(new StudentImportPage(m_fields.schoolId, page.get()), 1);
     openOver(this, std::move(page));

@@ -191,14 +191,13 @@ QCoro::Task<> showStudentEnrolledSheet(QWidget* context, EnrolledStudent student
     auto content = [details = student.details](
                        widgets::AppSheet& sheet) -> QWidget* { return new StudentCredentialsBlock(details, &sheet); };
     auto actions = [student](widgets::AppSheet& sheet) -> QList<QWidget*> {
-        const widgets::UiTexts& texts = widgets::uiTexts();
-        auto* print = widgets::makeButton(texts.printAction(), widgets::ButtonVariant::outlined, &sheet);
+        auto* print = widgets::makeButton(&widgets::UiTexts::printAction, widgets::ButtonVariant::outlined, &sheet);
         print->setObjectName(u"credentialsPrint"_s);
         print->setIcon(theme::Icon::icon(u"print"_s, theme::ColorRole::primary));
         QObject::connect(print, &QPushButton::clicked, print, [print, student] {
             async::run(printStudentCredentials(print, student.details, student.fullName), u"sign-up details"_s);
         });
-        auto* done = widgets::makeButton(texts.commonDone(), widgets::ButtonVariant::filled, &sheet);
+        auto* done = widgets::makeButton(&widgets::UiTexts::commonDone, widgets::ButtonVariant::filled, &sheet);
         done->setObjectName(u"credentialsDone"_s);
         QObject::connect(done, &QPushButton::clicked, &sheet, [sheet = &sheet] { sheet->finish(true); });
         return {print, done};

@@ -3,6 +3,7 @@
 #include "core/adaptive/adaptive_screen.h"
 #include "core/state/watch.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/language_follow.h"
 #include "core/widgets/retire_widget.h"
 #include "features/auth/domain/role_predicates.h"
 #include "features/auth/presentation/current_person.h"
@@ -12,6 +13,7 @@
 #include "features/students/presentation/wide/students_wide.h"
 
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +40,11 @@ StudentsPage::StudentsPage(Push push, QWidget* parent)
     });
     m_started = true;
     render();
+    // Drawn again in each new interface language.
+    widgets::followLanguage(this, [this, first = true]() mutable {
+        if (!std::exchange(first, false))
+            render();
+    });
 }
 
 StudentsPage::~StudentsPage() = default;

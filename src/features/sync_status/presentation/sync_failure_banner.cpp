@@ -110,8 +110,8 @@ void SyncFailureBanner::refresh()
             theme::ColorRole::onSecondaryContainer);
         return;
     }
-    m_seeWhy->setText(texts.syncFailureSeeWhy());
-    m_close->setToolTip(texts.commonClose());
+    widgets::bindText(m_seeWhy, &widgets::UiTexts::syncFailureSeeWhy);
+    widgets::bindToolTip(m_close, &widgets::UiTexts::commonClose);
     showStrip(u"cloud_off"_s, texts.syncNotSaved(int(m_failures.size())), theme::ColorRole::errorContainer,
         theme::ColorRole::onErrorContainer);
 }

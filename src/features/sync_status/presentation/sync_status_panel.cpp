@@ -118,7 +118,7 @@ void SyncStatusPanel::retranslate()
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
     if (m_initialising) {
-        m_initialising->setText(texts.syncPanelInitialising());
+        widgets::bindText(m_initialising, &widgets::UiTexts::syncPanelInitialising);
         return;
     }
     m_connection->setText(m_status.connected ? texts.syncPanelConnected() : texts.syncPanelConnecting());

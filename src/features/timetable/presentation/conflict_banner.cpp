@@ -48,7 +48,7 @@ ConflictBanner::ConflictBanner(const QList<domain::timetable::TimetableConflict>
         more->setObjectName(u"timetableClashMore"_s);
         column->addWidget(more);
     }
-    auto* hint = widgets::makeLabel(texts.timetableConflictHint(), theme::TextStyle::bodySmall, this);
+    auto* hint = widgets::makeLabel(&widgets::UiTexts::timetableConflictHint, theme::TextStyle::bodySmall, this);
     hint->setObjectName(u"timetableClashHint"_s);
     hint->setWordWrap(true);
     QFont font = hint->font();

@@ -38,19 +38,19 @@ void addLessonFields(QVBoxLayout* column, QWidget* body, std::shared_ptr<LessonD
     for (const SubjectRow& subject : subjects)
         subjectOptions.append({subject.id, subject.name, {}, {}});
     auto* subject = new widgets::PickerField<QString>(
-        texts.timetableSubject(), [draft](const QString& value) { draft->subjectId = value; }, subjectOptions,
-        draft->subjectId, {}, body);
+        &widgets::UiTexts::timetableSubject, [draft](const QString& value) { draft->subjectId = value; },
+        subjectOptions, draft->subjectId, {}, body);
     subject->setObjectName(u"lessonSubject"_s);
     column->addWidget(subject);
     QList<widgets::PickerOption<QString>> teacherOptions;
     for (const NamedRow& teacher : teachers)
         teacherOptions.append({teacher.id, teacher.name, {}, {}});
     auto* teacher = new widgets::NullablePickerField<QString>(
-        texts.timetableTeacher(), teacherOptions, texts.timetableUnassigned(), draft->teacherId,
+        &widgets::UiTexts::timetableTeacher, teacherOptions, texts.timetableUnassigned(), draft->teacherId,
         [draft](const std::optional<QString>& value) { draft->teacherId = value; }, {}, true, body);
     teacher->setObjectName(u"lessonTeacher"_s);
     column->addWidget(teacher);
-    column->addWidget(widgets::makeLabel(texts.timetableRoom(), theme::TextStyle::labelLarge, body));
+    column->addWidget(widgets::makeLabel(&widgets::UiTexts::timetableRoom, theme::TextStyle::labelLarge, body));
     auto* room = new QLineEdit(draft->room, body);
     room->setObjectName(u"lessonRoom"_s);
     room->setAccessibleName(texts.timetableRoom());
@@ -120,7 +120,8 @@ QCoro::Task<bool> showAddSheet(QWidget* context, std::shared_ptr<AddChoices> cho
     auto draft = std::make_shared<LessonDraft>(choices->draft);
     const QList<SubjectRow> subjects = choices->subjects;
     const QList<NamedRow> teachers = choices->teachers;
-    const auto content = [draft, subjects, teachers](widgets::AppSheet& sheet) -> QWidget* {
+    const int periodCount = choices->periods;
+    const auto content = [draft, subjects, teachers, periodCount](widgets::AppSheet& sheet) -> QWidget* {
         const widgets::UiTexts& texts = widgets::uiTexts();
         QVBoxLayout* column = nullptr;
         QWidget* body = sheetColumn(sheet, &column);
@@ -128,15 +129,16 @@ QCoro::Task<bool> showAddSheet(QWidget* context, std::shared_ptr<AddChoices> cho
         for (int day = 1; day <= 5; ++day)
             days.append({day, shortDayName(day), {}, {}});
         auto* day = new widgets::PickerField<int>(
-            texts.timetableDay(), [draft](const int& value) { draft->day = value; }, days, draft->day, {}, body);
+            &widgets::UiTexts::timetableDay, [draft](const int& value) { draft->day = value; }, days, draft->day, {},
+            body);
         day->setObjectName(u"lessonDay"_s);
         column->addWidget(day);
         QList<widgets::PickerOption<int>> periods;
-        for (int period = 1; period <= 8; ++period)
+        for (int period = 1; period <= periodCount; ++period)
             periods.append({period, texts.subClassPeriodOption(period), {}, {}});
         auto* period = new widgets::PickerField<int>(
-            texts.timetablePeriod(), [draft](const int& value) { draft->period = value; }, periods, draft->period, {},
-            body);
+            &widgets::UiTexts::timetablePeriod, [draft](const int& value) { draft->period = value; }, periods,
+            draft->period, {}, body);
         period->setObjectName(u"lessonPeriod"_s);
         column->addWidget(period);
         addLessonFields(column, body, draft, subjects, teachers);

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,7 +67,7 @@ QPushButton* dayChip(int day, bool ticked, const QString& name, QWidget* parent)
     return chip;
 }
 
-QLabel* heading(const QString& text, QWidget* parent)
+QLabel* heading(widgets::Message text, QWidget* parent)
 {
     auto* label = widgets::makeLabel(text, theme::TextStyle::titleMedium, parent);
     label->setWordWrap(true);
@@ -80,7 +81,6 @@ TimetableAdminPage::TimetableAdminPage(QString schoolId, QWidget* parent)
     , m_state(new TimetableAdminState(std::move(schoolId), this))
 {
     setObjectName(u"timetableAdminPage"_s);
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 12, 16, 0);
     outer->setSpacing(8);
@@ -91,7 +91,7 @@ TimetableAdminPage::TimetableAdminPage(QString schoolId, QWidget* parent)
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { deleteLater(); });
     top->addWidget(back);
-    auto* title = widgets::makeLabel(texts.timetableAdminTitle(), theme::TextStyle::titleLarge, this);
+    auto* title = widgets::makeLabel(&widgets::UiTexts::timetableAdminTitle, theme::TextStyle::titleLarge, this);
     title->setObjectName(u"timetableAdminTitle"_s);
     title->setWordWrap(true);
     top->addWidget(title, 1);
@@ -103,7 +103,7 @@ TimetableAdminPage::TimetableAdminPage(QString schoolId, QWidget* parent)
     m_column->setSpacing(16);
     QWidget* content = m_column->parentWidget();
 
-    auto* intro = widgets::makeLabel(texts.timetableAdminIntro(), theme::TextStyle::bodyMedium, content);
+    auto* intro = widgets::makeLabel(&widgets::UiTexts::timetableAdminIntro, theme::TextStyle::bodyMedium, content);
     intro->setObjectName(u"timetableAdminIntro"_s);
     intro->setWordWrap(true);
     widgets::setTone(intro, widgets::Tone::muted);
@@ -116,26 +116,26 @@ TimetableAdminPage::TimetableAdminPage(QString schoolId, QWidget* parent)
 
     auto* inputs = new QWidget(content);
     auto* wrap = new widgets::WrapLayout(inputs, 16, 12);
-    wrap->addWidget(makeInput(texts.timetableAdminPeriodsPerDay(), texts.timetableAdminPeriodsPerDayHelper(),
-        u"timetablePeriodsPerDay"_s, true, &m_periods, inputs));
-    wrap->addWidget(
-        makeInput(texts.timetableAdminBreakPeriod(), {}, u"timetableBreakPeriod"_s, true, &m_break, inputs));
-    wrap->addWidget(
-        makeInput(texts.timetableAdminClosingTime(), {}, u"timetableClosingTime"_s, false, &m_closing, inputs));
+    wrap->addWidget(makeInput(&widgets::UiTexts::timetableAdminPeriodsPerDay,
+        &widgets::UiTexts::timetableAdminPeriodsPerDayHelper, u"timetablePeriodsPerDay"_s, true, &m_periods, inputs));
+    wrap->addWidget(makeInput(
+        &widgets::UiTexts::timetableAdminBreakPeriod, std::nullopt, u"timetableBreakPeriod"_s, true, &m_break, inputs));
+    wrap->addWidget(makeInput(&widgets::UiTexts::timetableAdminClosingTime, std::nullopt, u"timetableClosingTime"_s,
+        false, &m_closing, inputs));
     m_closing->setPlaceholderText(u"15:30"_s);
-    wrap->addWidget(makeInput(texts.timetableAdminPeriodMinutes(), texts.timetableAdminPeriodMinutesHelper(),
-        u"timetablePeriodMinutes"_s, true, &m_minutes, inputs));
+    wrap->addWidget(makeInput(&widgets::UiTexts::timetableAdminPeriodMinutes,
+        &widgets::UiTexts::timetableAdminPeriodMinutesHelper, u"timetablePeriodMinutes"_s, true, &m_minutes, inputs));
     m_column->addWidget(inputs);
 
-    m_column->addWidget(heading(texts.timetableAdminTeachingDays(), content));
+    m_column->addWidget(heading(&widgets::UiTexts::timetableAdminTeachingDays, content));
     m_days = new QWidget(content);
     m_days->setObjectName(u"timetableTeachingDays"_s);
     new widgets::WrapLayout(m_days);
     m_column->addWidget(m_days);
 
-    m_column->addWidget(heading(texts.timetableAdminTeacherAvailability(), content));
-    auto* hint
-        = widgets::makeLabel(texts.timetableAdminTeacherAvailabilityHint(), theme::TextStyle::bodySmall, content);
+    m_column->addWidget(heading(&widgets::UiTexts::timetableAdminTeacherAvailability, content));
+    auto* hint = widgets::makeLabel(
+        &widgets::UiTexts::timetableAdminTeacherAvailabilityHint, theme::TextStyle::bodySmall, content);
     hint->setWordWrap(true);
     widgets::setTone(hint, widgets::Tone::muted);
     m_column->addWidget(hint);
@@ -145,20 +145,22 @@ TimetableAdminPage::TimetableAdminPage(QString schoolId, QWidget* parent)
     teacherColumn->setContentsMargins(0, 0, 0, 0);
     m_column->addWidget(m_teachers);
 
-    m_clear = new QCheckBox(texts.timetableAdminClearExistingFirst(), content);
+    m_clear = new QCheckBox(content);
+    widgets::bindText(m_clear, &widgets::UiTexts::timetableAdminClearExistingFirst);
     m_clear->setObjectName(u"timetableClearFirst"_s);
     m_clear->setChecked(m_state->clearFirst());
     connect(m_clear, &QCheckBox::toggled, this, [this](bool on) { m_state->setClearFirst(on); });
     m_column->addWidget(m_clear);
-    auto* clearHint
-        = widgets::makeLabel(texts.timetableAdminClearExistingFirstSubtitle(), theme::TextStyle::bodySmall, content);
+    auto* clearHint = widgets::makeLabel(
+        &widgets::UiTexts::timetableAdminClearExistingFirstSubtitle, theme::TextStyle::bodySmall, content);
     clearHint->setWordWrap(true);
     widgets::setTone(clearHint, widgets::Tone::muted);
     m_column->addWidget(clearHint);
 
     auto* buttons = new QWidget(content);
     auto* buttonRow = new widgets::WrapLayout(buttons, 12, 8);
-    m_save = widgets::makeButton(texts.timetableAdminSaveSettings(), widgets::ButtonVariant::outlined, buttons);
+    m_save
+        = widgets::makeButton(&widgets::UiTexts::timetableAdminSaveSettings, widgets::ButtonVariant::outlined, buttons);
     m_save->setObjectName(u"timetableSaveSettings"_s);
     widgets::setButtonIcon(m_save, u"save"_s);
     connect(m_save, &QPushButton::clicked, this, [this] {
@@ -166,7 +168,8 @@ TimetableAdminPage::TimetableAdminPage(QString schoolId, QWidget* parent)
         async::run(m_state->saveSettings(), u"timetable engine"_s);
     });
     buttonRow->addWidget(m_save);
-    m_generate = widgets::makeButton(texts.timetableAdminGenerate(), widgets::ButtonVariant::filled, buttons);
+    m_generate
+        = widgets::makeButton(&widgets::UiTexts::timetableAdminGenerate, widgets::ButtonVariant::filled, buttons);
     m_generate->setObjectName(u"timetableGenerate"_s);
     widgets::setButtonIcon(m_generate, u"auto_awesome"_s);
     connect(m_generate, &QPushButton::clicked, this, [this] {
@@ -174,7 +177,7 @@ TimetableAdminPage::TimetableAdminPage(QString schoolId, QWidget* parent)
         async::run(m_state->generate(), u"timetable engine"_s);
     });
     buttonRow->addWidget(m_generate);
-    m_cancel = widgets::makeButton(texts.commonCancel(), widgets::ButtonVariant::text, buttons);
+    m_cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text, buttons);
     m_cancel->setObjectName(u"timetableGenerateCancel"_s);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_state->cancel(); });
     buttonRow->addWidget(m_cancel);
@@ -221,8 +224,8 @@ void TimetableAdminPage::fitHelper(QLabel* helper)
     helper->setMinimumHeight(helper->heightForWidth(helper->parentWidget()->width()));
 }
 
-QWidget* TimetableAdminPage::makeInput(
-    const QString& label, const QString& helper, const QString& name, bool digits, QLineEdit** field, QWidget* parent)
+QWidget* TimetableAdminPage::makeInput(widgets::Message label, std::optional<widgets::Message> helper,
+    const QString& name, bool digits, QLineEdit** field, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     box->setObjectName(name);
@@ -234,12 +237,12 @@ QWidget* TimetableAdminPage::makeInput(
     caption->setWordWrap(true);
     column->addWidget(caption);
     *field = new QLineEdit(box);
-    (*field)->setAccessibleName(label);
+    widgets::followLanguage(*field, [edit = *field, label] { edit->setAccessibleName((widgets::uiTexts().*label)()); });
     if (digits)
         (*field)->setValidator(new QIntValidator(0, 999, *field));
     column->addWidget(*field);
-    if (!helper.isEmpty()) {
-        auto* line = widgets::makeLabel(helper, theme::TextStyle::bodySmall, box);
+    if (helper) {
+        auto* line = widgets::makeLabel(*helper, theme::TextStyle::bodySmall, box);
         line->setObjectName(u"timetableInputHelper"_s);
         line->setWordWrap(true);
         widgets::setTone(line, widgets::Tone::muted);
@@ -285,7 +288,7 @@ void TimetableAdminPage::render()
     for (const NamedRow& level : state.levels())
         levels.append({level.id, level.name, {}, {}});
     auto* picker = new widgets::NullablePickerField<QString>(
-        texts.timetableAdminAppliesTo(), levels, texts.timetableAdminWholeSchool(), state.scope(),
+        &widgets::UiTexts::timetableAdminAppliesTo, levels, texts.timetableAdminWholeSchool(), state.scope(),
         [self](const std::optional<QString>& level) {
             if (self && level != self->m_state->scope())
                 async::run(self->m_state->chooseScope(level), u"timetable engine"_s);
@@ -350,6 +353,19 @@ void TimetableAdminPage::render()
         m_progress->setRange(0, 0);
     m_messageCard->setVisible(state.message().has_value());
     m_message->setText(state.message().value_or(QString()));
+    // A new result (after Generate, far down the page) is scrolled into view once the card is laid out.
+    if (const QString shown = state.message().value_or(QString()); shown != m_shownMessage) {
+        m_shownMessage = shown;
+        if (!shown.isEmpty())
+            QTimer::singleShot(0, m_messageCard, [card = m_messageCard] {
+                for (QWidget* up = card->parentWidget(); up; up = up->parentWidget()) {
+                    if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                        scroll->ensureWidgetVisible(card, 0, 24);
+                        return;
+                    }
+                }
+            });
+    }
     m_clear->setEnabled(!state.busy());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/language_follow.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -34,8 +36,8 @@ protected:
 private:
     void showInputs();
     void render();
-    QWidget* makeInput(const QString& label, const QString& helper, const QString& name, bool digits, QLineEdit** field,
-        QWidget* parent);
+    QWidget* makeInput(widgets::Message label, std::optional<widgets::Message> helper, const QString& name, bool digits,
+        QLineEdit** field, QWidget* parent);
     void takeInputs();
     static void fitHelper(QLabel* helper);
 
@@ -55,6 +57,7 @@ private:
     QPushButton* m_cancel = nullptr;
     QProgressBar* m_progress = nullptr;
     QWidget* m_messageCard = nullptr;
+    QString m_shownMessage; // the result the card showed last, to bring a new one into view
     QLabel* m_message = nullptr;
 };
 

@@ -33,6 +33,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +87,9 @@ QWidget* segments(const QList<std::pair<QString, QString>>& labelsAndNames, int 
     for (int i = 0; i < labelsAndNames.size(); ++i) {
         auto* segment = widgets::makeButton(labelsAndNames[i].first, widgets::ButtonVariant::outlined, box);
         segment->setObjectName(labelsAndNames[i].second);
+        // Drawn as a segment, so that the chosen one shows as chosen.
+        const qsizetype last = labelsAndNames.size() - 1;
+        segment->setProperty("segment", i == 0 ? u"first"_s : i == last ? u"last"_s : u"middle"_s);
         segment->setCheckable(true);
         segment->setChecked(i == chosen);
         group->addButton(segment);
@@ -110,7 +114,7 @@ QWidget* note(const QString& text, const QString& name, QWidget* parent)
 
 QPushButton* printButton(bool enabled, const QString& name, QWidget* parent)
 {
-    auto* button = widgets::makeButton(widgets::uiTexts().timetablePrint(), widgets::ButtonVariant::outlined, parent);
+    auto* button = widgets::makeButton(&widgets::UiTexts::timetablePrint, widgets::ButtonVariant::outlined, parent);
     button->setObjectName(name);
     widgets::setButtonIcon(button, u"print"_s);
     button->setEnabled(enabled);
@@ -156,7 +160,8 @@ TimetablePage::TimetablePage(Push push, std::optional<ShownClass> shown, QWidget
         [this](const QString& text) { widgets::showTransientMessage(this, text); });
     connect(m_state, &TimetablePageState::failure, this,
         [this](const QString& text) { widgets::showErrorMessage(this, text); });
-    render();
+    // Drawn now and again in each new interface language.
+    widgets::followLanguage(this, [this] { render(); });
     QTimer::singleShot(0, this, [this] { startOnce(); });
 }
 
@@ -229,7 +234,7 @@ void TimetablePage::render()
     }
     column->addWidget(makeControls(body));
     if (state.editsClass()) {
-        auto* hint = widgets::makeLabel(widgets::uiTexts().timetableTapCellHint(), theme::TextStyle::bodySmall, body);
+        auto* hint = widgets::makeLabel(&widgets::UiTexts::timetableTapCellHint, theme::TextStyle::bodySmall, body);
         hint->setObjectName(u"timetableTapHint"_s);
         hint->setWordWrap(true);
         widgets::setTone(hint, widgets::Tone::muted);

@@ -2,6 +2,7 @@
 
 #include "core/errors/friendly_error.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/timetable_grid.h"
 #include "data/local/power_sync_db.h"
 #include "features/auth/domain/role_predicates.h"
 #include "quillora_domain/timetable/timetable_generator.h"
@@ -272,6 +273,7 @@ QCoro::Task<std::optional<AddChoices>> TimetablePageState::openAdd()
         co_return std::nullopt;
     if (!choices.subjects.isEmpty())
         choices.draft.subjectId = choices.subjects.first().id;
+    choices.periods = widgets::timetable::periodsShown(m_cells, m_periodsPerDay);
     co_return choices;
 }
 

@@ -42,6 +42,7 @@ struct AddChoices {
     LessonDraft draft; // Monday, period 1, the first subject, no teacher, no room
     QList<SubjectRow> subjects;
     QList<NamedRow> teachers;
+    int periods = 8; // the periods of the week shown, to choose from
 };
 
 // The state of the timetable page, shared by the week, its editing actions and its printing: who looks and may

@@ -5,12 +5,29 @@
 #include <QDate>
 #include <QHash>
 #include <QLocale>
+#include <QMap>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace quillora::timetable {
+
+namespace {
+
+// A day's line of the summary band: the day, then its lessons by subject, most first ("Monday: Maths 2, Art 1"),
+// or "-" for a day without lessons.
+QString timetableDaySummary(const widgets::UiTexts& texts, const QString& day, const QMap<QString, int>& subjects)
+{
+    QList<std::pair<QString, int>> counted(subjects.keyValueBegin(), subjects.keyValueEnd());
+    std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    QStringList parts;
+    for (const auto& [subject, count] : counted)
+        parts.append(subject + u' ' + QString::number(count));
+    return texts.labelledText(day, parts.isEmpty() ? u"-"_s : parts.join(u", "_s));
+}
+
+} // namespace
 
 print::PrintableTable timetablePrintTable(
     const QList<widgets::TtCell>& cells, std::optional<int> periodsPerDay, std::optional<int> breakPeriod)
@@ -19,6 +36,7 @@ print::PrintableTable timetablePrintTable(
     int days = 5;
     int periods = 1;
     QHash<QString, QString> lessonAt;
+    QHash<int, QMap<QString, int>> subjectsOnDay;
     for (const widgets::TtCell& cell : cells) {
         days = std::max(days, std::min(cell.dayOfWeek, 7));
         periods = std::max(periods, cell.period);
@@ -32,15 +50,24 @@ print::PrintableTable timetablePrintTable(
     }
     if (periodsPerDay)
         periods = *periodsPerDay;
+    for (const widgets::TtCell& cell : cells) {
+        if (cell.period <= periods && !cell.title.isEmpty())
+            ++subjectsOnDay[cell.dayOfWeek][cell.title];
+    }
     const QLocale locale(texts.localeName());
     print::PrintableTable table;
     table.headersAsGiven = true;
+    // The periods number the rows themselves.
+    table.numbered = false;
+    table.summary = QStringList();
     table.headers.append(texts.timetableColPeriod());
     table.flexWeights.append(1);
     for (int day = 1; day <= days; ++day) {
         // 1 January 2024 is a Monday.
-        table.headers.append(locale.dayName(QDate(2024, 1, day).dayOfWeek(), QLocale::LongFormat));
+        const QString dayName = locale.dayName(QDate(2024, 1, day).dayOfWeek(), QLocale::LongFormat);
+        table.headers.append(dayName);
         table.flexWeights.append(3);
+        table.summary->append(timetableDaySummary(texts, dayName, subjectsOnDay.value(day)));
     }
     for (int period = 1; period <= periods; ++period) {
         QString label = QString::number(period);

@@ -186,7 +186,8 @@ MarkCard::MarkCard(MarkSheetPage& page, int position, QWidget* parent)
         edit->installEventFilter(this);
         QAction* note = edit->addAction(theme::Icon::icon(u"chat_bubble_outline"_s), QLineEdit::TrailingPosition);
         note->setObjectName(u"gradesCardNote"_s);
-        note->setToolTip(texts.gradesRemarkHint());
+        widgets::followLanguage(
+            note, [note] { note->setToolTip(widgets::uiTexts().gradesRemarkHint()); }, "toolTip");
         connect(note, &QAction::triggered, this, [this, key] { m_page.editRemark(key); });
         connect(
             edit, &QLineEdit::textEdited, this, [this, key](const QString& text) { m_page.sheet().edit(key, text); });
@@ -298,7 +299,7 @@ QWidget* MarkSheetNarrow::buildHeader()
     auto* top = new QHBoxLayout;
     top->setSpacing(4);
     top->addWidget(new widgets::IconView(u"grading"_s, 22, ColorRole::primary, header));
-    auto* title = widgets::makeLabel(texts.gradesTitle(), theme::TextStyle::titleMedium, header);
+    auto* title = widgets::makeLabel(&widgets::UiTexts::gradesTitle, theme::TextStyle::titleMedium, header);
     title->setObjectName(u"gradesMobileTitle"_s);
     widgets::setBold(title);
     top->addWidget(title);

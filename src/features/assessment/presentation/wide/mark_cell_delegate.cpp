@@ -3,6 +3,7 @@
 #include "core/theme/icon.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/language_follow.h"
 #include "features/assessment/presentation/mark_sheet_pieces.h"
 #include "features/assessment/presentation/wide/mark_grid_model.h"
 
@@ -212,7 +213,8 @@ QWidget* MarkCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     auto* note
         = editor->addAction(theme::Icon::icon(noteIcon(remark), noteColour(remark)), QLineEdit::TrailingPosition);
     note->setObjectName(u"gradesCellNote"_s);
-    note->setToolTip(widgets::uiTexts().gradesRemarkHint());
+    widgets::followLanguage(
+        note, [note] { note->setToolTip(widgets::uiTexts().gradesRemarkHint()); }, "toolTip");
     connect(note, &QAction::triggered, this, [this, key] { Q_EMIT remarkRequested(key); });
     connect(editor, &QLineEdit::textEdited, this, [this, key](const QString& text) { Q_EMIT edited(key, text); });
     return editor;

@@ -222,7 +222,7 @@ void MarkGrid::rebuildEdges()
             if (m_sheet.locked(column.id)) {
                 auto* lock = new widgets::IconView(u"lock"_s, 14, ColorRole::onSurfaceVariant, second);
                 lock->setObjectName(u"gradesHeaderLock"_s);
-                lock->setToolTip(texts.gradesLocked());
+                widgets::bindToolTip(lock, &widgets::UiTexts::gradesLocked);
                 row->addWidget(lock);
             }
             QString detail = u"/"_s + MarkSheetFigures::noDecimals(column.max);
@@ -243,7 +243,7 @@ void MarkGrid::rebuildEdges()
             menu->setFixedSize(24, 24);
             menu->setIcon(theme::Icon::icon(u"more_vert"_s));
             menu->setIconSize(QSize(18, 18));
-            menu->setToolTip(texts.gradesColumnOptions());
+            widgets::bindToolTip(menu, &widgets::UiTexts::gradesColumnOptions);
             menu->setAccessibleName(texts.gradesColumnOptions());
             const QString id = column.id;
             connect(menu, &QToolButton::clicked, this, [this, id, menu] { openMenu(id, menu); });

@@ -45,7 +45,7 @@ QLineEdit* makeSearchField(QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(u"gradesSearch"_s);
-    field->setPlaceholderText(widgets::uiTexts().gradesSearchHint());
+    widgets::bindPlaceholder(field, &widgets::UiTexts::gradesSearchHint);
     field->addAction(theme::Icon::icon(u"search"_s), QLineEdit::LeadingPosition);
     field->setClearButtonEnabled(false);
     return field;
@@ -107,7 +107,7 @@ QWidget* MarkSheetWide::buildPanel()
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(6);
     titleRow->addWidget(new widgets::IconView(u"grading"_s, 20, ColorRole::primary, title));
-    auto* titleText = widgets::makeLabel(texts.navMarkSheet(), theme::TextStyle::titleSmall, title);
+    auto* titleText = widgets::makeLabel(&widgets::UiTexts::navMarkSheet, theme::TextStyle::titleSmall, title);
     titleText->setObjectName(u"gradesPanelTitle"_s);
     widgets::setBold(titleText);
     titleRow->addWidget(titleText, 1);
@@ -148,7 +148,7 @@ QWidget* MarkSheetWide::buildPanel()
     actionRow->addStretch(1);
     m_panelColumn->addWidget(actions);
 
-    m_addColumn = widgets::makeButton(texts.gradesAddColumnShort(), widgets::ButtonVariant::outlined, panel);
+    m_addColumn = widgets::makeButton(&widgets::UiTexts::gradesAddColumnShort, widgets::ButtonVariant::outlined, panel);
     m_addColumn->setObjectName(u"gradesAddColumn"_s);
     widgets::setButtonIcon(m_addColumn, u"add"_s);
     connect(m_addColumn, &QPushButton::clicked, this, [this] { m_page.addAssessment(); });

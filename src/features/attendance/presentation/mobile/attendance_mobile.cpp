@@ -55,7 +55,8 @@ AttendanceMobile::AttendanceMobile(Fields fields, QWidget* parent)
         done->setContentsMargins(0, 0, 0, 0);
         done->setSpacing(8);
         done->addWidget(new widgets::IconView(u"check_circle"_s, 20, theme::ColorRole::primary, m_allMarked));
-        done->addWidget(widgets::makeLabel(texts.attendanceAllMarked(), theme::TextStyle::bodyMedium, m_allMarked), 1);
+        done->addWidget(
+            widgets::makeLabel(&widgets::UiTexts::attendanceAllMarked, theme::TextStyle::bodyMedium, m_allMarked), 1);
         banner->addWidget(m_allMarked);
         column->addWidget(m_banner);
     }

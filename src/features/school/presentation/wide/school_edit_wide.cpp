@@ -52,14 +52,14 @@ SchoolEditWide::SchoolEditWide(const SchoolEditProps& props, QWidget* parent)
     }
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    m_cancel = widgets::makeButton(widgets::uiTexts().commonCancel(), widgets::ButtonVariant::text, content);
+    m_cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text, content);
     m_cancel->setObjectName(u"schoolEditCancel"_s);
     connect(m_cancel, &QPushButton::clicked, this, [cancel = props.cancel] {
         if (cancel)
             cancel();
     });
     actions->addWidget(m_cancel);
-    m_save = widgets::makeButton(widgets::uiTexts().commonSave(), widgets::ButtonVariant::filled, content);
+    m_save = widgets::makeButton(&widgets::UiTexts::commonSave, widgets::ButtonVariant::filled, content);
     m_save->setObjectName(u"schoolEditSave"_s);
     widgets::setButtonIcon(m_save, u"check"_s);
     connect(m_save, &QPushButton::clicked, this, [save = props.save] {

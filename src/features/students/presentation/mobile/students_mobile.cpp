@@ -83,7 +83,6 @@ StudentsMobile::StudentsMobile(QString schoolId, bool mayCreate, QStringList rol
     , m_push(std::move(push))
 {
     setObjectName(u"studentsMobile"_s);
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -95,14 +94,14 @@ StudentsMobile::StudentsMobile(QString schoolId, bool mayCreate, QStringList rol
     barLine->setSpacing(4);
     m_searchField = new QLineEdit(bar);
     m_searchField->setObjectName(u"studentsSearch"_s);
-    m_searchField->setPlaceholderText(texts.studentsPageSearchHint());
+    widgets::bindPlaceholder(m_searchField, &widgets::UiTexts::studentsPageSearchHint);
     m_searchField->addAction(theme::Icon::icon(u"search"_s), QLineEdit::LeadingPosition);
     m_searchField->setClearButtonEnabled(true);
     connect(m_searchField, &QLineEdit::textChanged, this, &StudentsMobile::setSearch);
     barLine->addWidget(m_searchField, 1);
     m_printButton = new QToolButton(bar);
     m_printButton->setObjectName(u"studentsPrint"_s);
-    m_printButton->setToolTip(texts.printAction());
+    widgets::bindToolTip(m_printButton, &widgets::UiTexts::printAction);
     m_printButton->setIcon(theme::Icon::icon(u"print"_s));
     m_printButton->setAutoRaise(true);
     connect(m_printButton, &QToolButton::clicked, this, &StudentsMobile::print);
@@ -174,7 +173,7 @@ StudentsMobile::StudentsMobile(QString schoolId, bool mayCreate, QStringList rol
         1);
 
     if (m_mayCreate && addStudentPageFactory()) {
-        m_add = widgets::makeButton(texts.commonAdd(), widgets::ButtonVariant::filled, this);
+        m_add = widgets::makeButton(&widgets::UiTexts::commonAdd, widgets::ButtonVariant::filled, this);
         m_add->setObjectName(u"studentsAdd"_s);
         m_add->setIcon(theme::Icon::icon(u"person_add"_s, theme::ColorRole::onPrimary));
         m_add->setEnabled(local::powerSyncReady);

@@ -169,15 +169,15 @@ void StudentsWide::render()
     }
     QList<QWidget*> actions;
     if (auth::canCreateStudent(m_roles)) {
-        auto* add = widgets::makeButton(texts.commonAdd(), widgets::ButtonVariant::filled, frame);
+        auto* add = widgets::makeButton(&widgets::UiTexts::commonAdd, widgets::ButtonVariant::filled, frame);
         add->setObjectName(u"studentsAdd"_s);
         add->setIcon(theme::Icon::icon(u"person_add"_s, theme::ColorRole::onPrimary));
         add->setEnabled(local::powerSyncReady);
         connect(add, &QPushButton::clicked, this, &StudentsWide::addStudent);
         actions << add;
     }
-    m_header
-        = new widgets::PageHeader({texts.studentsPageEyebrow(), texts.navStudents(), u"people"_s, {}}, actions, frame);
+    m_header = new widgets::PageHeader(
+        {&widgets::UiTexts::studentsPageEyebrow, &widgets::UiTexts::navStudents, u"people"_s, {}}, actions, frame);
     m_header->setObjectName(u"studentsHeader"_s);
     column->addWidget(m_header);
     column->addWidget(new overview::StudentsOverviewStrip(*m_schoolId, m_roles, frame));

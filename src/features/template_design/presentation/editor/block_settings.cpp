@@ -246,8 +246,8 @@ void BlockSettings::build(QVBoxLayout* layout)
                 addButton->setObjectName(u"cell-"_s + QString::number(index) + u"-add"_s);
                 addButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
                 addButton->setIcon(theme::Icon::icon(u"add"_s));
-                addButton->setText(t.tbEmptyCell());
-                addButton->setToolTip(t.tbAddElement());
+                widgets::bindText(addButton, &widgets::UiTexts::tbEmptyCell);
+                widgets::bindToolTip(addButton, &widgets::UiTexts::tbAddElement);
                 addButton->setPopupMode(QToolButton::InstantPopup);
                 auto* menu = new QMenu(addButton);
                 for (const TemplateLabels::Group& group : TemplateLabels::groups())
@@ -272,7 +272,7 @@ void BlockSettings::build(QVBoxLayout* layout)
                 auto* remove = new QToolButton;
                 remove->setObjectName(u"cell-"_s + QString::number(index) + u"-remove"_s);
                 remove->setIcon(theme::Icon::icon(u"close"_s));
-                remove->setToolTip(t.commonDelete());
+                widgets::bindToolTip(remove, &widgets::UiTexts::commonDelete);
                 remove->setAutoRaise(true);
                 connect(
                     remove, &QToolButton::clicked, this, [this, b, index] { report(withCell(*b, index, nullptr)); });

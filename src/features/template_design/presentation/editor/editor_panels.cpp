@@ -213,7 +213,7 @@ public:
         auto* icon = new QLabel;
         icon->setPixmap(theme::Icon::pixmap(u"delete"_s, 18, themeColor(ColorRole::onErrorContainer)));
         note->addWidget(icon);
-        QLabel* text = widgets::makeLabel(widgets::uiTexts().tbRemoveColumn(), theme::TextStyle::bodySmall);
+        QLabel* text = widgets::makeLabel(&widgets::UiTexts::tbRemoveColumn, theme::TextStyle::bodySmall);
         text->setWordWrap(true);
         note->addWidget(text, 1);
         m_removeNote->hide();
@@ -461,7 +461,7 @@ void SettingsPanel::refresh()
         QLabel* name = widgets::makeLabel(TemplateLabels::block(t, *block), theme::TextStyle::titleSmall);
         name->setObjectName(u"settings-block-name"_s);
         header->addWidget(name, 1);
-        QPushButton* page = widgets::makeButton(t.tbPageStyle(), widgets::ButtonVariant::text);
+        QPushButton* page = widgets::makeButton(&widgets::UiTexts::tbPageStyle, widgets::ButtonVariant::text);
         page->setObjectName(u"settings-page-style"_s);
         connect(page, &QPushButton::clicked, this, [this] { m_page.select(std::nullopt); });
         header->addWidget(page);

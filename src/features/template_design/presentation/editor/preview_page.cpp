@@ -50,12 +50,12 @@ PreviewPage::PreviewPage(const QString& schoolId, domain::templates::ReportTempl
     close->setIcon(theme::Icon::icon(u"arrow_back"_s));
     close->setIconSize(QSize(22, 22));
     close->setAutoRaise(true);
-    close->setToolTip(t.commonBack());
+    widgets::bindToolTip(close, &widgets::UiTexts::commonBack);
     connect(close, &QToolButton::clicked, this, &QObject::deleteLater);
     row->addWidget(close);
-    row->addWidget(widgets::makeLabel(t.tbPreview(), theme::TextStyle::titleMedium), 1);
+    row->addWidget(widgets::makeLabel(&widgets::UiTexts::tbPreview, theme::TextStyle::titleMedium), 1);
     const QString fileName = t.tbPreview() + u".pdf"_s;
-    QPushButton* share = widgets::makeButton(t.commonSave(), widgets::ButtonVariant::outlined);
+    QPushButton* share = widgets::makeButton(&widgets::UiTexts::commonSave, widgets::ButtonVariant::outlined);
     share->setObjectName(u"preview-share"_s);
     widgets::setButtonIcon(share, u"share"_s);
     connect(share, &QPushButton::clicked, this, [this, fileName] {
@@ -68,7 +68,7 @@ PreviewPage::PreviewPage(const QString& schoolId, domain::templates::ReportTempl
                 this, errors::FriendlyError::from(std::current_exception(), widgets::uiTexts()).oneLine());
         }
     });
-    QPushButton* print = widgets::makeButton(widgets::uiTexts().printAction(), widgets::ButtonVariant::filled);
+    QPushButton* print = widgets::makeButton(&widgets::UiTexts::printAction, widgets::ButtonVariant::filled);
     print->setObjectName(u"preview-print"_s);
     widgets::setButtonIcon(print, u"print"_s);
     connect(print, &QPushButton::clicked, this, [this, fileName] {

@@ -332,7 +332,7 @@ QWidget* localText(KeptFields& kept, const domain::templates::LocalText& text,
             auto* edit = kept.take<QPlainTextEdit>(name, [&] {
                 auto* made = new LinesEdit(2, 5);
                 made->setPlainText(value);
-                made->setPlaceholderText(t.tbTextHint());
+                widgets::bindPlaceholder(made, &widgets::UiTexts::tbTextHint);
                 return made;
             });
             QObject::disconnect(edit, &QPlainTextEdit::textChanged, nullptr, nullptr);
@@ -341,7 +341,7 @@ QWidget* localText(KeptFields& kept, const domain::templates::LocalText& text,
         } else {
             auto* edit = kept.take<QLineEdit>(name, [&] {
                 auto* made = new QLineEdit(value);
-                made->setPlaceholderText(t.tbTextHint());
+                widgets::bindPlaceholder(made, &widgets::UiTexts::tbTextHint);
                 return made;
             });
             QObject::disconnect(edit, &QLineEdit::textEdited, nullptr, nullptr);

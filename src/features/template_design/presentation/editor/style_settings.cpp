@@ -58,7 +58,6 @@ void GradeBandsEditor::rebuild()
 {
     if (rebuildWhenReleased(this, [this] { rebuild(); }))
         return;
-    const widgets::UiTexts& t = widgets::uiTexts();
     QVBoxLayout* layout = freshContent(this, m_content, m_kept);
     layout->setSpacing(8);
     const int n = int(m_bands.size());
@@ -78,8 +77,8 @@ void GradeBandsEditor::rebuild()
         auto* row = new QHBoxLayout;
         auto* min = m_kept.take<QLineEdit>(key + u"-min"_s + suffix, [&] {
             auto* made = new QLineEdit(QString::number(std::floor(band.min + 0.5)));
-            made->setPlaceholderText(t.tbGradeMin());
-            made->setToolTip(t.tbGradeMin());
+            widgets::bindPlaceholder(made, &widgets::UiTexts::tbGradeMin);
+            widgets::bindToolTip(made, &widgets::UiTexts::tbGradeMin);
             made->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             made->setFixedWidth(90);
             return made;
@@ -96,8 +95,8 @@ void GradeBandsEditor::rebuild()
         });
         auto* grade = m_kept.take<QLineEdit>(key + u"-grade"_s + suffix, [&] {
             auto* made = new QLineEdit(band.grade);
-            made->setPlaceholderText(t.tbGradeLetter());
-            made->setToolTip(t.tbGradeLetter());
+            widgets::bindPlaceholder(made, &widgets::UiTexts::tbGradeLetter);
+            widgets::bindToolTip(made, &widgets::UiTexts::tbGradeLetter);
             return made;
         });
         grade->setObjectName(key + u"-grade"_s);
@@ -110,7 +109,7 @@ void GradeBandsEditor::rebuild()
         auto* remove = new QToolButton;
         remove->setObjectName(key + u"-remove"_s);
         remove->setIcon(theme::Icon::icon(u"close"_s));
-        remove->setToolTip(t.tbRemoveGrade());
+        widgets::bindToolTip(remove, &widgets::UiTexts::tbRemoveGrade);
         remove->setAutoRaise(true);
         remove->setEnabled(n >= 2);
         connect(remove, &QToolButton::clicked, this, [this, i, report] { report(withBandRemoved(m_bands, i)); });
@@ -130,7 +129,7 @@ void GradeBandsEditor::rebuild()
             false, {}, key + u"-words"_s + suffix));
         layout->addWidget(card);
     }
-    QPushButton* add = widgets::makeButton(t.tbAddGrade(), widgets::ButtonVariant::outlined);
+    QPushButton* add = widgets::makeButton(&widgets::UiTexts::tbAddGrade, widgets::ButtonVariant::outlined);
     add->setObjectName(u"band-add"_s);
     widgets::setButtonIcon(add, u"add"_s);
     connect(add, &QPushButton::clicked, this, [this, report] { report(withBandAdded(m_bands)); });
@@ -187,7 +186,7 @@ void StyleSettings::rebuild()
     auto* nameBox = new QWidget;
     auto* nameColumn = new QVBoxLayout(nameBox);
     nameColumn->setContentsMargins(0, 0, 0, 0);
-    nameColumn->addWidget(widgets::makeLabel(t.tbNameLabel(), theme::TextStyle::labelMedium));
+    nameColumn->addWidget(widgets::makeLabel(&widgets::UiTexts::tbNameLabel, theme::TextStyle::labelMedium));
     auto* name = m_kept.take<QLineEdit>(u"tpl-name"_s, [&] { return new QLineEdit(m_name); });
     QObject::disconnect(name, &QLineEdit::textEdited, nullptr, nullptr);
     connect(name, &QLineEdit::textEdited, this, [this](const QString& typed) {
@@ -346,7 +345,7 @@ void BlockStyleSettings::rebuild()
     add(c::caption(t.tbTextColor()));
     add(c::swatches(inks, s.textColor, set([](BlockStyle& n, QString v) { n.textColor = v; }), u"ink"_s));
     if (!s.isDefault()) {
-        QPushButton* reset = widgets::makeButton(t.tbStyleReset(), widgets::ButtonVariant::text);
+        QPushButton* reset = widgets::makeButton(&widgets::UiTexts::tbStyleReset, widgets::ButtonVariant::text);
         reset->setObjectName(u"style-reset"_s);
         widgets::setButtonIcon(reset, u"restart_alt"_s);
         connect(reset, &QPushButton::clicked, this, [this] {

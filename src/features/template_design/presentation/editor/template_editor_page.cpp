@@ -236,7 +236,7 @@ void TemplateEditorPage::buildFrame()
     p.zoom->setMenu(zoomMenu);
     writeZoomTexts();
     row->addWidget(p.zoom);
-    p.preview = widgets::makeButton(t.tbPreview(), widgets::ButtonVariant::text);
+    p.preview = widgets::makeButton(&widgets::UiTexts::tbPreview, widgets::ButtonVariant::text);
     p.preview->setObjectName(u"editor-preview"_s);
     widgets::setButtonIcon(p.preview, u"picture_as_pdf"_s);
     connect(p.preview, &QPushButton::clicked, this, &TemplateEditorPage::openPreview);
@@ -678,16 +678,16 @@ QCoro::Task<bool> TemplateEditorPage::confirmLeave()
     const widgets::UiTexts& t = widgets::uiTexts();
     auto asking = widgets::showAppSheet<bool>(
         this, t.tbDiscard(),
-        [&t](widgets::AppSheet&) -> QWidget* {
-            QLabel* text = widgets::makeLabel(t.tbUnsaved(), theme::TextStyle::bodyMedium);
+        [](widgets::AppSheet&) -> QWidget* {
+            QLabel* text = widgets::makeLabel(&widgets::UiTexts::tbUnsaved, theme::TextStyle::bodyMedium);
             text->setWordWrap(true);
             return text;
         },
-        [&t](widgets::AppSheet& sheet) -> QList<QWidget*> {
-            QPushButton* cancel = widgets::makeButton(t.commonCancel(), widgets::ButtonVariant::text);
+        [](widgets::AppSheet& sheet) -> QList<QWidget*> {
+            QPushButton* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text);
             cancel->setObjectName(u"leave-cancel"_s);
             QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(false); });
-            QPushButton* leave = widgets::makeButton(t.tbLeave(), widgets::ButtonVariant::destructive);
+            QPushButton* leave = widgets::makeButton(&widgets::UiTexts::tbLeave, widgets::ButtonVariant::destructive);
             leave->setObjectName(u"leave-confirm"_s);
             QObject::connect(leave, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(true); });
             return {cancel, leave};
@@ -743,8 +743,8 @@ QCoro::Task<> TemplateEditorPage::phoneSheet(bool adding)
         : t.tbPageStyle();
     auto settings = widgets::showAppSheet(
         this, title, [self](widgets::AppSheet&) -> QWidget* { return sheetSettings(*self); },
-        [&t](widgets::AppSheet& sheet) -> QList<QWidget*> {
-            QPushButton* done = widgets::makeButton(t.commonDone());
+        [](widgets::AppSheet& sheet) -> QList<QWidget*> {
+            QPushButton* done = widgets::makeButton(&widgets::UiTexts::commonDone);
             done->setObjectName(u"sheet-done"_s);
             QObject::connect(done, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(true); });
             return {done};

@@ -87,7 +87,7 @@ private:
         const widgets::UiTexts& texts = widgets::uiTexts();
         AssignmentRequest& request = *m_request;
 
-        m_column->addWidget(widgets::makeLabel(texts.tbCardTypes(), theme::TextStyle::titleSmall, this));
+        m_column->addWidget(widgets::makeLabel(&widgets::UiTexts::tbCardTypes, theme::TextStyle::titleSmall, this));
         QList<QPushButton*> periods;
         for (const ReportPeriod period : {ReportPeriod::sequence, ReportPeriod::term, ReportPeriod::annual}) {
             auto* chip = choiceChip(periodLabel(texts, period), request.periods.contains(period),
@@ -100,7 +100,7 @@ private:
         }
         m_column->addWidget(chipRow(periods));
 
-        m_column->addWidget(widgets::makeLabel(texts.tbScope(), theme::TextStyle::titleSmall, this));
+        m_column->addWidget(widgets::makeLabel(&widgets::UiTexts::tbScope, theme::TextStyle::titleSmall, this));
         QList<QPushButton*> scopes;
         const QList<std::pair<AssignmentScope, QString>> scopeLabels {
             {AssignmentScope::wholeSchool, texts.tbScopeSchool()},
@@ -129,7 +129,7 @@ private:
             }
         } else if (request.scope == AssignmentScope::chosenClasses) {
             if (m_classes.isEmpty()) {
-                auto* none = widgets::makeLabel(texts.tbNoClasses(), theme::TextStyle::bodyMedium, this);
+                auto* none = widgets::makeLabel(&widgets::UiTexts::tbNoClasses, theme::TextStyle::bodyMedium, this);
                 widgets::setTone(none, widgets::Tone::muted);
                 m_column->addWidget(none);
             }

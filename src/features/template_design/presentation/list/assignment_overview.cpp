@@ -106,7 +106,7 @@ QWidget* AssignmentOverview::levelLine(const TemplateLevel& level, QWidget* pare
     widgets::setTone(sub, widgets::Tone::muted);
     lines->addWidget(sub);
     head->addLayout(lines, 1);
-    auto* change = widgets::makeButton(texts.tbChange(), widgets::ButtonVariant::text, box);
+    auto* change = widgets::makeButton(&widgets::UiTexts::tbChange, widgets::ButtonVariant::text, box);
     change->setObjectName(u"change-level"_s);
     change->setEnabled(m_data.ready);
     connect(change, &QPushButton::clicked, this,
@@ -151,7 +151,7 @@ QWidget* AssignmentOverview::levelLine(const TemplateLevel& level, QWidget* pare
         wrap->addWidget(chip);
     }
     if (!any) {
-        auto* none = widgets::makeLabel(texts.tbNoClasses(), theme::TextStyle::bodySmall, chips);
+        auto* none = widgets::makeLabel(&widgets::UiTexts::tbNoClasses, theme::TextStyle::bodySmall, chips);
         widgets::setTone(none, widgets::Tone::muted);
         wrap->addWidget(none);
     }
@@ -164,7 +164,7 @@ void AssignmentOverview::draw()
     resetLayout(m_column);
     const widgets::UiTexts& texts = widgets::uiTexts();
 
-    auto* hint = widgets::makeLabel(texts.tbWhoUsesHint(), theme::TextStyle::bodySmall, this);
+    auto* hint = widgets::makeLabel(&widgets::UiTexts::tbWhoUsesHint, theme::TextStyle::bodySmall, this);
     hint->setWordWrap(true);
     widgets::setTone(hint, widgets::Tone::muted);
     m_column->addWidget(hint);
@@ -202,7 +202,7 @@ void AssignmentOverview::draw()
     school->addWidget(new widgets::IconView(u"apartment"_s, 24, theme::ColorRole::primary, card), 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    lines->addWidget(widgets::makeLabel(texts.tbSchoolDefault(), theme::TextStyle::titleSmall, card));
+    lines->addWidget(widgets::makeLabel(&widgets::UiTexts::tbSchoolDefault, theme::TextStyle::titleSmall, card));
     auto* schoolChoice = widgets::makeLabel(
         choiceName(exactAssignment(m_data.assignments, m_data.period, std::nullopt, std::nullopt), m_data.templates),
         theme::TextStyle::bodySmall, card);
@@ -210,7 +210,7 @@ void AssignmentOverview::draw()
     widgets::setTone(schoolChoice, widgets::Tone::muted);
     lines->addWidget(schoolChoice);
     school->addLayout(lines, 1);
-    auto* change = widgets::makeButton(texts.tbChange(), widgets::ButtonVariant::text, card);
+    auto* change = widgets::makeButton(&widgets::UiTexts::tbChange, widgets::ButtonVariant::text, card);
     change->setObjectName(u"change-school"_s);
     change->setEnabled(m_data.ready);
     connect(change, &QPushButton::clicked, this,

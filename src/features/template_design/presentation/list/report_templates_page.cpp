@@ -184,7 +184,7 @@ void ReportTemplatesPage::drawFrame()
         texts.tbTitle(), isCompact() ? theme::TextStyle::titleLarge : theme::TextStyle::headlineSmall, this);
     m_title->setObjectName(u"templatesTitle"_s);
     m_column->addWidget(m_title);
-    auto* intro = widgets::makeLabel(texts.tbIntro(), theme::TextStyle::bodyMedium, this);
+    auto* intro = widgets::makeLabel(&widgets::UiTexts::tbIntro, theme::TextStyle::bodyMedium, this);
     intro->setWordWrap(true);
     widgets::setTone(intro, widgets::Tone::muted);
     m_column->addWidget(intro);
@@ -300,7 +300,7 @@ void ReportTemplatesPage::drawSchoolTiles()
         auto* row = new QHBoxLayout(note);
         row->setContentsMargins(16, 12, 16, 12);
         row->addWidget(new widgets::IconView(u"lightbulb"_s, 22, theme::ColorRole::primary, note), 0, Qt::AlignTop);
-        auto* text = widgets::makeLabel(texts.tbNoTemplates(), theme::TextStyle::bodyMedium, note);
+        auto* text = widgets::makeLabel(&widgets::UiTexts::tbNoTemplates, theme::TextStyle::bodyMedium, note);
         text->setWordWrap(true);
         row->addWidget(text, 1);
         note->setMinimumWidth(qMax(200, m_scroll->viewport()->width() - 2 * outerMargin()));
