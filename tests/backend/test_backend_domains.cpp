@@ -5,6 +5,8 @@
 // numbers they are, and an upsert tells nothing of another school's ids.
 #include "support/backend_fixture.h"
 
+#include "data/demo/demo_school.h"
+#include "policy/column_domains.h"
 #include "server.h"
 #include "service/online_payments.h"
 
@@ -76,6 +78,8 @@ private Q_SLOTS:
     void valuesStayInTheirDomain_data();
     void valuesStayInTheirDomain();
     void valuesTheAppWritesAreAccepted();
+    void theDemoSchoolsValuesAreInTheirDomains();
+    void theBinRestoresOnlyRowsOfTheirDomains();
     void theLedgerReadsStoredAmountsAsNumbers();
     void anUpsertTellsNothingOfHiddenIds();
 
@@ -275,7 +279,6 @@ void TestBackendDomains::valuesStayInTheirDomain_data()
     row("mark above the maximum", "mark", mark(u"21"_s), "23514", "score");
     row("mark of 1e308", "mark", mark(u"1e308"_s), "23514", "score");
     row("mark of a pupil of another class", "mark", mark(u"12"_s, u"s2"_s), "23514", "student_id");
-    row("mark of no assessment", "mark", uR"({"id":"new","school_id":"S","assessment_id":null,"student_id":"s1","score":12})"_s, "23502", "assessment_id");
     row("average of 1e308", "report_card", uR"({"id":"new","school_id":"S","student_id":"s2","status":"issued","general_average":1e308})"_s, "23514", "general_average");
     row("average above the scale", "report_card", uR"({"id":"new","school_id":"S","student_id":"s2","status":"issued","general_average":20.5})"_s, "23514", "general_average");
     row("card filed in another school", "report_card", uR"({"id":"new","school_id":"S","student_id":"s2","status":"issued","pdf_path":"T/t1/card.pdf"})"_s, "23514", "pdf_path");
@@ -364,6 +367,63 @@ void TestBackendDomains::valuesTheAppWritesAreAccepted()
                  R"({"revoked_at":"2024-11-02 08:15:00","revoked_reason":"Ended","revoked_by":"p-principal"})")
                  .status,
         204);
+}
+
+// The demonstration school (what `--init-demo` stores and the app then edits) holds only values of their domains.
+void TestBackendDomains::theDemoSchoolsValuesAreInTheirDomains()
+{
+    quillora::demo::SchoolSize size;
+    size.pupils = 40;
+    size.classes = 2;
+    size.attendanceDays = 2;
+    const quillora::demo::DemoSchool school = quillora::demo::generateSchool(size);
+    int checked = 0;
+    for (const auto& table : school.tables) {
+        for (const auto& row : table.rows) {
+            for (int i = 0; i < table.columns.size(); ++i) {
+                const QVariant& value = row.at(i);
+                SqlValue stored;
+                if (value.typeId() == QMetaType::Double)
+                    stored = value.toDouble();
+                else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+                    stored = std::int64_t(value.toLongLong());
+                else if (!value.isNull())
+                    stored = value.toString().toStdString();
+                const auto refusal
+                    = column_domains::refusedValue(table.name.toStdString(), table.columns.at(i).toStdString(), stored);
+                QVERIFY2(!refusal,
+                    qPrintable(table.name + u'.' + table.columns.at(i) + u": "_s + value.toString() + u" - "_s
+                        + QString::fromStdString(refusal ? refusal->message : std::string())));
+                ++checked;
+            }
+        }
+    }
+    QVERIFY(checked > 0);
+}
+
+// Kept copies written before the rules (a mark above its maximum, a fee of 1e308, a lesson on day 99) stay in the bin;
+// a good copy beside them comes back.
+void TestBackendDomains::theBinRestoresOnlyRowsOfTheirDomains()
+{
+    m_server->sql(
+        "DELETE FROM deleted_record; DELETE FROM mark WHERE id IN ('x-good', 'x-mark');"
+        "INSERT INTO deleted_record (id, batch_id, school_id, table_name, row_id, row_data, deleted_at) VALUES "
+        "('k1', 1, 'S', 'mark', 'x-mark', '{\"id\":\"x-mark\",\"school_id\":\"S\",\"assessment_id\":\"a-own\","
+        "\"student_id\":\"s1\",\"score\":25}', '2026-01-01T00:00:00+00:00'),"
+        "('k2', 1, 'S', 'fee_structure', 'x-fee', '{\"id\":\"x-fee\",\"school_id\":\"S\",\"name\":\"Big\","
+        "\"amount\":1e308}', '2026-01-01T00:00:00+00:00'),"
+        "('k3', 1, 'S', 'timetable_slot', 'x-slot', '{\"id\":\"x-slot\",\"school_id\":\"S\","
+        "\"sub_class_id\":\"C1\",\"day_of_week\":99,\"period\":1}', '2026-01-01T00:00:00+00:00'),"
+        "('k4', 1, 'S', 'mark', 'x-good', '{\"id\":\"x-good\",\"school_id\":\"S\",\"assessment_id\":"
+        "\"a-own\",\"student_id\":\"s1\",\"score\":3}', '2026-01-01T00:00:00+00:00')");
+    const Reply answer = m_server->send(
+        "POST", "/rest/v1/rpc/restore_deleted", R"({"p_ids":["k1","k2","k3","k4"]})", m_tokens.at("principal"));
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.object().value(u"restored"_s).toInt(), 1);
+    QCOMPARE(answer.object().value(u"failed"_s).toInt(), 3);
+    QCOMPARE(stored("mark?select=id&id=in.(x-mark,x-good)"), rows(R"([{"id":"x-good"}])"));
+    QCOMPARE(stored("fee_structure?select=id&id=eq.x-fee"), rows("[]"));
+    QCOMPARE(stored("timetable_slot?select=id&id=eq.x-slot"), rows("[]"));
 }
 
 // A charge stored as 1e308 before amounts had a domain is a charge larger than any payment, not one of 1.03: an

@@ -231,6 +231,7 @@ std::int64_t centsOf(const Statement& row, int column)
 
 std::optional<Policy::Refusal> refusedMarks(Connection& connection, const std::vector<std::int64_t>& rowids)
 {
+    // A mark of no assessment (as older devices wrote them) counts in no sheet: nothing ties it to one.
     const std::string sql = "SELECT m.assessment_id, m.score, a.max_score, o.sub_class_id, m.student_id, "
                             "CASE WHEN EXISTS (SELECT 1 FROM student s WHERE s.id = m.student_id AND "
                             "s.current_sub_class_id = o.sub_class_id) OR EXISTS (SELECT 1 FROM enrolment e WHERE "
@@ -238,10 +239,6 @@ std::optional<Policy::Refusal> refusedMarks(Connection& connection, const std::v
                             "FROM mark m LEFT JOIN assessment a ON a.id = m.assessment_id LEFT JOIN subject_offering o "
                             "ON o.id = a.subject_offering_id WHERE m.rowid = ?1";
     return eachRow(connection, sql, rowids, [](const Statement& row) -> std::optional<Policy::Refusal> {
-        if (row.isNull(0))
-            return Policy::Refusal {"23502",
-                "null value in column \"assessment_id\" of relation \"mark\" violates not-null constraint",
-                "A mark belongs to an assessment."};
         if (!row.isNull(1) && !row.isNull(2) && row.real(1) > row.real(2) + 1e-9)
             return outOfRange("mark", "score", "must be from 0 to the assessment's maximum score");
         if (!row.isNull(3) && !row.isNull(4) && row.integer(5) == 0)
@@ -331,6 +328,21 @@ std::optional<Policy::Refusal> refusedValue(const std::string& table, const std:
     if (const auto number = numberOf(value))
         return refusedNumber(table, column, found->second, *number);
     return refusedText(table, column, found->second, std::get<std::string>(value));
+}
+
+std::optional<Policy::Refusal> refusedAssessmentCleared(Connection& connection, const std::string& table,
+    const std::vector<std::int64_t>& rowids, const std::optional<SqlValue>& assessment)
+{
+    if (table != "mark" || !assessment || !std::holds_alternative<std::monostate>(*assessment))
+        return std::nullopt;
+    for (const std::int64_t rowid : rowids) {
+        const auto held = connection.scalar("SELECT assessment_id FROM mark WHERE rowid = ?1", {SqlValue(rowid)});
+        if (held && !std::holds_alternative<std::monostate>(*held))
+            return Policy::Refusal {"23502",
+                "null value in column \"assessment_id\" of relation \"mark\" violates not-null constraint",
+                "A mark stays in the assessment it was given for."};
+    }
+    return std::nullopt;
 }
 
 std::optional<Policy::Refusal> refusedRows(

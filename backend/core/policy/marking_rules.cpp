@@ -118,14 +118,6 @@ bool entryClosed(Connection& connection, const MarkedPlace& place)
         == reportcards::EntryState::closed;
 }
 
-// Whether the caller leads the school of a mark that names no assessment there, or does not exist.
-bool markLeftWithoutSheet(Connection& connection, std::int64_t rowid, const AccessContext& context)
-{
-    const auto school = connection.scalar("SELECT school_id FROM mark WHERE rowid = ?1", {SqlValue(rowid)});
-    const auto* name = school ? std::get_if<std::string>(&*school) : nullptr;
-    return !school || (name && holdsRole(context, *name, kReopeners));
-}
-
 std::optional<MarkedPlace> placeOf(Connection& connection, const std::string& table, std::int64_t rowid)
 {
     // A mark reaches its offering through its assessment; an assessment (`w` as well as `a`) is its own.
@@ -224,12 +216,8 @@ std::optional<std::string> refusedMarkingWrite(Connection& connection, const std
             continue;
         }
         const std::optional<MarkedPlace> place = placeOf(connection, table, rowid);
-        if (!place) {
-            // A mark standing in no sheet (left by an older server) is its school's leaders' to clear.
-            if (table == "mark" && !markLeftWithoutSheet(connection, rowid, context))
-                return denied;
-            continue;
-        }
+        if (!place)
+            continue; // a mark of no assessment counts in no offering
         // The assessment, its offering and class are all of the row's own school.
         if (place->assessmentSchool != place->school || place->offeringSchool != place->school)
             return denied;

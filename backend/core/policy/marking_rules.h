@@ -18,9 +18,8 @@ namespace quillora::backend {
 //   class and subject without a live reopen grant;
 // - an assessment: the same writers;
 // - a reopen grant: the school's principal, proprietor and vice-principal.
-// Every offering, class and sequence named must be of the row's own school; a mark that names no assessment (left
-// by an older server) is cleared by its school's principal, proprietor and vice-principal alone. Platform writers
-// are not held to it.
+// Every offering, class and sequence named must be of the row's own school; a mark of no assessment counts in no
+// sheet (and a mark of one never loses it, policy/column_domains.h). Platform writers are not held to it.
 // Answers why the write is refused ("permission denied for table mark", "entry_closed: ..."), or nothing.
 std::optional<std::string> refusedMarkingWrite(Connection& connection, const std::string& table,
     const std::vector<std::int64_t>& rowids, const AccessContext& context);

@@ -43,6 +43,13 @@ std::optional<Policy::Refusal> refusedStoredRows(
 std::optional<Policy::Refusal> refusedMove(Connection& connection, const TableDef& table,
     const std::vector<std::int64_t>& rowids, const ColumnValues& values, const AccessContext& context)
 {
+    std::optional<SqlValue> assessment;
+    for (const auto& [column, value] : values) {
+        if (column->name == "assessment_id")
+            assessment = value;
+    }
+    if (auto refusal = column_domains::refusedAssessmentCleared(connection, table.name, rowids, assessment))
+        return refusal;
     if (table.name != "assessment")
         return std::nullopt;
     Policy::RowValues written;

@@ -27,7 +27,8 @@ std::optional<Policy::Refusal> refusedColumns(const Policy& policy, const TableD
 std::optional<Policy::Refusal> refusedStoredRows(
     Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids);
 
-// An update that moves an assessment to another offering or sequence (policy/marking_rules.h), checked before it.
+// An update that takes a mark out of its assessment, or moves an assessment to another offering or sequence
+// (policy/marking_rules.h), checked before it.
 std::optional<Policy::Refusal> refusedMove(Connection& connection, const TableDef& table,
     const std::vector<std::int64_t>& rowids, const ColumnValues& values, const AccessContext& context);
 
