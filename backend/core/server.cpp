@@ -4,6 +4,7 @@
 #include "auth/live_sessions.h"
 #include "catalog/catalog.h"
 #include "data_folder_lock.h"
+#include "db/database.h"
 #include "db/open_database.h"
 #include "db/statement_budget.h"
 #include "enrolment/current_enrolment.h"
@@ -102,6 +103,14 @@ void installFallbacks(httplib::Server& server)
         try {
             if (error)
                 std::rethrow_exception(error);
+        } catch (const SqlError& exception) {
+            // A full disk stops every route alike (a sign-in writes its session too): the caller may try again.
+            if (exception.fault() == SqlFault::full) {
+                sendJson(response, 503,
+                    R"({"code":"53100","message":"could not extend file: no space left on device","details":null,"hint":null})");
+                return;
+            }
+            what = exception.what();
         } catch (const std::exception& exception) {
             what = exception.what();
         } catch (...) {

@@ -50,7 +50,13 @@ void TestBackendPolicy::initTestCase()
           "INSERT INTO mark (id, school_id, student_id, score) VALUES ('ma1', 'SA', 'a1', 12),"
           " ('ma2', 'SA', 'a2', 9), ('mb1', 'SB', 'b1', 14);"
           "INSERT INTO sub_class (id, school_id, name) VALUES ('ca', 'SA', '1A'), ('cb', 'SB', '1B');"
-          "INSERT INTO staff_employment (id, school_id, person_id) VALUES ('se', 'SA', 'p-teacher');");
+          "INSERT INTO staff_employment (id, school_id, person_id) VALUES ('se', 'SA', 'p-teacher');"
+          "INSERT INTO subject (id, school_id, name) VALUES ('suba', 'SA', 'Maths');"
+          "INSERT INTO teacher_subject (id, school_id, person_id, subject_id) VALUES ('tsa', 'SA', 'p-teacher', "
+          "'suba');"
+          "INSERT INTO subject_offering (id, school_id, subject_id, teacher_person_id) VALUES ('oa', 'SA', 'suba', "
+          "'p-teacher');"
+          "INSERT INTO assessment (id, school_id, subject_offering_id, kind) VALUES ('aa', 'SA', 'oa', 'test');");
 }
 
 void TestBackendPolicy::access_data()
@@ -64,7 +70,7 @@ void TestBackendPolicy::access_data()
     QTest::addColumn<QString>("expected"); // for reads: the selected column's values, in order
 
     const char* const markB = R"({"id":"mx","school_id":"SB","student_id":"b1","score":1})";
-    const char* const markA = R"({"id":"my","school_id":"SA","student_id":"a1","score":1})";
+    const char* const markA = R"({"id":"my","school_id":"SA","assessment_id":"aa","student_id":"a1","score":1})";
     const char* const grantA
         = R"({"id":"rx","school_id":"SA","person_id":"p-teacher","role":"class_master","is_active":true})";
     const char* const grantB = R"({"id":"ry","school_id":"SB","person_id":"p-teacher","role":"hod","is_active":true})";
@@ -87,7 +93,7 @@ void TestBackendPolicy::access_data()
         {"teacher moves a row to B", "teacher", "PATCH", "mark?id=eq.ma2", R"({"school_id":"SB"})", 403, ""},
         {"teacher deletes in B: nothing to match", "teacher", "DELETE", "mark?id=eq.mb1", "", 204, ""},
         // Refused as a plain insert of a taken id is, and B's row is left alone (below).
-        {"teacher upserts over B's row", "teacher", "POST", "mark", R"({"id":"mb1","school_id":"SA","student_id":"a1","score":1})", 409, ""},
+        {"teacher upserts over B's row: answered as a new id", "teacher", "POST", "mark", R"({"id":"mb1","school_id":"SA","assessment_id":"aa","student_id":"a1","score":1})", 201, ""},
         {"teacher writes in A", "teacher", "POST", "mark", markA, 201, ""},
         {"B unchanged", "operator", "GET", "mark?select=score&id=eq.mb1", "", 200, "14"},
         {"parent reads the child's marks", "parent", "GET", "mark?select=id&order=id", "", 200, "ma1,my"},

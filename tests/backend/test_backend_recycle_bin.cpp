@@ -64,11 +64,15 @@ void TestBackendRecycleBin::initTestCase()
 
 void TestBackendRecycleBin::init()
 {
-    std::string sql = "DELETE FROM mark; DELETE FROM student; DELETE FROM deleted_record;"
-                      "INSERT INTO student (id, school_id, first_name, last_name) VALUES ('st1', 'S1', 'Ada', 'Ngo');";
+    std::string sql = "DELETE FROM mark; DELETE FROM student; DELETE FROM deleted_record; DELETE FROM assessment;"
+                      "DELETE FROM subject_offering;"
+                      "INSERT INTO student (id, school_id, first_name, last_name) VALUES ('st1', 'S1', 'Ada', 'Ngo');"
+                      "INSERT INTO subject_offering (id, school_id) VALUES ('o1', 'S1');"
+                      "INSERT INTO assessment (id, school_id, subject_offering_id, kind) VALUES ('as1', 'S1', 'o1', "
+                      "'test');";
     for (int i = 0; i < 30; ++i)
-        sql += "INSERT INTO mark (id, school_id, student_id, score) VALUES ('m" + std::to_string(i) + "', 'S1', 'st1', "
-            + std::to_string(i % 20) + ");";
+        sql += "INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES ('m" + std::to_string(i)
+            + "', 'S1', 'as1', 'st1', " + std::to_string(i % 20) + ");";
     m_server->sql(sql);
 }
 

@@ -58,6 +58,7 @@ void TestBackendRest::initTestCase()
           "INSERT INTO school (id, name, school_code, categories) VALUES"
           " ('S1', 'Alpha', 'A1', '[\"general\",\"technical\"]'), ('S2', 'Beta', 'B1', '[\"general\"]');"
           "INSERT INTO level (id, school_id, name) VALUES ('L1', 'S1', 'Form 1'), ('L2', 'S2', 'Form 2');"
+          "INSERT INTO assessment (id, school_id, kind) VALUES ('as1', 'S1', 'test');"
           "INSERT INTO sub_class (id, school_id, level_id, name) VALUES ('c1', 'S1', 'L1', 'Form 1A'),"
           " ('c2', 'S1', 'L1', 'Form 1B'), ('c3', 'S2', 'L2', 'Form 2A');"
           "INSERT INTO student (id, school_id, first_name, last_name, status, enrolment_year,"
@@ -226,13 +227,15 @@ void TestBackendRest::castsAndAliases()
 void TestBackendRest::insertsAndReturnsRepresentation()
 {
     Reply reply = m_server->send("POST", "/rest/v1/mark",
-        R"({"id":"m1","school_id":"S1","student_id":"st1","score":12.5,"version":0})", m_token);
+        R"({"id":"m1","school_id":"S1","assessment_id":"as1","student_id":"st1","score":12.5,"version":0})", m_token);
     QCOMPARE(reply.status, 201);
     QVERIFY(reply.body.empty());
 
-    reply = m_server->send("POST", "/rest/v1/mark?columns=\"id\",\"school_id\",\"score\"&select=id,score,remark",
-        R"([{"id":"m2","school_id":"S1","score":8},{"id":"m3","school_id":"S1","remark":"absent"}])", m_token,
-        {{"Prefer", "return=representation"}});
+    reply = m_server->send("POST",
+        "/rest/v1/mark?columns=\"id\",\"school_id\",\"assessment_id\",\"score\"&select=id,score,remark",
+        R"([{"id":"m2","school_id":"S1","assessment_id":"as1","score":8},)"
+        R"({"id":"m3","school_id":"S1","assessment_id":"as1","remark":"absent"}])",
+        m_token, {{"Prefer", "return=representation"}});
     QCOMPARE(reply.status, 201);
     QCOMPARE(
         reply.body, std::string(R"([{"id":"m2","score":8.0,"remark":null},{"id":"m3","score":null,"remark":null}])"));
@@ -285,7 +288,8 @@ void TestBackendRest::updateAndDeleteMatchingNothing()
 
 void TestBackendRest::updateAndDeleteReturnRows()
 {
-    m_server->sql("INSERT INTO mark (id, school_id, student_id, score) VALUES ('m9', 'S1', 'st2', 4)");
+    m_server->sql(
+        "INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES ('m9', 'S1', 'as1', 'st2', 4)");
     Reply reply = m_server->send("PATCH", "/rest/v1/mark?id=eq.m9&select=id,score",
         R"({"score":15.5,"remark":"re-sat"})", m_token, {{"Prefer", "return=representation"}});
     QCOMPARE(reply.status, 200);

@@ -248,26 +248,23 @@ void TestBackendSchoolRecords::upsertsMeetTheRulesBeforeTheirKey()
     QCOMPARE(codeOf(reply), u"42501"_s);
 }
 
-// A key another school's row holds is taken, and the caller hears it as from a plain insert of that id: a row to
-// merge is refused with nothing of the request stored, a duplicate to ignore is left out as the caller's own
-// duplicate is. The other school's row is never read, changed or shown, and no row reads as stored when it was not.
-// Before, a row to merge under such a key answered 201 as if stored and was dropped.
+// A key another school's row holds is met as a new id is: the caller hears what an upsert of a fresh id answers,
+// so that nobody learns which ids another school holds (the demonstration's can be computed). The other school's
+// row is never read, changed or shown, and the caller's row is not stored under its id; the caller's other rows
+// are written as they would be.
 void TestBackendSchoolRecords::anotherSchoolsKeyIsTakenAsAnyIdIs_data()
 {
     QTest::addColumn<QString>("prefer");
-    QTest::addColumn<int>("status");
-    QTest::newRow("merged") << "resolution=merge-duplicates,return=representation" << 409;
-    QTest::newRow("merged, several rows") << "resolution=merge-duplicates,return=representation" << 409;
-    QTest::newRow("duplicates ignored") << "resolution=ignore-duplicates,return=representation" << 201;
+    QTest::newRow("merged") << "resolution=merge-duplicates";
+    QTest::newRow("merged, several rows") << "resolution=merge-duplicates";
+    QTest::newRow("duplicates ignored") << "resolution=ignore-duplicates";
 }
 
 void TestBackendSchoolRecords::anotherSchoolsKeyIsTakenAsAnyIdIs()
 {
     QFETCH(QString, prefer);
-    QFETCH(int, status);
     const bool several = QByteArray(QTest::currentDataTag()).contains("several");
-    const bool merged = prefer.contains(u"merge"_s);
-    m_server->sql("DELETE FROM student WHERE id = 'st-a';"
+    m_server->sql("DELETE FROM student WHERE id IN ('st-a', 'st-own', 'st-fresh');"
                   "INSERT INTO student (id, school_id, first_name, last_name) VALUES ('st-a', 'A', 'Abe', 'Own');");
     const auto body = [&](const std::string& id) {
         const std::string row = R"({"id":")" + id + R"(","school_id":"A","first_name":"X","last_name":"Y"})";
@@ -275,19 +272,18 @@ void TestBackendSchoolRecords::anotherSchoolsKeyIsTakenAsAnyIdIs()
         return several ? "[" + own + "," + row + "]" : row;
     };
     const Reply taken = rest("POST", "student", body("st-b"), "principal", {{"Prefer", prefer.toStdString()}});
-    // A plain insert of the same id, or the same upsert over an id of the caller's own school.
-    const Reply reference = merged
-        ? rest("POST", "student", body("st-b"), "principal", {{"Prefer", "return=representation"}})
-        : rest("POST", "student", body("st-a"), "principal", {{"Prefer", prefer.toStdString()}});
-    QCOMPARE(taken.status, status);
-    QCOMPARE(taken.body, reference.body);
+    m_server->sql("DELETE FROM student WHERE id = 'st-own';");
+    const Reply fresh = rest("POST", "student", body("st-fresh"), "principal", {{"Prefer", prefer.toStdString()}});
+    QCOMPARE(taken.status, 201);
+    QCOMPARE(taken.status, fresh.status);
+    QCOMPARE(taken.body, fresh.body);
     const auto stored = [this](const char* sql) {
         return m_server->backend().database().read([&](Connection& connection) {
             return sqlText(connection.scalar(sql).value_or(SqlValue {})).value_or(std::string());
         });
     };
     QCOMPARE(stored("SELECT school_id || ' ' || first_name FROM student WHERE id = 'st-b'"), std::string("B Bea"));
-    QCOMPARE(stored("SELECT count(*) FROM student WHERE id = 'st-own'"), std::string("0"));
+    QCOMPARE(stored("SELECT count(*) FROM student WHERE id = 'st-own'"), std::string(several ? "1" : "0"));
 }
 
 // Before, a restored employment came back with a staff code handed out again meanwhile: two records signed in

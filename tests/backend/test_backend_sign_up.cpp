@@ -381,15 +381,20 @@ void TestBackendSignUp::parentPhone()
         return reply.object().value(QLatin1String("available"));
     };
     QCOMPARE(available("+237 690 00 00 07"), QJsonValue(true));
-    // A parent who signed up waits for the first sign-in; their phone is taken already, in any spelling.
-    m_server->signUp("mum@home.cm", "secret-pass",
+    // A phone typed at a sign-up proves nothing and reserves nothing, before the first sign-in or after it: a
+    // stranger's sign-up with a guardian's phone keeps the guardian out of nothing.
+    const QJsonObject signUp = m_server->signUp("mum@home.cm", "secret-pass",
         {{QLatin1String("account_kind"), QLatin1String("parent")},
             {QLatin1String("parent_phone"), QLatin1String("+237 690 00 00 07")}});
-    QCOMPARE(available("690000007"), QJsonValue(false));
-    // After it, the person's phone answers.
+    QCOMPARE(available("690000007"), QJsonValue(true));
     const QJsonObject session = m_server->signIn("mum@home.cm");
     QCOMPARE(m_server->send("POST", "/registration/complete", {}, BackendFixture::token(session)).status, 200);
-    QCOMPARE(available("+237690000007"), QJsonValue(false));
+    QCOMPARE(available("+237690000007"), QJsonValue(true));
+    // The phone the account proved it holds is taken, in any spelling.
+    m_server->sql("UPDATE auth_user SET app_metadata = json_set(coalesce(app_metadata, '{}'), '$.proven_phone', "
+                  "'+237 690 00 00 07') WHERE id = '"
+        + BackendFixture::uid(signUp) + "'");
+    QCOMPARE(available("690000007"), QJsonValue(false));
     // A staff member's phone is no parent's.
     QCOMPARE(available("677000001"), QJsonValue(true));
     QCOMPARE(available(""), QJsonValue(true));

@@ -208,9 +208,10 @@ void TestBackendStaff::salaryWrites_data()
         R"({"id":"e-new","school_id":"SA","person_id":"p-new","base_salary":null})", 201, "100000,null");
     row("the principal adds staff with a salary", "principal", "POST", "staff_employment",
         R"({"id":"e-new","school_id":"SA","person_id":"p-new","base_salary":10})", 201, "100000,10");
-    // Refused as a plain insert of a taken id is; the other school's row is left alone.
+    // Answered as the insert of a new id is, so that nobody learns the id is taken; the other school's row is
+    // left alone, and nothing is stored under its id.
     row("the accountant upserts over another school's row", "accountant", "POST", "staff_employment",
-        R"({"id":"e-ob","school_id":"SA","person_id":"p-new","base_salary":1})", 409, "100000");
+        R"({"id":"e-ob","school_id":"SA","person_id":"p-new","base_salary":1})", 201, "100000");
 }
 
 void TestBackendStaff::salaryWrites()

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace quillora::backend;
 using namespace quillora::backend::testing;
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void sizeLimit();
     void avatarsBelongToTheirUser();
     void removeAndList();
+    void halfWrittenUploadsAreSweptAtStart();
 
 private:
     Reply upload(const std::string& path, const std::string& bytes, bool upsert = false)
@@ -146,6 +148,7 @@ void TestBackendStorage::namesThatLeaveTheBucket_data()
     QTest::newRow("empty segment") << "a//b";
     QTest::newRow("NUL") << "a%00b";
     QTest::newRow("backslash") << "a%5C..%5Cb";
+    QTest::newRow("an upload's temporary name") << "a/.upload-1234";
 }
 
 void TestBackendStorage::namesThatLeaveTheBucket()
@@ -164,6 +167,22 @@ void TestBackendStorage::namesThatLeaveTheBucket()
     // Nothing was written beside the data folder, and the server still serves.
     QVERIFY(!std::filesystem::exists(std::filesystem::path(m_server->backend().settings().dataDir) / "storage" / "b"));
     QCOMPARE(upload("avatars/" + m_uid + "/ok.png", "fine", true).status, 200);
+}
+
+// An upload stopped between its temporary file and its rename (kill -9) leaves nothing once the server starts.
+void TestBackendStorage::halfWrittenUploadsAreSweptAtStart()
+{
+    QCOMPARE(upload("avatars/" + m_uid + "/kept.png", "kept").status, 200);
+    const std::filesystem::path folder
+        = std::filesystem::path(m_server->backend().settings().dataDir) / "storage" / "avatars" / m_uid;
+    for (const char* name : {".upload-0f1e2d3c", ".upload-4b5a6978"}) {
+        std::ofstream(folder / name) << "half";
+    }
+    m_server->restart();
+    QVERIFY(!std::filesystem::exists(folder / ".upload-0f1e2d3c"));
+    QVERIFY(!std::filesystem::exists(folder / ".upload-4b5a6978"));
+    const Reply kept = m_server->send("GET", "/storage/v1/object/avatars/" + m_uid + "/kept.png", {}, m_token);
+    QCOMPARE(kept.body, std::string("kept"));
 }
 
 void TestBackendStorage::sizeLimit()

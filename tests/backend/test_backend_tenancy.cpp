@@ -205,7 +205,12 @@ void TestBackendTenancy::ownSchoolWritesWork()
     const QJsonArray pupils = rest("GET", "student?select=student_code&id=eq.a1").array();
     QVERIFY(pupils.at(0).toObject().value(QLatin1String("student_code")).toString().contains(QLatin1String("-STU-")));
     QCOMPARE(rest("POST", "enrolment", withIds(R"({"school_id":"{A}","student_id":"a1"})")).status, 201);
-    QCOMPARE(rest("POST", "mark", withIds(R"({"school_id":"{A}","student_id":"a1","score":3})")).status, 201);
+    QCOMPARE(rest("POST", "subject", withIds(R"({"id":"as-a","school_id":"{A}","name":"Maths"})")).status, 201);
+    QCOMPARE(rest("POST", "subject_offering", withIds(R"({"id":"ao-a","school_id":"{A}","subject_id":"as-a"})")).status,
+        201);
+    QCOMPARE(
+        rest("POST", "assessment", withIds(R"({"school_id":"{A}","subject_offering_id":"ao-a","kind":"test"})")).status,
+        201);
     QCOMPARE(rest("PATCH", "guardian_link?id=eq.ga1", R"({"relationship":"mother"})").status, 204);
 }
 

@@ -4,9 +4,6 @@
 #include "db/database.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdlib>
 
 namespace quillora::backend {
 
@@ -75,20 +72,6 @@ std::optional<SqlValue> given(
     return found == values.end() ? std::nullopt : std::optional<SqlValue>(found->second);
 }
 
-bool positiveAmount(const SqlValue& value)
-{
-    if (const auto* integer = std::get_if<std::int64_t>(&value))
-        return *integer > 0;
-    if (const auto* real = std::get_if<double>(&value))
-        return std::isfinite(*real) && *real > 0;
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        char* end = nullptr;
-        const double number = std::strtod(text->c_str(), &end);
-        return end != text->c_str() && *end == '\0' && std::isfinite(number) && number > 0;
-    }
-    return false;
-}
-
 Policy::Refusal broken(const std::string& table, const std::string& column)
 {
     return {"23514",
@@ -115,16 +98,6 @@ std::optional<Policy::Refusal> refusedFeeWrite(Connection& connection, const Tab
     const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context, bool inserting)
 {
     const std::string& name = table.name;
-    if (name == "payment" || name == "payment_allocation") {
-        const auto amount = given(values, "amount");
-        if ((inserting || amount) && !positiveAmount(amount.value_or(SqlValue())))
-            return broken(name, "amount");
-    }
-    if (name == "student_fee_exemption" && inserting) {
-        const auto reason = sqlText(given(values, "reason").value_or(SqlValue()));
-        if (!reason || std::all_of(reason->begin(), reason->end(), [](unsigned char c) { return std::isspace(c); }))
-            return broken(name, "reason");
-    }
     if (context.platformWriter())
         return std::nullopt;
     if (name == "payment" && !namesCallerOrNobody(given(values, "recorded_by"), context))

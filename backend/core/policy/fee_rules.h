@@ -20,9 +20,9 @@ std::optional<std::vector<AccessTerm>> feeRules(const std::string& table);
 // date made meanwhile.
 bool insertedOnlyIfAbsent(const std::string& table);
 
-// Why a write of fee records is refused, as a database error would say it, or nothing. Whoever writes: a payment
-// and an allocation are of an amount above 0, an allocation pays a charge of the paying pupil, a lifted hold has a
-// reason ("23514"). Who acted is the caller: a payment's `recorded_by`, an exemption's `granted_by` and
+// Why a write of fee records is refused, as a database error would say it, or nothing. An allocation pays a
+// charge of the paying pupil ("23514"; amounts, reasons and dates are their columns' domains,
+// policy/column_domains.h). Who acted is the caller: a payment's `recorded_by`, an exemption's `granted_by` and
 // `revoked_by` name one of the caller's persons or nobody, and an audit entry of a payment names a payment of its
 // own school ("42501"). Nothing for other tables and for platform writers.
 std::optional<Policy::Refusal> refusedFeeWrite(Connection& connection, const TableDef& table,

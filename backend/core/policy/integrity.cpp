@@ -55,12 +55,10 @@ bool Policy::acceptsValue(const TableDef& table, const std::string& column, cons
         const auto* real = std::get_if<double>(&value);
         return real && std::isfinite(*real) && *real > 0;
     }
-    // A staff payment is of a positive amount, at one of the workflow's statuses, by one of the methods.
-    if (table.name == "staff_payment" && column == "amount") {
-        const auto* integer = std::get_if<std::int64_t>(&value);
-        const auto* real = std::get_if<double>(&value);
-        return (integer && *integer > 0) || (real && std::isfinite(*real) && *real > 0);
-    }
+    // A staff payment has an amount (of the domain of amounts, policy/column_domains.h), at one of the workflow's
+    // statuses, by one of the methods.
+    if (table.name == "staff_payment" && column == "amount")
+        return !std::holds_alternative<std::monostate>(value);
     if (table.name == "staff_payment" && (column == "status" || column == "method")) {
         if (std::holds_alternative<std::monostate>(value))
             return column == "method";

@@ -137,7 +137,68 @@ std::optional<MarkedPlace> placeOf(Connection& connection, const std::string& ta
         column(statement, 9)};
 }
 
+// The place an assessment of `school` would stand in with this offering and sequence.
+MarkedPlace placeFor(Connection& connection, const std::string& school, const std::optional<std::string>& offeringId,
+    const std::optional<std::string>& sequenceId)
+{
+    MarkedPlace place;
+    place.school = school;
+    place.assessmentSchool = school;
+    place.sequenceId = sequenceId.value_or(std::string());
+    if (!offeringId)
+        return place;
+    Statement statement = connection.prepare("SELECT o.id, o.school_id, o.subject_id, o.sub_class_id, sc.level_id, "
+                                             "o.teacher_person_id, sc.class_master_person_id FROM subject_offering o "
+                                             "LEFT JOIN sub_class sc ON sc.id = o.sub_class_id WHERE o.id = ?1");
+    statement.bindAll({SqlValue(*offeringId)});
+    if (statement.step())
+        place = MarkedPlace {school, school, place.sequenceId, column(statement, 0), column(statement, 1),
+            column(statement, 2), column(statement, 3), column(statement, 4), column(statement, 5),
+            column(statement, 6)};
+    return place;
+}
+
+std::optional<std::string> optionalColumn(Statement& statement, int index)
+{
+    return statement.isNull(index) ? std::nullopt : std::optional<std::string>(statement.text(index));
+}
+
+const char* const kEntryClosed
+    = "entry_closed: marks of this sequence may no longer be entered for this class and subject";
+
 } // namespace
+
+std::optional<std::string> refusedAssessmentMove(Connection& connection, const std::vector<std::int64_t>& rowids,
+    const Policy::RowValues& written, const AccessContext& context)
+{
+    const auto newOffering = written.find("subject_offering_id");
+    const auto newSequence = written.find("sequence_id");
+    if (context.platformWriter() || (newOffering == written.end() && newSequence == written.end()))
+        return std::nullopt;
+    for (const std::int64_t rowid : rowids) {
+        Statement row = connection.prepare("SELECT school_id, subject_offering_id, sequence_id, CASE WHEN EXISTS "
+                                           "(SELECT 1 FROM mark m WHERE m.assessment_id = a.id) THEN 1 ELSE 0 END "
+                                           "FROM assessment a WHERE rowid = ?1");
+        row.bind(1, rowid);
+        if (!row.step())
+            continue;
+        const std::string school = column(row, 0);
+        const auto offering = optionalColumn(row, 1);
+        const auto sequence = optionalColumn(row, 2);
+        const auto offeringAfter = newOffering == written.end() ? offering : newOffering->second;
+        const auto sequenceAfter = newSequence == written.end() ? sequence : newSequence->second;
+        if (offeringAfter == offering && sequenceAfter == sequence)
+            continue;
+        if (!holdsRole(context, school, kReopeners))
+            return "permission denied for table assessment";
+        const bool marked = row.integer(3) != 0;
+        if (marked
+            && (entryClosed(connection, placeFor(connection, school, offering, sequence))
+                || entryClosed(connection, placeFor(connection, school, offeringAfter, sequenceAfter))))
+            return std::string(kEntryClosed);
+    }
+    return std::nullopt;
+}
 
 std::optional<std::string> refusedMarkingWrite(Connection& connection, const std::string& table,
     const std::vector<std::int64_t>& rowids, const AccessContext& context)
@@ -160,11 +221,11 @@ std::optional<std::string> refusedMarkingWrite(Connection& connection, const std
         // The assessment, its offering and class are all of the row's own school.
         if (place->assessmentSchool != place->school || place->offeringSchool != place->school)
             return denied;
-        const bool leader = table == "assessment" && holdsRole(context, place->school, kReopeners);
+        const bool leader = holdsRole(context, place->school, kReopeners);
         if (!leader && !writesMarksOf(connection, *place, context))
             return denied;
         if (table == "mark" && entryClosed(connection, *place))
-            return "entry_closed: marks of this sequence may no longer be entered for this class and subject";
+            return std::string(kEntryClosed);
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "db/database.h"
+#include "policy/column_domains.h"
 #include "policy/lesson_register_rules.h"
 #include "policy/marking_rules.h"
 #include "policy/promotion_rules.h"
@@ -27,7 +28,35 @@ std::optional<Policy::Refusal> refusedColumns(const Policy& policy, const TableD
                 "new row for relation \"" + table.name + "\" violates check constraint \"" + table.name + "_"
                     + column->name + "_check\"",
                 {}};
+        if (auto refusal = column_domains::refusedValue(table.name, column->name, value))
+            return refusal;
     }
+    return std::nullopt;
+}
+
+std::optional<Policy::Refusal> refusedStoredRows(
+    Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids)
+{
+    return column_domains::refusedRows(connection, table.name, rowids);
+}
+
+std::optional<Policy::Refusal> refusedMove(Connection& connection, const TableDef& table,
+    const std::vector<std::int64_t>& rowids, const ColumnValues& values, const AccessContext& context)
+{
+    std::optional<SqlValue> assessment;
+    for (const auto& [column, value] : values) {
+        if (column->name == "assessment_id")
+            assessment = value;
+    }
+    if (auto refusal = column_domains::refusedAssessmentCleared(connection, table.name, rowids, assessment))
+        return refusal;
+    if (table.name != "assessment")
+        return std::nullopt;
+    Policy::RowValues written;
+    for (const auto& [column, value] : values)
+        written[column->name] = valueText(value);
+    if (const auto refusal = refusedAssessmentMove(connection, rowids, written, context))
+        return Policy::Refusal {"42501", *refusal, {}};
     return std::nullopt;
 }
 

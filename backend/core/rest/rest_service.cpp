@@ -110,11 +110,27 @@ void requireSchoolIdentity(Connection& connection, const TableDef& table, const 
 }
 
 // Marks, assessment columns and reopen grants are written and deleted by their school's markers and leaders only,
-// and marks only while entry is open (checked on the written rows, before a delete).
+// and marks only while entry is open: checked on the rows before an update or a delete, and on the written rows.
 void requireMarkingRules(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
     const AccessContext& context)
 {
     raise(write_checks::refusedMarking(connection, table, rowids, context));
+}
+
+// Before an update: the rows may be changed by the caller as they stand, and an assessment moved by a leader only.
+void requireChangeable(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
+    const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context)
+{
+    requireMarkingRules(connection, table, rowids, context);
+    raise(write_checks::refusedMove(connection, table, rowids, values, context));
+}
+
+// After a write: the rows as stored hold to their domains and to the marking rules.
+void requireWrittenRows(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
+    const AccessContext& context)
+{
+    raise(write_checks::refusedStoredRows(connection, table, rowids));
+    requireMarkingRules(connection, table, rowids, context);
 }
 
 void requireLeaderColumns(const Policy& policy, Connection& connection, const TableDef& table,
@@ -499,10 +515,9 @@ void RestService::insert(const Request& request, httplib::Response& response)
                     }
                 }
                 // A key held by a row the caller may not even read is met as by a fresh row: the row is never
-                // read, changed or shown. A duplicate to ignore is left alone as any duplicate is; a row to merge
-                // goes on to its insert, which the store refuses for its key exactly as it refuses a plain insert
-                // of that id, so the caller's row is never answered as stored when it was not. The refusal tells
-                // only that an id the caller already holds is in use: ids are random.
+                // read, changed or shown, and the answer is the one an insert of a new id gets, so that nobody
+                // learns which ids another school holds. The caller's row passes every check of an insert and is
+                // then left out: ids are random, so only an id copied from elsewhere meets a row it cannot see.
                 const bool hidden = existing && refusedAmong(connection, table, {*existing}, readAccess, context) > 0;
                 const bool fresh = !existing || hidden;
                 requireWritableColumns(m_policy, table, row.values, context, fresh);
@@ -512,7 +527,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                 const bool ignored = existing
                     && (resolution == Preferences::Resolution::ignoreDuplicates || insertedOnlyIfAbsent(table.name));
                 try {
-                    if (hidden && ignored) {
+                    if (hidden) {
                         requirePaymentStep(m_policy, connection, table, {}, row.values, context, true);
                         requireSchoolIdentity(connection, table, {}, row.values, context, true);
                         continue;
@@ -521,6 +536,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                         if (ignored)
                             continue;
                         requireAllowed(connection, table, {*existing}, updateAccess, context);
+                        requireChangeable(connection, table, {*existing}, row.values, context);
                         requireLeaderColumns(m_policy, connection, table, {*existing}, row.values, context);
                         requirePaymentStep(m_policy, connection, table, {*existing}, row.values, context, false);
                         requireSchoolIdentity(connection, table, {*existing}, row.values, context, false);
@@ -573,7 +589,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
             requireAllowed(connection, table, updated, updateAccess, context);
             result.rowids = inserted;
             result.rowids.insert(result.rowids.end(), updated.begin(), updated.end());
-            requireMarkingRules(connection, table, result.rowids, context);
+            requireWrittenRows(connection, table, result.rowids, context);
             result.allUpdates = inserted.empty() && !updated.empty();
             return result;
         });
@@ -600,6 +616,7 @@ void RestService::update(const Request& request, httplib::Response& response)
             if (result.rowids.empty() || values.empty())
                 return result;
             requirePayWriter(m_policy, connection, table, result.rowids, values, context, false);
+            requireChangeable(connection, table, result.rowids, values, context);
             requireLeaderColumns(m_policy, connection, table, result.rowids, values, context);
             requirePaymentStep(m_policy, connection, table, result.rowids, values, context, false);
             requireSchoolIdentity(connection, table, result.rowids, values, context, false);
@@ -617,7 +634,7 @@ void RestService::update(const Request& request, httplib::Response& response)
                 throw translateSqlError(error, &table, object);
             }
             requireAllowed(connection, table, result.rowids, updateAccess, context);
-            requireMarkingRules(connection, table, result.rowids, context);
+            requireWrittenRows(connection, table, result.rowids, context);
             return result;
         });
 }

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,9 @@ std::optional<std::int64_t> parseInteger(const std::string& text)
 
 std::optional<double> parseReal(const std::string& text)
 {
-    if (text.empty())
+    // A decimal number, maybe with an exponent: no blanks, no hexadecimal, no infinity.
+    static const QRegularExpression form(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (text.empty() || !form.match(QString::fromStdString(text)).hasMatch())
         return std::nullopt;
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
@@ -70,6 +73,24 @@ std::optional<std::int64_t> parseBoolean(std::string text)
     if (text == "false" || text == "f" || text == "0" || text == "no" || text == "off" || text == "n")
         return 0;
     return std::nullopt;
+}
+
+// A text as every store keeps it: valid Unicode (no lone surrogate) without NUL, which PostgreSQL cannot hold.
+std::string storedText(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() == 0)
+            throw PgError("22P05", "unsupported Unicode escape sequence", "\\u0000 cannot be converted to text.");
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            throw PgError(
+                "22P02", "invalid input syntax for type json", "Unicode low surrogate must follow a high surrogate.");
+    }
+    return text.toStdString();
 }
 
 std::string numberText(double number)
@@ -167,7 +188,7 @@ SqlValue bodyValue(const ColumnDef& column, const QJsonValue& value)
     switch (column.type) {
     case ColumnType::text:
         if (value.isString())
-            return value.toString().toStdString();
+            return storedText(value.toString());
         if (value.isDouble())
             return numberText(value.toDouble());
         return compactJson(value);

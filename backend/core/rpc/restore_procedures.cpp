@@ -1,6 +1,7 @@
 // restore_deleted: a school's leadership puts rows of its recycle bin back.
 #include "catalog/catalog.h"
 #include "db/database.h"
+#include "policy/column_domains.h"
 #include "policy/policy.h"
 #include "policy/service_rights.h"
 #include "policy/write_checks.h"
@@ -107,6 +108,10 @@ bool restore(RpcCall& call, const KeptCopy& copy)
     }
     if (table.column("school_id") && proposed["school_id"] != copy.school)
         return false;
+    for (const auto& [column, value] : values) {
+        if (column_domains::refusedValue(table.name, column->name, value))
+            return false;
+    }
     if (call.policy.refusedReference(call.connection, table, proposed, columns, call.access))
         return false;
     SqlParams params;
@@ -128,7 +133,14 @@ bool restore(RpcCall& call, const KeptCopy& copy)
             "INSERT INTO " + quoted(table.name) + " (" + names + ") VALUES (" + placeholders + ") RETURNING rowid");
         inserted.bindAll(insert.values());
         inserted.step();
-        assignRowCode(call.connection, table.name, inserted.integer(0));
+        const std::int64_t rowid = inserted.integer(0);
+        // A copy that no longer fits the rows it names (a mark of no sheet, an allocation beyond its payment)
+        // stays in the bin.
+        if (column_domains::refusedRows(call.connection, table.name, {rowid})) {
+            call.connection.prepare("DELETE FROM " + quoted(table.name) + " WHERE rowid = ?1").bind(1, rowid).run();
+            return false;
+        }
+        assignRowCode(call.connection, table.name, rowid);
     } catch (const SqlError& error) {
         if (error.fault() == SqlFault::busy)
             throw; // lost a conflict: the store starts the write again

@@ -63,6 +63,12 @@ std::optional<QDate> dateOf(const Statement& row, int column)
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
+// An amount column read as the number the store holds.
+qint64 storedMinor(const Statement& row, int column)
+{
+    return row.isNull(column) ? 0 : Money::fromNumber(row.real(column));
+}
+
 QList<ChargeRow> chargesOf(Connection& connection, const std::string& studentId)
 {
     Statement rows = connection.prepare(
@@ -79,8 +85,8 @@ QList<ChargeRow> chargesOf(Connection& connection, const std::string& studentId)
         charge.academicYearId = QString::fromStdString(rows.text(1));
         if (!rows.isNull(2))
             charge.termId = QString::fromStdString(rows.text(2));
-        charge.amount = Money::parse(QString::fromStdString(rows.text(3)));
-        charge.waivedAmount = Money::parse(QString::fromStdString(rows.text(4)));
+        charge.amount = storedMinor(rows, 3);
+        charge.waivedAmount = storedMinor(rows, 4);
         charge.dueDate = dateOf(rows, 5);
         charge.voided = !rows.isNull(6) && !rows.text(6).empty();
         charge.yearStartsOn = dateOf(rows, 7);
@@ -98,7 +104,7 @@ QList<AllocationRow> allocationsOf(Connection& connection, const std::string& st
     rows.bind(1, studentId);
     QList<AllocationRow> allocations;
     while (rows.step())
-        allocations.append({QString::fromStdString(rows.text(0)), Money::parse(QString::fromStdString(rows.text(1)))});
+        allocations.append({QString::fromStdString(rows.text(0)), storedMinor(rows, 1)});
     return allocations;
 }
 

@@ -206,13 +206,13 @@ bool parentPhoneInUse(Connection& connection, const std::string& phone)
 {
     if (trimmed(phone).empty())
         return false;
-    Statement phones
-        = connection.prepare("SELECT p.phone FROM person p JOIN auth_user u ON u.id = p.auth_user_id "
-                             "WHERE p.parent_code IS NOT NULL AND p.phone IS NOT NULL "
-                             "UNION ALL SELECT json_extract(user_metadata, '$.parent_phone') FROM auth_user "
-                             "WHERE json_extract(user_metadata, '$.account_kind') = 'parent' "
-                             "AND json_extract(user_metadata, '$.parent_phone') IS NOT NULL "
-                             "AND json_type(app_metadata, '$.registration') IS NULL");
+    // A phone typed at sign-up proves nothing: only the number a parent's account proved it holds is theirs, so
+    // that a stranger's sign-up with a guardian's phone keeps nobody out.
+    Statement phones = connection.prepare(
+        "SELECT json_extract(u.app_metadata, '$.proven_phone') FROM auth_user u "
+        "WHERE json_extract(u.app_metadata, '$.proven_phone') IS NOT NULL AND (json_extract(u.user_metadata, "
+        "'$.account_kind') = 'parent' OR EXISTS (SELECT 1 FROM person p WHERE p.auth_user_id = u.id AND "
+        "p.parent_code IS NOT NULL))");
     while (phones.step()) {
         if (samePhoneNumber(phones.text(0), phone))
             return true;

@@ -35,8 +35,8 @@ std::string claimStudentRecord(Connection& connection, const Accounts& accounts,
 std::string registerSchoolAccount(
     Connection& connection, const Accounts& accounts, const QJsonObject& body, const std::string& passwordHash);
 
-// Whether a parent account already uses this phone (its person's phone, or the phone of a parent's sign-up that
-// waits for its first sign-in).
+// Whether a parent account already holds this phone: the phone it proved (contact_proof.h), whether it has signed
+// in yet or not. A phone merely typed at a sign-up reserves nothing.
 bool parentPhoneInUse(Connection& connection, const std::string& phone);
 
 } // namespace quillora::backend

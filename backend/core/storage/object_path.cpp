@@ -22,6 +22,8 @@ std::optional<std::string> objectPathProblem(const std::string& path)
         const std::string segment = path.substr(start, end - start);
         if (segment.empty() || segment == "." || segment == "..")
             return "the object name has an empty, \".\" or \"..\" segment";
+        if (segment.rfind(kUploadPrefix, 0) == 0)
+            return "a segment of the object name starts as the server's temporary files do";
         // Each segment becomes a folder or file name on disk, which holds 255 bytes at the most.
         if (segment.size() > 255)
             return "a segment of the object name is longer than 255 bytes";

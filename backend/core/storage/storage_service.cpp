@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -59,6 +60,22 @@ StorageService::StorageService(
 {
     for (const auto& bucket : buckets())
         std::filesystem::create_directories(m_root / bucket);
+    sweepUploadLeftovers();
+}
+
+void StorageService::sweepUploadLeftovers() const
+{
+    // An upload is written beside its object under a temporary name, then renamed: one that a stopped server left
+    // half way is never an object (object names may not take that form).
+    std::error_code error;
+    std::vector<std::filesystem::path> leftovers;
+    for (auto it = std::filesystem::recursive_directory_iterator(m_root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file(error) && it->path().filename().string().rfind(kUploadPrefix, 0) == 0)
+            leftovers.push_back(it->path());
+    }
+    for (const auto& file : leftovers)
+        std::filesystem::remove(file, error);
 }
 
 const std::vector<std::string>& StorageService::buckets()
@@ -218,15 +235,18 @@ std::string StorageService::store(
         throw storage_error::denied();
     const std::filesystem::path file = fileOf(where.bucket, where.path);
     std::filesystem::create_directories(file.parent_path());
-    const std::filesystem::path temporary = file.parent_path() / (".upload-" + randomUuid());
+    const std::filesystem::path temporary = file.parent_path() / (kUploadPrefix + randomUuid());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(content.data(), std::streamsize(content.size()));
         out.close();
         if (!out) {
-            // A full disk leaves no partial file behind.
+            // A full disk leaves no partial file behind, and says so as the database does.
+            const bool full = errno == ENOSPC || errno == EDQUOT;
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
+            if (full)
+                throw StorageError(503, "53100", "Service Unavailable", "no space left on device");
             throw StorageError(500, "InternalError", "Internal Server Error", "The object could not be stored");
         }
     }

@@ -32,6 +32,8 @@ public:
     static const std::vector<std::string>& buckets();
 
 private:
+    // Removes the uploads a stopped server left half written.
+    void sweepUploadLeftovers() const;
     // An object a request names: its bucket and its bucket-relative path.
     struct Target {
         std::string bucket;

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace quillora::finance {
@@ -28,6 +29,9 @@ qint64 Money::parse(const QVariant& value)
     case QMetaType::UInt:
     case QMetaType::ULongLong:
         return value.toLongLong() * 100;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return fromNumber(value.toDouble());
     default:
         break;
     }
@@ -49,6 +53,16 @@ qint64 Money::parse(const QVariant& value)
         fraction = parts.at(1).leftJustified(2, QLatin1Char('0'), true).toLongLong();
     const qint64 minor = whole * 100 + fraction;
     return negative ? -minor : minor;
+}
+
+qint64 Money::fromNumber(double amount)
+{
+    if (std::isnan(amount))
+        return 0;
+    constexpr double largest = double(kLargestMinor) / 100;
+    if (amount >= largest || amount <= -largest)
+        return amount < 0 ? -kLargestMinor : kLargestMinor;
+    return parse(textOf(QVariant(amount)));
 }
 
 QString Money::toStorage(qint64 minor)
