@@ -190,7 +190,8 @@ AdaptiveTextField::AdaptiveTextField(Fields fields, QWidget* parent)
     m_edit->setObjectName(u"fieldInput"_s);
     m_edit->setProperty("outlinedField", true);
     m_edit->setEchoMode(QLineEdit::Normal);
-    m_edit->setAccessibleName(m_fields.label);
+    followLanguage(
+        m_edit, [this] { m_edit->setAccessibleName(m_fields.label.text()); }, "accessibleName");
     m_edit->setInputMethodHints(hintsFor(m_fields.keyboard));
     m_edit->setEnabled(m_fields.enabled);
     if (m_fields.keyboard == KeyboardType::phone) {
@@ -206,7 +207,7 @@ AdaptiveTextField::AdaptiveTextField(Fields fields, QWidget* parent)
     m_help->setObjectName(u"fieldHelp"_s);
     m_help->setWordWrap(true);
     m_help->setMaximumHeight(2 * m_help->fontMetrics().lineSpacing() + 2);
-    m_help->setVisible(!m_fields.helpText.isEmpty());
+    m_help->setVisible(!m_fields.helpText.text().isEmpty());
     column->addWidget(m_help);
 
     m_error = makeLabel(QString(), TextStyle::bodySmall, this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/shown_text.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -75,8 +77,8 @@ public:
     using Validator = std::function<QString(const QString&)>;
 
     struct Fields {
-        QString label;
-        QString helpText;
+        ShownText label;
+        ShownText helpText;
         Validator validator;
         KeyboardType keyboard = KeyboardType::text;
         QStringList autofillHints;

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace quillora::widgets {
 
-StickyFormActions::StickyFormActions(QString label, std::function<void()> onPressed, QString icon, QWidget* parent)
+StickyFormActions::StickyFormActions(ShownText label, std::function<void()> onPressed, QString icon, QWidget* parent)
     : QWidget(parent)
     , m_icon(std::move(icon))
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/shown_text.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -14,7 +16,7 @@ namespace quillora::widgets {
 class StickyFormActions : public QWidget {
     Q_OBJECT
 public:
-    StickyFormActions(QString label, std::function<void()> onPressed, QString icon, QWidget* parent = nullptr);
+    StickyFormActions(ShownText label, std::function<void()> onPressed, QString icon, QWidget* parent = nullptr);
 
     QPushButton* button() const { return m_button; }
     bool busy() const { return m_busy; }

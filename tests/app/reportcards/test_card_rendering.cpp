@@ -15,8 +15,8 @@ using namespace Qt::StringLiterals;
 using namespace quillora;
 using namespace quillora::reportcards;
 using namespace quillora::reportcards::pdf;
-using testing::Drawing;
-using testing::record;
+using reportcards::testing::Drawing;
+using reportcards::testing::record;
 
 namespace {
 

@@ -65,6 +65,14 @@ QString subjectLabel(const SubjectChoice& subject)
     return subject.levels.isEmpty() ? subject.name : subject.name + u" | "_s + subject.levels.join(u", "_s);
 }
 
+QList<widgets::PickerOption<QString>> employmentTypes()
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    return {{u"full_time"_s, texts.addStaffEmploymentFullTime(), {}, {}},
+        {u"part_time"_s, texts.addStaffEmploymentPartTime(), {}, {}},
+        {u"contract"_s, texts.addStaffEmploymentContract(), {}, {}}};
+}
+
 } // namespace
 
 AddTeacherPage::AddTeacherPage(QString schoolId, QWidget* parent)
@@ -72,7 +80,6 @@ AddTeacherPage::AddTeacherPage(QString schoolId, QWidget* parent)
     , m_schoolId(std::move(schoolId))
 {
     setObjectName(u"addTeacherPage"_s);
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -104,7 +111,7 @@ AddTeacherPage::AddTeacherPage(QString schoolId, QWidget* parent)
     fields->setSpacing(16);
 
     using Field = widgets::AdaptiveTextField;
-    m_name = new Field({.label = texts.addStaffFullNameLabel(),
+    m_name = new Field({.label = &widgets::UiTexts::addStaffFullNameLabel,
                            .validator =
                                [](const QString& text) {
                                    return staffFullNameValid(text) ? QString()
@@ -120,16 +127,12 @@ AddTeacherPage::AddTeacherPage(QString schoolId, QWidget* parent)
     m_choices->setContentsMargins(0, 0, 0, 0);
     fields->addWidget(choices);
 
-    using widgets::PickerOption;
-    const QList<PickerOption<QString>> types {{u"full_time"_s, texts.addStaffEmploymentFullTime(), {}, {}},
-        {u"part_time"_s, texts.addStaffEmploymentPartTime(), {}, {}},
-        {u"contract"_s, texts.addStaffEmploymentContract(), {}, {}}};
     auto* type = new widgets::PickerField<QString>(
         &widgets::UiTexts::addStaffEmploymentTypeLabel, [this](const QString& chosen) { chooseEmploymentType(chosen); },
-        types, m_employmentType, {}, body);
+        employmentTypes(), m_employmentType, {}, body);
     type->setObjectName(u"addTeacherEmploymentType"_s);
     m_salary
-        = new Field({.label = texts.addStaffMonthlySalaryLabel(),
+        = new Field({.label = &widgets::UiTexts::addStaffMonthlySalaryLabel,
                         .validator =
                             [](const QString& text) {
                                 return staffSalaryValid(text) ? QString() : widgets::uiTexts().addStaffSalaryInvalid();
@@ -140,8 +143,8 @@ AddTeacherPage::AddTeacherPage(QString schoolId, QWidget* parent)
     fields->addWidget(sideBySide(type, m_salary, body));
 
     m_phone
-        = new Field({.label = texts.addStaffPhoneLabel(),
-                        .helpText = texts.staffPhoneHelper(),
+        = new Field({.label = &widgets::UiTexts::addStaffPhoneLabel,
+                        .helpText = &widgets::UiTexts::staffPhoneHelper,
                         .validator =
                             [](const QString& text) {
                                 return staffPhoneValid(text) ? QString() : widgets::uiTexts().addStaffPhoneRequired();
@@ -151,8 +154,8 @@ AddTeacherPage::AddTeacherPage(QString schoolId, QWidget* parent)
     m_phone->setObjectName(u"addTeacherPhone"_s);
     fields->addWidget(m_phone);
     m_email
-        = new Field({.label = texts.addStaffLoginEmailLabel(),
-                        .helpText = texts.addStaffLoginEmailHelper(),
+        = new Field({.label = &widgets::UiTexts::addStaffLoginEmailLabel,
+                        .helpText = &widgets::UiTexts::addStaffLoginEmailHelper,
                         .validator =
                             [this](const QString& text) {
                                 if (m_serviceEmailError)
@@ -181,11 +184,19 @@ AddTeacherPage::AddTeacherPage(QString schoolId, QWidget* parent)
     column->addStretch(1);
 
     m_sticky = new widgets::StickyFormActions(
-        texts.addStaffCreateAccount(), [this] { async::run(submit(), kRegistrationContext); }, u"person_add"_s, this);
+        &widgets::UiTexts::addStaffCreateAccount, [this] { async::run(submit(), kRegistrationContext); },
+        u"person_add"_s, this);
     m_sticky->setObjectName(u"addTeacherSticky"_s);
     root->addWidget(m_sticky);
 
-    buildChoices();
+    // The pickers' choices are made again in each new language (the fields and buttons follow by themselves).
+    widgets::followLanguage(
+        this,
+        [this, type] {
+            type->setOptions(employmentTypes());
+            buildChoices();
+        },
+        "choices");
     arrange();
     m_name->lineEdit()->setFocus();
     QTimer::singleShot(0, this, [this] { async::run(load(), kRegistrationContext); });
