@@ -197,32 +197,28 @@ private Q_SLOTS:
         const QModelIndex next = nextTyped(*grid->model(), start);
         QVERIFY2(next.isValid(), "no cell after the third pupil's takes typing");
         const QString nextKey = next.data(assessment::MarkGridModel::keyRole).toString();
-        QTableView* table = grid->table();
+        // Enter left the third pupil's field open, its mark selected: what is typed replaces it.
         testing::XDisplay& display = m_session.display();
-        const QImage unopened = m_session.windowPicture();
-        display.click(m_session.onScreen(table->viewport(), table->visualRect(start).center()));
-        QVERIFY2(m_session.answered(unopened, u"the third cell's editor opening"_s), "the cell's editor did not open");
         display.type(u"12,5"_s);
         const QImage typed = m_session.windowPicture();
         display.key(u"Tab"_s);
         QVERIFY2(m_session.answered(typed, u"the next open cell's editor"_s), "Tab did not open the next cell");
         display.type(u"13,25"_s);
-        display.key(u"Return"_s);
+        const QImage second = m_session.windowPicture();
+        // Back to the third pupil's cell, its mark selected: Backspace empties it, and the mark goes.
+        display.key(u"shift+Tab"_s);
+        QVERIFY2(m_session.answered(second, u"the third cell's editor again"_s), "Shift+Tab did not go back");
         QVERIFY2(within(45s,
                      [&] {
                          return referenceScore(m_column, third) == u"12.5"_s
                              && referenceScore(assessment::columnOfKey(nextKey), assessment::studentOfKey(nextKey))
                              == u"13.25"_s;
                      }),
-            qPrintable(m_session.app().log().join(u'\n')));
-        // Back into the third pupil's cell: Backspace empties it, and the mark goes.
-        const QImage before = m_session.windowPicture();
-        display.click(m_session.onScreen(table->viewport(), table->visualRect(start).center()));
-        QVERIFY(m_session.answered(before, u"the third cell's editor opening again"_s));
+            qPrintable(u"held: "_s + referenceScore(m_column, third) + u" and "_s
+                + referenceScore(assessment::columnOfKey(nextKey), assessment::studentOfKey(nextKey))));
         display.key(u"BackSpace"_s);
-        display.key(u"Return"_s);
         QVERIFY2(within(45s, [&] { return referenceScore(m_column, third).isEmpty(); }),
-            qPrintable(m_session.app().log().join(u'\n')));
+            qPrintable(u"held: "_s + referenceScore(m_column, third)));
     }
 
     void afterARestartTheMarksAreStillThere()
