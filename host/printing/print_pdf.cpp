@@ -1,5 +1,7 @@
 #include "print_pdf.h"
 
+#include "print_file_name.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFutureWatcher>
@@ -21,15 +23,6 @@ namespace quillora::host {
 namespace {
 
 // A job name as a file name: nothing that leaves the capture folder.
-QString safeFileName(QString name)
-{
-    name.replace(QRegularExpression(u"[^\\w .-]"_s), u"_"_s);
-    name = name.trimmed();
-    while (name.startsWith(u'.'))
-        name.remove(0, 1);
-    return name.isEmpty() ? u"document"_s : name;
-}
-
 int pageCount(const QByteArray& pdf)
 {
     static const QRegularExpression page(u"/Type\\s*/Page(?!s)"_s);
@@ -180,12 +173,14 @@ void printPdf(QWidget* parent, const QString& name, const QByteArray& data, engi
     current() = sending;
     if (const QString folder = qEnvironmentVariable("QUILLORA_PRINT_CAPTURE_DIR"); !folder.isEmpty()) {
         QDir().mkpath(folder);
-        writeInBackground(sending, QDir(folder).filePath(safeFileName(name) + u".pdf"_s), data);
+        writeInBackground(sending, QDir(folder).filePath(printFileName(name) + u".pdf"_s), data);
         return;
     }
 
     auto printer = std::make_unique<QPrinter>(QPrinter::PrinterResolution);
-    printer->setDocName(name);
+    // The dialog proposes "<document name>.pdf" in the current folder for Print to File: a title such as
+    // "Report cards 2026/2027" would name a folder that is not there. The print system still gets the title.
+    printer->setDocName(printFileName(name) + u".pdf"_s);
     printer->setFromTo(1, pageCount(data));
     // The system's dialog, in the platform's own look: a window of its own (the program's windows hold its style
     // sheet, which their children take), kept above the program's window and modal to it.

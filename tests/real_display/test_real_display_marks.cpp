@@ -1,7 +1,8 @@
 // A teacher of the demonstration school marks a class in the real program (platform "xcb" on an X server of its
 // own), driven by X input alone: they sign in, open the mark sheet of one of their classes from the side
 // navigation, see the banner of a sequence whose entry has closed, type two marks with the keyboard (Enter drops
-// to the next pupil), and the marks are saved by themselves. A second device, this process's own copy of the
+// to the next pupil), and the marks are saved by themselves; a comma mark is stored as its number, Tab skips the
+// locked column and Backspace empties a cell. A second device, this process's own copy of the
 // program signed in as the same teacher, receives them through the sync; after the real program is stopped and
 // started again its local database still holds them and its mark sheet shows them. Every screen is compared
 // with the second device's drawing of it, whose widgets give the places to click and pass the legibility check.
@@ -74,6 +75,26 @@ QString storedScore(const QString& file, const QString& assessmentId, const QStr
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return score;
+}
+
+// The cell after `from`, row after row, that takes typing (what Tab goes to).
+QModelIndex nextTyped(const assessment::MarkGridModel& model, const QModelIndex& from)
+{
+    const int columns = model.columnCount();
+    for (int at = from.row() * columns + from.column() + 1; at < model.rowCount() * columns; ++at) {
+        const QModelIndex index = model.index(at / columns, at % columns);
+        if (model.flags(index).testFlag(Qt::ItemIsEditable))
+            return index;
+    }
+    return {};
+}
+
+// The score the second device holds for a pupil's mark of a column, as text; empty without one.
+QString referenceScore(const QString& assessmentId, const QString& studentId)
+{
+    const auto row = async::runTask(local::powerSyncDb->getOptional(
+        u"SELECT score FROM mark WHERE assessment_id = ? AND student_id = ?"_s, {assessmentId, studentId}));
+    return row && !row->value(0).isNull() ? QString::number(row->value(0).toDouble()) : QString();
 }
 
 } // namespace
@@ -159,6 +180,45 @@ private Q_SLOTS:
         async::runTask(page->sheet().loadGrid(*page->sheet().offeringId()));
         page->sheet().focusIn(assessment::cellKey(sheet.students()[2].id, m_column));
         m_session.expectSameScreen(u"02-marks-typed"_s, 20s);
+    }
+
+    // By keyboard alone: a comma mark is stored as its number, Tab goes to the next cell that takes typing (past
+    // the locked column), and Backspace in a cell just entered empties it.
+    void commaMarksTabAndBackspaceFromTheKeyboard()
+    {
+        assessment::MarkSheetPage* page = referenceSheet();
+        QVERIFY(page);
+        assessment::MarkGrid* grid = page->findChild<assessment::MarkGrid*>();
+        QVERIFY(grid);
+        const assessment::MarkSheetState& sheet = page->sheet();
+        QVERIFY(sheet.students().size() >= 4);
+        const QString third = sheet.students()[2].id;
+        const QModelIndex start = grid->model()->indexOfKey(assessment::cellKey(third, m_column));
+        const QModelIndex next = nextTyped(*grid->model(), start);
+        QVERIFY2(next.isValid(), "no cell after the third pupil's takes typing");
+        const QString nextKey = next.data(assessment::MarkGridModel::keyRole).toString();
+        // Enter left the third pupil's field open, its mark selected: what is typed replaces it.
+        testing::XDisplay& display = m_session.display();
+        display.type(u"12,5"_s);
+        const QImage typed = m_session.windowPicture();
+        display.key(u"Tab"_s);
+        QVERIFY2(m_session.answered(typed, u"the next open cell's editor"_s), "Tab did not open the next cell");
+        display.type(u"13,25"_s);
+        const QImage second = m_session.windowPicture();
+        // Back to the third pupil's cell, its mark selected: Backspace empties it, and the mark goes.
+        display.key(u"shift+Tab"_s);
+        QVERIFY2(m_session.answered(second, u"the third cell's editor again"_s), "Shift+Tab did not go back");
+        QVERIFY2(within(45s,
+                     [&] {
+                         return referenceScore(m_column, third) == u"12.5"_s
+                             && referenceScore(assessment::columnOfKey(nextKey), assessment::studentOfKey(nextKey))
+                             == u"13.25"_s;
+                     }),
+            qPrintable(u"held: "_s + referenceScore(m_column, third) + u" and "_s
+                + referenceScore(assessment::columnOfKey(nextKey), assessment::studentOfKey(nextKey))));
+        display.key(u"BackSpace"_s);
+        QVERIFY2(within(45s, [&] { return referenceScore(m_column, third).isEmpty(); }),
+            qPrintable(u"held: "_s + referenceScore(m_column, third)));
     }
 
     void afterARestartTheMarksAreStillThere()

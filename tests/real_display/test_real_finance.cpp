@@ -1,7 +1,8 @@
 // The finance section in the real program on an X server of its own, driven by X input: a parent of the
 // demonstration school sees what one child owes; the school's accountant finds the pupil in the balances, records
 // the payment from the keyboard (the balance is suggested, the reference typed, Enter records), and the pupil's fee
-// chip on the students list turns "Paid"; the parent, signed in again, sees the balance cleared after the sync.
+// chip on the students list turns "Paid", and the server holds the payment and an exemption the accountant then
+// grants as recorded by the accountant; the parent, signed in again, sees the balance cleared after the sync.
 #include "real_session.h"
 
 #include "core/async/run_task.h"
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -80,6 +82,24 @@ QCoro::Task<bool> chargePupil(QString url, QString key, testing::DemoAccount pri
               .execute();
     co_await charging;
     co_return true;
+}
+
+// Whether the server holds one row of `table` matching `column` = `value` whose `personColumn` names the signed-in
+// account's own person, as the account reads both.
+QCoro::Task<bool> namesTheAccount(QString url, QString key, testing::DemoAccount account, QString table, QString column,
+    QString value, QString personColumn)
+{
+    auto connecting = signedIn(url, key, account);
+    const auto client = co_await connecting;
+    const std::optional<session::User> user = client->auth().currentUser();
+    if (!user)
+        co_return false;
+    auto readingRows = client->from(table).select(personColumn).eq(column, value).rows();
+    const QJsonArray rows = co_await readingRows;
+    auto readingPerson = client->from(u"person"_s).select(u"id"_s).eq(u"auth_user_id"_s, user->id).rows();
+    const QJsonArray persons = co_await readingPerson;
+    co_return rows.size() == 1 && !persons.isEmpty()
+        && rows.at(0).toObject().value(personColumn).toString() == persons.at(0).toObject().value(u"id"_s).toString();
 }
 
 } // namespace
@@ -158,6 +178,48 @@ private Q_SLOTS:
         QVERIFY(RealSession::within(
             30s, [&] { return shownRows(table) == 1 && testing::tableTexts(table).contains(u"Cleared"_s); }));
         m_session.expectSameScreen(u"04-balance-cleared"_s, 30s);
+        // The server holds the payment as the accountant's: its recorder is their person.
+        const QString url = m_session.backend().url();
+        const QString key = m_session.backend().publicKey();
+        QVERIFY(RealSession::within(60s, [&] {
+            return async::runTask(
+                namesTheAccount(url, key, m_accountant, u"payment"_s, u"reference"_s, u"Desk 42"_s, u"recorded_by"_s));
+        }));
+    }
+
+    // The accountant lifts the pupil's hold from the same dialog, the reason typed: the server holds the
+    // exemption as granted by the accountant.
+    void theAccountantGrantsAnExemptionWithTheKeyboard()
+    {
+        QWidget* table = m_session.visible<QWidget>(u"financeBalancesTable"_s);
+        QVERIFY(table);
+        const std::optional<testing::TableRowSpot> row = testing::tableRowWith(table, m_pupil.name);
+        QVERIFY(row);
+        m_session.click(row->viewport, row->point);
+        widgets::AppSheet* dialog = nullptr;
+        QVERIFY(RealSession::within(10s, [&] { return (dialog = sheet()); }));
+        auto* exempt = dialog->window()->findChild<QPushButton*>(u"financeRecordExempt"_s);
+        QVERIFY(exempt);
+        m_session.click(exempt, exempt->rect().center());
+        QPlainTextEdit* reason = nullptr;
+        QVERIFY(RealSession::within(20s, [&] {
+            widgets::AppSheet* open = sheet();
+            reason = open ? open->window()->findChild<QPlainTextEdit*>(u"exemption_reason"_s) : nullptr;
+            return reason && reason->isVisible();
+        }));
+        m_session.click(reason, reason->rect().center());
+        m_session.display().type(u"Scholarship"_s);
+        auto* submit = reason->window()->findChild<QPushButton*>(u"exemption_submit"_s);
+        QVERIFY(submit);
+        m_session.click(submit, submit->rect().center());
+        const QString url = m_session.backend().url();
+        const QString key = m_session.backend().publicKey();
+        QVERIFY(RealSession::within(60s, [&] {
+            return async::runTask(namesTheAccount(
+                url, key, m_accountant, u"student_fee_exemption"_s, u"student_id"_s, m_pupil.id, u"granted_by"_s));
+        }));
+        if (widgets::AppSheet* left = sheet())
+            left->dismiss();
     }
 
     void theStudentsListShowsThePupilPaid()

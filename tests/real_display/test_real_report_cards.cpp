@@ -64,6 +64,26 @@ QCoro::Task<> linkParent(std::shared_ptr<session::BackendClient> principal, QStr
     co_await linking;
 }
 
+// The account's own signature profile in the pupil's school, a name to print without pictures, saved on the
+// server as the signature sheet saves it: a card is signed only by a signer who has one.
+QCoro::Task<> saveOwnSignature(std::shared_ptr<session::BackendClient> client, QString studentId, QString name)
+{
+    const std::optional<session::User> user = client->auth().currentUser();
+    if (!user)
+        throw std::runtime_error("the signer is not signed in");
+    auto findingPupil = client->from(u"student"_s).select(u"school_id"_s).eq(u"id"_s, studentId).rows();
+    const QJsonArray pupil = co_await findingPupil;
+    auto findingPerson = client->from(u"person"_s).select(u"id"_s).eq(u"auth_user_id"_s, user->id).rows();
+    const QJsonArray person = co_await findingPerson;
+    if (pupil.isEmpty() || person.isEmpty())
+        throw std::runtime_error("the signer's person or the pupil is not known");
+    auto saving = client->from(u"signature_profile"_s)
+                      .insert(QJsonObject {{u"school_id"_s, pupil.at(0)[u"school_id"]},
+                          {u"person_id"_s, person.at(0)[u"id"]}, {u"full_name"_s, name}})
+                      .execute();
+    co_await saving;
+}
+
 } // namespace
 
 class TestRealReportCards : public QObject {
@@ -112,6 +132,7 @@ private Q_SLOTS:
 
         m_principalClient
             = async::runTask(signedIn(m_session.backend().url(), m_session.backend().publicKey(), m_principal));
+        async::runTask(saveOwnSignature(m_principalClient, m_studentId, u"The Principal"_s));
         // Each step is clicked in the real window only; the server hears of it from the real program.
         const QList<std::pair<QString, QString>> steps {
             {u"issue"_s, u"issued"_s}, {u"sign_principal"_s, u"signed"_s}, {u"release"_s, u"released"_s}};

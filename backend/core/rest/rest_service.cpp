@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "http/gateway.h"
 #include "http/http_util.h"
+#include "policy/acting_person_rules.h"
 #include "policy/fee_rules.h"
 #include "policy/policy.h"
 #include "policy/report_template_rules.h"
@@ -72,6 +73,13 @@ void raise(const std::optional<Policy::Refusal>& refusal)
     if (refusal)
         throw PgError(refusal->code, refusal->message,
             refusal->details.empty() ? std::nullopt : std::optional<std::string>(refusal->details));
+}
+
+// Who acted is the caller, filled in where the row leaves it out (policy/acting_person_rules.h).
+void requireActingPerson(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids,
+    std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context, bool inserting)
+{
+    raise(fillActingPerson(connection, table, rowids, values, context, inserting));
 }
 
 void requireWritableColumns(const Policy& policy, const TableDef& table,
@@ -473,7 +481,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
 {
     const TableDef& table = request.table;
     const QJsonDocument document = parseBody(request.http, m_settings.jsonMaxBytes);
-    const std::vector<BodyRow> rows = bodyRows(table, document, request.query.columns, request.prefer.missingDefault);
+    std::vector<BodyRow> rows = bodyRows(table, document, request.query.columns, request.prefer.missingDefault);
     const auto resolution = request.prefer.resolution;
     std::vector<std::string> target
         = request.query.onConflict.empty() ? std::vector<std::string> {"id"} : request.query.onConflict;
@@ -489,8 +497,9 @@ void RestService::insert(const Request& request, httplib::Response& response)
             WriteResult result;
             std::vector<std::int64_t> inserted;
             std::vector<std::int64_t> updated;
-            for (const BodyRow& row : rows) {
+            for (BodyRow& row : rows) {
                 std::optional<std::int64_t> existing;
+                requireActingPerson(connection, table, {}, row.values, context, true);
                 // The proposed row meets the insert rules before its key is looked up, as the hosted database
                 // checks an upsert's new row first: a row the caller could never insert learns nothing of the
                 // rows that hold its key.
@@ -615,6 +624,7 @@ void RestService::update(const Request& request, httplib::Response& response)
             result.rowids = targets(connection, request, context, updateAccess, matched);
             if (result.rowids.empty() || values.empty())
                 return result;
+            requireActingPerson(connection, table, result.rowids, values, context, false);
             requirePayWriter(m_policy, connection, table, result.rowids, values, context, false);
             requireChangeable(connection, table, result.rowids, values, context);
             requireLeaderColumns(m_policy, connection, table, result.rowids, values, context);

@@ -1,7 +1,9 @@
 // The mark sheet screen in a window over a temporary database with a fake clock: the layout by window width and
-// the column width, typing in the grid (the amber fill at once, the clamp on leaving, Enter to the next pupil),
-// remarks of read-only cells, the statistics and the save chip, the sequence banner by role, printing through
-// the printing plug-in, and the screen's legibility in both languages, wide and narrow, light and dark.
+// the column width, typing in the grid (the amber fill at once, the clamp on leaving, Enter to the next pupil, what
+// is not a mark told in its cell, the comma mark, Backspace and Delete, Tab past locked columns), cells that take
+// typing only where their save stores, remarks of read-only cells, the statistics and the save chip, the sequence
+// banner by role, printing through the printing plug-in, and the screen's legibility in both languages, wide and
+// narrow, light and dark.
 #include "core/async/clock.h"
 #include "core/async/run_task.h"
 #include "core/platform/engine_access.h"
@@ -23,6 +25,7 @@
 #include "features/auth/presentation/auth_providers.h"
 #include "features/auth/presentation/current_person.h"
 #include "l10n/catalogues.h"
+#include "support/event_loop.h"
 #include "support/fake_clock.h"
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
@@ -160,10 +163,23 @@ private Q_SLOTS:
         grid->focusCell(kCell);
         QLineEdit* editor = openEditor();
         QVERIFY(editor);
-        QTest::keyClicks(editor, u"2x5"_s); // a letter is not taken
-        QCOMPARE(editor->text(), u"25"_s);
+        // What does not read as a mark stays as typed, the cell says so, and nothing is stored.
+        QTest::keyClicks(editor, u"2x5"_s);
+        QCOMPARE(editor->text(), u"2x5"_s);
+        // The open field's fill is solid, so the text drawn in the cell beneath never shows through it.
+        QTRY_VERIFY(editor->styleSheet().contains(u"background: #"_s));
         const QModelIndex cell = grid->model()->indexOfKey(kCell);
+        QVERIFY(cell.data(MarkGridModel::errorRole).toBool());
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(),
+            u"Not a mark: type a number such as 12.5 or 12,5, a fraction or a formula"_s);
+        m_clock.advance(650ms);
+        testing::settle();
+        QCOMPARE(m_database->value(u"SELECT COUNT(*) FROM mark"_s), u"0"_s);
+        editor->selectAll();
+        QTest::keyClicks(editor, u"25"_s);
+        QVERIFY(!cell.data(MarkGridModel::errorRole).toBool());
         QVERIFY(cell.data(MarkGridModel::adjustedRole).toBool());
+        QTRY_VERIFY(editor->styleSheet().contains(u"background: #"_s));
         QCOMPARE(m_page->sheet().text(kCell), u"25"_s);
         // Enter drops to the same column of the next pupil; the clamp happens as the cell is left.
         QTest::keyClick(editor, Qt::Key_Return);
@@ -178,6 +194,57 @@ private Q_SLOTS:
         QTest::keyClick(last, Qt::Key_Return);
         QCoreApplication::processEvents();
         QCOMPARE(grid->table()->currentIndex(), grid->model()->indexOfKey(u"ST3|A1"_s));
+    }
+
+    // From the keyboard: a comma is a decimal mark, a cell entered holds its mark selected so that Backspace and
+    // Delete empty it (and the mark goes), and Tab passes over the locked columns to the next cell that takes
+    // typing, its field open.
+    void theKeyboardTypesClearsAndMovesAsTyped()
+    {
+        show({u"teacher"_s}, 1280);
+        MarkGrid* grid = m_page->findChild<MarkGrid*>();
+        grid->focusCell(kCell);
+        QLineEdit* editor = openEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, u"12,5"_s);
+        m_clock.advance(650ms);
+        QTRY_COMPARE(m_database->value(u"SELECT score FROM mark WHERE student_id = 'ST1'"_s), u"12.5"_s);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTRY_COMPARE(grid->table()->currentIndex(), grid->model()->indexOfKey(u"ST1|A2"_s));
+        QTest::keyClick(openEditor(), Qt::Key_Tab);
+        QTRY_COMPARE(grid->table()->currentIndex(), grid->model()->indexOfKey(u"ST2|A1"_s));
+        QTest::keyClick(openEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(grid->table()->currentIndex(), grid->model()->indexOfKey(u"ST1|A2"_s));
+        for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete}) {
+            grid->focusCell(u"ST2|A1"_s);
+            grid->focusCell(kCell);
+            QLineEdit* entered = openEditor();
+            QVERIFY(entered);
+            QTRY_COMPARE(entered->text(), u"12.5"_s);
+            QTest::keyClick(entered, key);
+            QCOMPARE(m_page->sheet().text(kCell), QString());
+            m_clock.advance(650ms);
+            QTRY_COMPARE(m_database->value(u"SELECT COUNT(*) FROM mark WHERE student_id = 'ST1'"_s), u"0"_s);
+            m_page->sheet().edit(kCell, u"12.5"_s);
+            m_clock.advance(650ms);
+            QTRY_COMPARE(m_database->value(u"SELECT COUNT(*) FROM mark WHERE student_id = 'ST1'"_s), u"1"_s);
+        }
+    }
+
+    // Where a save cannot store (a reader of the sheet), typing is not taken; a save asked for anyway says so in
+    // its cell.
+    void aCellTakesTypingOnlyWhereItsSaveStores()
+    {
+        show({u"principal"_s}, 1280, u"P3"_s);
+        MarkGrid* grid = m_page->findChild<MarkGrid*>();
+        QVERIFY(!m_page->sheet().canWrite());
+        const QModelIndex cell = grid->model()->indexOfKey(kCell);
+        QVERIFY(!grid->model()->flags(cell).testFlag(Qt::ItemIsEditable));
+        m_page->sheet().edit(kCell, u"14"_s);
+        m_clock.advance(650ms);
+        QTRY_VERIFY(cell.data(MarkGridModel::errorRole).toBool());
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), u"Not saved: marks cannot be entered in this cell"_s);
+        QCOMPARE(m_database->value(u"SELECT COUNT(*) FROM mark"_s), u"0"_s);
     }
 
     void figuresFollowTheTextsAndTheChipCycles()

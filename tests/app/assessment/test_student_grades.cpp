@@ -168,6 +168,9 @@ private Q_SLOTS:
         QTest::newRow("teacher before the person row") << QStringList {u"teacher"_s} << false << -1;
         QTest::newRow("parent") << QStringList {u"parent"_s} << true << int(GradesReach::children);
         QTest::newRow("pupil") << QStringList {u"student"_s} << false << int(GradesReach::self);
+        // A counsellor holds the grades section to follow pupils: the whole school, as the panel lists it.
+        QTest::newRow("guidance counsellor")
+            << QStringList {u"guidance_counselor"_s} << false << int(GradesReach::school);
         QTest::newRow("accountant") << QStringList {u"accountant"_s} << true << -1;
         QTest::newRow("secretary") << QStringList {u"secretary"_s} << true << -1;
     }

@@ -27,19 +27,39 @@ namespace classes_test {
 using namespace Qt::StringLiterals;
 namespace q = quillora;
 
-// The signed-in user of school S with `roles`, as the person `personId`.
-inline std::unique_ptr<q::state::ProviderScope> scopeFor(QStringList roles, QString personId = u"P-me"_s)
+using PersonSlot = q::state::ValueProvider<q::state::AsyncValue<std::optional<QString>>>;
+
+// A signed-in person still loading, as a page opened at sign-in finds it: the value of `slot` (loading until the
+// test sets it).
+inline PersonSlot loadingPerson()
+{
+    return q::state::value(q::state::AsyncValue<std::optional<QString>>::loading(), q::state::keepAlive);
+}
+inline q::state::Override personFrom(const PersonSlot& slot)
+{
+    return q::auth::currentPersonIdProvider.overrideWith([slot](q::state::Ref& ref) { return ref.watch(slot); });
+}
+
+// The signed-in user of school S with `roles`, the person given by `person`.
+inline std::unique_ptr<q::state::ProviderScope> scopeWith(QStringList roles, q::state::Override person)
 {
     std::vector<q::state::Override> overrides;
     overrides.push_back(q::auth::activeSchoolIdProvider.overrideWithValue(std::optional(u"S"_s)));
     overrides.push_back(q::auth::activeRolesProvider.overrideWithValue(roles));
-    overrides.push_back(q::auth::currentPersonIdProvider.overrideWithValue(
-        q::state::AsyncValue<std::optional<QString>>::data(std::optional(personId))));
+    overrides.push_back(std::move(person));
     overrides.push_back(q::auth::userDisplayNameProvider.overrideWithValue(u"Mo Etoa"_s));
     // The school's record, for the letterhead of what the pages print, from the device's database.
     overrides.push_back(q::school::schoolRepositoryProvider.overrideWithValue(
         std::make_shared<const q::school::SchoolRepository>(nullptr)));
     return std::make_unique<q::state::ProviderScope>(std::move(overrides));
+}
+
+// The signed-in user of school S with `roles`, as the person `personId`.
+inline std::unique_ptr<q::state::ProviderScope> scopeFor(QStringList roles, QString personId = u"P-me"_s)
+{
+    return scopeWith(std::move(roles),
+        q::auth::currentPersonIdProvider.overrideWithValue(
+            q::state::AsyncValue<std::optional<QString>>::data(std::optional(personId))));
 }
 
 // Runs statements on the device's database and drops the writes they queued.

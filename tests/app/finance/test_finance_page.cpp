@@ -20,6 +20,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -227,6 +228,33 @@ private Q_SLOTS:
         QTRY_COMPARE(adaBalance(), u"Cleared"_s);
     }
 
+    // A payment and an exemption asked for while the signed-in person is still loading wait for the person and
+    // name them as who acted; nothing is written in nobody's name meanwhile.
+    void writesAskedBeforeThePersonLoadedNameThem()
+    {
+        const PersonSlot person = loadingPerson();
+        m_scope = scopeWith({u"principal"_s}, personFrom(person));
+        showPage(1280);
+        balances()->pay(ada());
+        openSheet(m_window.get());
+        press(m_window.get(), u"financeRecordSubmit"_s);
+        QTRY_VERIFY(!m_window->findChild<widgets::AppSheet*>());
+        testing::settle();
+        QCOMPARE(value(u"SELECT COUNT(*) FROM payment"_s), u"0"_s);
+        person.set(*m_scope, state::AsyncValue<std::optional<QString>>::data(u"P-me"_s));
+        QTRY_COMPARE(value(u"SELECT (SELECT recorded_by FROM payment)"_s), u"P-me"_s);
+        QCOMPARE(value(u"SELECT actor_person_id FROM audit_log WHERE entity = 'payment'"_s), u"P-me"_s);
+        QTRY_COMPARE(adaBalance(), u"Cleared"_s);
+
+        balances()->pay(ada());
+        openSheet(m_window.get());
+        press(m_window.get(), u"financeRecordExempt"_s);
+        QTRY_VERIFY(m_window->findChild<QPlainTextEdit*>(u"exemption_reason"_s));
+        QTest::keyClicks(m_window->findChild<QPlainTextEdit*>(u"exemption_reason"_s), u"Hardship"_s);
+        press(m_window.get(), u"exemption_submit"_s);
+        QTRY_COMPARE(value(u"SELECT (SELECT granted_by FROM student_fee_exemption)"_s), u"P-me"_s);
+    }
+
     void typedAmounts_data()
     {
         QTest::addColumn<QString>("typed");
@@ -330,6 +358,11 @@ private:
     void show(const QStringList& roles, int width)
     {
         m_scope = scopeFor(roles);
+        showPage(width);
+    }
+    // The page in a window of `width`, under the scope set.
+    void showPage(int width)
+    {
         m_window = std::make_unique<QWidget>();
         m_scope->attach(m_window.get());
         m_window->resize(width, 900);

@@ -5,6 +5,7 @@
 // in both languages, wide and narrow, light and dark.
 #include "report_class_fixture.h"
 
+#include "support/event_loop.h"
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
 #include "support/local_database_fixture.h"
@@ -286,6 +287,24 @@ private Q_SLOTS:
         QVERIFY(!m_viewer->findChild<QWidget*>(u"viewerSignatures"_s));
     }
 
+    // The level and class pickers offer the classes the member's roles reach: a class master's own class once
+    // their person has loaded (nothing while it loads), every class to the principal.
+    void thePickersOfferTheClassesTheRolesReach()
+    {
+        m_database->execute(u"INSERT INTO level (id, school_id, name, order_index) VALUES ('L2','s1','Form 2',2)"_s);
+        m_database->execute(
+            u"INSERT INTO sub_class (id, school_id, level_id, name) VALUES ('c2','s1','L2','Form 2A')"_s);
+        m_latePerson.emplace(state::value(state::AsyncValue<std::optional<QString>>::loading(), state::keepAlive));
+        show({u"class_master"_s});
+        quillora::testing::settle();
+        QCOMPARE(m_viewer->offeredClassIds(), QStringList());
+        m_latePerson->set(*m_scope, state::AsyncValue<std::optional<QString>>::data(u"m1"_s));
+        QTRY_COMPARE(m_viewer->offeredClassIds(), QStringList {u"c1"_s});
+        m_latePerson.reset();
+        show({u"principal"_s});
+        QTRY_COMPARE(m_viewer->offeredClassIds(), (QStringList {u"c1"_s, u"c2"_s}));
+    }
+
     void panelWidthIsHeldAndKept()
     {
         show({u"principal"_s});
@@ -365,8 +384,14 @@ private:
         std::vector<state::Override> overrides;
         overrides.push_back(auth::activeSchoolIdProvider.overrideWithValue(std::optional<QString>(u"s1"_s)));
         overrides.push_back(auth::activeRolesProvider.overrideWithValue(roles));
-        overrides.push_back(auth::currentPersonIdProvider.overrideWithValue(
-            state::AsyncValue<std::optional<QString>>::data(std::optional<QString>(u"P9"_s))));
+        if (m_latePerson) {
+            const auto slot = *m_latePerson;
+            overrides.push_back(
+                auth::currentPersonIdProvider.overrideWith([slot](state::Ref& ref) { return ref.watch(slot); }));
+        } else {
+            overrides.push_back(auth::currentPersonIdProvider.overrideWithValue(
+                state::AsyncValue<std::optional<QString>>::data(std::optional<QString>(u"P9"_s))));
+        }
         overrides.push_back(
             finance::heldStudentIdsProvider.overrideWith([this](state::Ref&, const QString&) { return m_held; }));
         overrides.push_back(reportImagesProvider.overrideWithValue(m_images));
@@ -445,6 +470,7 @@ private:
     std::shared_ptr<quillora::testing::KeptPrints> m_prints;
     std::unique_ptr<quillora::testing::LocalDatabaseFixture> m_database;
     std::unique_ptr<state::ProviderScope> m_scope;
+    std::optional<state::ValueProvider<state::AsyncValue<std::optional<QString>>>> m_latePerson;
     std::unique_ptr<QWidget> m_window;
     ClassCardsViewer* m_viewer = nullptr;
     QSet<QString> m_held;

@@ -5,6 +5,7 @@
 // and the sheet legible in both languages, wide and narrow, light and dark.
 #include "report_class_fixture.h"
 
+#include "support/event_loop.h"
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
 #include "support/local_database_fixture.h"
@@ -43,6 +44,8 @@ using namespace quillora::reportcards;
 namespace {
 
 constexpr int kPupils = 5;
+
+using PersonSlot = state::ValueProvider<state::AsyncValue<std::optional<QString>>>;
 
 class UnreachableStorage : public CardFileStorage {
 public:
@@ -220,6 +223,38 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(m_page->chosenClassId(), std::optional(classes.first()));
         QCOMPARE(m_page->offeredClassIds(), classes);
+    }
+
+    // Opened at sign-in, before the signed-in person has loaded: a class master's page waits for the person, then
+    // offers their class (never "No classes yet" for want of the person), and a principal's signature asked for
+    // meanwhile records the principal once the person has loaded.
+    void opensBeforeThePersonHasLoaded()
+    {
+        m_latePerson.emplace(state::value(state::AsyncValue<std::optional<QString>>::loading(), state::keepAlive));
+        show({u"class_master"_s});
+        quillora::testing::settle();
+        QVERIFY(placeholderTitle() != u"No classes yet"_s);
+        m_latePerson->set(*m_scope, state::AsyncValue<std::optional<QString>>::data(u"m1"_s));
+        QTRY_COMPARE(m_page->chosenClassId(), std::optional(u"c1"_s));
+        QCOMPARE(m_page->offeredClassIds(), QStringList {u"c1"_s});
+
+        m_page = nullptr;
+        m_window.reset();
+        m_scope.reset();
+        storeStatus(u"p01"_s, u"issued"_s);
+        m_latePerson.emplace(state::value(state::AsyncValue<std::optional<QString>>::loading(), state::keepAlive));
+        show({u"principal"_s});
+        StudentReportSheet* sheet = openSheetOf(u"p01"_s);
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->findChild<QPushButton*>(u"sheetAction_sign_principal"_s));
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"sheetAction_sign_principal"_s), Qt::LeftButton);
+        quillora::testing::settle();
+        QCOMPARE(storedStatus(u"p01"_s), u"issued"_s);
+        m_latePerson->set(*m_scope, state::AsyncValue<std::optional<QString>>::data(u"P9"_s));
+        QTRY_COMPARE(storedStatus(u"p01"_s), u"signed"_s);
+        QCOMPARE(storedColumn(u"p01"_s, u"principal_signed_by"_s), u"P9"_s);
+        QVERIFY(!storedColumn(u"p01"_s, u"principal_signed_at"_s).isEmpty());
+        m_latePerson.reset();
     }
 
     void theSheetOffersTheStepsOfTheRoleAndStatus_data()
@@ -405,8 +440,14 @@ private:
         std::vector<state::Override> overrides;
         overrides.push_back(auth::activeSchoolIdProvider.overrideWithValue(schoolId));
         overrides.push_back(auth::activeRolesProvider.overrideWithValue(roles));
-        overrides.push_back(auth::currentPersonIdProvider.overrideWithValue(
-            state::AsyncValue<std::optional<QString>>::data(std::optional(personId))));
+        if (m_latePerson) {
+            const PersonSlot slot = *m_latePerson;
+            overrides.push_back(
+                auth::currentPersonIdProvider.overrideWith([slot](state::Ref& ref) { return ref.watch(slot); }));
+        } else {
+            overrides.push_back(auth::currentPersonIdProvider.overrideWithValue(
+                state::AsyncValue<std::optional<QString>>::data(std::optional(personId))));
+        }
         overrides.push_back(
             finance::heldStudentIdsProvider.overrideWith([this](state::Ref&, const QString&) { return m_held; }));
         overrides.push_back(reportImagesProvider.overrideWithValue(m_images));
@@ -476,6 +517,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     ReportCardsPage* m_page = nullptr;
     QSet<QString> m_held;
+    std::optional<PersonSlot> m_latePerson; // the person, when a test has it load late
     int m_pushed = 0;
     UnreachableStorage m_storage;
     std::shared_ptr<const ReportImageSource> m_images = std::make_shared<reportcards::testing::NoImages>();

@@ -2,7 +2,7 @@
 // object "<school>/<person>/signature-<ms>.png" without overwriting, upserts the row on (school_id, person_id)
 // and then removes the replaced picture; removing a picture stores null; a failed clean-up is ignored; picture
 // extensions come from an allow-list. The sheet refuses an empty name and a picture over 1 MiB, keeps one of
-// exactly 1 MiB, and writes nothing when dismissed.
+// exactly 1 MiB, and writes nothing when dismissed. A signer without a profile is told so at signing.
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
 #include "support/fake_file_selector.h"
@@ -18,6 +18,7 @@
 #include "core/widgets/app_sheet.h"
 #include "features/reportcards/data/signature_profile_repository.h"
 #include "features/reportcards/presentation/report_providers.h"
+#include "features/reportcards/presentation/signature_check.h"
 #include "features/reportcards/presentation/signature_profile_sheet.h"
 
 #include <QApplication>
@@ -209,6 +210,43 @@ private Q_SLOTS:
         QTRY_VERIFY(done);
         QVERIFY(!result);
         QCOMPARE(m_backend->requests.size(), before); // nothing sent, nothing uploaded
+    }
+
+    // Signing asks first whether the signer has a saved profile: without one it says so, offers the signature
+    // sheet, and signs nothing; with one, or for a step that is no signature, it goes ahead at once.
+    void signingWithoutAProfileSaysSoAndOffersOne()
+    {
+        state::ProviderScope scope {{signatureProfileRepositoryProvider.overrideWithValue(
+            std::make_shared<const SignatureProfileRepository>(m_client))}};
+        QWidget window;
+        scope.attach(&window);
+        window.resize(900, 700);
+        window.show();
+        std::optional<bool> ready;
+        const auto ask = [&](QString action) {
+            ready.reset();
+            async::run([&, action]() -> QCoro::Task<> {
+                auto checking = readyToSign(&window, action, u"P"_s, u"S"_s);
+                ready = co_await checking;
+            });
+        };
+        ask(u"issue"_s);
+        QTRY_COMPARE(ready, std::optional(true));
+        ask(u"sign_principal"_s);
+        widgets::AppSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = window.findChild<widgets::AppSheet*>()) != nullptr);
+        QVERIFY(sheet->findChild<QLabel*>(u"appSheetTitle"_s));
+        QCOMPARE(sheet->findChild<QLabel*>(u"appSheetTitle"_s)->text(), u"My signature"_s);
+        bool told = false;
+        for (const QLabel* label : sheet->findChildren<QLabel*>())
+            told = told || label->text().startsWith(u"You have no saved signature yet, so nothing was signed."_s);
+        QVERIFY(told);
+        sheet->dismiss();
+        QTRY_COMPARE(ready, std::optional(false));
+        m_row
+            = R"([{"full_name":"Pat Principal","title":null,"signature_path":"S/P/signature-1.png","stamp_path":null}])";
+        ask(u"sign_vp"_s);
+        QTRY_COMPARE(ready, std::optional(true));
     }
 
 private:

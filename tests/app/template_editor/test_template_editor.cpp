@@ -383,6 +383,20 @@ private Q_SLOTS:
         QCOMPARE(m_page->currentTemplate().grades.size(), std::size_t(7));
         QCOMPARE(m_page->currentTemplate().grades.back().grade, u"G"_s);
         QCOMPARE(find<QLineEdit>(m_page, u"band-0-min"_s)->text(), u"100"_s); // made afresh
+        // A decimal minimum, typed with the comma, shows as the interface writes it; "nan" and "inf" change nothing.
+        for (const QString& typed : {u"62,5"_s, u"nan"_s, u"inf"_s}) {
+            auto* field = find<QLineEdit>(m_page, u"band-0-min"_s);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, typed);
+            QCOMPARE(m_page->currentTemplate().grades.front().min, 62.5);
+        }
+        click(find(m_page, u"band-add"_s));
+        QCOMPARE(find<QLineEdit>(m_page, u"band-0-min"_s)->text(), u"62.5"_s);
+        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(QLocale::French)));
+        click(find(m_page, u"band-add"_s));
+        QCOMPARE(find<QLineEdit>(m_page, u"band-0-min"_s)->text(), u"62,5"_s);
+        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(QLocale::English)));
 
         layout.grades = {GradeBand {0, u"A"_s, {}}};
         cleanup();

@@ -91,7 +91,13 @@ private Q_SLOTS:
         QTest::newRow("NaN") << u"NaN"_s << 20.0 << MarkParse::invalidValue;
         QTest::newRow("1e400 overflows") << u"1e400"_s << 20.0 << MarkParse::invalidValue;
         QTest::newRow("1e-400 is 0") << u"1e-400"_s << 20.0 << mark(0, false);
-        QTest::newRow("12,5") << u"12,5"_s << 20.0 << MarkParse::notANumber;
+        // The comma is a decimal mark too, never a thousands separator.
+        QTest::newRow("12,5") << u"12,5"_s << 20.0 << mark(12.5, false);
+        QTest::newRow(",5") << u",5"_s << 20.0 << mark(0.5, false);
+        QTest::newRow("a comma in a fraction") << u"7,5/10"_s << 20.0 << mark(15, true);
+        QTest::newRow("a comma in a formula") << u"=(12,5+13,5)/2"_s << 20.0 << mark(13, true);
+        QTest::newRow("two commas") << u"1,2,3"_s << 20.0 << MarkParse::notANumber;
+        QTest::newRow("a comma and a point") << u"1,2.3"_s << 20.0 << MarkParse::notANumber;
         QTest::newRow("letters") << u"abc"_s << 20.0 << MarkParse::notANumber;
         QTest::newRow("a point alone") << u"."_s << 20.0 << MarkParse::notANumber;
         QTest::newRow("nested far too deep")

@@ -222,7 +222,8 @@ private Q_SLOTS:
         QCOMPARE(bandMinimum(u" 75.5 "_s), 75.5);
         QCOMPARE(bandMinimum(u"150"_s), 100.0);
         QCOMPARE(bandMinimum(u"-4"_s), 0.0);
-        for (const QString& typed : {u""_s, u"-"_s, u"abc"_s})
+        QCOMPARE(bandMinimum(u"62,5"_s), 62.5);
+        for (const QString& typed : {u""_s, u"-"_s, u"abc"_s, u"nan"_s, u"inf"_s, u"-inf"_s, u"1,2,3"_s})
             QCOMPARE(bandMinimum(typed), std::nullopt);
     }
 

@@ -50,7 +50,7 @@ bool overflows(QStringView number)
 }
 
 // The decimal number reader: an optional sign, then "Infinity", "NaN", or digits with at most one point (".5" and
-// "5." read) and an optional exponent. Anything else, a comma included, is no number.
+// "5." read) and an optional exponent. Anything else is no number.
 std::optional<double> readNumber(QStringView text)
 {
     qsizetype at = 0;
@@ -228,7 +228,10 @@ RawMark readRaw(QStringView text, double maxScore)
 
 MarkParse evaluateMark(const QString& text, double maxScore)
 {
-    const QStringView trimmed = QStringView(text).trimmed();
+    // A comma is a decimal mark as much as the point ("12,5" is 12.5), in a plain number as in a formula.
+    QString pointed = text;
+    pointed.replace(u',', u'.');
+    const QStringView trimmed = QStringView(pointed).trimmed();
     if (trimmed.isEmpty())
         return MarkParse::empty;
     const RawMark raw = readRaw(trimmed, maxScore);

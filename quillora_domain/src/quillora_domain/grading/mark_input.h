@@ -23,8 +23,8 @@ struct MarkParse {
     friend bool operator==(const MarkParse&, const MarkParse&) = default;
 };
 
-// The mark a cell's text gives in a column of maximum `maxScore`: a plain number (a point as the decimal
-// separator, an optional sign and exponent), a fraction "a/b" worked out on the maximum, or a formula "=..." of
+// The mark a cell's text gives in a column of maximum `maxScore`: a plain number (a point or a comma as the
+// decimal mark, an optional sign and exponent), a fraction "a/b" worked out on the maximum, or a formula "=..." of
 // numbers, + - * / and parentheses. Never throws.
 MarkParse evaluateMark(const QString& text, double maxScore);
 

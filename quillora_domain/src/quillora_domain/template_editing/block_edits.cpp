@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillora::domain::templates {
 
@@ -139,9 +140,11 @@ std::vector<GradeBand> withBandRemoved(std::vector<GradeBand> bands, int index)
 
 std::optional<double> bandMinimum(const QString& typed)
 {
+    QString text = typed.trimmed();
+    text.replace(u',', u'.');
     bool ok = false;
-    const double value = typed.trimmed().toDouble(&ok);
-    if (!ok)
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
     return std::clamp(value, 0.0, 100.0);
 }

@@ -72,7 +72,8 @@ template <typename T> std::vector<T> reordered(std::vector<T> chosen, int from, 
 std::vector<GradeBand> withBandAdded(std::vector<GradeBand> bands);
 // The last band stays: removing it changes nothing.
 std::vector<GradeBand> withBandRemoved(std::vector<GradeBand> bands, int index);
-// A typed minimum: trimmed and read as a number, clamped to 0..100; none when it is not a number.
+// A typed minimum: trimmed and read as a number (a comma or a point as the decimal mark), clamped to 0..100;
+// none when it is not a finite number ("nan", "inf").
 std::optional<double> bandMinimum(const QString& typed);
 
 } // namespace quillora::domain::templates

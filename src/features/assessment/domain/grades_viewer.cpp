@@ -25,7 +25,8 @@ size_t qHash(const GradesViewer& viewer, size_t seed) noexcept
 std::optional<GradesViewer> gradesViewerFor(const QString& schoolId, const QStringList& roles,
     const std::optional<QString>& personId, const std::optional<QString>& authUserId)
 {
-    if (auth::canViewAllAcademics(roles))
+    // A guidance counsellor follows pupils across the school: the panel lists them all, as it does for leaders.
+    if (auth::canViewAllAcademics(roles) || roles.contains(auth::role::guidanceCounselor))
         return GradesViewer {schoolId, GradesReach::school, {}};
     const auto withWho = [&](GradesReach reach, const std::optional<QString>& who) -> std::optional<GradesViewer> {
         if (!who || who->isEmpty())

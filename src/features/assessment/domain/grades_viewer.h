@@ -26,9 +26,10 @@ struct GradesViewer {
 };
 size_t qHash(const GradesViewer& viewer, size_t seed = 0) noexcept;
 
-// The reach of the roles of a membership: the school for those who see every class's academics, taught classes
-// for teachers, class masters and heads of department, children for parents, themselves for pupils; none for
-// anyone else, and none while the fact a reach needs (the person row, the sign-in user) is not known.
+// The reach of the roles of a membership: the school for those who see every class's academics and for guidance
+// counsellors, taught classes for teachers, class masters and heads of department, children for parents,
+// themselves for pupils; none for anyone else, and none while the fact a reach needs (the person row, the sign-in
+// user) is not known.
 std::optional<GradesViewer> gradesViewerFor(const QString& schoolId, const QStringList& roles,
     const std::optional<QString>& personId, const std::optional<QString>& authUserId);
 

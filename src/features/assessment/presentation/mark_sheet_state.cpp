@@ -81,6 +81,10 @@ QCoro::Task<> MarkSheetState::writeCell(std::shared_ptr<CellWrites> writes, QStr
     if (!writes->owner)
         co_return;
     if (failed)
+        writes->owner->m_failedCells.insert(key);
+    else
+        writes->owner->m_failedCells.remove(key);
+    if (failed)
         writes->owner->setSaveState(SaveState::error);
     else if (writes->running == 0)
         writes->owner->setSaveState(SaveState::saved);
@@ -259,6 +263,8 @@ void MarkSheetState::dropCells()
 {
     m_saveTimers.clear();
     m_cellTexts.clear();
+    m_refusedCells.clear();
+    m_failedCells.clear();
     m_writes->markIds.clear();
     m_writes->remarks.clear();
     m_focusedCell.reset();
@@ -416,11 +422,29 @@ QCoro::Task<> MarkSheetState::setRemark(const QString& key, const QString& remar
     Q_EMIT changed();
 }
 
+std::optional<QString> MarkSheetState::cellProblem(const QString& key) const
+{
+    if (eval(key).error)
+        return m_texts().gradesCellNotAMark();
+    if (m_refusedCells.contains(key))
+        return m_texts().gradesCellNotSaved();
+    if (m_failedCells.contains(key))
+        return m_texts().gradesSaveStateError();
+    return std::nullopt;
+}
+
 QCoro::Task<> MarkSheetState::saveCell(QString key)
 {
     const MarkColumn* column = columnOf(key);
-    if (!m_canWrite || !column || locked(column->id))
+    if (!column)
         co_return;
+    // Typing reached a cell its save may not store: the cell says so rather than show a mark that is not kept.
+    if (!cellWritable(column->id)) {
+        m_refusedCells.insert(key);
+        Q_EMIT changed();
+        co_return;
+    }
+    m_refusedCells.remove(key);
     const grading::MarkParse parse = eval(key);
     if (parse.error)
         co_return;
@@ -689,6 +713,14 @@ QCoro::Task<bool> MarkSheetState::reopen(QString sequenceId, QDateTime until, QS
     const std::optional<QString> why = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
     const std::optional<QString> offeringId = m_offeringId;
     QPointer<MarkSheetState> self(this);
+    // The person may have arrived on the device since the sheet opened: the grant names who made it.
+    if (!m_personId && !m_authUserId.isEmpty()) {
+        auto person = m_repository.personIdFor(m_authUserId);
+        const std::optional<QString> found = co_await person;
+        if (!self)
+            co_return false;
+        m_personId = found;
+    }
     auto granting = m_sequenceRepository.reopen(
         *m_schoolId, sequenceId, *m_classId, m_subjectId, until.toUTC(), why, m_personId.value_or(QString()));
     co_await granting;

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <QCoro/QCoroTask>
@@ -102,7 +103,12 @@ public:
     QString text(const QString& key) const { return m_cellTexts.value(key); }
     std::optional<QString> remark(const QString& key) const;
     grading::MarkParse eval(const QString& key) const;
+    // The one rule of the sheet's read-only state: a cell takes typing only where its save stores it (the
+    // user may write marks of the sheet and the column is not locked).
     bool cellWritable(const QString& columnId) const { return m_canWrite && !locked(columnId); }
+    // What the cell says about its text, none when it is fine: a text that is not a mark (nothing is stored), a
+    // save refused because the cell may not be written, or a save that failed.
+    std::optional<QString> cellProblem(const QString& key) const;
 
     // Columns. Each operation on a locked column changes nothing and gives the lock text, as does typing in it;
     // none when the operation went ahead (or was declined for a bad value).
@@ -204,6 +210,8 @@ private:
     QList<MarkColumn> m_columns;
     QList<MarkStudent> m_students;
     QHash<QString, QString> m_cellTexts;
+    QSet<QString> m_refusedCells; // saves refused: the cell may not be written
+    QSet<QString> m_failedCells; // saves the local database did not take
     std::map<QString, std::unique_ptr<async::Debouncer>> m_saveTimers;
     std::optional<QString> m_focusedCell;
     SaveState m_saveState = SaveState::idle;

@@ -2,6 +2,7 @@
 
 #include "core/state/provider_scope.h"
 #include "core/state/ref.h"
+#include "core/state/settled.h"
 #include "data/local/power_sync_db.h"
 #include "features/auth/data/person_records.h"
 #include "features/auth/presentation/auth_providers.h"
@@ -27,6 +28,19 @@ void refreshMissingPersonId(state::ProviderScope& scope)
     const state::AsyncValue<std::optional<QString>> person = scope.read(currentPersonIdProvider);
     if (const std::optional<QString>* id = person.valueOrNull(); id && !*id)
         scope.invalidate(currentPersonIdProvider);
+}
+
+QCoro::Task<std::optional<QString>> loadedPersonId(state::ProviderScope& scope)
+{
+    refreshMissingPersonId(scope);
+    std::optional<QString> id;
+    try {
+        auto waiting = state::settled(scope, currentPersonIdProvider);
+        id = co_await waiting;
+    } catch (...) {
+        // A person that cannot be read is none: the server records its caller in any case.
+    }
+    co_return id;
 }
 
 const state::Provider<state::AsyncValue<std::optional<QString>>> currentPersonNameProvider

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 
 namespace quillora::state {
@@ -22,6 +24,10 @@ extern const state::Provider<state::AsyncValue<std::optional<QString>>> currentP
 // A screen that needs the person id looks again as it opens when the value held is none while signed in and the
 // local database is ready: the value may have been computed before the database opened or the row arrived.
 void refreshMissingPersonId(state::ProviderScope& scope);
+// The person id as a write records it: looked at again when missing (as above), then awaited while it loads, so
+// that a page opened before the person has loaded never writes without it. None when signed out, without the row
+// on the device, or when the value cannot be read.
+QCoro::Task<std::optional<QString>> loadedPersonId(state::ProviderScope& scope);
 
 // The signed-in person's own name as the school records it (`person.full_name`, the row of the active school's
 // member first); none when signed out, while the local database is not ready, before the row arrives and when

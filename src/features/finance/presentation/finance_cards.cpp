@@ -428,10 +428,10 @@ void BalancesCard::pay(StudentBalance balance)
             // The messages go to the window, which outlives a card rebuilt meanwhile.
             QPointer<QWidget> messenger(self->window());
             const widgets::UiTexts& texts = widgets::uiTexts();
-            auth::refreshMissingPersonId(state::scopeFor(self));
-            const state::AsyncValue<std::optional<QString>> person
-                = state::scopeFor(self).read(auth::currentPersonIdProvider);
-            const std::optional<QString> personId = person.hasValue() ? person.value() : std::nullopt;
+            auto loading = auth::loadedPersonId(state::scopeFor(self));
+            const std::optional<QString> personId = co_await loading;
+            if (!self)
+                co_return;
             switch (choice->action) {
             case PaymentDialogChoice::Action::exempt: {
                 QCoro::Task<bool> lifting = showFeeExemptionSheet(self, personId, schoolId, balance.id, balance.name);

@@ -65,10 +65,12 @@ QCoro::Task<> ReportRepository::advanceReportCard(
         throw ReportWorkflowError("A card is released only together with its stored file");
     QString signerClause;
     local::Params signerValues;
-    if (signerPersonId && (action == u"sign_vp" || action == u"sign_principal")) {
+    // A signature always records when it was made; who made it is the signer given, else the server's caller.
+    if (action == u"sign_vp" || action == u"sign_principal") {
         signerClause = action == u"sign_vp" ? u", vp_signed_by = ?, vp_signed_at = ?"_s
                                             : u", principal_signed_by = ?, principal_signed_at = ?"_s;
-        signerValues = {*signerPersonId, async::clock().now().toUTC().toString(Qt::ISODateWithMs)};
+        signerValues = {signerPersonId ? QVariant(*signerPersonId) : QVariant(),
+            async::clock().now().toUTC().toString(Qt::ISODateWithMs)};
     }
     const QString id = cardId(schoolId, row.studentId, termId);
     auto task = local::powerSyncDb->writeTransaction([=](local::WriteContext& tx) -> QCoro::Task<> {
@@ -81,6 +83,12 @@ QCoro::Task<> ReportRepository::advanceReportCard(
                                      "general_average, position, status, version) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"_s,
                 {id, schoolId, row.studentId, termId, row.result.generalAverage, row.position, status});
             co_await insert;
+            if (signerClause.isEmpty())
+                co_return;
+            local::Params signing = signerValues;
+            signing.append(id);
+            auto sign = tx.execute(u"UPDATE report_card SET "_s + signerClause.mid(2) + u" WHERE id = ?"_s, signing);
+            co_await sign;
             co_return;
         }
         if (statusOrder(status) < statusOrder(statusOf(existing)))

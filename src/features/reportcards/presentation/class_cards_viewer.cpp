@@ -19,6 +19,7 @@
 #include "features/reportcards/domain/card_workflow_roles.h"
 #include "features/reportcards/presentation/card_choice_sheet.h"
 #include "features/reportcards/presentation/report_providers.h"
+#include "features/reportcards/presentation/signature_check.h"
 #include "features/reportcards/presentation/signature_profile_sheet.h"
 #include "l10n/app_localizations.h"
 #include "quillora_domain/finance/print_hold.h"
@@ -37,16 +38,6 @@ std::optional<QString> knownPersonId(QObject* owner)
     if (const std::optional<QString>* id = person.valueOrNull())
         return *id;
     return std::nullopt;
-}
-
-// The signed-in user's person id, waiting for it while it loads.
-QCoro::Task<std::optional<QString>> awaitedPersonId(QObject* owner)
-{
-    state::ProviderScope& scope = state::scopeFor(owner);
-    auth::refreshMissingPersonId(scope);
-    auto waiting = state::settled(scope, auth::currentPersonIdProvider);
-    const std::optional<QString> id = co_await waiting;
-    co_return id;
 }
 
 } // namespace
@@ -74,11 +65,10 @@ ClassCardsViewer::ClassCardsViewer(ClassCardsRequest request, QWidget* parent)
             }
         },
         u"class cards panel width"_s);
-    state::watch(
-        this, viewerClassesProvider(m_request.schoolId), [this](const state::AsyncValue<QList<ViewerClass>>& classes) {
-            m_classes = classes;
-            refreshHeader();
-        });
+    state::watch(this, viewerClassesProvider(m_request.schoolId),
+        [this](const state::AsyncValue<QList<ViewerClass>>&) { offerClasses(); });
+    state::watch(this, classesReachedProvider(m_request.schoolId),
+        [this](const state::AsyncValue<ClassesReached>&) { offerClasses(); });
     new adaptive::WindowSizeWatch(this, [this](QSize size) {
         const bool wide = size.width() >= wideFrom;
         if (wide == m_wide && m_body)
@@ -90,6 +80,24 @@ ClassCardsViewer::ClassCardsViewer(ClassCardsRequest request, QWidget* parent)
 }
 
 ClassCardsViewer::~ClassCardsViewer() = default;
+
+QStringList ClassCardsViewer::offeredClassIds() const
+{
+    QStringList ids;
+    for (const ViewerClass& choice : m_classes.valueOr({}))
+        ids.append(choice.id);
+    return ids;
+}
+
+// The level and class pickers offer the school's classes the member's roles reach.
+void ClassCardsViewer::offerClasses()
+{
+    state::ProviderScope& scope = state::scopeFor(this);
+    const state::AsyncValue<QList<ViewerClass>> all = scope.read(viewerClassesProvider(m_request.schoolId));
+    const state::AsyncValue<ClassesReached> reached = scope.read(classesReachedProvider(m_request.schoolId));
+    m_classes = reachedChoices(all, reached);
+    refreshHeader();
+}
 
 QList<ReportRow> ClassCardsViewer::printableRows() const
 {
@@ -349,8 +357,20 @@ QCoro::Task<> ClassCardsViewer::bulk(QString action)
     state::ProviderScope& scope = state::scopeFor(this);
     const std::shared_ptr<const ReportRepository> repository = scope.read(reportRepositoryProvider);
     const std::shared_ptr<const ReportCardFiles> files = scope.read(reportCardFilesProvider);
-    auto personTask = awaitedPersonId(this);
+    auto personTask = auth::loadedPersonId(state::scopeFor(this));
     const std::optional<QString> personId = co_await personTask;
+    if (!self)
+        co_return;
+    auto checking = readyToSign(this, action, personId, m_request.schoolId);
+    const bool ready = co_await checking;
+    if (!self)
+        co_return;
+    if (!ready) {
+        m_busy = false;
+        refreshPanel();
+        Q_EMIT bulkFinished();
+        co_return;
+    }
     BulkRun run {rows, action, step->statuses, m_statuses, m_request.schoolId, m_request.termId, personId,
         [self, fallback = m_language] { return self ? self->m_language : fallback; }};
     BulkOutcome outcome;
@@ -390,7 +410,7 @@ QCoro::Task<> ClassCardsViewer::bulk(QString action)
 QCoro::Task<> ClassCardsViewer::openMySignature()
 {
     const QPointer<ClassCardsViewer> self(this);
-    auto personTask = awaitedPersonId(this);
+    auto personTask = auth::loadedPersonId(state::scopeFor(this));
     const std::optional<QString> personId = co_await personTask;
     if (!self || !personId)
         co_return;

@@ -47,6 +47,8 @@ public:
     static constexpr int wideFrom = 900;
 
     QString chosenClassId() const { return m_classId; }
+    // The classes the level and class pickers offer (those the member's roles reach), by level order then name.
+    QStringList offeredClassIds() const;
     l10n::DocumentLanguage language() const { return m_language; }
     double panelWidth() const { return m_panelWidth; }
     bool isWide() const { return m_wide; }
@@ -83,6 +85,7 @@ Q_SIGNALS:
     void bulkFinished();
 
 private:
+    void offerClasses();
     void followClass();
     void onResults();
     QCoro::Task<> draw(QList<ReportRow> rows);

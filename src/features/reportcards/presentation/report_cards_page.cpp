@@ -17,7 +17,6 @@
 #include "core/widgets/status_badge.h"
 #include "core/widgets/wrap_layout.h"
 #include "data/local/power_sync_db.h"
-#include "data/repositories/teaching_scope.h"
 #include "features/academics/data/calendar_repository.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/auth/presentation/current_person.h"
@@ -230,6 +229,8 @@ void ReportCardsPage::startSchool(const std::optional<QString>& schoolId)
     const QString id = *schoolId;
     m_schoolWatches.push_back(state::watch(
         this, subClassesProvider(id), [this](const state::AsyncValue<QList<NamedOption>>&) { followClasses(); }));
+    m_schoolWatches.push_back(state::watch(
+        this, classesReachedProvider(id), [this](const state::AsyncValue<ClassesReached>&) { followClasses(); }));
     m_schoolWatches.push_back(state::watch(this, academics::currentTermProvider(id),
         [this](const state::AsyncValue<std::optional<academics::TermRow>>& term) {
             const auto idOf = [](const state::AsyncValue<std::optional<academics::TermRow>>& value) {
@@ -246,58 +247,17 @@ void ReportCardsPage::startSchool(const std::optional<QString>& schoolId)
         state::watch(this, finance::heldStudentIdsProvider(id), [this](const QSet<QString>& held) { m_held = held; }));
 }
 
-// The school's classes, narrowed to those the member's roles reach.
+// The school's classes, narrowed to those the member's roles reach; loading while either loads.
 void ReportCardsPage::followClasses()
 {
     if (!m_schoolId)
         return;
     state::ProviderScope& scope = state::scopeFor(this);
     const state::AsyncValue<QList<NamedOption>> all = scope.read(subClassesProvider(*m_schoolId));
-    const QStringList roles = scope.read(auth::activeRolesProvider);
-    const ClassReach reach = classReachOf(roles);
-    if (reach == ClassReach::everyClass || !all.hasValue()) {
-        m_classes = all;
-        render();
-        return;
-    }
-    const int generation = ++m_classGeneration;
-    async::run(
-        [this, self = QPointer<ReportCardsPage>(this), generation, reach, listed = all.value(),
-            schoolId = *m_schoolId]() -> QCoro::Task<> {
-            state::ProviderScope& scope = state::scopeFor(this);
-            QSet<QString> reached;
-            std::optional<OwnRecord> own;
-            if (reach == ClassReach::ownCard) {
-                QString userId;
-                const auth::QuilloraAuthState signIn = scope.read(auth::authControllerProvider);
-                if (const auth::Authenticated* user = signIn.authenticated())
-                    userId = user->userId;
-                auto reading = ReportClassOptions().ownRecord(schoolId, userId);
-                own = co_await reading;
-                if (own && own->subClassId)
-                    reached.insert(*own->subClassId);
-            } else {
-                std::optional<QString> personId;
-                const auto person = scope.read(auth::currentPersonIdProvider);
-                if (const std::optional<QString>* id = person.valueOrNull())
-                    personId = *id;
-                auto listing = repositories::TeachingScope().subClasses(false, personId, schoolId);
-                const QList<repositories::SubClassScope> taught = co_await listing;
-                for (const repositories::SubClassScope& taughtClass : taught)
-                    reached.insert(taughtClass.id);
-            }
-            if (!self || generation != m_classGeneration)
-                co_return;
-            QList<NamedOption> offered;
-            for (const NamedOption& option : listed) {
-                if (reached.contains(option.id))
-                    offered.append(option);
-            }
-            m_own = own;
-            m_classes = state::AsyncValue<QList<NamedOption>>::data(offered);
-            render();
-        },
-        u"report card classes"_s);
+    const state::AsyncValue<ClassesReached> reached = scope.read(classesReachedProvider(*m_schoolId));
+    m_own = reached.hasValue() ? reached.value().own : std::nullopt;
+    m_classes = reachedChoices(all, reached);
+    render();
 }
 
 void ReportCardsPage::followResults()

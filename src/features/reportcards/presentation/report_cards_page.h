@@ -84,7 +84,6 @@ private:
     std::optional<OwnRecord> m_own;
     QPointer<state::Watch> m_resultsWatch;
     std::vector<QPointer<state::Watch>> m_schoolWatches;
-    int m_classGeneration = 0;
     int m_width = 0;
     bool m_choosing = false;
 };

@@ -3,11 +3,15 @@
 #include "core/session/backend_client_provider.h"
 #include "core/state/ref.h"
 #include "data/media/media_providers.h"
+#include "data/repositories/teaching_scope.h"
+#include "features/auth/presentation/auth_providers.h"
+#include "features/auth/presentation/current_person.h"
 #include "features/reportcards/data/backend_card_storage.h"
 #include "features/reportcards/data/cached_report_images.h"
 #include "features/reportcards/data/panel_width_store.h"
 #include "features/reportcards/data/report_card_files.h"
 #include "features/reportcards/data/signature_profile_repository.h"
+#include "features/reportcards/domain/card_workflow_roles.h"
 
 #include <QSettings>
 
@@ -27,6 +31,26 @@ struct OwnedCardFiles {
     CachedReportImages images;
     ReportCardFiles files;
 };
+
+QCoro::Task<ClassesReached> reachedAsTaught(QString schoolId, std::optional<QString> personId)
+{
+    auto listing = repositories::TeachingScope().subClasses(false, std::move(personId), std::move(schoolId));
+    const QList<repositories::SubClassScope> taught = co_await listing;
+    ClassesReached reached;
+    for (const repositories::SubClassScope& taughtClass : taught)
+        reached.ids.insert(taughtClass.id);
+    co_return reached;
+}
+
+QCoro::Task<ClassesReached> reachedAsPupil(QString schoolId, QString userId)
+{
+    auto reading = ReportClassOptions().ownRecord(std::move(schoolId), std::move(userId));
+    ClassesReached reached;
+    reached.own = co_await reading;
+    if (reached.own && reached.own->subClassId)
+        reached.ids.insert(*reached.own->subClassId);
+    co_return reached;
+}
 
 } // namespace
 
@@ -67,6 +91,22 @@ const state::Family<state::AsyncValue<QList<NamedOption>>, QString> subClassesPr
 
 const state::Family<state::AsyncValue<QList<ViewerClass>>, QString> viewerClassesProvider = state::family<QString>(
     [](state::Ref& ref, const QString& schoolId) { return ref.task(ReportClassOptions().viewerClasses(schoolId)); });
+
+const state::Family<state::AsyncValue<ClassesReached>, QString> classesReachedProvider
+    = state::family<QString>([](state::Ref& ref, const QString& schoolId) -> state::AsyncValue<ClassesReached> {
+          const ClassReach reach = classReachOf(ref.watch(auth::activeRolesProvider));
+          if (reach == ClassReach::everyClass)
+              return state::AsyncValue<ClassesReached>::data(ClassesReached {.every = true, .ids = {}, .own = {}});
+          if (reach == ClassReach::ownCard) {
+              const auth::QuilloraAuthState& signIn = ref.watch(auth::authControllerProvider);
+              const auth::Authenticated* user = signIn.authenticated();
+              return ref.task(reachedAsPupil(schoolId, user ? user->userId : QString()));
+          }
+          const state::AsyncValue<std::optional<QString>> person = ref.watch(auth::currentPersonIdProvider);
+          if (person.isLoading())
+              return state::AsyncValue<ClassesReached>::loading();
+          return ref.task(reachedAsTaught(schoolId, person.valueOr(std::nullopt)));
+      });
 
 const state::Family<state::AsyncValue<QHash<QString, QString>>, QString> studentCodesProvider = state::family<QString>(
     [](state::Ref& ref, const QString& classId) { return ref.task(ReportClassOptions().studentCodes(classId)); });

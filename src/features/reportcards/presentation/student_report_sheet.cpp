@@ -20,6 +20,7 @@
 #include "features/reportcards/presentation/card_printing.h"
 #include "features/reportcards/presentation/pupil_card_picture.h"
 #include "features/reportcards/presentation/report_providers.h"
+#include "features/reportcards/presentation/signature_check.h"
 #include "l10n/app_localizations.h"
 #include "quillora_domain/finance/print_hold.h"
 
@@ -189,10 +190,13 @@ QCoro::Task<> StudentReportSheet::advance(QString action)
     } done {self};
     state::ProviderScope& scope = state::scopeFor(this);
     const QString schoolId = *m_inputs.schoolId;
-    std::optional<QString> personId;
-    const state::AsyncValue<std::optional<QString>> person = scope.read(auth::currentPersonIdProvider);
-    if (const std::optional<QString>* id = person.valueOrNull())
-        personId = *id;
+    auto loading = auth::loadedPersonId(scope);
+    const std::optional<QString> personId = co_await loading;
+    if (!self)
+        co_return;
+    auto checking = readyToSign(this, action, personId, schoolId);
+    if (!co_await checking || !self)
+        co_return;
     const std::shared_ptr<const ReportRepository> repository = scope.read(reportRepositoryProvider);
     if (action == u"release") {
         // The stored file and the release are one step: a card that cannot be stored stays signed as it was.

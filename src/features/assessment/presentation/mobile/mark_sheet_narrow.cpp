@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -162,7 +161,6 @@ MarkCard::MarkCard(MarkSheetPage& page, int position, QWidget* parent)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
-    static const QRegularExpression markCharacters(uR"([0-9./=+\-*() ]*)"_s);
     const widgets::UiTexts& texts = widgets::uiTexts();
     for (qsizetype c = 0; c < sheet.columns().size(); ++c) {
         const MarkColumn& mark = sheet.columns()[c];
@@ -177,7 +175,7 @@ MarkCard::MarkCard(MarkSheetPage& page, int position, QWidget* parent)
         auto* edit = new QLineEdit(box);
         edit->setObjectName(u"gradesCardField"_s);
         edit->setPlaceholderText(u"-"_s);
-        edit->setValidator(new QRegularExpressionValidator(markCharacters, edit));
+        // Any text is taken: what does not read as a mark is told in the field, never dropped unseen.
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         edit->setAccessibleName(label->text());
         const QString key = cellKey(student.id, mark.id);
@@ -226,13 +224,14 @@ void MarkCard::refresh(const SheetFigures& figures)
             field.edit->setText(text);
         field.edit->setReadOnly(!sheet.cellWritable(columnOfKey(field.key)));
         const grading::MarkParse parse = sheet.eval(field.key);
-        const QString style = fieldStyle(parse.error.has_value(), parse.adjusted);
+        const std::optional<QString> problem = sheet.cellProblem(field.key);
+        const QString style = fieldStyle(problem.has_value(), parse.adjusted);
         if (field.edit->styleSheet() != style)
             field.edit->setStyleSheet(style);
-        if (field.error->isVisibleTo(this) != parse.error.has_value())
-            field.error->setVisible(parse.error.has_value());
-        if (field.error->text() != parse.error.value_or(QString()))
-            field.error->setText(parse.error.value_or(QString()));
+        if (field.error->isVisibleTo(this) != problem.has_value())
+            field.error->setVisible(problem.has_value());
+        if (field.error->text() != problem.value_or(QString()))
+            field.error->setText(problem.value_or(QString()));
         const bool remark = sheet.remark(field.key).has_value();
         if (field.remarkShown == int(remark))
             continue;

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +23,7 @@ using theme::ColorRole;
 using Kind = MarkGridModel::Kind;
 
 const char* const keyProperty = "markCellKey";
+const char* const openedProperty = "markCellOpened";
 
 QColor tinted(ColorRole role, double opacity)
 {
@@ -78,11 +78,21 @@ FieldLook fieldLook(const QModelIndex& index, bool focused)
     return look;
 }
 
+// A tint laid over the cell's own ground as one solid colour: the open field hides the drawn text beneath it.
+QColor solidOverCell(const QColor& tint)
+{
+    const QColor ground = theme::themeColor(ColorRole::surfaceContainerLowest);
+    const double a = tint.alphaF();
+    const auto mix = [a](double over, double under) { return over * a + under * (1 - a); };
+    return QColor::fromRgbF(float(mix(tint.redF(), ground.redF())), float(mix(tint.greenF(), ground.greenF())),
+        float(mix(tint.blueF(), ground.blueF())));
+}
+
 QString editorStyle(const FieldLook& look)
 {
     return u"QLineEdit { background: %1; color: %2; border: 2px solid %3; border-radius: 6px; padding: 0 2px; "
-           "font-weight: %4; }"_s.arg(
-               cssColour(look.fill), look.text.name(), look.border.name(), look.semibold ? u"600"_s : u"400"_s);
+           "font-weight: %4; }"_s.arg(solidOverCell(look.fill).name(), look.text.name(), look.border.name(),
+               look.semibold ? u"600"_s : u"400"_s);
 }
 
 } // namespace
@@ -203,9 +213,7 @@ QWidget* MarkCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     editor->setAlignment(Qt::AlignCenter);
     editor->setPlaceholderText(u"-"_s);
     editor->setFont(theme::textFont(theme::TextStyle::bodyMedium));
-    // Only the characters of a mark: digits, the point, a fraction bar, a formula's signs and brackets, spaces.
-    static const QRegularExpression markCharacters(uR"([0-9./=+\-*() ]*)"_s);
-    editor->setValidator(new QRegularExpressionValidator(markCharacters, editor));
+    // Any text is taken: what does not read as a mark is told in the cell, never dropped unseen.
     editor->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     const QString key = index.data(MarkGridModel::keyRole).toString();
     editor->setProperty(keyProperty, key);
@@ -227,6 +235,12 @@ void MarkCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     // The open field already holds what was typed: setting it again would move the cursor.
     if (line->text() != text)
         line->setText(text);
+    // A field just opened holds its mark selected, as a spreadsheet cell does: a digit typed replaces it, and
+    // Backspace or Delete empties it.
+    if (!line->property(openedProperty).toBool()) {
+        line->setProperty(openedProperty, true);
+        line->selectAll();
+    }
     // A style sheet is parsed again whenever it is set: only a change of look sets it.
     if (const QString style = editorStyle(fieldLook(index, true)); line->styleSheet() != style)
         line->setStyleSheet(style);
@@ -273,6 +287,12 @@ bool MarkCellDelegate::eventFilter(QObject* object, QEvent* event)
             const QString cell = object->property(keyProperty).toString();
             if (!cell.isEmpty())
                 Q_EMIT moveDown(cell);
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            const QString cell = object->property(keyProperty).toString();
+            if (!cell.isEmpty())
+                Q_EMIT moveAcross(cell, key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier));
             return true;
         }
     }

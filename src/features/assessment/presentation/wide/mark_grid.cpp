@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -128,6 +129,9 @@ MarkGrid::MarkGrid(MarkSheetState& sheet, QWidget* parent)
             }
         }
     });
+    connect(m_delegate, &MarkCellDelegate::moveAcross, this,
+        [this](const QString& key, bool forward) { moveAcross(m_model->indexOfKey(key), forward); });
+    m_table->installEventFilter(this);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         const QString key = current.data(MarkGridModel::keyRole).toString();
         if (!key.isEmpty())
@@ -136,6 +140,54 @@ MarkGrid::MarkGrid(MarkSheetState& sheet, QWidget* parent)
 }
 
 MarkGrid::~MarkGrid() = default;
+
+QModelIndex MarkGrid::nextWritable(const QModelIndex& from, bool forward) const
+{
+    const int columns = m_model->columnCount();
+    const int cells = m_model->rowCount() * columns;
+    const int start = from.isValid() ? from.row() * columns + from.column() : (forward ? -1 : cells);
+    for (int at = start + (forward ? 1 : -1); at >= 0 && at < cells; at += forward ? 1 : -1) {
+        const QModelIndex index = m_model->index(at / columns, at % columns);
+        if (m_model->flags(index).testFlag(Qt::ItemIsEditable))
+            return index;
+    }
+    return {};
+}
+
+// Tab skips what cannot be typed in (names, computed and locked columns, averages) and stays on the last cell
+// that can, so the focus never lands where nothing shows it.
+void MarkGrid::moveAcross(const QModelIndex& from, bool forward)
+{
+    const QModelIndex next = nextWritable(from, forward);
+    if (!next.isValid())
+        return;
+    m_table->setFocus();
+    m_table->setCurrentIndex(next);
+    m_table->scrollTo(next);
+}
+
+bool MarkGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_table || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QModelIndex current = m_table->currentIndex();
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        moveAcross(current, key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier));
+        return true;
+    }
+    // Backspace and Delete on the current cell empty it at once, as they would in its open field.
+    if ((key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+        && m_model->flags(current).testFlag(Qt::ItemIsEditable)) {
+        const QString cell = current.data(MarkGridModel::keyRole).toString();
+        if (!cell.isEmpty()) {
+            m_sheet.edit(cell, QString());
+            m_table->edit(current);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void MarkGrid::focusCell(const QString& key)
 {

@@ -46,7 +46,13 @@ Q_SIGNALS:
     void columnAction(const QString& columnId, const QString& action);
     void remarkRequested(const QString& key);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The cell after (or before) `from` that takes typing, row after row; invalid past the end.
+    QModelIndex nextWritable(const QModelIndex& from, bool forward) const;
+    void moveAcross(const QModelIndex& from, bool forward);
     void rebuildEdges();
     void refreshEdges(const SheetFigures& figures);
     void applyWidths();

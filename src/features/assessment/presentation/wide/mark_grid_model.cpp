@@ -135,7 +135,9 @@ QVariant MarkGridModel::data(const QModelIndex& index, int role) const
     case keyRole:
         return key;
     case errorRole:
-        return m_sheet.eval(key).error.has_value();
+        return m_sheet.cellProblem(key).has_value();
+    case Qt::ToolTipRole:
+        return m_sheet.cellProblem(key).value_or(QString());
     case adjustedRole:
         return m_sheet.eval(key).adjusted;
     case belowHalfRole: {

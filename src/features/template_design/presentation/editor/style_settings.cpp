@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,6 +38,18 @@ QVBoxLayout* freshContent(QWidget* panel, QWidget*& content, KeptFields& kept)
     panel->layout()->addWidget(content);
     return c::fields(content);
 }
+
+namespace {
+
+// A band's minimum as the interface writes numbers: "62,5" in French, "62.5" in English, "60" for a whole one.
+QString bandMinimumText(double minimum)
+{
+    QLocale locale(widgets::uiTexts().localeName());
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(minimum, 'g', 6);
+}
+
+} // namespace
 
 GradeBandsEditor::GradeBandsEditor(
     std::vector<GradeBand> bands, std::function<void(std::vector<GradeBand>)> changed, QWidget* parent)
@@ -76,7 +89,7 @@ void GradeBandsEditor::rebuild()
         auto* column = new QVBoxLayout(card);
         auto* row = new QHBoxLayout;
         auto* min = m_kept.take<QLineEdit>(key + u"-min"_s + suffix, [&] {
-            auto* made = new QLineEdit(QString::number(std::floor(band.min + 0.5)));
+            auto* made = new QLineEdit(bandMinimumText(band.min));
             widgets::bindPlaceholder(made, &widgets::UiTexts::tbGradeMin);
             widgets::bindToolTip(made, &widgets::UiTexts::tbGradeMin);
             made->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
