@@ -162,7 +162,7 @@ private Q_SLOTS:
         tpl::TemplateStyle style;
         style.pattern = tpl::PagePattern(pattern);
         style.pageColor = u"FFF"_s; // the short form of white is unreadable
-        const Drawing drawing = testing::recordPainter(
+        const Drawing drawing = reportcards::testing::recordPainter(
             [&](QPainter& painter) {
                 paintPaper(painter, a4, style);
                 paintBorder(painter, a4, tpl::PageBorder(border), QColor(0x1F, 0x4E, 0x79));
@@ -190,7 +190,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, badge);
         QFETCH(int, pictures);
-        const Drawing drawing = testing::recordPainter(
+        const Drawing drawing = reportcards::testing::recordPainter(
             [&](QPainter& painter) {
                 paintWatermark(painter, {595.28, 841.89}, usablePicture(badge));
             },
