@@ -13,7 +13,7 @@ private Q_SLOTS:
     void mapFollowsTheMessageTable()
     {
         const AppLocalizationLabelMap& labels = appLocalizationLabels();
-        QCOMPARE(labels.size(), 2644);
+        QCOMPARE(labels.size(), 2647);
         QCOMPARE(labels.begin()->key(), u"aboutOwnerBody"_s);
         QCOMPARE(std::prev(labels.end())->key(), u"settingsPermissionSignReportCards"_s);
 

@@ -43,9 +43,9 @@ QList<widgets::TableColumn<Row>> columns(const widgets::UiTexts& texts)
         widgets::textColumn<Row>(texts.missingColTeacher(),
             [](const Row& row) { return row.teacherName.value_or(u"-"_s); }, {.flex = 2, .hideOnCompact = true}),
         widgets::textColumn<Row>(texts.missingColState(),
-            [&texts](const Row& row) { return entryStateLabel(texts, row.state); }, {.flex = 2}),
+            [](const Row& row) { return entryStateLabel(widgets::uiTexts(), row.state); }, {.flex = 2}),
         widgets::textColumn<Row>(
-            texts.missingColMarked(), [&texts](const Row& row) { return markedText(texts, row); }, {.flex = 2}),
+            texts.missingColMarked(), [](const Row& row) { return markedText(widgets::uiTexts(), row); }, {.flex = 2}),
         widgets::textColumn<Row>(texts.missingColMissing(),
             [](const Row& row) { return QString::number(row.missing()); },
             {.compare = [](const Row& a, const Row& b) { return a.missing() - b.missing(); },

@@ -99,7 +99,9 @@ QWidget* makeSegments(const QList<std::pair<QString, QString>>& segments, int cu
         segment->setChecked(i == current);
         segment->setProperty("segment", i == 0 ? u"first"_s : i + 1 == segments.size() ? u"last"_s : u"middle"_s);
         if (!segments[i].second.isEmpty()) {
-            segment->setIcon(theme::Icon::icon(segments[i].second, theme::ColorRole::onSurface));
+            // Drawn in the chosen segment's text colour (the segments are made again on each choice).
+            segment->setIcon(theme::Icon::icon(
+                segments[i].second, i == current ? theme::ColorRole::onPrimary : theme::ColorRole::onSurface));
             segment->setIconSize(QSize(18, 18));
         }
         group->addButton(segment, int(i));
