@@ -41,8 +41,9 @@ QPushButton[segment="first"] { border-top-left-radius: 20px; border-bottom-left-
 QPushButton[segment="last"] { border-top-right-radius: 20px; border-bottom-right-radius: 20px; }
 QPushButton[segment]:hover { background-color: @onSurface/8; }
 QPushButton[segment]:checked { background-color: @primary; color: @onPrimary; border-color: @primary; }
-QPushButton[segment="chip"]:checked { background-color: @secondaryContainer; color: @onSecondaryContainer;
-  border-color: @outline; }
+QPushButton[choiceCard] { background-color: transparent; color: @onSurface; border: 1px solid @outline; }
+QPushButton[choiceCard]:hover { background-color: @onSurface/8; }
+QPushButton[choiceCard]:checked { background-color: @secondaryContainer; color: @onSecondaryContainer; }
 QPushButton[segment]:disabled { background-color: transparent; color: @onSurface/38; border-color: @onSurface/12; }
 QPushButton[segment]:checked:disabled { background-color: @onSurface/12; color: @onSurface; }
 QPushButton[statusButton] { background-color: @surfaceContainerHighest; color: @onSurface; border-radius: 12px;

@@ -15,7 +15,7 @@ private Q_SLOTS:
         const AppLocalizationLabelMap& labels = appLocalizationLabels();
         QCOMPARE(labels.size(), 2647);
         QCOMPARE(labels.begin()->key(), u"aboutOwnerBody"_s);
-        QCOMPARE(std::prev(labels.end())->key(), u"settingsPermissionSignReportCards"_s);
+        QCOMPARE(std::prev(labels.end())->key(), u"reportCardsSignatureMissing"_s);
 
         // Runs that stand outside the alphabetical order of their block.
         const auto position = [&](const QString& key) {

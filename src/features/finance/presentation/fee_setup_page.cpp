@@ -78,7 +78,8 @@ QPushButton* classChip(const FeeClassRow& row, bool selected, QWidget* parent)
     auto* chip = new QPushButton(parent);
     chip->setObjectName(u"feeSetupClass"_s);
     chip->setProperty("classId", row.id);
-    chip->setProperty("segment", u"chip"_s);
+    // A card of two lines rather than a segment: chosen, it takes the container colours its lines are read on.
+    chip->setProperty("choiceCard", true);
     chip->setCheckable(true);
     chip->setChecked(selected);
     chip->setCursor(Qt::PointingHandCursor);
