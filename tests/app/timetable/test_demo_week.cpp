@@ -7,6 +7,7 @@
 #include "data/local/power_sync_db.h"
 #include "features/timetable/data/timetable_admin_repository.h"
 #include "quillora_domain/timetable/school_timetable_generator.h"
+#include "support/demo_download.h"
 
 #include <QHash>
 #include <QSet>
@@ -30,17 +31,6 @@ demo::DemoSchool demoWeekSchool()
     return demo::generateSchool(size);
 }
 
-local::DownloadBatch demoWeekDownload(const demo::DemoSchool& school)
-{
-    local::DownloadBatch batch;
-    for (const auto& table : school.tables) {
-        for (const auto& row : table.rows)
-            batch.ops.push_back(
-                {local::DownloadOp::Kind::put, table.name, row.first().toString(), demo::rowJson(table, row)});
-    }
-    return batch;
-}
-
 } // namespace
 
 class TestDemoWeek : public QObject {
@@ -53,7 +43,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const auto db = std::make_shared<local::Database>(dir.filePath(u"quillora.db"_s));
         async::runTask(db->waitForReady());
-        async::runTask(db->applyDownload(demoWeekDownload(school)));
+        async::runTask(db->applyDownload(bench::downloadOf(school)));
         local::powerSyncDb = db;
         local::powerSyncReady.set();
 
