@@ -160,10 +160,11 @@ struct SeededServer {
         });
 
         // A server at rest: where the log takes in written rows after their writes (PostgreSQL), the write
-        // checkpoint answers once it has them all.
+        // checkpoint answers once it has them all (and asks to be asked again meanwhile).
         timer.restart();
-        client.set_read_timeout(std::chrono::minutes(30));
-        client.Get("/sync/v1/write-checkpoint", {{"Authorization", "Bearer " + token.toStdString()}});
+        for (auto asked = client.Get("/sync/v1/write-checkpoint", {{"Authorization", "Bearer " + token.toStdString()}});
+             asked && asked->status == 503;)
+            asked = client.Get("/sync/v1/write-checkpoint", {{"Authorization", "Bearer " + token.toStdString()}});
         logSeconds = double(timer.nsecsElapsed()) / 1e9;
     }
 

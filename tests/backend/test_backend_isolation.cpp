@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace quillora::backend;
@@ -39,41 +40,73 @@ private Q_SLOTS:
     void aBulkWriteLeavesOtherSchoolsPullsAnswering();
 
 private:
+    // The write checkpoint school A's device is given once the log holds its writes; -1 if it never is.
+    qint64 writeCheckpointOfTheSlowSchool();
+
     // School A's live rows in its bucket, once the log holds every write committed so far.
     qint64 rowsInTheSlowSchoolsBucket();
 
     // The time of `count` inserts of school B, one after the other.
     qint64 insertsOfTheOtherSchool(int count);
 
-    std::unique_ptr<BackendFixture> m_server;
-    std::string m_slow; // principal of school A, whose pupils have long names
-    std::string m_other; // principal of school B
+    struct Schools {
+        std::unique_ptr<BackendFixture> server;
+        std::string slow; // principal of school A
+        std::string other; // principal of school B
+    };
+    static Schools twoSchools(std::optional<int> statementBudgetMs);
+
+    Schools m_tight; // the costly filters' budget; school A's pupils have long names
+    Schools m_roomy; // the usual budget, for bulk writes; made by roomy() once the tight one is done with
+    Schools& roomy();
     int m_inserted = 0;
 };
 
-void TestBackendIsolation::initTestCase()
+TestBackendIsolation::Schools TestBackendIsolation::twoSchools(std::optional<int> statementBudgetMs)
 {
-    // The long write below is one of 2,000 rows: the SQLite writer's budget for bulk writes, which would refuse it
-    // on a busy machine, is off here (test_backend_fair_writes holds it).
-    m_server = std::make_unique<BackendFixture>([](Settings& settings) {
-        settings.statementBudgetMs = budgetMs;
-        settings.writeBudgetMs = 0;
-    });
+    // The long writes below are of thousands of rows: the SQLite writer's budget for bulk writes, which would refuse
+    // them on a busy machine, is off here (test_backend_fair_writes holds it).
+    Schools schools {std::make_unique<BackendFixture>([statementBudgetMs](Settings& settings) {
+                         if (statementBudgetMs)
+                             settings.statementBudgetMs = *statementBudgetMs;
+                         settings.writeBudgetMs = 0;
+                     }),
+        {}, {}};
     std::string sql = "INSERT INTO school (id, name, school_code) VALUES ('A', 'Slow', 'AAAAAA'), ('B', 'Other', "
                       "'BBBBBB');";
     for (const char* actor : {"slow", "other"}) {
-        const QJsonObject session = m_server->signUp(std::string(actor) + "@school.test");
-        (std::string(actor) == "slow" ? m_slow : m_other) = BackendFixture::token(session);
+        const QJsonObject session = schools.server->signUp(std::string(actor) + "@school.test");
+        (std::string(actor) == "slow" ? schools.slow : schools.other) = BackendFixture::token(session);
         sql += "INSERT INTO person (id, auth_user_id, full_name) VALUES ('p-" + std::string(actor) + "', '"
             + BackendFixture::uid(session) + "', '" + actor + "');";
         sql += "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES ('r-"
             + std::string(actor) + "', '" + (std::string(actor) == "slow" ? "A" : "B") + "', 'p-" + actor
             + "', 'principal', 1);";
     }
+    schools.server->sql(sql);
+    return schools;
+}
+
+void TestBackendIsolation::initTestCase()
+{
+    m_tight = twoSchools(budgetMs);
+    std::string sql;
     for (int i = 0; i < longRows; ++i)
         sql += "INSERT INTO student (id, school_id, first_name, last_name) VALUES ('long" + std::to_string(i)
             + "', 'A', '" + std::string(30000, 'a') + "', 'Long');";
-    m_server->sql(sql);
+    m_tight.server->sql(sql);
+}
+
+TestBackendIsolation::Schools& TestBackendIsolation::roomy()
+{
+    // Bulk writes of thousands of rows are timed against the usual statement budget: on a busy machine the tight
+    // one would stop them, which is not what these tests are about. The budget is the process's, so the tight
+    // server goes first.
+    if (!m_roomy.server) {
+        m_tight = {};
+        m_roomy = twoSchools(std::nullopt);
+    }
+    return m_roomy;
 }
 
 // Whatever the method, the costly filter is stopped with a clear 57014, and nothing was written.
@@ -90,12 +123,12 @@ void TestBackendIsolation::aCostlyFilterStopsAtItsBudget()
     QFETCH(QString, method);
     QElapsedTimer timer;
     timer.start();
-    const Reply reply = m_server->send(method.toStdString(), "/rest/v1/student?select=id&" + costlyFilter,
-        method == u"PATCH" ? R"({"last_name":"Changed"})" : "", m_slow);
+    const Reply reply = m_tight.server->send(method.toStdString(), "/rest/v1/student?select=id&" + costlyFilter,
+        method == u"PATCH" ? R"({"last_name":"Changed"})" : "", m_tight.slow);
     QCOMPARE(reply.status, 400);
     QCOMPARE(reply.object().value(QLatin1String("code")).toString(), QStringLiteral("57014"));
     QVERIFY2(timer.elapsed() < 10 * budgetMs, qPrintable(QString::number(timer.elapsed())));
-    const Reply rows = m_server->send("GET", "/rest/v1/student?select=id&last_name=eq.Long", {}, m_slow);
+    const Reply rows = m_tight.server->send("GET", "/rest/v1/student?select=id&last_name=eq.Long", {}, m_tight.slow);
     QCOMPARE(rows.array().size(), longRows);
 }
 
@@ -106,7 +139,7 @@ qint64 TestBackendIsolation::insertsOfTheOtherSchool(int count)
     for (int i = 0; i < count; ++i) {
         const std::string body
             = R"({"school_id":"B","first_name":"Pupil","last_name":")" + std::to_string(++m_inserted) + R"("})";
-        const Reply reply = m_server->send("POST", "/rest/v1/student", body, m_other);
+        const Reply reply = m_tight.server->send("POST", "/rest/v1/student", body, m_tight.other);
         [&] { QCOMPARE(reply.status, 201); }();
     }
     return timer.elapsed();
@@ -136,8 +169,9 @@ void TestBackendIsolation::aSlowSchoolLeavesOthersWriting()
     std::atomic<int> slowCalls {0};
     // The slow school on a connection of its own.
     std::thread slow([&] {
-        httplib::Client client("127.0.0.1", m_server->backend().port());
-        const httplib::Headers headers {{"apikey", m_server->publicKey()}, {"Authorization", "Bearer " + m_slow}};
+        httplib::Client client("127.0.0.1", m_tight.server->backend().port());
+        const httplib::Headers headers {
+            {"apikey", m_tight.server->publicKey()}, {"Authorization", "Bearer " + m_tight.slow}};
         while (!stop) {
             if (method == u"PATCH")
                 client.Patch(path, headers, R"({"last_name":"Changed"})", "application/json");
@@ -154,7 +188,7 @@ void TestBackendIsolation::aSlowSchoolLeavesOthersWriting()
     const double ratio = double(during) / double(alone);
     qInfo("other school's inserts: %lld ms alone, %lld ms beside the slow school (ratio %.1f)", alone, during, ratio);
     QVERIFY2(ratio < 20.0, qPrintable(QString::number(ratio)));
-    const Reply rows = m_server->send("GET", "/rest/v1/student?select=id&last_name=eq.Long", {}, m_slow);
+    const Reply rows = m_tight.server->send("GET", "/rest/v1/student?select=id&last_name=eq.Long", {}, m_tight.slow);
     QCOMPARE(rows.array().size(), longRows);
 }
 
@@ -163,17 +197,19 @@ void TestBackendIsolation::aSlowSchoolLeavesOthersWriting()
 // totals, so the long update lost to every insert that committed during it and gave up with 503.
 void TestBackendIsolation::aLongWriteCommitsBesideOtherSchoolsWrites()
 {
+    Schools& schools = roomy();
     constexpr int pupils = 2000;
     std::string rows;
     for (int i = 0; i < pupils; ++i)
         rows += std::string(rows.empty() ? "" : ", ") + "('many" + std::to_string(i) + "', 'A', 'Pupil', 'Many')";
-    m_server->sql("INSERT INTO student (id, school_id, first_name, last_name) VALUES " + rows);
+    schools.server->sql("INSERT INTO student (id, school_id, first_name, last_name) VALUES " + rows);
 
     std::atomic<bool> stop {false};
     std::atomic<int> inserted {0};
     std::thread other([&] {
-        httplib::Client client("127.0.0.1", m_server->backend().port());
-        const httplib::Headers headers {{"apikey", m_server->publicKey()}, {"Authorization", "Bearer " + m_other}};
+        httplib::Client client("127.0.0.1", schools.server->backend().port());
+        const httplib::Headers headers {
+            {"apikey", schools.server->publicKey()}, {"Authorization", "Bearer " + schools.other}};
         for (int i = 0; !stop; ++i) {
             const auto reply = client.Post("/rest/v1/student", headers,
                 R"({"school_id":"B","first_name":"Beside","last_name":")" + std::to_string(i) + R"("})",
@@ -184,8 +220,8 @@ void TestBackendIsolation::aLongWriteCommitsBesideOtherSchoolsWrites()
     });
     QTRY_VERIFY_WITH_TIMEOUT(inserted > 0, 30000);
     const int before = inserted;
-    const Reply renamed
-        = m_server->send("PATCH", "/rest/v1/student?last_name=eq.Many", R"({"last_name":"Renamed"})", m_slow);
+    const Reply renamed = schools.server->send(
+        "PATCH", "/rest/v1/student?last_name=eq.Many", R"({"last_name":"Renamed"})", schools.slow);
     const int during = inserted - before;
     stop = true;
     other.join();
@@ -193,9 +229,8 @@ void TestBackendIsolation::aLongWriteCommitsBesideOtherSchoolsWrites()
     qInfo("school B committed %d inserts during the update", during);
 
     // As a device does after its writes: the write checkpoint, then the pull.
-    const Reply checkpoint = m_server->send("GET", "/sync/v1/write-checkpoint", {}, m_slow);
-    QCOMPARE(checkpoint.status, 200);
-    const Reply pulled = m_server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":10000})", m_slow);
+    QVERIFY(writeCheckpointOfTheSlowSchool() > 0);
+    const Reply pulled = schools.server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":10000})", schools.slow);
     QCOMPARE(pulled.status, 200);
     int synced = 0;
     for (const QJsonValue change : pulled.object().value(QLatin1String("changes")).toArray()) {
@@ -209,18 +244,32 @@ void TestBackendIsolation::aLongWriteCommitsBesideOtherSchoolsWrites()
     QCOMPARE(synced, pupils);
 }
 
+qint64 TestBackendIsolation::writeCheckpointOfTheSlowSchool()
+{
+    Schools& schools = roomy();
+    // Asked again, as a device does, while the log answers that it is still taking writes in.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const Reply checkpoint = schools.server->send("GET", "/sync/v1/write-checkpoint", {}, schools.slow);
+        if (checkpoint.status == 200)
+            return checkpoint.object().value(QLatin1String("write_checkpoint")).toString().toLongLong();
+        if (checkpoint.status != 503 || waited.elapsed() > 300000)
+            return -1;
+    }
+}
+
 qint64 TestBackendIsolation::rowsInTheSlowSchoolsBucket()
 {
-    const Reply checkpoint = m_server->send("GET", "/sync/v1/write-checkpoint", {}, m_slow);
-    [&] { QCOMPARE(checkpoint.status, 200); }();
-    const QString at = checkpoint.object().value(QLatin1String("write_checkpoint")).toString();
+    Schools& schools = roomy();
+    const QString at = QString::number(writeCheckpointOfTheSlowSchool());
     // Every bucket's cursor at the checkpoint: no changes, and the buckets' totals.
     QJsonObject cursors;
-    const Reply first = m_server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":1})", m_slow);
+    const Reply first = schools.server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":1})", schools.slow);
     for (const QJsonValue bucket : first.object().value(QLatin1String("buckets")).toArray())
         cursors.insert(bucket.toObject().value(QLatin1String("name")).toString(), at);
-    const Reply pulled = m_server->send("POST", "/sync/v1/pull",
-        QJsonDocument(QJsonObject {{QLatin1String("buckets"), cursors}}).toJson().toStdString(), m_slow);
+    const Reply pulled = schools.server->send("POST", "/sync/v1/pull",
+        QJsonDocument(QJsonObject {{QLatin1String("buckets"), cursors}}).toJson().toStdString(), schools.slow);
     for (const QJsonValue bucket : pulled.object().value(QLatin1String("buckets")).toArray()) {
         if (bucket.toObject().value(QLatin1String("name")).toString() == u"school:A")
             return bucket.toObject().value(QLatin1String("count")).toInteger(-1);
@@ -232,6 +281,7 @@ qint64 TestBackendIsolation::rowsInTheSlowSchoolsBucket()
 // before, where the log takes rows in after their writes, every pull waited until the log held all of them.
 void TestBackendIsolation::aBulkWriteLeavesOtherSchoolsPullsAnswering()
 {
+    Schools& schools = roomy();
     constexpr int pupils = 20000;
     constexpr int perWrite = 1000; // each write within the statement budget
     const qint64 before = rowsInTheSlowSchoolsBucket();
@@ -239,19 +289,18 @@ void TestBackendIsolation::aBulkWriteLeavesOtherSchoolsPullsAnswering()
         std::string rows;
         for (int i = first; i < first + perWrite; ++i)
             rows += std::string(rows.empty() ? "" : ", ") + "('bulk" + std::to_string(i) + "', 'A', 'Pupil', 'Bulk')";
-        m_server->sql("INSERT INTO student (id, school_id, first_name, last_name) VALUES " + rows);
+        schools.server->sql("INSERT INTO student (id, school_id, first_name, last_name) VALUES " + rows);
     }
 
     QElapsedTimer timer;
     timer.start();
-    const Reply pulled = m_server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":100})", m_other);
+    const Reply pulled = schools.server->send("POST", "/sync/v1/pull", R"({"buckets":{},"limit":100})", schools.other);
     const qint64 elapsed = timer.elapsed();
     QCOMPARE(pulled.status, 200);
     const qint64 answeredAt = pulled.object().value(QLatin1String("checkpoint")).toString().toLongLong();
     // Nothing is lost: once the log has caught up, school A's bucket holds every new pupil.
     QCOMPARE(rowsInTheSlowSchoolsBucket(), before + pupils);
-    const Reply checkpoint = m_server->send("GET", "/sync/v1/write-checkpoint", {}, m_slow);
-    const qint64 caughtUpAt = checkpoint.object().value(QLatin1String("write_checkpoint")).toString().toLongLong();
+    const qint64 caughtUpAt = writeCheckpointOfTheSlowSchool();
     // The pull answered while the log was still taking the rows in, within a few seconds; or the log was quick
     // enough to hold them all by then.
     qInfo("the pull answered in %lld ms at op %lld of %lld", elapsed, answeredAt, caughtUpAt);

@@ -29,6 +29,9 @@ constexpr int defaultLimit = 1000;
 constexpr int maxLimit = 10000;
 constexpr int maxWaitSeconds = 55;
 constexpr std::chrono::milliseconds pullCatchUp {2000};
+// A write checkpoint waits this long at most for the log: behind another school's bulk write, the device is told to
+// ask again rather than held (and its thread with it) until the log has taken the whole bulk in.
+constexpr std::chrono::milliseconds checkpointCatchUp {5000};
 
 void sendError(httplib::Response& response, int status, const std::string& code, const std::string& description)
 {
@@ -291,7 +294,11 @@ void SyncService::writeCheckpoint(const httplib::Request& request, httplib::Resp
     if (!syncCaller(m_gateway, request, response))
         return;
     // The caller's own writes have committed: the checkpoint is one the log has reached with them.
-    m_log->catchUp();
+    if (!m_log->catchUp(checkpointCatchUp)) {
+        response.set_header("Retry-After", "1");
+        sendError(response, 503, "PSYNC_S2003", "The sync log is still taking in recent writes; ask again shortly");
+        return;
+    }
     const std::int64_t last = m_database.read([](Connection& connection) { return OpLog::lastOp(connection); });
     sendJson(response, 200, R"({"write_checkpoint":")" + std::to_string(last) + R"("})");
 }
