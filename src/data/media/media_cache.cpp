@@ -26,8 +26,12 @@ QCoro::Task<std::optional<QByteArray>> MediaCache::get(MediaRef ref)
     const QString key = ref.cacheKey();
     const quint64 asked = m_downloadsDone;
     std::optional<QByteArray> bytes = co_await m_store->read(key);
-    if (!bytes && !m_inFlight.contains(key) && m_lastDownload.value(key) > asked) {
-        // A download of the key finished while the file was being read: it is there now.
+    if (const FinishedDownload last = m_lastDownload.value(key);
+        !bytes && !m_inFlight.contains(key) && last.number > asked) {
+        // A download of the key finished while the file was being read: it is there now, or it failed for this
+        // get as for those that waited on it (the next get tries again).
+        if (!last.stored)
+            co_return std::nullopt;
         bytes = co_await m_store->read(key);
     }
     if (bytes) {
@@ -48,8 +52,7 @@ QCoro::Task<std::optional<QByteArray>> MediaCache::fetch(MediaRef ref)
     m_inFlight.insert(key, shared);
     std::optional<QByteArray> bytes = co_await download(std::move(ref));
     m_inFlight.remove(key);
-    if (bytes)
-        m_lastDownload.insert(key, ++m_downloadsDone);
+    m_lastDownload.insert(key, {++m_downloadsDone, bytes.has_value()});
     shared.resolve(bytes);
     co_return bytes;
 }

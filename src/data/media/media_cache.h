@@ -56,10 +56,14 @@ private:
     std::shared_ptr<MediaStore> m_store;
     std::shared_ptr<session::BackendClient> m_client;
     QHash<QString, async::Completion<std::optional<QByteArray>>> m_inFlight;
-    // Completed downloads are numbered; per key, the number of its last one, so that a get whose file read
-    // started before a download finished does not download the key again.
+    // Completed downloads are numbered; per key, the number and outcome of its last one, so that a get whose file
+    // read started before a download finished takes that download's outcome instead of downloading the key again.
+    struct FinishedDownload {
+        quint64 number = 0;
+        bool stored = false;
+    };
     quint64 m_downloadsDone = 0;
-    QHash<QString, quint64> m_lastDownload;
+    QHash<QString, FinishedDownload> m_lastDownload;
     state::StreamController<QString> m_changes;
     bool m_disposed = false;
 };
