@@ -8,11 +8,14 @@
 #include "app/root/startup.h"
 #include "core/async/run_task.h"
 #include "core/async/timeout.h"
+#include "core/localization/language_providers.h"
+#include "core/localization/user_language_controller.h"
 #include "core/print/pdf_theme.h"
 #include "core/session/backend_client.h"
 #include "core/session/session_store.h"
 #include "core/state/provider_scope.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/language_controls.h"
 #include "data/local/power_sync_db.h"
 #include "features/home/presentation/side_nav_tile.h"
 #include "features/legal/data/legal_repository.h"
@@ -55,8 +58,40 @@ QCoro::Task<std::shared_ptr<session::BackendClient>> clientFor(QString url, QStr
 } // namespace
 
 RealSession::RealSession(QString area)
-    : m_area(std::move(area))
+    : m_area(journeyLanguage().isEmpty() ? std::move(area) : area + u'-' + journeyLanguage())
 {
+}
+
+QString RealSession::journeyLanguage()
+{
+    return qEnvironmentVariable("QUILLORA_TEST_LANGUAGE");
+}
+
+bool RealSession::chooseLanguage(const QString& code)
+{
+    auto* button = visible<widgets::LanguageMenuButton>(u"language_menu"_s);
+    const QList<QAction*> items = button ? button->languageMenu()->actions() : QList<QAction*> {};
+    const auto item
+        = std::find_if(items.begin(), items.end(), [&](QAction* a) { return a->data().toString() == code; });
+    if (item == items.end()) {
+        qWarning().noquote() << u"the sign-in screen offers no language"_s << code;
+        return false;
+    }
+    const QImage before = windowPicture();
+    const qsizetype windows = m_display->shownWindows().size();
+    clickWindow(button);
+    if (!within(10s, [&] { return m_display->shownWindows().size() > windows; })) {
+        qWarning("the language menu did not open within 10 s");
+        return false;
+    }
+    // The menu opens with no item active: the first Down reaches the first item.
+    for (auto at = items.begin(); at <= item; ++at)
+        m_display->key(u"Down"_s);
+    m_display->key(u"Return"_s);
+    auto* root = m_reference->findChild<app::QuilloraApp*>();
+    auto chosen = l10n::userLanguageProvider.notifier(state::scopeFor(root)).set(l10n::AppLanguage::tryFromCode(code));
+    async::runTask(std::move(chosen));
+    return answered(before, u"the language switch to "_s + code);
 }
 
 RealSession::~RealSession()
@@ -97,7 +132,9 @@ bool RealSession::launch(std::chrono::milliseconds timeout)
     if (!within(timeout, [&] { return (shown = m_display->findWindow(u"Quillora"_s)) != 0; }))
         return false;
     m_firstPlacement = m_display->windowRect(shown);
-    return placeWindow() && m_app->waitForLog(u"Showing /sign-in"_s, timeout);
+    if (!placeWindow() || !m_app->waitForLog(u"Showing /sign-in"_s, timeout))
+        return false;
+    return journeyLanguage().isEmpty() || chooseLanguage(journeyLanguage());
 }
 
 bool RealSession::placeWindow()

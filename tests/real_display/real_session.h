@@ -48,9 +48,14 @@ public:
     bool start();
     // The first half of start: the X server, the server with the demonstration school and the reference.
     bool prepare();
-    // The second half: the program, its window placed at the reference's size; false when it does not show the
-    // sign-in screen within `timeout`.
+    // The second half: the program, its window placed at the reference's size, in the journey's language; false
+    // when it does not show the sign-in screen within `timeout`.
     bool launch(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The interface language of this run's journey: QUILLORA_TEST_LANGUAGE ("fr"), or empty for the school's own.
+    static QString journeyLanguage();
+    // Chooses the interface language `code` from the language menu of the sign-in screen, by X input in the
+    // program and the same choice in the reference; false when the menu did not open or nothing changed.
+    bool chooseLanguage(const QString& code);
     // Where the program first opened its window, before it was placed.
     QRect firstPlacement() const { return m_firstPlacement; }
     // Puts the program's window at the top left at the reference's size (after a restart of the program).

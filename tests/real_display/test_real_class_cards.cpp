@@ -48,6 +48,8 @@ private Q_SLOTS:
         QWidget* viewAll = nullptr;
         QVERIFY(
             RealSession::within(120s, [&] { return (viewAll = m_session.visible<QWidget>(u"reportCardsViewAll"_s)); }));
+        // The class's cards have loaded in the window too, its button where the reference has it.
+        expectSameScreen(u"00-report-cards"_s);
         m_session.click(viewAll);
         reportcards::ClassCardsViewer* viewer = nullptr;
         QVERIFY(RealSession::within(

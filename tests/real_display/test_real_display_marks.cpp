@@ -16,6 +16,7 @@
 #include "features/assessment/presentation/wide/mark_grid.h"
 #include "features/assessment/presentation/wide/mark_grid_model.h"
 #include "features/home/domain/app_section.h"
+#include "l10n/catalogues.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -129,7 +130,9 @@ private Q_SLOTS:
             banner = page->findChild<QLabel*>(u"gradesLockedBanner"_s);
             return banner && banner->isVisible();
         }));
-        QCOMPARE(banner->text(), u"Marks for Sequence 2 are locked: the entry window has closed."_s);
+        const auto texts = l10n::lookupAppLocalizations(
+            QLocale(RealSession::journeyLanguage() == u"fr" ? QLocale::French : QLocale::English));
+        QCOMPARE(banner->text(), texts->gradesLockedBanner(u"Sequence 2"_s));
         m_session.expectSameScreen(u"01-mark-sheet"_s, 20s);
     }
 
