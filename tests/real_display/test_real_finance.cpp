@@ -4,6 +4,7 @@
 // chip on the students list turns "Paid", and the server holds the payment and an exemption the accountant then
 // grants as recorded by the accountant; the parent, signed in again, sees the balance cleared after the sync.
 #include "real_session.h"
+#include "server_accounts.h"
 
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
@@ -26,6 +27,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace quillora;
 using quillora::testing::RealSession;
+using quillora::testing::signedIn;
 
 namespace {
 
@@ -34,17 +36,6 @@ struct Pupil {
     QString name;
     QString code;
 };
-
-QCoro::Task<std::shared_ptr<session::BackendClient>> signedIn(QString url, QString key, testing::DemoAccount account)
-{
-    auto client = std::make_shared<session::BackendClient>(session::BackendConfig {QUrl(url), key},
-        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
-    auto initializing = client->initialize();
-    co_await initializing;
-    auto signingIn = client->auth().signInWithPassword(account.email, account.password);
-    co_await signingIn;
-    co_return client;
-}
 
 // The parent's first child, as the parent reads their children on the server.
 QCoro::Task<Pupil> firstChild(QString url, QString key, testing::DemoAccount parent)

@@ -3,6 +3,7 @@
 // issues, signs and releases the pupil's card with the mouse. The server then serves the released card to the
 // pupil's parent and refuses it to the parent of another family.
 #include "real_session.h"
+#include "server_accounts.h"
 
 #include "core/async/run_task.h"
 #include "core/session/backend_client.h"
@@ -24,29 +25,12 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace quillora;
+using quillora::testing::cardAsSeenBy;
 using quillora::testing::RealSession;
+using quillora::testing::saveOwnSignature;
+using quillora::testing::signedIn;
 
 namespace {
-
-// A backend client of the session's server signed in as the account.
-QCoro::Task<std::shared_ptr<session::BackendClient>> signedIn(QString url, QString key, testing::DemoAccount account)
-{
-    auto client = std::make_shared<session::BackendClient>(session::BackendConfig {QUrl(url), key},
-        std::make_shared<session::InMemorySessionStore>(), session::AuthOptions {.autoRefreshToken = false});
-    auto initializing = client->initialize();
-    co_await initializing;
-    auto signingIn = client->auth().signInWithPassword(account.email, account.password);
-    co_await signingIn;
-    co_return client;
-}
-
-// The pupil's card record as the account reads it from the server (status and file), none when it reads none.
-QCoro::Task<QJsonObject> cardAsSeenBy(std::shared_ptr<session::BackendClient> client, QString studentId)
-{
-    auto reading = client->from(u"report_card"_s).select(u"status,pdf_path"_s).eq(u"student_id"_s, studentId).rows();
-    const QJsonArray rows = co_await reading;
-    co_return rows.isEmpty() ? QJsonObject() : rows.at(0).toObject();
-}
 
 // Makes the parent a guardian of the pupil, as the school's office records it.
 QCoro::Task<> linkParent(std::shared_ptr<session::BackendClient> principal, QString parentEmail, QString studentId)
@@ -62,26 +46,6 @@ QCoro::Task<> linkParent(std::shared_ptr<session::BackendClient> principal, QStr
                            {u"guardian_person_id"_s, parent.at(0)[u"id"]}, {u"relationship"_s, u"mother"_s}})
                        .execute();
     co_await linking;
-}
-
-// The account's own signature profile in the pupil's school, a name to print without pictures, saved on the
-// server as the signature sheet saves it: a card is signed only by a signer who has one.
-QCoro::Task<> saveOwnSignature(std::shared_ptr<session::BackendClient> client, QString studentId, QString name)
-{
-    const std::optional<session::User> user = client->auth().currentUser();
-    if (!user)
-        throw std::runtime_error("the signer is not signed in");
-    auto findingPupil = client->from(u"student"_s).select(u"school_id"_s).eq(u"id"_s, studentId).rows();
-    const QJsonArray pupil = co_await findingPupil;
-    auto findingPerson = client->from(u"person"_s).select(u"id"_s).eq(u"auth_user_id"_s, user->id).rows();
-    const QJsonArray person = co_await findingPerson;
-    if (pupil.isEmpty() || person.isEmpty())
-        throw std::runtime_error("the signer's person or the pupil is not known");
-    auto saving = client->from(u"signature_profile"_s)
-                      .insert(QJsonObject {{u"school_id"_s, pupil.at(0)[u"school_id"]},
-                          {u"person_id"_s, person.at(0)[u"id"]}, {u"full_name"_s, name}})
-                      .execute();
-    co_await saving;
 }
 
 } // namespace
@@ -203,8 +167,8 @@ private:
             wanted = testing::grabWidget(sheet->window());
             return RealSession::sameness(shown, wanted) > 0.95;
         });
-        testing::keepScreenshot(shown, u"real-report-cards"_s, u"sheet"_s);
-        testing::keepScreenshot(wanted, u"real-report-cards"_s, u"sheet-offscreen"_s);
+        testing::keepScreenshot(shown, m_session.area(), u"sheet"_s);
+        testing::keepScreenshot(wanted, m_session.area(), u"sheet-offscreen"_s);
         return same;
     }
 
