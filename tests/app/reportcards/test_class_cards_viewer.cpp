@@ -3,6 +3,7 @@
 // pupils held for fees left out; bulk steps by status (10 eligible of 30), a release whose storage fails for all
 // or some cards; the panel width held between 260 and 600 and kept; the layout at 899 and 900; the screen legible
 // in both languages, wide and narrow, light and dark.
+#include "recorded_drawing.h"
 #include "report_class_fixture.h"
 
 #include "support/event_loop.h"
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -133,6 +135,42 @@ private Q_SLOTS:
         QVERIFY(std::is_sorted(rows.cbegin(), rows.cend(),
             [](const ReportRow& a, const ReportRow& b) { return a.position < b.position; }));
         QVERIFY(m_viewer->findChild<QWidget*>(u"viewer-row-"_s + rows.first().studentId));
+    }
+
+    // The language chosen on the switch is the language of the pages on the screen, as of the printed cards:
+    // "Bilingual" shows both languages on every page.
+    void thePagesShowTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("segment");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("french");
+        QTest::newRow("English") << u"en"_s << true << false;
+        QTest::newRow("French") << u"fr"_s << false << true;
+        QTest::newRow("Bilingual") << u"bilingual"_s << true << true;
+    }
+    void thePagesShowTheChosenLanguage()
+    {
+        QFETCH(QString, segment);
+        QFETCH(bool, english);
+        QFETCH(bool, french);
+        show({u"principal"_s});
+        QTRY_COMPARE(pages(), 6);
+        if (segment != u"en") {
+            auto* button = m_viewer->findChild<QPushButton*>(u"documentLanguage_"_s + segment);
+            QVERIFY(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY(!m_viewer->findChildren<QWidget*>(u"viewerPage"_s).isEmpty());
+        QWidget* page = m_viewer->findChildren<QWidget*>(u"viewerPage"_s).first();
+        const QString shown = reportcards::testing::recordPainter(
+            [page](QPainter& painter) {
+                for (QWidget* block : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    block->render(&painter, block->pos());
+            },
+            page->size())
+                                  .allText();
+        QVERIFY2(shown.contains(u"School year"_s) == english, qPrintable(shown.left(400)));
+        QVERIFY2(shown.contains(u"Année scolaire"_s) == french, qPrintable(shown.left(400)));
     }
 
     void printsTheChosenCardsInNameOrder()
