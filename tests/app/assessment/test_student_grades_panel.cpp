@@ -283,6 +283,29 @@ private Q_SLOTS:
         QCOMPARE(tile(u"Marked so far"_s), u"1"_s);
     }
 
+    // A term without a name goes by its number in the year, in the term picker and the whole year's columns: a
+    // year whose record begins with its second term shows "2" and "3".
+    void aTermWithoutANameGoesByItsNumber()
+    {
+        run(u"UPDATE term SET name = NULL, sequence = sequence + 1"_s);
+        show(kPrincipal, 1280);
+        pick(u"chindji"_s, u"cy"_s);
+        QTRY_VERIFY(table());
+        QStringList headers;
+        for (const auto* header : table()->findChildren<widgets::OneLineLabel*>(u"tableHeaderText"_s))
+            if (header->isVisible())
+                headers << header->text();
+        QCOMPARE(headers, (QStringList {u"Subjects"_s, u"2"_s, u"3"_s, u"Year average"_s}));
+        m_panel->chooseTerm(u"T2"_s);
+        QTRY_VERIFY(m_panel->findChild<QWidget*>(u"gradesStudentTermPicker"_s));
+        QStringList shown;
+        for (const auto* label :
+            m_panel->findChild<QWidget*>(u"gradesStudentTermPicker"_s)->findChildren<widgets::OneLineLabel*>())
+            if (label->isVisible())
+                shown << label->text();
+        QVERIFY2(shown.contains(u"3"_s), qPrintable(shown.join(u'|')));
+    }
+
     void aSchoolWithoutYearsHasNoTermsToShow()
     {
         run(u"DELETE FROM term"_s);
