@@ -344,6 +344,8 @@ void AppSheet::build(
         m_scroll->setFixedWidth(dialogContentWidth + 2 * sideMargin + scrollBar);
         m_windowHeight = windowHeight;
         holder->installEventFilter(this);
+        if (m_host)
+            m_host->installEventFilter(this);
         fitDialogBody();
     }
 }
@@ -374,20 +376,31 @@ void AppSheet::fitDialogBody()
     auto* dialog = qobject_cast<QDialog*>(m_host.data());
     if (!dialog || !dialog->isVisible())
         return;
-    // Grown or shrunk, the dialog stays centred over its window.
     dialog->adjustSize();
-    if (const QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr) {
-        const QRect over(window->mapToGlobal(QPoint(0, 0)), window->size());
-        QRect frame = dialog->frameGeometry();
-        frame.moveCenter(over.center());
+    centreDialog();
+}
+
+void AppSheet::centreDialog()
+{
+    // Grown or shrunk, the dialog stays centred over its window.
+    auto* dialog = qobject_cast<QDialog*>(m_host.data());
+    const QWidget* window = dialog && dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!window || !dialog->isVisible())
+        return;
+    const QRect over(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QRect frame = dialog->frameGeometry();
+    frame.moveCenter(over.center());
+    if (frame.topLeft() != dialog->frameGeometry().topLeft())
         dialog->move(frame.topLeft());
-    }
 }
 
 bool AppSheet::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_scroll && watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest)
         fitDialogBody();
+    // The dialog grows or shrinks once its layout has taken the new body in.
+    if (m_host && watched == m_host && event->type() == QEvent::Resize)
+        centreDialog();
     if (m_host && watched == m_host->parentWidget() && event->type() == QEvent::Resize) {
         m_windowHeight = m_host->parentWidget()->height();
         fitDialogBody();

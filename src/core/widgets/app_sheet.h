@@ -66,6 +66,7 @@ private:
     void complete(std::optional<QVariant> value);
     // The dialog's body: the content's height, at most what the window leaves beside the title and actions.
     void fitDialogBody();
+    void centreDialog();
     int dialogBodyLimit() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -286,7 +286,10 @@ private Q_SLOTS:
         const QRect onScreen(window.mapToGlobal(QPoint(0, 0)), window.size());
         const QRect sheetOnScreen(host->mapToGlobal(QPoint(0, 0)), host->size());
         QVERIFY2(onScreen.contains(sheetOnScreen),
-            qPrintable(u"sheet %1 high in a window %2 high"_s.arg(host->height()).arg(window.height())));
+            qPrintable(u"sheet %1 high at %2 in a window %3 high at %4"_s.arg(host->height())
+                           .arg(sheetOnScreen.top())
+                           .arg(window.height())
+                           .arg(onScreen.top())));
         // The whole form shows, or the sheet takes all the height the window leaves it.
         if (sheet->presentation() == widgets::AppSheet::Presentation::dialog)
             QVERIFY2(body->verticalScrollBar()->maximum() == 0 || host->height() >= window.height() * 0.85,
