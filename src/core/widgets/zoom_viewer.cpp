@@ -118,6 +118,16 @@ bool ZoomViewer::pinch(QGestureEvent* event)
 
 bool ZoomViewer::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_content && event->type() == QEvent::Wheel) {
+        // Ctrl and the wheel over the content zoom about the pointer before the content sees the wheel.
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            zoomTo(m_zoom * std::pow(zoomPerNotch, wheel->angleDelta().y() / 120.0),
+                m_content->mapTo(this, wheel->position()));
+            wheel->accept();
+            return true;
+        }
+    }
     if (watched == m_content && !m_replaying && followMouse(event))
         return true;
     return QWidget::eventFilter(watched, event);

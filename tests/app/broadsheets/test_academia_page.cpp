@@ -585,11 +585,13 @@ private Q_SLOTS:
         QVERIFY(first->width() > 2 * fitted.width());
 
         const QPoint before = first->pos();
-        const QPoint grip = first->mapFrom(viewer, QPoint(fitted.width() / 2, fitted.height() / 2));
-        QTest::mousePress(first, Qt::LeftButton, {}, grip);
-        QTest::mouseMove(first, grip - QPoint(30, 0));
-        QTest::mouseMove(first, grip - QPoint(60, 0));
-        QTest::mouseRelease(first, Qt::LeftButton, {}, grip - QPoint(60, 0));
+        // The pointer moves over the box, where the page under it moves with the drag.
+        const QPoint grip(fitted.width() / 2, fitted.height() / 2);
+        const auto onPage = [&](QPoint inBox) { return first->mapFrom(viewer, inBox); };
+        QTest::mousePress(first, Qt::LeftButton, {}, onPage(grip));
+        QTest::mouseMove(first, onPage(grip - QPoint(30, 0)));
+        QTest::mouseMove(first, onPage(grip - QPoint(60, 0)));
+        QTest::mouseRelease(first, Qt::LeftButton, {}, onPage(grip - QPoint(60, 0)));
         QCOMPARE(first->pos(), before - QPoint(60, 0));
         QVERIFY(!pages->selection());
 
