@@ -9,6 +9,7 @@
 
 #include "core/state/provider_scope.h"
 #include "core/theme/quillora_theme.h"
+#include "core/widgets/filter_pill.h"
 #include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/overview_strip.h"
@@ -297,13 +298,8 @@ private Q_SLOTS:
                 headers << header->text();
         QCOMPARE(headers, (QStringList {u"Subjects"_s, u"2"_s, u"3"_s, u"Year average"_s}));
         m_panel->chooseTerm(u"T2"_s);
-        QTRY_VERIFY(m_panel->findChild<QWidget*>(u"gradesStudentTermPicker"_s));
-        QStringList shown;
-        for (const auto* label :
-            m_panel->findChild<QWidget*>(u"gradesStudentTermPicker"_s)->findChildren<widgets::OneLineLabel*>())
-            if (label->isVisible())
-                shown << label->text();
-        QVERIFY2(shown.contains(u"3"_s), qPrintable(shown.join(u'|')));
+        QTRY_VERIFY(m_panel->findChild<widgets::FilterPill*>(u"gradesStudentTermPicker"_s));
+        QTRY_COMPARE(m_panel->findChild<widgets::FilterPill*>(u"gradesStudentTermPicker"_s)->shownValue(), u"3"_s);
     }
 
     void aSchoolWithoutYearsHasNoTermsToShow()

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace quillora;
 using namespace quillora::missing_marks;
@@ -242,7 +244,8 @@ private Q_SLOTS:
         QCOMPARE(table->sortColumn(), std::optional<int>(1));
         QVERIFY(!table->ascending());
         QCOMPARE(table->chosen().value(1), 1);
-        QCOMPARE(table->findChild<widgets::Chip*>(u"filterChip"_s)->isVisible(), true);
+        const QList<widgets::Chip*> chips = table->findChildren<widgets::Chip*>(u"filterChip"_s);
+        QVERIFY(std::ranges::any_of(chips, [](const widgets::Chip* chip) { return chip->isVisible(); }));
     }
 
     void thePageTellsWhatIsNotThere_data()

@@ -31,6 +31,7 @@
 #include "features/reportcards/data/panel_width_store.h"
 #include "features/reportcards/data/report_card_files.h"
 #include "features/reportcards/data/report_image_source.h"
+#include "features/reportcards/presentation/canvas/canvas_block_view.h"
 #include "features/reportcards/presentation/class_cards_viewer.h"
 #include "features/reportcards/presentation/report_providers.h"
 #include "l10n/catalogues.h"
@@ -160,17 +161,19 @@ private Q_SLOTS:
             QVERIFY(button && button->isVisible());
             QTest::mouseClick(button, Qt::LeftButton);
         }
-        QTRY_VERIFY(!m_viewer->findChildren<QWidget*>(u"viewerPage"_s).isEmpty());
-        QWidget* page = m_viewer->findChildren<QWidget*>(u"viewerPage"_s).first();
-        const QString shown = reportcards::testing::recordPainter(
-            [page](QPainter& painter) {
-                for (QWidget* block : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                    block->render(&painter, block->pos());
-            },
-            page->size())
-                                  .allText();
-        QVERIFY2(shown.contains(u"School year"_s) == english, qPrintable(shown.left(400)));
-        QVERIFY2(shown.contains(u"Année scolaire"_s) == french, qPrintable(shown.left(400)));
+        // The first page on screen, read as it is drawn: which languages it speaks.
+        const auto spoken = [this] {
+            QString shown;
+            for (QWidget* page : m_viewer->findChildren<QWidget*>(u"viewerPage"_s)) {
+                if (!page->isVisible())
+                    continue;
+                for (const auto* block : page->findChildren<canvas::BlockView*>())
+                    shown += reportcards::testing::record(block->drawing(), block->unitsWide()).allText() + u'\n';
+                break;
+            }
+            return std::pair(shown.contains(u"School year"_s), shown.contains(u"Année scolaire"_s));
+        };
+        QTRY_COMPARE(spoken(), std::pair(english, french));
     }
 
     void printsTheChosenCardsInNameOrder()
