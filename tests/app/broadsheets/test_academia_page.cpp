@@ -21,6 +21,7 @@
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
 #include "support/pdf_text.h"
+#include "support/screenshots/screenshot.h"
 
 #include <QApplication>
 #include <QNativeGestureEvent>
@@ -550,11 +551,16 @@ private Q_SLOTS:
 
     // On a phone each page is fitted to the width inside a zoom viewer: Ctrl and the wheel, or a touch pad's pinch,
     // zoom it about the fingers while its box keeps its place in the list; a drag pans it and selects nothing; a tap
-    // at that zoom still selects the cell under it.
+    // at that zoom still selects the cell under it. Wide, the pages stand in the list as they are.
+    void aPhonePageZoomsAndPans_data() { quillora::testing::addPageScreenshotRows(); }
     void aPhonePageZoomsAndPans()
     {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const quillora::testing::RowTheme theme;
+        const quillora::testing::ShownLanguage language(french);
         QWidget window;
-        window.resize(400, 800);
+        window.resize(width, 800);
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         auto* pages = new ClassMarksheetPages(&window);
@@ -563,6 +569,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         pages->setSheet(sheetOf(25, 8), {u"T"_s, u"S"_s, {}, u"Average"_s, true});
         ClassMarksheetPage* first = pages->pages()[0];
+        if (width >= 700) {
+            QVERIFY(!pages->findChild<widgets::ZoomViewer*>());
+            QCOMPARE(first->parentWidget(), pages->widget());
+            QUILLORA_VERIFY_LEGIBLE(&window, u"mark sheet pages"_s);
+            return;
+        }
         auto* viewer = pages->findChild<widgets::ZoomViewer*>(u"ac-page-zoom-0"_s);
         QVERIFY(viewer);
         QTRY_VERIFY(viewer->width() <= pages->viewport()->width() && viewer->width() > 0);
