@@ -31,6 +31,8 @@ constexpr int sideMargin = 24;
 constexpr double bottomSheetHeightLimit = 9.0 / 16.0;
 // The bottom sheet's top corners, as the style sheet rounds them.
 constexpr int sheetCornerRadius = 28;
+// A dialog's body is never lower than this, even in a very low window.
+constexpr int dialogMinimumBody = 120;
 
 // The dialog form: Escape and the close button count as dismissal.
 class SheetDialog final : public QDialog {
@@ -273,6 +275,7 @@ AppSheet* AppSheet::open(QWidget* context, const QString& title, const SheetCont
         layout->addWidget(sheet);
         sheet->m_host = dialog;
         sheet->build(title, content, actions, window->height());
+        window->installEventFilter(sheet);
         new DialogScrim(window, dialog);
         dialog->show();
     }
@@ -334,13 +337,75 @@ void AppSheet::build(
     }
 
     if (!bottom) {
-        // A fixed content width; the content scrolls when it is taller than most of the window.
+        // A fixed content width; the body is as tall as the content, up to what the window leaves, and scrolls
+        // beyond. It follows the content as it loads or grows, and the window as it is resized.
         m_content->setFixedWidth(dialogContentWidth);
         const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
         m_scroll->setFixedWidth(dialogContentWidth + 2 * sideMargin + scrollBar);
-        const int contentHeight = holder->sizeHint().height();
-        m_scroll->setMinimumHeight(qMin(contentHeight, int(windowHeight * 0.7)));
+        m_windowHeight = windowHeight;
+        holder->installEventFilter(this);
+        if (m_host)
+            m_host->installEventFilter(this);
+        fitDialogBody();
     }
+}
+
+int AppSheet::dialogBodyLimit() const
+{
+    const QMargins margins = m_layout->contentsMargins();
+    const int width = m_scroll->width();
+    const auto heightOf = [width](const QWidget* w) {
+        if (!w)
+            return 0;
+        return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    };
+    const int around = margins.top() + heightOf(m_title) + heightOf(m_actions) + margins.bottom();
+    return qMax(dialogMinimumBody, int(m_windowHeight * m_options.maxSize) - around);
+}
+
+void AppSheet::fitDialogBody()
+{
+    const QWidget* holder = m_scroll->widget();
+    const int width = dialogContentWidth + 2 * sideMargin;
+    const int content = holder->layout()->hasHeightForWidth() ? holder->layout()->totalHeightForWidth(width)
+                                                              : holder->sizeHint().height();
+    const int body = qMin(content, dialogBodyLimit());
+    if (m_scroll->minimumHeight() == body && m_scroll->maximumHeight() == body)
+        return;
+    m_scroll->setFixedHeight(body);
+    auto* dialog = qobject_cast<QDialog*>(m_host.data());
+    if (!dialog || !dialog->isVisible())
+        return;
+    dialog->adjustSize();
+    centreDialog();
+}
+
+void AppSheet::centreDialog()
+{
+    // Grown or shrunk, the dialog stays centred over its window.
+    auto* dialog = qobject_cast<QDialog*>(m_host.data());
+    const QWidget* window = dialog && dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!window || !dialog->isVisible())
+        return;
+    const QRect over(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QRect frame = dialog->frameGeometry();
+    frame.moveCenter(over.center());
+    if (frame.topLeft() != dialog->frameGeometry().topLeft())
+        dialog->move(frame.topLeft());
+}
+
+bool AppSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_scroll && watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest)
+        fitDialogBody();
+    // The dialog grows or shrinks once its layout has taken the new body in.
+    if (m_host && watched == m_host && event->type() == QEvent::Resize)
+        centreDialog();
+    if (m_host && watched == m_host->parentWidget() && event->type() == QEvent::Resize) {
+        m_windowHeight = m_host->parentWidget()->height();
+        fitDialogBody();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int AppSheet::preferredHeight(int width) const

@@ -64,6 +64,11 @@ private:
     void build(
         const QString& title, const SheetContentBuilder& content, const SheetActionsBuilder& actions, int windowHeight);
     void complete(std::optional<QVariant> value);
+    // The dialog's body: the content's height, at most what the window leaves beside the title and actions.
+    void fitDialogBody();
+    void centreDialog();
+    int dialogBodyLimit() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     Presentation m_presentation;
     SheetOptions m_options;
@@ -75,6 +80,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_actions = nullptr;
+    int m_windowHeight = 0;
 };
 
 // Shows an app sheet and completes when it closes: with the value it was closed with, or none when it was

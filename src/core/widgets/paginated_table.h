@@ -33,7 +33,14 @@ public:
     }
 
     // A new configuration, as a screen that rebuilds with new rows hands it.
-    void setFields(Fields fields)
+    void setFields(Fields fields) { setConfig(configOf(std::move(fields))); }
+    // The same list with its rows read again: the reader keeps their page, sort, search and filters.
+    void updateFields(Fields fields) { updateRows(configOf(std::move(fields))); }
+
+    const QList<T>& rows() const { return m_data->rows; }
+
+private:
+    TableViewConfig configOf(Fields fields)
     {
         auto data = std::make_shared<const Fields>(std::move(fields));
         TableViewConfig config;
@@ -89,12 +96,9 @@ public:
             };
         }
         m_data = data;
-        setConfig(std::move(config));
+        return config;
     }
 
-    const QList<T>& rows() const { return m_data->rows; }
-
-private:
     std::shared_ptr<const Fields> m_data;
 };
 

@@ -234,6 +234,34 @@ void PaginatedTableView::setConfig(TableViewConfig config)
         m_pageIndex = 0;
     if (m_chosen && config.filters.size() != m_config.filters.size())
         m_chosen = QList<int>(config.filters.size(), 0);
+    install(std::move(config));
+}
+
+void PaginatedTableView::updateRows(TableViewConfig config)
+{
+    m_chosen = keptChoices(config.filters);
+    install(std::move(config));
+}
+
+QList<int> PaginatedTableView::keptChoices(const QList<utils::ListFilter<int>>& filters) const
+{
+    const QList<int> chosen = this->chosen();
+    QList<int> kept(filters.size(), 0);
+    for (qsizetype f = 0; f < filters.size() && f < m_config.filters.size(); ++f) {
+        const qsizetype option = chosen.value(f);
+        if (option <= 0 || option >= m_config.filters[f].options.size())
+            continue;
+        const QString& label = m_config.filters[f].options[option].label;
+        for (qsizetype o = 0; o < filters[f].options.size(); ++o) {
+            if (filters[f].options[o].label == label)
+                kept[f] = int(o);
+        }
+    }
+    return kept;
+}
+
+void PaginatedTableView::install(TableViewConfig config)
+{
     m_config = std::move(config);
     m_headerStale = true;
     m_columnsStale = true;

@@ -69,6 +69,9 @@ public:
     // A new configuration: another number of rows returns to the first page, another number of filters
     // clears the filter choices; the search, the sort and the page size stay.
     void setConfig(TableViewConfig config);
+    // The same list with rows read again (a live query's new result): the page (the last there is when it has
+    // gone), the sort, the search and the filter choices (by their labels) stay.
+    void updateRows(TableViewConfig config);
 
     int pageIndex() const { return m_pageIndex; }
     int pageSize() const { return m_pageSize.value_or(m_config.pageSize); }
@@ -114,6 +117,9 @@ private:
     void choosePageSize();
     void setSort(std::optional<int> column, bool ascending);
     QList<int> sortableColumns() const;
+    void install(TableViewConfig config);
+    // The current filter choices found again, by their labels, among `filters`' options; "All" where gone.
+    QList<int> keptChoices(const QList<utils::ListFilter<int>>& filters) const;
 
     TableViewConfig m_config;
     int m_pageIndex = 0;

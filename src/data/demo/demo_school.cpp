@@ -139,23 +139,26 @@ DemoSchool generateSchool(const SchoolSize& size, quint64 seed)
         = b.table(u"academic_year"_s, {u"school_id"_s, u"label"_s, u"starts_on"_s, u"ends_on"_s, u"is_current"_s});
     const int startYear = size.today.month() >= 9 ? size.today.year() : size.today.year() - 1;
     const QDate yearStart(startYear, 9, 1);
+    const QDate yearEnd(startYear + 1, 7, 31);
     Builder::add(years,
-        {yearId, schoolId, u"%1/%2"_s.arg(startYear).arg(startYear + 1), isoDate(yearStart),
-            isoDate(QDate(startYear + 1, 7, 31)), 1});
+        {yearId, schoolId, u"%1/%2"_s.arg(startYear).arg(startYear + 1), isoDate(yearStart), isoDate(yearEnd), 1});
 
     auto& terms = b.table(u"term"_s,
         {u"school_id"_s, u"academic_year_id"_s, u"name"_s, u"sequence"_s, u"starts_on"_s, u"ends_on"_s,
             u"is_current"_s});
+    // The terms share the year out, one after the other from its first day to its last; the current one is the
+    // term under way (the last one once the year is over).
+    const auto termStart = [&](int t) { return yearStart.addMonths((t * 11 + termCount - 1) / termCount); };
     int currentTerm = 0;
     for (int t = 1; t < termCount; ++t) {
-        if (yearStart.addMonths(t * 4) <= size.today)
+        if (termStart(t) <= size.today)
             currentTerm = t;
     }
     for (int t = 0; t < termCount; ++t) {
-        const QDate start = yearStart.addMonths(t * 4);
+        const QDate end = t + 1 < termCount ? termStart(t + 1).addDays(-1) : yearEnd;
         Builder::add(terms,
-            {b.id(u"term", t), schoolId, yearId, u"Term %1"_s.arg(t + 1), t + 1, isoDate(start),
-                isoDate(start.addMonths(3)), t == currentTerm ? 1 : 0});
+            {b.id(u"term", t), schoolId, yearId, u"Term %1"_s.arg(t + 1), t + 1, isoDate(termStart(t)), isoDate(end),
+                t == currentTerm ? 1 : 0});
     }
     auto& sequences = b.table(
         u"sequence"_s, {u"school_id"_s, u"academic_year_id"_s, u"term_id"_s, u"name"_s, u"sort_order"_s, u"weight"_s});

@@ -9,6 +9,7 @@
 
 #include "core/state/provider_scope.h"
 #include "core/theme/quillora_theme.h"
+#include "core/widgets/filter_pill.h"
 #include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/overview_strip.h"
@@ -281,6 +282,24 @@ private Q_SLOTS:
         async::runTask(std::move(saving));
         QTRY_COMPARE(scores(), (QStringList {u"-"_s, u"-"_s, u"Not marked"_s, u"9.5 / 20"_s, u"-"_s, u"9.5 / 20"_s}));
         QCOMPARE(tile(u"Marked so far"_s), u"1"_s);
+    }
+
+    // A term without a name goes by its number in the year, in the term picker and the whole year's columns: a
+    // year whose record begins with its second term shows "2" and "3".
+    void aTermWithoutANameGoesByItsNumber()
+    {
+        run(u"UPDATE term SET name = NULL, sequence = sequence + 1"_s);
+        show(kPrincipal, 1280);
+        pick(u"chindji"_s, u"cy"_s);
+        QTRY_VERIFY(table());
+        QStringList headers;
+        for (const auto* header : table()->findChildren<widgets::OneLineLabel*>(u"tableHeaderText"_s))
+            if (header->isVisible())
+                headers << header->text();
+        QCOMPARE(headers, (QStringList {u"Subjects"_s, u"2"_s, u"3"_s, u"Year average"_s}));
+        m_panel->chooseTerm(u"T2"_s);
+        QTRY_VERIFY(m_panel->findChild<widgets::FilterPill*>(u"gradesStudentTermPicker"_s));
+        QTRY_COMPARE(m_panel->findChild<widgets::FilterPill*>(u"gradesStudentTermPicker"_s)->shownValue(), u"3"_s);
     }
 
     void aSchoolWithoutYearsHasNoTermsToShow()

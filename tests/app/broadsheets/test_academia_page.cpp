@@ -8,6 +8,7 @@
 #include "core/widgets/filter_pill.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/one_line_label.h"
+#include "core/widgets/zoom_viewer.h"
 #include "engine/engine_messenger.h"
 #include "features/auth/presentation/current_person.h"
 #include "features/broadsheets/presentation/academia_page_model.h"
@@ -20,13 +21,17 @@
 #include "support/fake_printing.h"
 #include "support/legibility/legibility.h"
 #include "support/pdf_text.h"
+#include "support/screenshots/screenshot.h"
 
 #include <QApplication>
+#include <QNativeGestureEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -542,6 +547,75 @@ private Q_SLOTS:
         ClassMarksheetPage* second = pages.pages()[1];
         QTest::mouseClick(second, Qt::LeftButton, {}, second->cellRect(0, 22).center().toPoint());
         QCOMPARE(pages.selection(), (MarksheetSelection {0, 22}));
+    }
+
+    // On a phone each page is fitted to the width inside a zoom viewer: Ctrl and the wheel, or a touch pad's pinch,
+    // zoom it about the fingers while its box keeps its place in the list; a drag pans it and selects nothing; a tap
+    // at that zoom still selects the cell under it. Wide, the pages stand in the list as they are.
+    void aPhonePageZoomsAndPans_data() { quillora::testing::addPageScreenshotRows(); }
+    void aPhonePageZoomsAndPans()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const quillora::testing::RowTheme theme;
+        const quillora::testing::ShownLanguage language(french);
+        QWidget window;
+        window.resize(width, 800);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* pages = new ClassMarksheetPages(&window);
+        column->addWidget(pages);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        pages->setSheet(sheetOf(25, 8), {u"T"_s, u"S"_s, {}, u"Average"_s, true});
+        ClassMarksheetPage* first = pages->pages()[0];
+        if (width >= 700) {
+            QVERIFY(!pages->findChild<widgets::ZoomViewer*>());
+            QCOMPARE(first->parentWidget(), pages->widget());
+            QUILLORA_VERIFY_LEGIBLE(&window, u"mark sheet pages"_s);
+            return;
+        }
+        auto* viewer = pages->findChild<widgets::ZoomViewer*>(u"ac-page-zoom-0"_s);
+        QVERIFY(viewer);
+        QTRY_VERIFY(viewer->width() <= pages->viewport()->width() && viewer->width() > 0);
+        QUILLORA_VERIFY_LEGIBLE(&window, u"phone mark sheet"_s);
+        const QSize fitted = viewer->size();
+        QCOMPARE(first->size(), fitted);
+        const QPoint boxAt = viewer->mapTo(&window, QPoint(0, 0));
+
+        const QPointF middle(fitted.width() / 2.0, fitted.height() / 4.0);
+        QWheelEvent wheel(first->mapFrom(viewer, middle), viewer->mapToGlobal(middle), {}, QPoint(0, 240), Qt::NoButton,
+            Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(first, &wheel);
+        QCOMPARE(viewer->zoom(), 1.44);
+        QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, middle, middle,
+            viewer->mapToGlobal(middle), 0.5, {});
+        QApplication::sendEvent(viewer, &pinch);
+        QCOMPARE(viewer->zoom(), 2.16);
+        QCOMPARE(viewer->size(), fitted);
+        QCOMPARE(viewer->mapTo(&window, QPoint(0, 0)), boxAt);
+        QVERIFY(first->width() > 2 * fitted.width());
+
+        const QPoint before = first->pos();
+        // The pointer moves over the box, where the page under it moves with the drag.
+        const QPoint grip(fitted.width() / 2, fitted.height() / 2);
+        const auto onPage = [&](QPoint inBox) { return first->mapFrom(viewer, inBox); };
+        QTest::mousePress(first, Qt::LeftButton, {}, onPage(grip));
+        QTest::mouseMove(first, onPage(grip - QPoint(30, 0)));
+        QTest::mouseMove(first, onPage(grip - QPoint(60, 0)));
+        QTest::mouseRelease(first, Qt::LeftButton, {}, onPage(grip - QPoint(60, 0)));
+        QCOMPARE(first->pos(), before - QPoint(60, 0));
+        QVERIFY(!pages->selection());
+
+        // The first pupil's cell in sight in the box, tapped.
+        std::optional<MarksheetSelection> inSight;
+        for (int row = 0; row < 20 && !inSight; ++row)
+            for (int col = 0; col < 10 && !inSight; ++col)
+                if (viewer->rect().contains(first->mapTo(viewer, first->cellRect(col, row).center().toPoint())))
+                    inSight = MarksheetSelection {col, row};
+        QVERIFY(inSight);
+        QTest::mouseClick(first, Qt::LeftButton, {}, first->cellRect(inSight->col, inSight->row).center().toPoint());
+        QCOMPARE(pages->selection(), inSight);
     }
 
     void redFollowsTheUnroundedValue_data()

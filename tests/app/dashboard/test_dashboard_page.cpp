@@ -8,6 +8,7 @@
 #include "core/state/provider_scope.h"
 #include "core/theme/fonts.h"
 #include "core/theme/quillora_theme.h"
+#include "core/widgets/chip.h"
 #include "data/local/database.h"
 #include "data/local/power_sync_db.h"
 #include "features/auth/presentation/auth_providers.h"
@@ -70,6 +71,7 @@ const char* kLocalRows[] = {
 
 struct Dashboard {
     std::shared_ptr<auth::testing::FakeAuthRepository> auth = std::make_shared<auth::testing::FakeAuthRepository>();
+    std::shared_ptr<sync_status::ManualSyncStatusSource> sync = std::make_shared<sync_status::ManualSyncStatusSource>();
     std::unique_ptr<state::ProviderScope> scope;
     std::unique_ptr<QWidget> window;
     dashboard::DashboardPage* page = nullptr;
@@ -89,7 +91,7 @@ struct Dashboard {
         overrides.push_back(auth::authRepositoryProvider.overrideWithValue(auth));
         overrides.push_back(session::backendClientProvider.overrideWithValue(std::move(client)));
         overrides.push_back(sync_status::syncStatusSourceProvider.overrideWithValue(
-            std::shared_ptr<sync_status::SyncStatusSource>(std::make_shared<sync_status::ManualSyncStatusSource>())));
+            std::shared_ptr<sync_status::SyncStatusSource>(sync)));
         scope = std::make_unique<state::ProviderScope>(std::move(overrides));
         window = std::make_unique<QWidget>();
         scope->attach(window.get());
@@ -274,6 +276,36 @@ private Q_SLOTS:
         QCOMPARE(organisation.find<QLabel>(u"orgReviewNote"_s)->text(), u"Unreadable"_s);
         QVERIFY(organisation.find(u"orgApprovalBenefits"_s));
         QCOMPARE(organisation.page->cards(), (QList {DashboardCard::organisationAccount, DashboardCard::offlineSync}));
+    }
+
+    // The active school's card names the roles in the interface's language, and the sync card tells the time of
+    // the last sync in words.
+    void rolesAndTheLastSyncReadAsWords_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QStringList>("roles");
+        QTest::addColumn<QString>("lastSync");
+        QTest::newRow("en") << false << QStringList {u"Principal"_s, u"Vice-principal"_s}
+                            << u"Last synced: 2 minutes ago"_s;
+        QTest::newRow("fr") << true << QStringList {u"Principal"_s, u"Censeur"_s}
+                            << u"Dernière synchronisation : il y a 2 minutes"_s;
+    }
+    void rolesAndTheLastSyncReadAsWords()
+    {
+        QFETCH(bool, french);
+        QFETCH(QStringList, roles);
+        QFETCH(QString, lastSync);
+        const testing::ShownLanguage language(french);
+        Dashboard shown({u"principal"_s, u"vice_principal"_s}, u"staff"_s, offline());
+        shown.sync->set({true, false, false, false, QDateTime::currentDateTimeUtc().addSecs(-150)});
+        QTRY_VERIFY(shown.find(u"activeSchoolCard"_s));
+        QStringList chips;
+        for (const widgets::Chip* chip : shown.find(u"activeSchoolCard"_s)->findChildren<widgets::Chip*>())
+            if (chip->objectName().isEmpty())
+                chips << chip->label();
+        QCOMPARE(chips, roles);
+        QTRY_VERIFY(shown.find<QLabel>(u"sync_panel_last_synced"_s));
+        QCOMPARE(shown.find<QLabel>(u"sync_panel_last_synced"_s)->text(), lastSync);
     }
 
     void legible_data()

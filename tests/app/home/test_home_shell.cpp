@@ -12,9 +12,14 @@
 #include "features/home/presentation/side_nav.h"
 #include "features/home/presentation/side_nav_tile.h"
 #include "features/home/presentation/top_bar.h"
+#include "features/sync_status/data/sync_status_source.h"
+#include "features/sync_status/presentation/connection_banner.h"
 #include "home_fixture.h"
 #include "l10n/catalogues.h"
 #include "support/fake_clock.h"
+#include "support/legibility/legibility.h"
+#include "support/local_database_fixture.h"
+#include "support/screenshots/screenshot.h"
 
 #include "core/async/run_task.h"
 #include "core/localization/language_providers.h"
@@ -26,6 +31,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -504,6 +510,71 @@ private Q_SLOTS:
             names << home::platformIcon(section) << home::platformSelectedIcon(section);
         for (const QString& name : names)
             QVERIFY2(theme::Icon::exists(name), qPrintable(name));
+    }
+
+    // A strip that comes while the pointer rests on a row of the page lies over the page's top edge instead of
+    // pushing the page down: the click lands on the row aimed at. Once the pointer has left the page, the page
+    // moves under the strip; with the pointer away, a strip that goes takes the page back up at once. The shell
+    // with the strip over its page stays legible.
+    void aStripThatComesLeavesTheRowUnderThePointer_data() { quillora::testing::addPageScreenshotRows(); }
+    void aStripThatComesLeavesTheRowUnderThePointer()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const quillora::testing::RowTheme theme;
+        const quillora::testing::ShownLanguage shownLanguage(french);
+        home::registerSectionPage(AppSection::students, [](const home::SectionPageContext&) {
+            auto rows = std::make_unique<QListWidget>();
+            rows->setObjectName(u"rows_page"_s);
+            for (int i = 0; i < 40; ++i)
+                rows->addItem(u"Pupil %1"_s.arg(i + 1));
+            return rows;
+        });
+        // The device's store is open, so that the strips follow the connection (and its empty upload queue).
+        const quillora::testing::LocalDatabaseFixture store;
+        auto source = std::make_shared<sync_status::ManualSyncStatusSource>();
+        source->set({true, false, false, false, std::nullopt});
+        ShellHarness harness(signedInAs({u"principal"_s}), QSize(width, 800), Stored(false), {},
+            {sync_status::syncStatusSourceProvider.overrideWithValue(
+                std::shared_ptr<sync_status::SyncStatusSource>(source))});
+        async::runTask(l10n::userLanguageProvider.notifier(*harness.scope)
+                           .set(l10n::AppLanguage::fromCode(french ? u"fr"_s : u"en"_s)));
+        QVERIFY(harness.waitSignedIn());
+        HomeShell* shell = harness.shell;
+        shell->goTo(AppSection::students);
+        QListWidget* rows = nullptr;
+        QTRY_VERIFY((rows = qobject_cast<QListWidget*>(shell->page())) != nullptr);
+        QTRY_VERIFY(rows->isVisible());
+        quillora::testing::settle();
+        auto* banner = shell->findChild<sync_status::ConnectionBanner*>();
+        QVERIFY(banner);
+        QVERIFY(banner->isHidden());
+        QWidget* viewport = rows->viewport();
+        const QPoint aim = rows->visualItemRect(rows->item(5)).center();
+        QTest::mouseMove(viewport, aim);
+        QTRY_VERIFY(rows->underMouse());
+        const QPoint pageAt = viewport->mapToGlobal(QPoint(0, 0));
+
+        source->set({false, false, false, false, std::nullopt});
+        QTRY_VERIFY(banner->isVisible() && banner->maximumHeight() == QWIDGETSIZE_MAX);
+        QVERIFY(banner->height() > 0);
+        QCOMPARE(viewport->mapToGlobal(QPoint(0, 0)), pageAt);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, aim);
+        QCOMPARE(rows->currentRow(), 5);
+        QUILLORA_VERIFY_LEGIBLE(harness.window.get(), u"shell with a strip over its page"_s);
+
+        // The pointer leaves for the navigation: the page moves down under the strip, which covers none of it.
+        QWidget* away = shell->sideNav() ? static_cast<QWidget*>(shell->sideNav())
+                                         : shell->findChild<QWidget*>(u"mobile_app_bar"_s);
+        QVERIFY(away);
+        QTest::mouseMove(away, QPoint(away->width() / 2, 10));
+        QTRY_COMPARE(viewport->mapToGlobal(QPoint(0, 0)).y(), pageAt.y() + banner->height());
+        const QRect stripOnScreen(banner->mapToGlobal(QPoint(0, 0)), banner->size());
+        QVERIFY(!stripOnScreen.intersects(QRect(rows->mapToGlobal(QPoint(0, 0)), rows->size())));
+
+        source->set({true, false, false, false, std::nullopt});
+        QTRY_COMPARE(viewport->mapToGlobal(QPoint(0, 0)), pageAt);
+        home::clearShellRegistrations();
     }
 
     void roleBadgeInCapitals()

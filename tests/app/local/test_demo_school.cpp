@@ -52,8 +52,9 @@ private Q_SLOTS:
         QCOMPARE(rows(school, u"guardian_link"), 3);
     }
 
-    // The school year is the one under way on the given day (it starts on 1 September), its current term the
-    // last one started by then.
+    // The school year is the one under way on the given day (it starts on 1 September); its terms follow each other
+    // inside it from its first day to its last, and the current term is the one under way, the last once the year
+    // is over.
     void theSchoolYearIsTheOneUnderWay_data()
     {
         QTest::addColumn<QDate>("today");
@@ -63,6 +64,9 @@ private Q_SLOTS:
         QTest::newRow("December") << QDate(2026, 12, 16) << u"2026/2027"_s << u"2026-09-01"_s << u"Term 1"_s;
         QTest::newRow("March") << QDate(2027, 3, 2) << u"2026/2027"_s << u"2026-09-01"_s << u"Term 2"_s;
         QTest::newRow("the day before") << QDate(2026, 8, 31) << u"2025/2026"_s << u"2025-09-01"_s << u"Term 3"_s;
+        QTest::newRow("the day before Christmas")
+            << QDate(2026, 12, 24) << u"2026/2027"_s << u"2026-09-01"_s << u"Term 1"_s;
+        QTest::newRow("May") << QDate(2027, 5, 20) << u"2026/2027"_s << u"2026-09-01"_s << u"Term 3"_s;
     }
     void theSchoolYearIsTheOneUnderWay()
     {
@@ -79,11 +83,26 @@ private Q_SLOTS:
         QCOMPARE(years->rows.front()[years->columns.indexOf(u"label"_s)].toString(), year);
         QCOMPARE(years->rows.front()[years->columns.indexOf(u"starts_on"_s)].toString(), startsOn);
         const GeneratedTable* terms = school.table(u"term");
+        const auto date = [](const QVariantList& row, const GeneratedTable* table, const QString& column) {
+            return QDate::fromString(row[table->columns.indexOf(column)].toString(), Qt::ISODate);
+        };
+        const QDate yearStart = date(years->rows.front(), years, u"starts_on"_s);
+        const QDate yearEnd = date(years->rows.front(), years, u"ends_on"_s);
         QStringList current;
+        QDate next = yearStart;
         for (const auto& row : terms->rows) {
-            if (row[terms->columns.indexOf(u"is_current"_s)].toInt() == 1)
+            const QDate starts = date(row, terms, u"starts_on"_s);
+            const QDate ends = date(row, terms, u"ends_on"_s);
+            QCOMPARE(starts, next); // no gap, no overlap
+            QVERIFY(starts < ends);
+            next = ends.addDays(1);
+            if (row[terms->columns.indexOf(u"is_current"_s)].toInt() == 1) {
                 current << row[terms->columns.indexOf(u"name"_s)].toString();
+                if (today <= yearEnd)
+                    QVERIFY2(starts <= today && today <= ends, qPrintable(starts.toString(Qt::ISODate)));
+            }
         }
+        QCOMPARE(next.addDays(-1), yearEnd);
         QCOMPARE(current, QStringList {currentTerm});
     }
 

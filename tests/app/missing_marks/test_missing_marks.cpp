@@ -9,15 +9,22 @@
 
 #include "core/state/provider_scope.h"
 #include "core/theme/quillora_theme.h"
+#include "core/widgets/chip.h"
+#include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/paginated_table.h"
 #include "features/auth/presentation/current_person.h"
 #include "features/missing_marks/data/missing_marks_repository.h"
 #include "features/missing_marks/presentation/missing_marks_card.h"
 #include "features/missing_marks/presentation/missing_marks_page.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -197,6 +204,50 @@ private Q_SLOTS:
         QVERIFY(cells.contains(u"-"_s));
     }
 
+    // Marks entered while the page is open read the rows again: the reader stays on their page, with their sort
+    // and filter, and sees the new counts.
+    void marksEnteredKeepThePageSortAndFilter()
+    {
+        QStringList subjects;
+        QStringList offerings;
+        for (int i = 1; i <= 30; ++i) {
+            subjects << u"('X%1', 'S', 'Subject %1')"_s.arg(i, 2, 10, QLatin1Char('0'));
+            offerings << u"('A2-X%1', 'S', 'X%1', 'A2', NULL)"_s.arg(i, 2, 10, QLatin1Char('0'));
+        }
+        run(u"INSERT INTO subject (id, school_id, name) VALUES "_s + subjects.join(u", "_s));
+        run(u"INSERT INTO subject_offering (id, school_id, subject_id, sub_class_id, teacher_person_id) VALUES "_s
+            + offerings.join(u", "_s));
+        showPage(1280);
+        widgets::PaginatedTable<MissingMarksRow>* found = nullptr;
+        QTRY_VERIFY(found = m_window->findChild<widgets::PaginatedTable<MissingMarksRow>*>(u"missingMarksTable"_s));
+        const QPointer<widgets::PaginatedTable<MissingMarksRow>> table(found);
+        // Only "Sequence 1", by subject from Z to A, the second page.
+        QTest::mouseClick(table->findChild<widgets::Chip*>(u"filterAdd"_s), Qt::LeftButton);
+        tapPickerRow(u"Sequence"_s);
+        tapPickerRow(u"Sequence 1"_s);
+        QTRY_COMPARE(table->chosen().value(1), 1);
+        tapHeader(table, 1);
+        tapHeader(table, 1);
+        QCOMPARE(table->sortColumn(), std::optional<int>(1));
+        QVERIFY(!table->ascending());
+        QTest::mouseClick(table->findChild<QToolButton*>(u"tableNext"_s), Qt::LeftButton);
+        QCOMPARE(table->pageIndex(), 1);
+        const QList<MissingMarksRow> before = table->rows();
+
+        // Form 2A's Biology gets its first test of Sequence 1, and Dee's mark in it.
+        run(u"INSERT INTO assessment (id, school_id, subject_offering_id, term_id, sequence_id, kind, name) VALUES "
+            "('a9', 'S', 'A2-BIO', 'T1', 'Q1', 'test', 'Test 9')"_s);
+        run(u"INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES ('m9', 'S', 'a9', 'p4', 15)"_s);
+        QTRY_VERIFY(!table || describedAll(table->rows()) != describedAll(before));
+        QVERIFY(table);
+        QCOMPARE(table->pageIndex(), 1);
+        QCOMPARE(table->sortColumn(), std::optional<int>(1));
+        QVERIFY(!table->ascending());
+        QCOMPARE(table->chosen().value(1), 1);
+        const QList<widgets::Chip*> chips = table->findChildren<widgets::Chip*>(u"filterChip"_s);
+        QVERIFY(std::ranges::any_of(chips, [](const widgets::Chip* chip) { return chip->isVisible(); }));
+    }
+
     void thePageTellsWhatIsNotThere_data()
     {
         QTest::addColumn<QString>("change");
@@ -306,6 +357,31 @@ private:
         m_window->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(m_window.get())); }();
         return card;
+    }
+
+    // Taps the row titled `title` of the chooser open over the window.
+    void tapPickerRow(const QString& title)
+    {
+        const auto row = [&]() -> widgets::MobileListTile* {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (widgets::MobileListTile* tile : top->findChildren<widgets::MobileListTile*>())
+                    if (tile->isVisible() && tile->title() == title)
+                        return tile;
+            return nullptr;
+        };
+        QTRY_VERIFY(row());
+        QTest::mouseClick(row(), Qt::LeftButton);
+    }
+
+    static void tapHeader(QWidget* table, int column)
+    {
+        for (QWidget* cell : table->findChildren<QWidget*>(u"tableHeaderCell"_s)) {
+            if (cell->isVisible() && cell->property("column").toInt() == column) {
+                QTest::mouseClick(cell, Qt::LeftButton);
+                return;
+            }
+        }
+        QFAIL("no header cell");
     }
 
     static QStringList cellTexts(QWidget* table) { return testing::tableTexts(table); }

@@ -3,6 +3,7 @@
 // pupils held for fees left out; bulk steps by status (10 eligible of 30), a release whose storage fails for all
 // or some cards; the panel width held between 260 and 600 and kept; the layout at 899 and 900; the screen legible
 // in both languages, wide and narrow, light and dark.
+#include "recorded_drawing.h"
 #include "report_class_fixture.h"
 
 #include "support/event_loop.h"
@@ -30,6 +31,7 @@
 #include "features/reportcards/data/panel_width_store.h"
 #include "features/reportcards/data/report_card_files.h"
 #include "features/reportcards/data/report_image_source.h"
+#include "features/reportcards/presentation/canvas/canvas_block_view.h"
 #include "features/reportcards/presentation/class_cards_viewer.h"
 #include "features/reportcards/presentation/report_providers.h"
 #include "l10n/catalogues.h"
@@ -37,6 +39,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -133,6 +136,44 @@ private Q_SLOTS:
         QVERIFY(std::is_sorted(rows.cbegin(), rows.cend(),
             [](const ReportRow& a, const ReportRow& b) { return a.position < b.position; }));
         QVERIFY(m_viewer->findChild<QWidget*>(u"viewer-row-"_s + rows.first().studentId));
+    }
+
+    // The language chosen on the switch is the language of the pages on the screen, as of the printed cards:
+    // "Bilingual" shows both languages on every page.
+    void thePagesShowTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("segment");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("french");
+        QTest::newRow("English") << u"en"_s << true << false;
+        QTest::newRow("French") << u"fr"_s << false << true;
+        QTest::newRow("Bilingual") << u"bilingual"_s << true << true;
+    }
+    void thePagesShowTheChosenLanguage()
+    {
+        QFETCH(QString, segment);
+        QFETCH(bool, english);
+        QFETCH(bool, french);
+        show({u"principal"_s});
+        QTRY_COMPARE(pages(), 6);
+        if (segment != u"en") {
+            auto* button = m_viewer->findChild<QPushButton*>(u"documentLanguage_"_s + segment);
+            QVERIFY(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        // The first page on screen, read as it is drawn: which languages it speaks.
+        const auto spoken = [this] {
+            QString shown;
+            for (QWidget* page : m_viewer->findChildren<QWidget*>(u"viewerPage"_s)) {
+                if (!page->isVisible())
+                    continue;
+                for (const auto* block : page->findChildren<canvas::BlockView*>())
+                    shown += reportcards::testing::record(block->drawing(), block->unitsWide()).allText() + u'\n';
+                break;
+            }
+            return std::pair(shown.contains(u"School year"_s), shown.contains(u"Année scolaire"_s));
+        };
+        QTRY_COMPARE(spoken(), std::pair(english, french));
     }
 
     void printsTheChosenCardsInNameOrder()

@@ -3,9 +3,12 @@
 // and then removes the replaced picture; removing a picture stores null; a failed clean-up is ignored; picture
 // extensions come from an allow-list. The sheet refuses an empty name and a picture over 1 MiB, keeps one of
 // exactly 1 MiB, and writes nothing when dismissed. A signer without a profile is told so at signing.
+#include "support/event_loop.h"
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
 #include "support/fake_file_selector.h"
+#include "support/legibility/legibility.h"
+#include "support/screenshots/screenshot.h"
 
 #include "core/async/run.h"
 #include "core/async/run_task.h"
@@ -29,6 +32,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -247,6 +252,50 @@ private Q_SLOTS:
             = R"([{"full_name":"Pat Principal","title":null,"signature_path":"S/P/signature-1.png","stamp_path":null}])";
         ask(u"sign_vp"_s);
         QTRY_COMPARE(ready, std::optional(true));
+    }
+
+    // At 1280 by 800 the sheet holds the whole form once it has loaded (a body as tall as the form, not a strip
+    // to scroll), and never reaches past the window; narrow, it is a bottom sheet. Legible either way.
+    void theSheetFitsTheWindow_data() { quillora::testing::addPageScreenshotRows(); }
+    void theSheetFitsTheWindow()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const quillora::testing::RowTheme theme;
+        const quillora::testing::ShownLanguage language(french);
+        m_row = R"([{"full_name":"Pat Principal","title":"Principal","signature_path":null,"stamp_path":null}])";
+        state::ProviderScope scope {{signatureProfileRepositoryProvider.overrideWithValue(
+            std::make_shared<const SignatureProfileRepository>(m_client))}};
+        QWidget window;
+        scope.attach(&window);
+        window.resize(width, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        async::run([&]() -> QCoro::Task<> {
+            auto showing = showSignatureProfileSheet(&window, u"P"_s, u"S"_s);
+            co_await showing;
+        });
+        SignatureForm* form = nullptr;
+        QTRY_VERIFY((form = findForm()) != nullptr);
+        QTRY_VERIFY(!form->isLoading());
+        widgets::AppSheet* sheet = widgets::AppSheet::of(form);
+        auto* body = sheet->findChild<QScrollArea*>(u"appSheetScroll"_s);
+        QWidget* host = sheet->window() == &window ? static_cast<QWidget*>(sheet) : sheet->window();
+        QTRY_VERIFY(body->widget()->height() > 0);
+        quillora::testing::settle();
+        const QRect onScreen(window.mapToGlobal(QPoint(0, 0)), window.size());
+        const QRect sheetOnScreen(host->mapToGlobal(QPoint(0, 0)), host->size());
+        QVERIFY2(onScreen.contains(sheetOnScreen),
+            qPrintable(u"sheet %1 high at %2 in a window %3 high at %4"_s.arg(host->height())
+                           .arg(sheetOnScreen.top())
+                           .arg(window.height())
+                           .arg(onScreen.top())));
+        // The whole form shows, or the sheet takes all the height the window leaves it.
+        if (sheet->presentation() == widgets::AppSheet::Presentation::dialog)
+            QVERIFY2(body->verticalScrollBar()->maximum() == 0 || host->height() >= window.height() * 0.85,
+                qPrintable(u"a body of %1 for a form of %2"_s.arg(body->height()).arg(body->widget()->height())));
+        QUILLORA_VERIFY_LEGIBLE(host, u"signature sheet"_s);
+        sheet->dismiss();
     }
 
 private:

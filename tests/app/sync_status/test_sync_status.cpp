@@ -99,6 +99,8 @@ private Q_SLOTS:
 
     void panel_data();
     void panel();
+    void lastSyncReadsAsWords_data();
+    void lastSyncReadsAsWords();
 
     void connectionBanner_data();
     void connectionBanner();
@@ -235,7 +237,7 @@ void TestSyncStatus::panel_data()
     const QStringList frenchCounts {u"· Établissements synchronisés localement : 2"_s,
         u"· Attributions de rôles synchronisés localement : 0"_s, u"· Matières synchronisés localement : 0"_s};
     QTest::newRow("en connected") << u"en"_s << true << u"C"_s << true
-                                  << QStringList {u"PowerSync connected"_s, u"Last synced: 2024-09-02 10:15:30.250"_s}
+                                  << QStringList {u"PowerSync connected"_s, u"Last synced: 2024-09-02 10:15"_s}
             + englishCounts;
     QTest::newRow("en fresh install, connecting")
         << u"en"_s << true << u"c"_s << false << QStringList {u"PowerSync connecting…"_s} + englishCounts;
@@ -245,7 +247,7 @@ void TestSyncStatus::panel_data()
                                   << QStringList {u"PowerSync: initialising (or unavailable on this platform)…"_s};
     QTest::newRow("fr connected") << u"fr"_s << true << u"C"_s << true
                                   << QStringList {u"PowerSync : connecté"_s,
-                                         u"Dernière synchronisation : 2024-09-02 10:15:30.250"_s}
+                                         u"Dernière synchronisation : 2024-09-02 10:15"_s}
             + frenchCounts;
     QTest::newRow("fr connecting") << u"fr"_s << true << u"c"_s << false
                                    << QStringList {u"PowerSync : connexion…"_s} + frenchCounts;
@@ -287,6 +289,42 @@ void TestSyncStatus::panel()
     QCOMPARE(textsOf(&panel, u"sync_panel_connection"_s),
         QStringList {
             texts.first().contains(u"PowerSync :") ? u"PowerSync : connexion…"_s : u"PowerSync connecting…"_s});
+}
+
+void TestSyncStatus::lastSyncReadsAsWords_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("secondsAgo");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("now") << u"en"_s << 0 << u"Last synced: just now"_s;
+    QTest::newRow("59 s") << u"en"_s << 59 << u"Last synced: just now"_s;
+    QTest::newRow("1 min") << u"en"_s << 60 << u"Last synced: 1 minute ago"_s;
+    QTest::newRow("2 min") << u"en"_s << 125 << u"Last synced: 2 minutes ago"_s;
+    QTest::newRow("1 h") << u"en"_s << 3600 << u"Last synced: 1 hour ago"_s;
+    QTest::newRow("23 h") << u"en"_s << 23 * 3600 + 59 * 60 << u"Last synced: 23 hours ago"_s;
+    QTest::newRow("a day") << u"en"_s << 24 * 3600 << u"Last synced: 2024-09-02 10:15"_s;
+    QTest::newRow("fr now") << u"fr"_s << 5 << u"Dernière synchronisation : à l'instant"_s;
+    QTest::newRow("fr 1 min") << u"fr"_s << 90 << u"Dernière synchronisation : il y a 1 minute"_s;
+    QTest::newRow("fr 2 min") << u"fr"_s << 150 << u"Dernière synchronisation : il y a 2 minutes"_s;
+    QTest::newRow("fr 5 h") << u"fr"_s << 5 * 3600 << u"Dernière synchronisation : il y a 5 heures"_s;
+    QTest::newRow("fr two days") << u"fr"_s << 2 * 24 * 3600 << u"Dernière synchronisation : 2024-09-01 10:15"_s;
+}
+
+void TestSyncStatus::lastSyncReadsAsWords()
+{
+    QFETCH(QString, language);
+    QFETCH(int, secondsAgo);
+    QFETCH(QString, text);
+
+    const Language useLanguage(language);
+    async::FakeClock clock(syncedAt.addSecs(24 * 3600));
+    const async::ClockOverride useClock(clock);
+    newScope();
+    m_source->set(status(u"C", syncedAt.addSecs(24 * 3600 - secondsAgo)));
+    SyncStatusPanel panel;
+    panel.show();
+    QTRY_COMPARE(textsOf(&panel, u"sync_panel_last_synced"_s), QStringList {text});
 }
 
 void TestSyncStatus::connectionBanner_data()

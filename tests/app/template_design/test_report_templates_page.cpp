@@ -10,12 +10,15 @@
 #include "core/widgets/snack_bar.h"
 #include "features/template_design/presentation/list/report_templates_page.h"
 #include "features/template_design/presentation/list/template_tile.h"
+#include "support/event_loop.h"
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -253,6 +256,43 @@ private Q_SLOTS:
         QTRY_COMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened.first().templateId, u"T2"_s);
         QVERIFY(!m_opened.first().copied);
+    }
+
+    // "Use for classes" over a school of many classes, at 1280 by 800 and on a phone: choosing the classes grows
+    // the body up to what the window leaves, then it scrolls; the sheet and its "Apply" stay inside the window.
+    void theUseForSheetFitsTheWindow_data() { testing::addPageScreenshotRows(); }
+    void theUseForSheetFitsTheWindow()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage language(french);
+        QStringList classes;
+        for (int i = 1; i <= 48; ++i)
+            classes << u"('m%1', 'S', 'L%2', 'Form %2 %1')"_s.arg(i).arg(1 + i % 3);
+        seed(kTemplates);
+        seed({u"INSERT INTO sub_class (id, school_id, level_id, name) VALUES "_s + classes.join(u", "_s)});
+        show(width);
+        m_window->resize(width, 800);
+        QTRY_COMPARE(m_page->schoolTiles().size(), 2);
+        QTest::mouseClick(tile(u"mine-T1"_s)->secondaryButton(), Qt::LeftButton);
+        widgets::AppSheet* sheet = openSheet(m_window.get());
+        click(u"use-scope-2"_s);
+        QTRY_VERIFY(m_window->findChild<QPushButton*>(u"use-class-m48"_s));
+        quillora::testing::settle();
+        QWidget* host = sheet->window() == m_window.get() ? static_cast<QWidget*>(sheet) : sheet->window();
+        const QRect inWindow(m_window->mapToGlobal(QPoint(0, 0)), m_window->size());
+        QVERIFY2(inWindow.contains(QRect(host->mapToGlobal(QPoint(0, 0)), host->size())),
+            qPrintable(u"sheet %1 high"_s.arg(host->height())));
+        auto* apply = m_window->findChild<QPushButton*>(u"use-apply"_s);
+        QVERIFY(apply->isVisible());
+        QVERIFY(inWindow.contains(QRect(apply->mapToGlobal(QPoint(0, 0)), apply->size())));
+        auto* body = sheet->findChild<QScrollArea*>(u"appSheetScroll"_s);
+        QVERIFY(body->verticalScrollBar()->maximum() > 0); // the classes scroll
+        if (sheet->presentation() == widgets::AppSheet::Presentation::dialog)
+            QVERIFY(host->height() > m_window->height() / 2); // not a strip: as tall as the window leaves
+        QUILLORA_VERIFY_LEGIBLE(host, u"use for classes"_s);
+        sheet->dismiss();
     }
 
     void theOverviewShowsWhereEachChoiceComesFrom()

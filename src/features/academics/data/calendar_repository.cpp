@@ -40,6 +40,7 @@ TermRow termOf(const local::Row& row)
         .startsOn = optionalText(row[u"term_starts_on"]),
         .endsOn = optionalText(row[u"term_ends_on"]),
         .isCurrent = isCurrentFlag(row[u"term_is_current"]),
+        .sequence = row[u"sequence"].isNull() ? 0 : int(row[u"sequence"].toDouble()),
     };
 }
 
@@ -101,7 +102,7 @@ state::Stream<std::optional<TermRow>> CalendarRepository::watchCurrentTerm(QStri
         return state::Stream<std::optional<TermRow>>::of({});
     return state::liveStream(
         m_database->watch(u"SELECT t.id AS term_id, t.name AS term_name, t.starts_on AS term_starts_on, "
-                          "t.ends_on AS term_ends_on, t.is_current AS term_is_current FROM term t "
+                          "t.ends_on AS term_ends_on, t.is_current AS term_is_current, t.sequence FROM term t "
                           "JOIN academic_year y ON y.id = t.academic_year_id "
                           "WHERE t.school_id = ? AND t.is_current = 1 LIMIT 1"_s,
             {std::move(schoolId)}))

@@ -10,4 +10,11 @@ bool YearRow::isComplete() const
         && std::all_of(terms.begin(), terms.end(), [](const TermRow& term) { return term.startsOn && term.endsOn; });
 }
 
+QString termLabel(const TermRow& term, qsizetype position)
+{
+    if (!term.name.isEmpty())
+        return term.name;
+    return QString::number(term.sequence > 0 ? qsizetype(term.sequence) : position + 1);
+}
+
 } // namespace quillora::academics

@@ -14,9 +14,14 @@ struct TermRow {
     std::optional<QString> startsOn;
     std::optional<QString> endsOn;
     bool isCurrent = false;
+    int sequence = 0; // its number in the year; 0 when NULL
 
     friend bool operator==(const TermRow&, const TermRow&) = default;
 };
+
+// How a term is named where it is shown: its name, else its number in the year (its place in `position`, from 0,
+// when it has no number either).
+QString termLabel(const TermRow& term, qsizetype position);
 
 // One academic year with its terms in sequence order.
 struct YearRow {

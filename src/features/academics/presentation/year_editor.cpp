@@ -209,10 +209,11 @@ void YearEditor::buildTerms()
         m_termWidgets << widget;
         return widget;
     };
-    for (const TermRow& term : m_row.terms) {
+    for (qsizetype position = 0; position < m_row.terms.size(); ++position) {
+        const TermRow& term = m_row.terms[position];
         TermViews views;
         const QString termId = term.id;
-        views.name = made(widgets::makeLabel(term.name, theme::TextStyle::titleSmall, m_card));
+        views.name = made(widgets::makeLabel(termLabel(term, position), theme::TextStyle::titleSmall, m_card));
         views.name->setObjectName(u"termName_"_s + termId);
         auto* status = made(new QWidget(m_card));
         views.current = new widgets::Chip({texts.calendarCurrent(), u"check_circle"_s, {}, {}}, status);
@@ -352,11 +353,12 @@ void YearEditor::refresh()
     m_starts->setValue(m_yearStart);
     m_ends->setValue(m_yearEnd);
     m_errors->setMessages(yearMessages);
-    for (const TermRow& term : m_row.terms) {
+    for (qsizetype position = 0; position < m_row.terms.size(); ++position) {
+        const TermRow& term = m_row.terms[position];
         const TermViews& views = m_terms.value(term.id);
         if (!views.name)
             continue;
-        views.name->setText(term.name);
+        views.name->setText(termLabel(term, position));
         views.current->setVisible(term.isCurrent);
         views.makeCurrent->setVisible(!term.isCurrent && m_props.canEdit);
         const QStringList messages = messagesFor(term.id);

@@ -24,7 +24,7 @@ void addYearAndTermPickers(QLayout* row, const QString& prefix, const QList<Year
     row->addWidget(yearPicker);
     QList<widgets::PickerOption<QString>> termOptions;
     for (qsizetype i = 0; i < terms.size(); ++i)
-        termOptions.append({terms[i].id, terms[i].name.isEmpty() ? QString::number(i + 1) : terms[i].name, {}, {}});
+        termOptions.append({terms[i].id, termLabel(terms[i], i), {}, {}});
     auto* termPicker = new widgets::FilterPicker<QString>(texts.gradesStudentWholeYear(), texts.gradesStudentTerm(),
         termOptions, std::move(chooseTerm), termId, {}, holder);
     termPicker->setObjectName(prefix + u"TermPicker"_s);

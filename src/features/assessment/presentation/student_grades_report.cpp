@@ -65,11 +65,6 @@ TableColumn<SubjectSummary> figureColumn(const QString& header,
     return column;
 }
 
-QString termLabel(const academics::TermRow& term, qsizetype index)
-{
-    return term.name.isEmpty() ? QString::number(index + 1) : term.name;
-}
-
 } // namespace
 
 StudentGradesReport::StudentGradesReport(Fields fields, QWidget* parent)
@@ -220,8 +215,8 @@ QWidget* StudentGradesReport::makeTable(const QList<SubjectSummary>& summaries, 
         for (qsizetype i = 0; i < m_fields.terms.size(); ++i) {
             const QString termId = m_fields.terms[i].id;
             columns.append(figureColumn(
-                termLabel(m_fields.terms[i], i), [termId](const Row& row) { return termAverage(row, termId); },
-                texts.gradesStudentDash(), false, 116));
+                academics::termLabel(m_fields.terms[i], i),
+                [termId](const Row& row) { return termAverage(row, termId); }, texts.gradesStudentDash(), false, 116));
         }
     } else {
         for (const QString& name : assessmentNames(summaries))

@@ -1,5 +1,7 @@
 #include "features/broadsheets/presentation/class_marksheet_pages.h"
 
+#include "core/widgets/zoom_viewer.h"
+
 #include "core/widgets/interface_texts.h"
 #include "features/broadsheets/data/academia_format.h"
 
@@ -308,10 +310,41 @@ void ClassMarksheetPages::setSheet(Broadsheet sheet, SheetHeading heading)
         auto* page = new ClassMarksheetPage(
             &m_sheet, &m_heading, layout, [this](MarksheetSelection cell) { tap(cell); }, m_list);
         page->setSelection(m_selection);
-        m_list->layout()->addWidget(page);
         m_pages.append(page);
     }
+    m_phone = window()->width() < phoneWidth;
+    placePages();
     arrange();
+}
+
+void ClassMarksheetPages::placePages()
+{
+    QLayout* column = m_list->layout();
+    while (QLayoutItem* item = column->takeAt(0))
+        delete item;
+    for (ClassMarksheetPage* page : std::as_const(m_pages))
+        page->setParent(m_list);
+    qDeleteAll(m_viewers);
+    m_viewers.clear();
+    for (ClassMarksheetPage* page : std::as_const(m_pages)) {
+        if (!m_phone) {
+            column->addWidget(page);
+            page->show();
+            continue;
+        }
+        // On a phone each page is drawn to fit the width and can be pinched larger and panned.
+        auto* viewer = new widgets::ZoomViewer(
+            page,
+            [this, page](double zoom) {
+                ClassMarksheetPage::Layout layout = page->pageLayout();
+                layout.scale = m_fitScale * zoom;
+                page->setLayout(layout);
+            },
+            m_list);
+        viewer->setObjectName(u"ac-page-zoom-"_s + QString::number(page->pageLayout().index));
+        column->addWidget(viewer);
+        m_viewers.append(viewer);
+    }
 }
 
 void ClassMarksheetPages::tap(MarksheetSelection cell)
@@ -333,20 +366,23 @@ void ClassMarksheetPages::resizeEvent(QResizeEvent* event)
 void ClassMarksheetPages::arrange()
 {
     const bool phone = window()->width() < phoneWidth;
+    if (phone != m_phone) {
+        m_phone = phone;
+        placePages();
+    }
     const double natural = naturalPageWidth(m_sheet, m_heading);
     const int margin = phone ? 8 : 24;
     m_list->layout()->setContentsMargins(margin, margin, margin, margin);
     const double available = std::max(0, viewport()->width() - 2 * margin);
-    for (ClassMarksheetPage* page : std::as_const(m_pages)) {
+    m_fitScale = available > 0 ? std::min(1.0, available / natural) : 1;
+    for (qsizetype i = 0; i < m_pages.size(); ++i) {
+        ClassMarksheetPage* page = m_pages[i];
         ClassMarksheetPage::Layout layout = page->pageLayout();
-        if (phone) {
-            layout.width = natural;
-            layout.scale = available > 0 ? std::min(1.0, available / natural) : 1;
-        } else {
-            layout.width = std::max(natural, available);
-            layout.scale = 1;
-        }
+        layout.width = phone ? natural : std::max(natural, available);
+        layout.scale = phone ? m_fitScale : 1;
         page->setLayout(layout);
+        if (phone)
+            m_viewers[i]->setFittedSize(page->size());
     }
     m_list->adjustSize();
 }

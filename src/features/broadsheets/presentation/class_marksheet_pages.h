@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+namespace quillora::widgets {
+class ZoomViewer;
+}
+
 namespace quillora::broadsheets {
 
 // A selected cell of the mark sheet: the column on the page (0 = the number) and the pupil's row in the sheet.
@@ -64,7 +68,8 @@ private:
 };
 
 // The mark sheet as on-screen paper: pages of 20 pupils, at least as wide as the area (the 40-wide columns share the
-// extra width), scrolling sideways with a visible scroll bar when wider; on a phone each page is scaled down to fit.
+// extra width), scrolling sideways with a visible scroll bar when wider; on a phone each page is scaled down to fit,
+// in a viewer that pinches it larger and pans it.
 // A tap on a cell highlights its row and, on every page, its column; a second tap on it clears the highlight.
 class ClassMarksheetPages : public QScrollArea {
     Q_OBJECT
@@ -82,12 +87,17 @@ protected:
 private:
     void tap(MarksheetSelection cell);
     void arrange();
+    // The pages in the list: each in a zoom viewer on a phone, as they are otherwise.
+    void placePages();
 
     Broadsheet m_sheet;
     SheetHeading m_heading;
     QWidget* m_list = nullptr;
     QList<ClassMarksheetPage*> m_pages;
+    QList<widgets::ZoomViewer*> m_viewers;
     std::optional<MarksheetSelection> m_selection;
+    bool m_phone = false;
+    double m_fitScale = 1; // a phone's pages at their fitted width
 };
 
 } // namespace quillora::broadsheets

@@ -6,6 +6,7 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/wrap_layout.h"
+#include "features/auth/domain/role_names.h"
 #include "features/dashboard/presentation/tap_row.h"
 #include "features/school/data/school_repository.h"
 
@@ -100,7 +101,7 @@ SchoolCard::SchoolCard(
     auto* wrap = new widgets::WrapLayout(chips);
     wrap->setContentsMargins(0, 4, 0, 0);
     for (const QString& role : roles)
-        wrap->addWidget(new widgets::Chip({.label = QString(role).replace(u'_', u' ')}, chips));
+        wrap->addWidget(new widgets::Chip({.label = auth::listedRoleText(ui, role)}, chips));
     body()->addWidget(chips);
 
     state::watch(this, school::schoolProvider(schoolId),

@@ -1,4 +1,5 @@
 #include "features/home/presentation/home_shell.h"
+#include "features/home/presentation/banner_deck.h"
 
 #include "core/adaptive/adaptive_screen.h"
 #include "core/adaptive/window_size_watch.h"
@@ -695,16 +696,7 @@ QList<QWidget*> HomeShell::desktopBanners()
 
 QWidget* HomeShell::contentColumn(QList<QWidget*> banners)
 {
-    auto* content = new QWidget;
-    content->setObjectName(u"shell_content"_s);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (QWidget* banner : banners)
-        column->addWidget(banner);
-    column->addWidget(m_stack, 1);
-    m_stack->show();
-    return content;
+    return new BannerDeck(banners, m_stack);
 }
 
 void HomeShell::openProfile()

@@ -1,4 +1,5 @@
 #include "features/home/presentation/mobile_shell.h"
+#include "features/home/presentation/banner_deck.h"
 
 #include "core/async/run.h"
 #include "core/theme/quillora_theme.h"
@@ -94,9 +95,7 @@ MobileShell::MobileShell(
         m_barRow->addWidget(bell, 0, Qt::AlignVCenter);
     placeBrandAndTitle();
     column->addWidget(appBar);
-    for (QWidget* banner : banners)
-        column->addWidget(banner);
-    column->addWidget(body, 1);
+    column->addWidget(new BannerDeck(banners, body, this), 1);
 
     m_bottom->setInputs(bottomInputs());
     column->addWidget(m_bottom);

@@ -132,7 +132,16 @@ void MissingMarksPage::resizeEvent(QResizeEvent* event)
 
 void MissingMarksPage::present(const state::AsyncValue<std::optional<QList<Row>>>& rows)
 {
+    // Marks entered meanwhile read the rows again: the table shown stays, with the reader's page, sort and filters,
+    // and takes the new rows once they are there.
+    if (m_table && rows.isLoading())
+        return;
+    if (m_table && rows.hasValue() && rows.value() && !rows.value()->isEmpty()) {
+        m_table->updateFields(tableFields(*rows.value()));
+        return;
+    }
     widgets::retireWidget(m_body);
+    m_table = nullptr;
     const widgets::UiTexts& texts = widgets::uiTexts();
     if (rows.hasError()) {
         auto* error = note(rows.errorMessage(), u"missingMarksError"_s, this);
@@ -148,22 +157,27 @@ void MissingMarksPage::present(const state::AsyncValue<std::optional<QList<Row>>
     } else if (!rows.value()) {
         m_body = note(texts.missingNoTerm(), u"missingMarksNoTerm"_s, this);
     } else {
-        const QList<Row>& list = *rows.value();
-        widgets::PaginatedTable<Row>::Fields fields;
-        fields.rows = list;
-        fields.columns = columns(texts);
-        fields.filters = filters(texts, list);
-        fields.emptyPlaceholder = [] {
-            auto* none = note(widgets::uiTexts().missingNone(), u"missingMarksNone"_s, nullptr);
-            none->setAlignment(Qt::AlignCenter);
-            none->setContentsMargins(0, 32, 0, 32);
-            return none;
-        };
-        auto* table = new widgets::PaginatedTable<Row>(std::move(fields), this);
-        table->setObjectName(u"missingMarksTable"_s);
-        m_body = table;
+        m_table = new widgets::PaginatedTable<Row>(tableFields(*rows.value()), this);
+        m_table->setObjectName(u"missingMarksTable"_s);
+        m_body = m_table;
     }
     m_column->insertWidget(m_column->count() - 1, m_body);
+}
+
+widgets::PaginatedTable<Row>::Fields MissingMarksPage::tableFields(const QList<Row>& rows)
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    widgets::PaginatedTable<Row>::Fields fields;
+    fields.rows = rows;
+    fields.columns = columns(texts);
+    fields.filters = filters(texts, rows);
+    fields.emptyPlaceholder = [] {
+        auto* none = note(widgets::uiTexts().missingNone(), u"missingMarksNone"_s, nullptr);
+        none->setAlignment(Qt::AlignCenter);
+        none->setContentsMargins(0, 32, 0, 32);
+        return none;
+    };
+    return fields;
 }
 
 } // namespace quillora::missing_marks

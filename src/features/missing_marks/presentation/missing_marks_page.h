@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/state/async_value.h"
+#include "core/widgets/paginated_table.h"
 #include "features/missing_marks/presentation/missing_marks_providers.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -22,9 +24,11 @@ protected:
 
 private:
     void present(const state::AsyncValue<std::optional<QList<MissingMarksRow>>>& rows);
+    static widgets::PaginatedTable<MissingMarksRow>::Fields tableFields(const QList<MissingMarksRow>& rows);
 
     QVBoxLayout* m_column = nullptr;
     QWidget* m_body = nullptr;
+    QPointer<widgets::PaginatedTable<MissingMarksRow>> m_table;
 };
 
 } // namespace quillora::missing_marks

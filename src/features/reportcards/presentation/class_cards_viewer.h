@@ -31,10 +31,9 @@ namespace quillora::reportcards {
 class CanvasPage;
 
 // The report cards of one class, one page per pupil, beside a panel listing the pupils: the class and level can
-// be changed, the pages drawn in English, French or both (the PDFs; the screen shows the interface's language for
-// both), pupils ticked, chosen cards printed or saved as one PDF, and, as far as the member's roles allow, the term
-// cards of the whole class issued, signed and released at once. Pupils whose results are held for fees are not
-// listed, numbered, drawn, chosen or moved.
+// be changed, the pages drawn in English, French or both, on the screen as in the PDFs, pupils ticked, chosen cards
+// printed or saved as one PDF, and, as far as the member's roles allow, the term cards of the whole class issued,
+// signed and released at once. Pupils whose results are held for fees are not listed, numbered, drawn, chosen or moved.
 class ClassCardsViewer : public QWidget {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "features/reportcards/presentation/class_cards_viewer.h"
 
 #include "core/async/run.h"
+#include "core/localization/document_language.h"
 #include "core/widgets/document_language_selector.h"
 #include "core/widgets/filter_picker.h"
 #include "core/widgets/interface_texts.h"
@@ -14,7 +15,6 @@
 #include "features/reportcards/domain/card_workflow_roles.h"
 #include "features/reportcards/presentation/canvas/canvas_page.h"
 #include "l10n/app_localizations.h"
-#include "l10n/catalogues.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -380,12 +380,8 @@ void ClassCardsViewer::refreshPages()
     } else if (!m_template) {
         m_pagesContent = spinner(m_pagesArea);
     } else {
-        std::unique_ptr<l10n::AppLocalizations> own;
-        if (m_language == l10n::DocumentLanguage::en)
-            own = l10n::lookupAppLocalizations(QLocale(QLocale::English));
-        else if (m_language == l10n::DocumentLanguage::fr)
-            own = l10n::lookupAppLocalizations(QLocale(QLocale::French));
-        const l10n::AppLocalizations& catalogue = own ? *own : widgets::uiTexts();
+        // The pages show the cards as they print: in English, in French, or in both languages.
+        const std::unique_ptr<l10n::AppLocalizations> catalogue = l10n::l10nForDocument(m_language);
         auto* scroll = new QScrollArea(m_pagesArea);
         scroll->setObjectName(u"viewer-pages"_s);
         scroll->setWidgetResizable(true);
@@ -401,7 +397,7 @@ void ClassCardsViewer::refreshPages()
             holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
             auto* grid = new QGridLayout(holder);
             grid->setContentsMargins(0, 0, 0, 0);
-            auto* page = new CanvasPage({*m_template, m_documents[i]}, catalogue, holder);
+            auto* page = new CanvasPage({*m_template, m_documents[i]}, *catalogue, holder);
             page->setObjectName(u"viewerPage"_s);
             page->setProperty("studentId", m_documents[i].student.id);
             grid->addWidget(page, 0, 0);

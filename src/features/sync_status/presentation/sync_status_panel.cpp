@@ -1,5 +1,6 @@
 #include "features/sync_status/presentation/sync_status_panel.h"
 
+#include "core/async/clock.h"
 #include "core/state/provider_scope.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
@@ -7,6 +8,7 @@
 #include "data/local/power_sync_db.h"
 #include "features/sync_status/data/local_row_counts.h"
 #include "features/sync_status/data/sync_status_source.h"
+#include "l10n/last_sync_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -124,11 +126,17 @@ void SyncStatusPanel::retranslate()
     m_connection->setText(m_status.connected ? texts.syncPanelConnected() : texts.syncPanelConnecting());
     // "Connecting…" ends in an ellipsis of its own: the tooltip says it is the whole text.
     m_connection->setToolTip(m_connection->text());
-    m_lastSynced->setText(m_status.lastSyncedAt
-            ? texts.syncLastSynced(m_status.lastSyncedAt->toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s))
-            : QString());
+    m_lastSynced->setText(
+        m_status.lastSyncedAt ? l10n::lastSyncedText(texts, *m_status.lastSyncedAt, async::clock().now()) : QString());
     for (CountRow* count : m_counts)
         count->retranslate();
+}
+
+void SyncStatusPanel::showEvent(QShowEvent* event)
+{
+    // "2 minutes ago" is read again whenever the panel comes back into sight.
+    retranslate();
+    QWidget::showEvent(event);
 }
 
 void SyncStatusPanel::changeEvent(QEvent* event)
