@@ -317,6 +317,10 @@ public:
 
     // The sync panel's last sync (the time as the caller wrote it) and the sync banner (sync_messages.cpp).
     [[nodiscard]] QString syncLastSynced(const MessageValue& time) const;
+    // The last sync of less than a day ago: "Last synced: just now", "… 2 minutes ago", "… 5 hours ago".
+    [[nodiscard]] QString syncLastSyncedJustNow() const;
+    [[nodiscard]] QString syncLastSyncedMinutesAgo(int minutes) const;
+    [[nodiscard]] QString syncLastSyncedHoursAgo(int hours) const;
     [[nodiscard]] QString syncWaitingToSend(int count) const;
     [[nodiscard]] QString syncNotSaved(int count) const;
 
