@@ -279,6 +279,8 @@ void TestBackendDomains::valuesStayInTheirDomain_data()
     row("mark above the maximum", "mark", mark(u"21"_s), "23514", "score");
     row("mark of 1e308", "mark", mark(u"1e308"_s), "23514", "score");
     row("mark of a pupil of another class", "mark", mark(u"12"_s, u"s2"_s), "23514", "student_id");
+    row("mark of no assessment", "mark", uR"({"id":"new","school_id":"S","student_id":"s1","score":12})"_s, "23502");
+    row("mark of a null assessment", "mark", uR"({"id":"new","school_id":"S","assessment_id":null,"student_id":"s1","score":12})"_s, "23502", "assessment_id");
     row("average of 1e308", "report_card", uR"({"id":"new","school_id":"S","student_id":"s2","status":"issued","general_average":1e308})"_s, "23514", "general_average");
     row("average above the scale", "report_card", uR"({"id":"new","school_id":"S","student_id":"s2","status":"issued","general_average":20.5})"_s, "23514", "general_average");
     row("card filed in another school", "report_card", uR"({"id":"new","school_id":"S","student_id":"s2","status":"issued","pdf_path":"T/t1/card.pdf"})"_s, "23514", "pdf_path");

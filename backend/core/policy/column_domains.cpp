@@ -207,6 +207,12 @@ std::optional<Policy::Refusal> refusedText(
     }
 }
 
+Policy::Refusal markWithoutAssessment()
+{
+    return {"23502", "null value in column \"assessment_id\" of relation \"mark\" violates not-null constraint",
+        "A mark stands in the assessment it is given for."};
+}
+
 // The rows of `table` named by `rowids`, one statement for each.
 template <typename Check>
 std::optional<Policy::Refusal> eachRow(
@@ -231,7 +237,8 @@ std::int64_t centsOf(const Statement& row, int column)
 
 std::optional<Policy::Refusal> refusedMarks(Connection& connection, const std::vector<std::int64_t>& rowids)
 {
-    // A mark of no assessment (as older devices wrote them) counts in no sheet: nothing ties it to one.
+    // A mark stands in its assessment's sheet: one of no assessment (as older devices wrote them) is refused
+    // however it is written, so only a delete still reaches such a row.
     const std::string sql = "SELECT m.assessment_id, m.score, a.max_score, o.sub_class_id, m.student_id, "
                             "CASE WHEN EXISTS (SELECT 1 FROM student s WHERE s.id = m.student_id AND "
                             "s.current_sub_class_id = o.sub_class_id) OR EXISTS (SELECT 1 FROM enrolment e WHERE "
@@ -239,6 +246,8 @@ std::optional<Policy::Refusal> refusedMarks(Connection& connection, const std::v
                             "FROM mark m LEFT JOIN assessment a ON a.id = m.assessment_id LEFT JOIN subject_offering o "
                             "ON o.id = a.subject_offering_id WHERE m.rowid = ?1";
     return eachRow(connection, sql, rowids, [](const Statement& row) -> std::optional<Policy::Refusal> {
+        if (row.isNull(0))
+            return markWithoutAssessment();
         if (!row.isNull(1) && !row.isNull(2) && row.real(1) > row.real(2) + 1e-9)
             return outOfRange("mark", "score", "must be from 0 to the assessment's maximum score");
         if (!row.isNull(3) && !row.isNull(4) && row.integer(5) == 0)
@@ -338,9 +347,7 @@ std::optional<Policy::Refusal> refusedAssessmentCleared(Connection& connection, 
     for (const std::int64_t rowid : rowids) {
         const auto held = connection.scalar("SELECT assessment_id FROM mark WHERE rowid = ?1", {SqlValue(rowid)});
         if (held && !std::holds_alternative<std::monostate>(*held))
-            return Policy::Refusal {"23502",
-                "null value in column \"assessment_id\" of relation \"mark\" violates not-null constraint",
-                "A mark stays in the assessment it was given for."};
+            return markWithoutAssessment();
     }
     return std::nullopt;
 }

@@ -29,7 +29,7 @@ std::optional<Policy::Refusal> refusedAssessmentCleared(Connection& connection, 
     const std::vector<std::int64_t>& rowids, const std::optional<SqlValue>& assessment);
 
 // The rules that tie a row to the rows it names, checked on the rows as stored, inside the writing transaction
-// (a refusal undoes the write): a mark's score is at most the assessment's maximum and
+// (a refusal undoes the write): a mark names an assessment ("23502"), its score is at most the assessment's maximum and
 // its pupil sits in the assessment's class; a payment and an allocation have an amount; the allocations of a payment
 // stay within it and those of a charge within what is left of it once waived; a charge waives at most its amount; a
 // report card's file lies in its own school's and pupil's folder; an exemption has a reason.
