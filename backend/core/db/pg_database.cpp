@@ -2,6 +2,7 @@
 
 #include "db/pg_dialect.h"
 #include "db/statement_budget.h"
+#include "db/write_caller.h"
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -645,8 +646,49 @@ void PgDatabase::runRead(const Body& body)
     }
 }
 
+// Holds the caller's turn for the length of one write, all its tries included; the server's own writes have none.
+class PgDatabase::CallerTurn {
+public:
+    CallerTurn(PgDatabase& database, const std::string& caller)
+        : m_database(database)
+        , m_caller(caller)
+    {
+        // A write begun inside another of the same caller's, on its thread, already holds the turn.
+        if (m_caller.empty() || turnHeld)
+            return;
+        turnHeld = true;
+        {
+            std::lock_guard turns(m_database.m_turnsLock);
+            m_turn = &m_database.m_turns.try_emplace(m_caller).first->second;
+            ++m_turn->users;
+        }
+        m_turn->mutex.lock();
+    }
+    ~CallerTurn()
+    {
+        if (!m_turn)
+            return;
+        turnHeld = false;
+        m_turn->mutex.unlock();
+        std::lock_guard turns(m_database.m_turnsLock);
+        if (--m_turn->users == 0)
+            m_database.m_turns.erase(m_caller);
+    }
+    CallerTurn(const CallerTurn&) = delete;
+    CallerTurn& operator=(const CallerTurn&) = delete;
+
+private:
+    static thread_local bool turnHeld;
+    PgDatabase& m_database;
+    const std::string m_caller;
+    Turn* m_turn = nullptr;
+};
+
+thread_local bool PgDatabase::CallerTurn::turnHeld = false;
+
 void PgDatabase::runWrite(const Body& body)
 {
+    const CallerTurn turn(*this, write_caller::current());
     std::vector<std::shared_ptr<ChangeObserver>> observers;
     {
         std::lock_guard lock(m_observerLock);
