@@ -22,6 +22,7 @@ enum class DomainKind {
     amount, // money: above 0 (or 0 too), at most two decimals, at most kLargestAmount
     score, // a mark: from 0, finite (its assessment's maximum is checked on the stored row)
     maxScore, // an assessment's maximum: above 0
+    weight, // a sequence's or an assessment's weight in its averages: above 0, at most kLargestWeight
     average, // a report card's average: 0 to kAverageScale
     rank, // a position in a class: from 1
     weekday, // 1 (Monday) to 7 (Sunday)
@@ -39,6 +40,7 @@ struct ColumnDomain {
 };
 
 constexpr double kLastPeriod = 24;
+constexpr double kLargestWeight = 1000;
 constexpr double kLargestScore = 1000;
 
 const std::vector<std::string>& registerStatuses()
@@ -69,8 +71,13 @@ const std::map<std::string, ColumnDomain>& domainTable()
         {"payment.paid_on", {K::date}},
         {"payment_allocation.amount", {K::amount}},
         {"staff_payment.amount", {K::amount}},
+        {"payslip.gross", {K::amount}},
+        {"payslip.deductions", {K::amount, true}},
+        {"payslip.net", {K::amount, true}},
         {"mark.score", {K::score}},
         {"assessment.max_score", {K::maxScore}},
+        {"assessment.weight", {K::weight}},
+        {"sequence.weight", {K::weight}},
         {"report_card.general_average", {K::average}},
         {"report_card.position", {K::rank}},
         {"report_card.vp_signed_at", {K::timestamp}},
@@ -78,6 +85,7 @@ const std::map<std::string, ColumnDomain>& domainTable()
         {"attendance_record.status", {K::choice, false, registerStatuses()}},
         {"attendance_record.on_date", {K::date}},
         {"class_attendance_record.status", {K::choice, false, registerStatuses()}},
+        {"class_attendance_record.marking_mode", {K::choice, false, {"absentees", "presentees"}}},
         {"class_attendance_record.on_date", {K::date}},
         {"class_attendance_record.day_of_week", {K::weekday}},
         {"class_attendance_record.period", {K::period}},
@@ -157,6 +165,10 @@ std::optional<Policy::Refusal> refusedNumber(
         return std::nullopt;
     case DomainKind::maxScore:
         if (!within(0, kLargestScore) || number == 0)
+            return outOfRange(table, column, "must be above 0 and at most 1000");
+        return std::nullopt;
+    case DomainKind::weight:
+        if (!within(0, kLargestWeight) || number == 0)
             return outOfRange(table, column, "must be above 0 and at most 1000");
         return std::nullopt;
     case DomainKind::average:

@@ -16,7 +16,7 @@ inline constexpr double kAverageScale = 20;
 
 // The values a column of the school's records may hold, whoever writes them and by whichever path (REST, an
 // upsert, a device's upload, a procedure): amounts above 0 (0 where a column allows it) with at most two
-// decimals and at most kLargestAmount; scores and averages within their scale; weekdays and periods in their
+// decimals and at most kLargestAmount; scores, weights and averages within their scale; weekdays and periods in their
 // range; enumerations, calendar dates and times read strictly; reasons that are not blank by Unicode's own
 // whitespace. Answers why `value` (as written, before the row is stored) is refused, as the database would say
 // it ("23514" for a value outside its range, "22P02" for one that does not read as its kind), or nothing; NULL
