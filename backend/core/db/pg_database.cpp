@@ -686,9 +686,37 @@ private:
 
 thread_local bool PgDatabase::CallerTurn::turnHeld = false;
 
+bool PgDatabase::isBulkCaller(const std::string& caller)
+{
+    std::lock_guard turns(m_turnsLock);
+    return m_bulkCallers.contains(caller);
+}
+
+void PgDatabase::noteBulkCaller(const std::string& caller, bool bulk)
+{
+    // Callers come and go: past so many, the record starts again rather than growing without end.
+    constexpr std::size_t remembered = 4096;
+    if (caller.empty())
+        return;
+    std::lock_guard turns(m_turnsLock);
+    if (!bulk) {
+        m_bulkCallers.erase(caller);
+        return;
+    }
+    if (m_bulkCallers.size() >= remembered)
+        m_bulkCallers.clear();
+    m_bulkCallers.insert(caller);
+}
+
 void PgDatabase::runWrite(const Body& body)
 {
-    const CallerTurn turn(*this, write_caller::current());
+    // A try this long that lost a conflict, or a write of so many rows, is a bulk write.
+    constexpr auto longTry = std::chrono::milliseconds(200);
+    constexpr std::size_t manyRows = 100;
+    const std::string& caller = write_caller::current();
+    std::optional<CallerTurn> turn;
+    if (!caller.empty() && isBulkCaller(caller))
+        turn.emplace(*this, caller);
     std::vector<std::shared_ptr<ChangeObserver>> observers;
     {
         std::lock_guard lock(m_observerLock);
@@ -697,11 +725,13 @@ void PgDatabase::runWrite(const Body& body)
     thread_local std::minstd_rand jitter(std::random_device {}());
     bool changed = false;
     const auto started = std::chrono::steady_clock::now();
+    std::size_t rowsChanged = 0;
     for (int attempt = 1;; ++attempt) {
         Lease lease(*this);
         PgConnection& connection = lease.connection();
         connection.m_afterCommit.clear();
         std::optional<GateHold> gate;
+        const auto tried = std::chrono::steady_clock::now();
         try {
             const bool alone = attempt >= aloneFromAttempt
                 || (attempt > 3 && std::chrono::steady_clock::now() - started >= aloneAfter);
@@ -721,6 +751,7 @@ void PgDatabase::runWrite(const Body& body)
                 changes.push_back({kind, row[1], std::strtoll(row[2].c_str(), nullptr, 10)});
             }
             changed = !changes.empty();
+            rowsChanged = changes.size();
             if (changed) {
                 for (const auto& observer : observers)
                     observer->rowsChanged(connection, changes);
@@ -733,6 +764,11 @@ void PgDatabase::runWrite(const Body& body)
             if (error.fault() != SqlFault::busy || attempt == writeAttempts)
                 throw;
             ++m_retries;
+            // A caller's bulk writes sent at once lose to each other: from now on they take turns.
+            if (!turn && !caller.empty() && std::chrono::steady_clock::now() - tried >= longTry) {
+                noteBulkCaller(caller, true);
+                turn.emplace(*this, caller);
+            }
             // Apart again before the next try, so that the writes that met do not meet once more.
             std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (400u << std::min(attempt, 8))));
             continue;
@@ -740,6 +776,7 @@ void PgDatabase::runWrite(const Body& body)
             rollBack(connection);
             throw;
         }
+        noteBulkCaller(caller, rowsChanged >= manyRows);
         runAfterCommit(connection);
         if (changed)
             announceWrite();

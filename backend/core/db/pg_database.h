@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 struct pg_conn;
 struct pg_result;
@@ -63,10 +64,10 @@ private:
 // The store on a PostgreSQL database (postgresql://… as libpq reads it), for several server processes at once. Each
 // write runs in a SERIALIZABLE transaction of its own on a pooled connection, so writes of different rows go on side
 // by side and a check a write made still holds when it commits; a write that loses a conflict starts again, and one
-// that keeps losing runs alone for a try. One caller's writes take turns in a process: a caller's bulk writes sent
-// at once would otherwise make each other lose (each reads much of what the others change) until one runs alone,
-// and every other school's writes wait for it then. Rows carry a row number, and a trigger reports each changed row to
-// the write's own session, as SQLite's update hook does.
+// that keeps losing runs alone for a try. A caller's bulk writes take turns in a process (once one changed many
+// rows, or lost a conflict after a long try): sent at once, they would otherwise make each other lose (each reads
+// much of what the others change) until one runs alone, and every other school's writes wait for it then. Rows carry a
+// row number, and a trigger reports each changed row to the write's own session, as SQLite's update hook does.
 class PgDatabase final : public Database {
 public:
     explicit PgDatabase(std::string url);
@@ -114,6 +115,10 @@ private:
     };
     std::mutex m_turnsLock;
     std::unordered_map<std::string, Turn> m_turns;
+    // Callers whose last write was a bulk write (under the turns' lock).
+    std::unordered_set<std::string> m_bulkCallers;
+    bool isBulkCaller(const std::string& caller);
+    void noteBulkCaller(const std::string& caller, bool bulk);
 
     // Listens for the announcements of the other processes; this process's own carry its token and are skipped.
     void listen();
