@@ -724,7 +724,7 @@ void PgDatabase::runWrite(const Body& body)
     }
     thread_local std::minstd_rand jitter(std::random_device {}());
     bool changed = false;
-    const auto started = std::chrono::steady_clock::now();
+    auto started = std::chrono::steady_clock::now();
     std::size_t rowsChanged = 0;
     for (int attempt = 1;; ++attempt) {
         Lease lease(*this);
@@ -768,6 +768,10 @@ void PgDatabase::runWrite(const Body& body)
             if (!turn && !caller.empty() && std::chrono::steady_clock::now() - tried >= longTry) {
                 noteBulkCaller(caller, true);
                 turn.emplace(*this, caller);
+                // Waiting for its own caller's writes is no lost conflict: its tries count from its turn.
+                started = std::chrono::steady_clock::now();
+                attempt = 0;
+                continue;
             }
             // Apart again before the next try, so that the writes that met do not meet once more.
             std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (400u << std::min(attempt, 8))));
