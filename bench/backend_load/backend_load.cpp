@@ -96,9 +96,23 @@ void seed(Backend& backend)
                          "VALUES (?1, 'S', ?2, 'Pupil', ?3, 'enrolled')")
                 .bindAll({"st" + std::to_string(p), "Name" + std::to_string(p), "c" + std::to_string(p % 12)})
                 .run();
+        // The marks' sheet: a test of a subject every teacher teaches, in no one class.
+        connection.exec("INSERT INTO subject (id, school_id, name) VALUES ('sub', 'S', 'Maths');"
+                        "INSERT INTO subject_offering (id, school_id, subject_id) VALUES ('o', 'S', 'sub');"
+                        "INSERT INTO assessment (id, school_id, subject_offering_id, kind, max_score) VALUES "
+                        "('as', 'S', 'o', 'test', 20)");
     });
-    for (int client = 0; client < clientCount; ++client)
-        addMember(backend, teacherEmail(client), "p" + std::to_string(client), "S", "teacher");
+    for (int client = 0; client < clientCount; ++client) {
+        const std::string person = "p" + std::to_string(client);
+        addMember(backend, teacherEmail(client), person, "S", "teacher");
+        backend.database().write([&person](Connection& connection) {
+            connection
+                .prepare("INSERT INTO teacher_subject (id, school_id, person_id, subject_id) VALUES (?1, 'S', ?2, "
+                         "'sub')")
+                .bindAll({"ts-" + person, person})
+                .run();
+        });
+    }
 }
 
 std::string signIn(httplib::Client& client, const httplib::Headers& key, int index)
@@ -152,8 +166,9 @@ ClientResult runClient(httplib::Client& client, int index, const std::string& to
             httplib::Headers upsert = headers;
             upsert.emplace("Prefer", "resolution=merge-duplicates");
             reply = client.Post("/rest/v1/mark", upsert,
-                R"({"id":")" + id + R"(","school_id":"S","student_id":"st)" + std::to_string(random() % pupils)
-                    + R"(","score":10,"remark":"client )" + std::to_string(index) + R"(","version":0})",
+                R"({"id":")" + id + R"(","school_id":"S","assessment_id":"as","student_id":"st)"
+                    + std::to_string(random() % pupils) + R"(","score":10,"remark":"client )" + std::to_string(index)
+                    + R"(","version":0})",
                 "application/json");
             if (reply && reply->status == 201) {
                 mine.push_back(id);
@@ -439,6 +454,8 @@ public:
         }
     }
     int done() const { return m_done; }
+    // Rows changed per second by the writes that went through, each over its own time.
+    double rowsPerSecond() const { return m_doneSeconds > 0 ? double(m_done) * bigSchoolPupils / m_doneSeconds : 0; }
     int refused() const { return m_refused; }
     const std::string& failure() const { return m_failure; }
     const std::string& refusal() const { return m_refusal; }
@@ -451,6 +468,7 @@ private:
         const httplib::Headers headers {{"apikey", key}, {"Authorization", "Bearer " + token}};
         ++m_started;
         for (int round = 0; !m_stop; ++round) {
+            const auto sent = std::chrono::steady_clock::now();
             const auto reply = client.Patch(
                 ("/rest/v1/student?school_id=eq.A&current_sub_class_id=eq.g" + std::to_string(writer)).c_str(), headers,
                 R"({"last_name":"Changed )" + std::to_string(writer) + "-" + std::to_string(round) + R"("})",
@@ -458,6 +476,7 @@ private:
             std::lock_guard lock(m_lock);
             if (reply && reply->status < 300) {
                 ++m_done;
+                m_doneSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
             } else if (reply && reply->body.find("\"57014\"") != std::string::npos) {
                 ++m_refused;
                 if (m_refusal.empty())
@@ -474,11 +493,44 @@ private:
     std::atomic<int> m_started = 0;
     std::mutex m_lock;
     int m_done = 0;
+    double m_doneSeconds = 0;
     int m_refused = 0;
     std::string m_failure;
     std::string m_refusal;
     std::vector<std::thread> m_threads;
 };
+
+// On PostgreSQL the op log takes in the rows the writes noted after they committed: how fast it takes in what the
+// bulk writes left (until a write checkpoint answers), against how fast the bulk writes changed them.
+void reportTakeIn(
+    Backend& backend, httplib::Client& client, const httplib::Headers& headers, const BulkWriters& bulk, int writers)
+{
+    const auto noted = backend.database().read([](Connection& connection) {
+        return std::get<std::int64_t>(*connection.scalar("SELECT count(*) FROM qs_noted"));
+    });
+    const auto started = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto reply = client.Get("/sync/v1/write-checkpoint?client_id=bench", headers);
+        if (reply && reply->status == 200)
+            break;
+        if (!reply || reply->status != 503)
+            throw std::runtime_error(
+                "the write checkpoint failed: " + (reply ? reply->body : httplib::to_string(reply.error())));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double takenPerSecond = double(noted) / seconds;
+    const double writtenPerSecond = bulk.rowsPerSecond();
+    std::printf("  the op log took in the %lld rows left noted in %.2f s: %.0f rows/s; the bulk writes changed "
+                "%.0f rows/s: ratio %.2f\n",
+        (long long)noted, seconds, takenPerSecond, writtenPerSecond, takenPerSecond / writtenPerSecond);
+    const std::string count = writers == 1 ? "one" : "four";
+    figures["bulk writes by " + count + ": op log take-in, rows/s"][true] = takenPerSecond;
+    if (noted > 0)
+        tableLine(
+            "PostgreSQL: op log take-in after " + count + " bulk writer" + (writers == 1 ? "" : "s") + " (rows/s)",
+            takenPerSecond, "bulk writes " + number(writtenPerSecond) + " rows/s", takenPerSecond / writtenPerSecond,
+            ">= 1");
+}
 
 void bulkWritesBesideInserts(benchmark::State& state)
 {
@@ -510,6 +562,8 @@ void bulkWritesBesideInserts(benchmark::State& state)
         BulkWriters bulk(backend.port(), key, bulkToken, writers);
         const std::vector<double> beside = otherSchoolInserts(other, otherHeaders, next);
         bulk.finish();
+        if (postgresql)
+            reportTakeIn(backend, other, {{"apikey", key}, {"Authorization", "Bearer " + bulkToken}}, bulk, writers);
         state.SetIterationTime(total(beside) / 1000);
         const double ratio = worst(beside) / worst(alone);
         const double more = worst(beside) - worst(alone);

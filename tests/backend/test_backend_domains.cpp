@@ -279,6 +279,8 @@ void TestBackendDomains::valuesStayInTheirDomain_data()
     row("mark above the maximum", "mark", mark(u"21"_s), "23514", "score");
     row("mark of 1e308", "mark", mark(u"1e308"_s), "23514", "score");
     row("mark of a pupil of another class", "mark", mark(u"12"_s, u"s2"_s), "23514", "student_id");
+    row("mark of no assessment", "mark", uR"({"id":"new","school_id":"S","student_id":"s1","score":12})"_s, "23502");
+    row("mark of a null assessment", "mark", uR"({"id":"new","school_id":"S","assessment_id":null,"student_id":"s1","score":12})"_s, "23502", "assessment_id");
     row("average of 1e308", "report_card", uR"({"id":"new","school_id":"S","student_id":"s2","status":"issued","general_average":1e308})"_s, "23514", "general_average");
     row("average above the scale", "report_card", uR"({"id":"new","school_id":"S","student_id":"s2","status":"issued","general_average":20.5})"_s, "23514", "general_average");
     row("card filed in another school", "report_card", uR"({"id":"new","school_id":"S","student_id":"s2","status":"issued","pdf_path":"T/t1/card.pdf"})"_s, "23514", "pdf_path");
@@ -294,6 +296,13 @@ void TestBackendDomains::valuesStayInTheirDomain_data()
     row("reason with a lone surrogate", "student_fee_exemption", exemption(u"\"ok \\ud800\""_s), "22P02");
     row("reason with a NUL", "student_fee_exemption", exemption(u"\"ok\\u0000cut\""_s), "22P05");
     row("no reason", "student_fee_exemption", exemption(u"null"_s), "23514");
+    row("register marked sideways", "class_attendance_record", uR"({"id":"new","school_id":"S","student_id":"s1","sub_class_id":"C1","subject_id":"sub","teacher_person_id":"p-teacher","on_date":"2026-02-02","day_of_week":1,"period":3,"status":"absent","marking_mode":"sideways"})"_s, "22P02");
+    row("test of negative weight", "assessment", uR"({"id":"new","school_id":"S","subject_offering_id":"o-own","sequence_id":"q-open","kind":"test","max_score":20,"weight":-1})"_s, "23514");
+    row("test of weight 1e308", "assessment", uR"({"id":"new","school_id":"S","subject_offering_id":"o-own","sequence_id":"q-open","kind":"test","max_score":20,"weight":1e308})"_s, "23514");
+    row("sequence of weight zero", "sequence", uR"({"id":"new","school_id":"S","name":"Three","weight":0})"_s, "23514");
+    row("payslip of 1e308", "payslip", uR"({"id":"new","school_id":"S","person_id":"p-teacher","gross":1e308,"deductions":0,"net":1e308})"_s, "23514");
+    row("payslip of negative deductions", "payslip", uR"({"id":"new","school_id":"S","person_id":"p-teacher","gross":100,"deductions":-5,"net":105})"_s, "23514");
+    row("payslip of a thousandth", "payslip", uR"({"id":"new","school_id":"S","person_id":"p-teacher","gross":100,"deductions":0,"net":100.001})"_s, "23514");
     // clang-format on
 }
 
@@ -312,7 +321,9 @@ void TestBackendDomains::valuesStayInTheirDomain()
                   "'cash'), ('pay-big', 'S', 's1', 1000, 'cash');");
     const std::string name = table.toStdString();
     // One who may write the table: the sheet's teacher, the discipline master, or else the principal.
-    const std::string writer = name == "mark" ? "teacher" : name == "attendance_record" ? "discipline" : "principal";
+    const std::string writer = name == "mark" || name == "class_attendance_record" ? "teacher"
+        : name == "attendance_record"                                              ? "discipline"
+                                                                                   : "principal";
     const QJsonArray before = stored(name + "?select=*&order=id");
     for (const bool upsert : {false, true}) {
         const Reply reply = rest(writer, "POST", name, body.toStdString(), upsert ? kMerge : httplib::Headers {});

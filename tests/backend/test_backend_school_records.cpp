@@ -249,15 +249,19 @@ void TestBackendSchoolRecords::upsertsMeetTheRulesBeforeTheirKey()
 }
 
 // A key another school's row holds is met as a new id is: the caller hears what an upsert of a fresh id answers,
-// so that nobody learns which ids another school holds (the demonstration's can be computed). The other school's
-// row is never read, changed or shown, and the caller's row is not stored under its id; the caller's other rows
-// are written as they would be.
+// its rows and count included, so that nobody learns which ids another school holds (the demonstration's can be
+// computed). The other school's row is never read, changed or shown, and the caller's row is not stored under its
+// id; the caller's other rows are written as they would be.
 void TestBackendSchoolRecords::anotherSchoolsKeyIsTakenAsAnyIdIs_data()
 {
     QTest::addColumn<QString>("prefer");
     QTest::newRow("merged") << "resolution=merge-duplicates";
     QTest::newRow("merged, several rows") << "resolution=merge-duplicates";
     QTest::newRow("duplicates ignored") << "resolution=ignore-duplicates";
+    QTest::newRow("merged, shown") << "resolution=merge-duplicates,return=representation";
+    QTest::newRow("merged, several rows, shown and counted")
+        << "resolution=merge-duplicates,return=representation,count=exact";
+    QTest::newRow("merged, counted") << "resolution=merge-duplicates,count=exact";
 }
 
 void TestBackendSchoolRecords::anotherSchoolsKeyIsTakenAsAnyIdIs()
@@ -271,12 +275,15 @@ void TestBackendSchoolRecords::anotherSchoolsKeyIsTakenAsAnyIdIs()
         const std::string own = R"({"id":"st-own","school_id":"A","first_name":"Z","last_name":"Y"})";
         return several ? "[" + own + "," + row + "]" : row;
     };
-    const Reply taken = rest("POST", "student", body("st-b"), "principal", {{"Prefer", prefer.toStdString()}});
+    // The columns the caller wrote (the times of two writes differ).
+    const std::string shown = "student?select=id,school_id,first_name,last_name";
+    const Reply taken = rest("POST", shown, body("st-b"), "principal", {{"Prefer", prefer.toStdString()}});
     m_server->sql("DELETE FROM student WHERE id = 'st-own';");
-    const Reply fresh = rest("POST", "student", body("st-fresh"), "principal", {{"Prefer", prefer.toStdString()}});
+    const Reply fresh = rest("POST", shown, body("st-fresh"), "principal", {{"Prefer", prefer.toStdString()}});
     QCOMPARE(taken.status, 201);
     QCOMPARE(taken.status, fresh.status);
-    QCOMPARE(taken.body, fresh.body);
+    QCOMPARE(QString::fromStdString(taken.body), QString::fromStdString(fresh.body).replace(u"st-fresh"_s, u"st-b"_s));
+    QCOMPARE(taken.header("Content-Range"), fresh.header("Content-Range"));
     const auto stored = [this](const char* sql) {
         return m_server->backend().database().read([&](Connection& connection) {
             return sqlText(connection.scalar(sql).value_or(SqlValue {})).value_or(std::string());

@@ -312,6 +312,11 @@ void TestBackendServerProcesses::twoServersOnOneDatabase()
         // The school's rows as they are, around the sync log: only the write made later is synced.
         PgConnection rows(database.url());
         rows.run("INSERT INTO school (id, name) VALUES ('S', 'Two Servers School')");
+        // The marks' sheet: a test of a subject every teacher teaches.
+        rows.run("INSERT INTO subject (id, school_id, name) VALUES ('sub', 'S', 'Maths')");
+        rows.run("INSERT INTO subject_offering (id, school_id, subject_id) VALUES ('o', 'S', 'sub')");
+        rows.run("INSERT INTO assessment (id, school_id, subject_offering_id, kind, max_score) VALUES ('as', 'S', "
+                 "'o', 'test', 20)");
         for (int p = 0; p < 100; ++p)
             rows.prepare("INSERT INTO student (id, school_id, first_name, last_name, status) VALUES (?1, 'S', ?2, "
                          "'Pupil', 'enrolled')")
@@ -325,6 +330,10 @@ void TestBackendServerProcesses::twoServersOnOneDatabase()
             rows.prepare("INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES (?1, 'S', ?2, "
                          "'teacher', 1)")
                 .bindAll({"r" + std::to_string(c), "p" + std::to_string(c)})
+                .run();
+            rows.prepare("INSERT INTO teacher_subject (id, school_id, person_id, subject_id) VALUES (?1, 'S', ?2, "
+                         "'sub')")
+                .bindAll({"ts" + std::to_string(c), "p" + std::to_string(c)})
                 .run();
         }
     }
@@ -372,7 +381,7 @@ void TestBackendServerProcesses::twoServersOnOneDatabase()
     httplib::Headers upsert = headers;
     upsert.emplace("Prefer", "resolution=merge-duplicates");
     const auto written = toOne.Post("/rest/v1/mark", upsert,
-        R"({"id":"across","school_id":"S","student_id":"st1","score":17,"remark":"across","version":0})",
+        R"({"id":"across","school_id":"S","assessment_id":"as","student_id":"st1","score":17,"remark":"across","version":0})",
         "application/json");
     if (tableInterfaceWorks(written)) {
         QVERIFY2(written && written->status == 201, written ? written->body.c_str() : "no answer");

@@ -2,6 +2,7 @@
 
 #include "db/pg_dialect.h"
 #include "db/statement_budget.h"
+#include "db/write_caller.h"
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -645,8 +646,77 @@ void PgDatabase::runRead(const Body& body)
     }
 }
 
+// Holds the caller's turn for the length of one write, all its tries included; the server's own writes have none.
+class PgDatabase::CallerTurn {
+public:
+    CallerTurn(PgDatabase& database, const std::string& caller)
+        : m_database(database)
+        , m_caller(caller)
+    {
+        // A write begun inside another of the same caller's, on its thread, already holds the turn.
+        if (m_caller.empty() || turnHeld)
+            return;
+        turnHeld = true;
+        {
+            std::lock_guard turns(m_database.m_turnsLock);
+            m_turn = &m_database.m_turns.try_emplace(m_caller).first->second;
+            ++m_turn->users;
+        }
+        m_turn->mutex.lock();
+    }
+    ~CallerTurn()
+    {
+        if (!m_turn)
+            return;
+        turnHeld = false;
+        m_turn->mutex.unlock();
+        std::lock_guard turns(m_database.m_turnsLock);
+        if (--m_turn->users == 0)
+            m_database.m_turns.erase(m_caller);
+    }
+    CallerTurn(const CallerTurn&) = delete;
+    CallerTurn& operator=(const CallerTurn&) = delete;
+
+private:
+    static thread_local bool turnHeld;
+    PgDatabase& m_database;
+    const std::string m_caller;
+    Turn* m_turn = nullptr;
+};
+
+thread_local bool PgDatabase::CallerTurn::turnHeld = false;
+
+bool PgDatabase::isBulkCaller(const std::string& caller)
+{
+    std::lock_guard turns(m_turnsLock);
+    return m_bulkCallers.contains(caller);
+}
+
+void PgDatabase::noteBulkCaller(const std::string& caller, bool bulk)
+{
+    // Callers come and go: past so many, the record starts again rather than growing without end.
+    constexpr std::size_t remembered = 4096;
+    if (caller.empty())
+        return;
+    std::lock_guard turns(m_turnsLock);
+    if (!bulk) {
+        m_bulkCallers.erase(caller);
+        return;
+    }
+    if (m_bulkCallers.size() >= remembered)
+        m_bulkCallers.clear();
+    m_bulkCallers.insert(caller);
+}
+
 void PgDatabase::runWrite(const Body& body)
 {
+    // A try this long that lost a conflict, or a write of so many rows, is a bulk write.
+    constexpr auto longTry = std::chrono::milliseconds(200);
+    constexpr std::size_t manyRows = 100;
+    const std::string& caller = write_caller::current();
+    std::optional<CallerTurn> turn;
+    if (!caller.empty() && isBulkCaller(caller))
+        turn.emplace(*this, caller);
     std::vector<std::shared_ptr<ChangeObserver>> observers;
     {
         std::lock_guard lock(m_observerLock);
@@ -654,12 +724,14 @@ void PgDatabase::runWrite(const Body& body)
     }
     thread_local std::minstd_rand jitter(std::random_device {}());
     bool changed = false;
-    const auto started = std::chrono::steady_clock::now();
+    auto started = std::chrono::steady_clock::now();
+    std::size_t rowsChanged = 0;
     for (int attempt = 1;; ++attempt) {
         Lease lease(*this);
         PgConnection& connection = lease.connection();
         connection.m_afterCommit.clear();
         std::optional<GateHold> gate;
+        const auto tried = std::chrono::steady_clock::now();
         try {
             const bool alone = attempt >= aloneFromAttempt
                 || (attempt > 3 && std::chrono::steady_clock::now() - started >= aloneAfter);
@@ -679,6 +751,7 @@ void PgDatabase::runWrite(const Body& body)
                 changes.push_back({kind, row[1], std::strtoll(row[2].c_str(), nullptr, 10)});
             }
             changed = !changes.empty();
+            rowsChanged = changes.size();
             if (changed) {
                 for (const auto& observer : observers)
                     observer->rowsChanged(connection, changes);
@@ -691,6 +764,15 @@ void PgDatabase::runWrite(const Body& body)
             if (error.fault() != SqlFault::busy || attempt == writeAttempts)
                 throw;
             ++m_retries;
+            // A caller's bulk writes sent at once lose to each other: from now on they take turns.
+            if (!turn && !caller.empty() && std::chrono::steady_clock::now() - tried >= longTry) {
+                noteBulkCaller(caller, true);
+                turn.emplace(*this, caller);
+                // Waiting for its own caller's writes is no lost conflict: its tries count from its turn.
+                started = std::chrono::steady_clock::now();
+                attempt = 0;
+                continue;
+            }
             // Apart again before the next try, so that the writes that met do not meet once more.
             std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (400u << std::min(attempt, 8))));
             continue;
@@ -698,6 +780,7 @@ void PgDatabase::runWrite(const Body& body)
             rollBack(connection);
             throw;
         }
+        noteBulkCaller(caller, rowsChanged >= manyRows);
         runAfterCommit(connection);
         if (changed)
             announceWrite();

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 struct pg_conn;
 struct pg_result;
@@ -63,8 +64,10 @@ private:
 // The store on a PostgreSQL database (postgresql://… as libpq reads it), for several server processes at once. Each
 // write runs in a SERIALIZABLE transaction of its own on a pooled connection, so writes of different rows go on side
 // by side and a check a write made still holds when it commits; a write that loses a conflict starts again, and one
-// that keeps losing runs alone for a try. Rows carry a row number, and a trigger reports each changed row to the
-// write's own session, as SQLite's update hook does.
+// that keeps losing runs alone for a try. A caller's bulk writes take turns in a process (once one changed many
+// rows, or lost a conflict after a long try): sent at once, they would otherwise make each other lose (each reads
+// much of what the others change) until one runs alone, and every other school's writes wait for it then. Rows carry a
+// row number, and a trigger reports each changed row to the write's own session, as SQLite's update hook does.
 class PgDatabase final : public Database {
 public:
     explicit PgDatabase(std::string url);
@@ -103,6 +106,19 @@ private:
     std::vector<std::shared_ptr<ChangeObserver>> m_observers;
     std::atomic<std::uint64_t> m_versions = 0;
     std::atomic<std::uint64_t> m_retries = 0;
+
+    // The turn of each caller whose writes run or wait now (one at a time per caller); dropped with its last one.
+    class CallerTurn;
+    struct Turn {
+        std::mutex mutex;
+        int users = 0;
+    };
+    std::mutex m_turnsLock;
+    std::unordered_map<std::string, Turn> m_turns;
+    // Callers whose last write was a bulk write (under the turns' lock).
+    std::unordered_set<std::string> m_bulkCallers;
+    bool isBulkCaller(const std::string& caller);
+    void noteBulkCaller(const std::string& caller, bool bulk);
 
     // Listens for the announcements of the other processes; this process's own carry its token and are skipped.
     void listen();

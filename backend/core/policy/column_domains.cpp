@@ -22,6 +22,7 @@ enum class DomainKind {
     amount, // money: above 0 (or 0 too), at most two decimals, at most kLargestAmount
     score, // a mark: from 0, finite (its assessment's maximum is checked on the stored row)
     maxScore, // an assessment's maximum: above 0
+    weight, // a sequence's or an assessment's weight in its averages: above 0, at most kLargestWeight
     average, // a report card's average: 0 to kAverageScale
     rank, // a position in a class: from 1
     weekday, // 1 (Monday) to 7 (Sunday)
@@ -39,6 +40,7 @@ struct ColumnDomain {
 };
 
 constexpr double kLastPeriod = 24;
+constexpr double kLargestWeight = 1000;
 constexpr double kLargestScore = 1000;
 
 const std::vector<std::string>& registerStatuses()
@@ -69,8 +71,13 @@ const std::map<std::string, ColumnDomain>& domainTable()
         {"payment.paid_on", {K::date}},
         {"payment_allocation.amount", {K::amount}},
         {"staff_payment.amount", {K::amount}},
+        {"payslip.gross", {K::amount}},
+        {"payslip.deductions", {K::amount, true}},
+        {"payslip.net", {K::amount, true}},
         {"mark.score", {K::score}},
         {"assessment.max_score", {K::maxScore}},
+        {"assessment.weight", {K::weight}},
+        {"sequence.weight", {K::weight}},
         {"report_card.general_average", {K::average}},
         {"report_card.position", {K::rank}},
         {"report_card.vp_signed_at", {K::timestamp}},
@@ -78,6 +85,7 @@ const std::map<std::string, ColumnDomain>& domainTable()
         {"attendance_record.status", {K::choice, false, registerStatuses()}},
         {"attendance_record.on_date", {K::date}},
         {"class_attendance_record.status", {K::choice, false, registerStatuses()}},
+        {"class_attendance_record.marking_mode", {K::choice, false, {"absentees", "presentees"}}},
         {"class_attendance_record.on_date", {K::date}},
         {"class_attendance_record.day_of_week", {K::weekday}},
         {"class_attendance_record.period", {K::period}},
@@ -159,6 +167,10 @@ std::optional<Policy::Refusal> refusedNumber(
         if (!within(0, kLargestScore) || number == 0)
             return outOfRange(table, column, "must be above 0 and at most 1000");
         return std::nullopt;
+    case DomainKind::weight:
+        if (!within(0, kLargestWeight) || number == 0)
+            return outOfRange(table, column, "must be above 0 and at most 1000");
+        return std::nullopt;
     case DomainKind::average:
         if (!within(0, kAverageScale))
             return outOfRange(table, column, "must be from 0 to 20");
@@ -207,6 +219,12 @@ std::optional<Policy::Refusal> refusedText(
     }
 }
 
+Policy::Refusal markWithoutAssessment()
+{
+    return {"23502", "null value in column \"assessment_id\" of relation \"mark\" violates not-null constraint",
+        "A mark stands in the assessment it is given for."};
+}
+
 // The rows of `table` named by `rowids`, one statement for each.
 template <typename Check>
 std::optional<Policy::Refusal> eachRow(
@@ -231,7 +249,8 @@ std::int64_t centsOf(const Statement& row, int column)
 
 std::optional<Policy::Refusal> refusedMarks(Connection& connection, const std::vector<std::int64_t>& rowids)
 {
-    // A mark of no assessment (as older devices wrote them) counts in no sheet: nothing ties it to one.
+    // A mark stands in its assessment's sheet: one of no assessment (as older devices wrote them) is refused
+    // however it is written, so only a delete still reaches such a row.
     const std::string sql = "SELECT m.assessment_id, m.score, a.max_score, o.sub_class_id, m.student_id, "
                             "CASE WHEN EXISTS (SELECT 1 FROM student s WHERE s.id = m.student_id AND "
                             "s.current_sub_class_id = o.sub_class_id) OR EXISTS (SELECT 1 FROM enrolment e WHERE "
@@ -239,6 +258,8 @@ std::optional<Policy::Refusal> refusedMarks(Connection& connection, const std::v
                             "FROM mark m LEFT JOIN assessment a ON a.id = m.assessment_id LEFT JOIN subject_offering o "
                             "ON o.id = a.subject_offering_id WHERE m.rowid = ?1";
     return eachRow(connection, sql, rowids, [](const Statement& row) -> std::optional<Policy::Refusal> {
+        if (row.isNull(0))
+            return markWithoutAssessment();
         if (!row.isNull(1) && !row.isNull(2) && row.real(1) > row.real(2) + 1e-9)
             return outOfRange("mark", "score", "must be from 0 to the assessment's maximum score");
         if (!row.isNull(3) && !row.isNull(4) && row.integer(5) == 0)
@@ -338,9 +359,7 @@ std::optional<Policy::Refusal> refusedAssessmentCleared(Connection& connection, 
     for (const std::int64_t rowid : rowids) {
         const auto held = connection.scalar("SELECT assessment_id FROM mark WHERE rowid = ?1", {SqlValue(rowid)});
         if (held && !std::holds_alternative<std::monostate>(*held))
-            return Policy::Refusal {"23502",
-                "null value in column \"assessment_id\" of relation \"mark\" violates not-null constraint",
-                "A mark stays in the assessment it was given for."};
+            return markWithoutAssessment();
     }
     return std::nullopt;
 }

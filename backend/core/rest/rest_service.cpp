@@ -1,6 +1,7 @@
 #include "rest/rest_service.h"
 
 #include "catalog/catalog.h"
+#include "crypto/encoding.h"
 #include "db/database.h"
 #include "http/gateway.h"
 #include "http/http_util.h"
@@ -270,6 +271,7 @@ struct RestService::Request {
 struct RestService::WriteResult {
     std::vector<std::int64_t> rowids;
     bool allUpdates = false;
+    std::size_t unseen = 0; // rows answered as fresh inserts though a row the caller cannot see holds their key
 };
 
 RestService::RestService(Database& database, const Catalog& catalog, const Policy& policy,
@@ -459,7 +461,8 @@ void RestService::answerWrite(const Request& request, httplib::Response& respons
         return out;
     });
     if (request.prefer.countExact)
-        response.set_header("Content-Range", "*/" + std::to_string(outcome.result.rowids.size()));
+        response.set_header(
+            "Content-Range", "*/" + std::to_string(outcome.result.rowids.size() + outcome.result.unseen));
     if (request.prefer.returnGiven)
         response.set_header("Preference-Applied", representation ? "return=representation" : "return=minimal");
     int status = minimalStatus;
@@ -492,11 +495,13 @@ void RestService::insert(const Request& request, httplib::Response& response)
             throw PgError("42P10", "there is no unique or exclusion constraint matching the ON CONFLICT clause");
     }
 
-    answerWrite(
-        request, response, 201, [&](Connection& connection, const AccessContext& context, std::vector<std::string>&) {
+    const bool representation = request.prefer.returning == Preferences::Return::representation;
+    answerWrite(request, response, 201,
+        [&](Connection& connection, const AccessContext& context, std::vector<std::string>& answered) {
             WriteResult result;
             std::vector<std::int64_t> inserted;
             std::vector<std::int64_t> updated;
+            std::vector<std::string> unseen; // the answers of rows that met a key the caller cannot see
             for (BodyRow& row : rows) {
                 std::optional<std::int64_t> existing;
                 requireActingPerson(connection, table, {}, row.values, context, true);
@@ -539,6 +544,11 @@ void RestService::insert(const Request& request, httplib::Response& response)
                     if (hidden) {
                         requirePaymentStep(m_policy, connection, table, {}, row.values, context, true);
                         requireSchoolIdentity(connection, table, {}, row.values, context, true);
+                        ++result.unseen;
+                        if (representation) {
+                            if (auto shown = unseenRow(connection, request, context, row.values))
+                                unseen.push_back(std::move(*shown));
+                        }
                         continue;
                     }
                     if (existing && !hidden) {
@@ -599,9 +609,68 @@ void RestService::insert(const Request& request, httplib::Response& response)
             result.rowids = inserted;
             result.rowids.insert(result.rowids.end(), updated.begin(), updated.end());
             requireWrittenRows(connection, table, result.rowids, context);
-            result.allUpdates = inserted.empty() && !updated.empty();
+            result.allUpdates = inserted.empty() && result.unseen == 0 && !updated.empty();
+            if (!unseen.empty()) {
+                // As fresh inserts, among the inserted rows.
+                answered = rowsById(connection, request, context, inserted);
+                answered.insert(answered.end(), unseen.begin(), unseen.end());
+                for (auto& shown : rowsById(connection, request, context, updated))
+                    answered.push_back(std::move(shown));
+            }
             return result;
         });
+}
+
+std::optional<std::string> RestService::unseenRow(Connection& connection, const Request& request,
+    const AccessContext& context, const std::vector<std::pair<const ColumnDef*, SqlValue>>& values) const
+{
+    const TableDef& table = request.table;
+    if (!request.query.onConflict.empty() && request.query.onConflict != std::vector<std::string> {"id"})
+        return std::nullopt;
+    const auto id
+        = std::find_if(values.begin(), values.end(), [](const auto& value) { return value.first->name == "id"; });
+    if (id == values.end() || !std::holds_alternative<std::string>(id->second))
+        return std::nullopt;
+    const std::string own = std::get<std::string>(id->second);
+    const std::string standIn = randomUuid();
+    std::string columns;
+    std::string placeholders;
+    std::vector<SqlValue> written;
+    for (const auto& [column, value] : values) {
+        columns += (written.empty() ? "" : ", ") + quoted(column->name);
+        written.push_back(column->name == "id" ? SqlValue(standIn) : value);
+        placeholders += (written.size() > 1 ? ", ?" : "?") + std::to_string(written.size());
+    }
+    std::vector<std::string> shown;
+    connection.exec("SAVEPOINT unseen_row");
+    try {
+        Statement statement = connection.prepare(
+            "INSERT INTO " + quoted(table.name) + " (" + columns + ") VALUES (" + placeholders + ") RETURNING rowid");
+        statement.bindAll(written);
+        statement.step();
+        const std::int64_t rowid = statement.integer(0);
+        assignRowCode(connection, table.name, rowid);
+        stampAuditActor(connection, table.name, rowid, context);
+        shown = rowsById(connection, request, context, {rowid});
+    } catch (const SqlError& error) {
+        connection.exec("ROLLBACK TO SAVEPOINT unseen_row");
+        connection.exec("RELEASE SAVEPOINT unseen_row");
+        if (error.fault() == SqlFault::busy)
+            throw; // lost a conflict: the store starts the write again
+        return std::nullopt;
+    }
+    connection.exec("ROLLBACK TO SAVEPOINT unseen_row");
+    connection.exec("RELEASE SAVEPOINT unseen_row");
+    if (shown.size() != 1)
+        return std::nullopt;
+    // The stand-in id is random: it stands nowhere else in the row's text.
+    std::string& text = shown.front();
+    const std::string quotedStandIn = jsonString(standIn);
+    const std::string quotedOwn = jsonString(own);
+    for (auto at = text.find(quotedStandIn); at != std::string::npos;
+         at = text.find(quotedStandIn, at + quotedOwn.size()))
+        text.replace(at, quotedStandIn.size(), quotedOwn);
+    return std::move(text);
 }
 
 void RestService::update(const Request& request, httplib::Response& response)

@@ -74,6 +74,11 @@ private:
         const std::vector<std::pair<const ColumnDef*, SqlValue>>& values, const AccessContext& context) const;
     std::vector<std::string> rowsById(Connection& connection, const Request& request, const AccessContext& context,
         const std::vector<std::int64_t>& rowids) const;
+    // The row an insert of `values` under a new id would answer, shown under their own id: written in a savepoint
+    // and undone, so that a row meeting a key the caller cannot see answers as a fresh one does. Nothing when the
+    // table's key is not the id, or the stand-in insert fails.
+    std::optional<std::string> unseenRow(Connection& connection, const Request& request, const AccessContext& context,
+        const std::vector<std::pair<const ColumnDef*, SqlValue>>& values) const;
     void keepDeletedCopies(
         Connection& connection, const Request& request, const std::vector<std::int64_t>& rowids) const;
 

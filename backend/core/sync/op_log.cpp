@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "policy/policy.h"
 #include "quillora_domain/sync/row_checksum.h"
+#include "rest/values.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,6 +70,79 @@ std::string jsonObjectSql(SqlDialect dialect, const TableDef& table, const std::
     return sql + ")";
 }
 
+// A JSON array of row numbers, for inIntegerList.
+std::string opLogIntegers(const std::vector<std::int64_t>& values)
+{
+    std::string text = "[";
+    for (const auto value : values)
+        text += (text.size() > 1 ? "," : "") + std::to_string(value);
+    return text + "]";
+}
+
+constexpr const char* putSql = "INSERT INTO qs_row (bucket, tbl, row_id, rid, op_id, data, crc) ";
+constexpr const char* onPut = " ON CONFLICT (bucket, tbl, row_id) DO UPDATE SET rid = excluded.rid, op_id = "
+                              "excluded.op_id, data = excluded.data, crc = excluded.crc";
+// Entries a statement writes at a time, as one JSON array of records.
+constexpr std::size_t entriesPerStatement = 1000;
+
+template <typename Entry, typename Write>
+void inOpLogSets(const std::vector<Entry>& entries, const std::string& sql, Connection& connection, Write&& write)
+{
+    for (std::size_t from = 0; from < entries.size(); from += entriesPerStatement) {
+        std::string records = "[";
+        for (std::size_t i = from; i < std::min(entries.size(), from + entriesPerStatement); ++i) {
+            records += i == from ? "{" : ",{";
+            write(records, entries[i]);
+            records += '}';
+        }
+        records += ']';
+        Statement statement = connection.prepare(sql);
+        statement.bind(1, records);
+        statement.run();
+    }
+}
+
+void addOpLogText(std::string& out, const char* key, const std::string& value)
+{
+    out += std::string(out.back() == '{' ? "\"" : ",\"") + key + "\":";
+    appendJsonString(out, value);
+}
+
+void addOpLogNumber(std::string& out, const char* key, std::int64_t value)
+{
+    out += std::string(out.back() == '{' ? "\"" : ",\"") + key + "\":" + std::to_string(value);
+}
+
+// Over a network each statement costs a round trip: the entries go as sets, a statement for each thousand.
+template <typename Drop, typename Put>
+void writeLogInSets(Connection& connection, const std::vector<Drop>& drops, const std::vector<const Put*>& puts)
+{
+    inOpLogSets(drops,
+        "UPDATE qs_row SET op_id = x.op_id, data = NULL, crc = 0 FROM json_to_recordset(?1::json) AS x (bucket "
+        "text, tbl text, rid bigint, op_id bigint) WHERE qs_row.bucket = x.bucket AND qs_row.tbl = x.tbl AND "
+        "qs_row.rid = x.rid",
+        connection, [](std::string& out, const Drop& drop) {
+            addOpLogText(out, "bucket", drop.bucket);
+            addOpLogText(out, "tbl", drop.table);
+            addOpLogNumber(out, "rid", drop.rid);
+            addOpLogNumber(out, "op_id", drop.op);
+        });
+    inOpLogSets(puts,
+        std::string(putSql)
+            + "SELECT x.bucket, x.tbl, x.row_id, x.rid, x.op_id, x.data, x.crc FROM json_to_recordset(?1::json) AS x "
+              "(bucket text, tbl text, row_id text, rid bigint, op_id bigint, data text, crc bigint)"
+            + onPut,
+        connection, [](std::string& out, const Put* put) {
+            addOpLogText(out, "bucket", put->bucket);
+            addOpLogText(out, "tbl", put->table);
+            addOpLogText(out, "row_id", put->rowId);
+            addOpLogNumber(out, "rid", put->rid);
+            addOpLogNumber(out, "op_id", put->op);
+            addOpLogText(out, "data", put->data);
+            addOpLogNumber(out, "crc", put->crc);
+        });
+}
+
 } // namespace
 
 OpLog::OpLog(Database& database, const Catalog& catalog, const Policy& policy)
@@ -126,12 +200,15 @@ void OpLog::setUp(Connection& connection)
 
 void OpLog::syncTable(Connection& connection, const TableDef& table, Pending& pending)
 {
-    std::vector<std::int64_t> rowids;
+    std::vector<RowRef> rows;
     Statement all = connection.prepare("SELECT rowid FROM " + quoted(table.name) + " ORDER BY rowid");
     while (all.step())
-        rowids.push_back(all.integer(0));
-    for (const auto rowid : rowids)
-        syncRow(connection, table, rowid, maxDepth, pending);
+        rows.emplace_back(&table, all.integer(0));
+    // Every row is logged here: none needs to follow another.
+    for (std::size_t from = 0; from < rows.size(); from += batchRows) {
+        const auto end = rows.begin() + std::ptrdiff_t(std::min(rows.size(), from + batchRows));
+        syncRows(connection, std::vector<RowRef>(rows.begin() + std::ptrdiff_t(from), end), maxDepth, pending);
+    }
 }
 
 // A log from before salaries were held back from staff who do not see pay: the rows of tables with pay columns
@@ -238,16 +315,14 @@ void OpLog::rowsChanged(Connection& connection, const std::vector<RowChange>& ch
         note(connection, changes);
         return;
     }
-    std::set<std::pair<std::string, std::int64_t>> seen;
-    Pending pending;
-    bool logged = false;
+    std::vector<RowRef> rows;
     for (const auto& change : changes) {
-        const TableDef* table = m_catalog.table(change.table);
-        if (!table || !table->synced || !seen.insert({change.table, change.rowid}).second)
-            continue;
-        syncRow(connection, *table, change.rowid, 0, pending);
-        logged = true;
+        if (const TableDef* table = m_catalog.table(change.table); table && table->synced)
+            rows.emplace_back(table, change.rowid);
     }
+    const bool logged = !rows.empty();
+    Pending pending;
+    syncRows(connection, rows, 0, pending);
     writePending(connection, pending);
     if (logged) {
         std::lock_guard lock(m_listenerLock);
@@ -357,14 +432,13 @@ bool OpLog::takeInNoted(std::int64_t upTo)
             noted.push_back({next.integer(0), next.text(1), next.integer(2)});
         taken = !noted.empty();
         std::sort(noted.begin(), noted.end(), [](const Noted& a, const Noted& b) { return a.order < b.order; });
-        Pending pending;
-        std::set<std::pair<std::string, std::int64_t>> seen;
+        std::vector<RowRef> rows;
         for (const auto& row : noted) {
-            const TableDef* table = m_catalog.table(row.table);
-            if (!table || !table->synced || !seen.insert({row.table, row.rowid}).second)
-                continue;
-            syncRow(connection, *table, row.rowid, 0, pending);
+            if (const TableDef* table = m_catalog.table(row.table); table && table->synced)
+                rows.emplace_back(table, row.rowid);
         }
+        Pending pending;
+        syncRows(connection, rows, 0, pending);
         writePending(connection, pending);
         if (pending.firstOp != 0) {
             connection.afterCommit([this] {
@@ -377,91 +451,146 @@ bool OpLog::takeInNoted(std::int64_t upTo)
     return taken;
 }
 
-std::optional<OpLog::Values> OpLog::loadRow(Connection& connection, const TableDef& table, const std::string& where,
-    const SqlValue& key, std::string* json, std::int64_t* rowid, std::string* redacted) const
+std::optional<OpLog::Values> OpLog::loadRow(
+    Connection& connection, const TableDef& table, const std::string& where, const SqlValue& key) const
+{
+    Statement statement = connection.prepare(
+        "SELECT " + columnList(table) + " FROM " + quoted(table.name) + " WHERE " + where + " = ?1 LIMIT 1");
+    statement.bind(1, key);
+    if (!statement.step())
+        return std::nullopt;
+    Values values;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        values[table.columns[i].name]
+            = statement.isNull(int(i)) ? std::nullopt : std::optional<std::string>(statement.text(int(i)));
+    }
+    return values;
+}
+
+std::map<std::int64_t, OpLog::LoadedRow> OpLog::loadRows(
+    Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids) const
 {
     const auto& hidden = Policy::payColumns(table.name);
     const SqlDialect dialect = connection.dialect();
     Statement statement = connection.prepare("SELECT " + columnList(table) + ", " + jsonObjectSql(dialect, table)
         + ", rowid, " + (hidden.empty() ? std::string("NULL") : jsonObjectSql(dialect, table, hidden)) + " FROM "
-        + quoted(table.name) + " WHERE " + where + " = ?1 LIMIT 1");
-    statement.bind(1, key);
-    if (!statement.step())
-        return std::nullopt;
-    Values values;
+        + quoted(table.name) + " WHERE rowid" + inIntegerList(dialect, "?1"));
+    statement.bind(1, opLogIntegers(rowids));
+    std::map<std::int64_t, LoadedRow> rows;
     const int count = int(table.columns.size());
-    for (int i = 0; i < count; ++i) {
-        values[table.columns[std::size_t(i)].name]
-            = statement.isNull(i) ? std::nullopt : std::optional<std::string>(statement.text(i));
+    while (statement.step()) {
+        LoadedRow row;
+        for (int i = 0; i < count; ++i) {
+            row.values[table.columns[std::size_t(i)].name]
+                = statement.isNull(i) ? std::nullopt : std::optional<std::string>(statement.text(i));
+        }
+        row.json = statement.text(count);
+        row.redacted = statement.isNull(count + 2) ? std::string() : statement.text(count + 2);
+        rows.emplace(statement.integer(count + 1), std::move(row));
     }
-    if (json)
-        *json = statement.text(count);
-    if (rowid)
-        *rowid = statement.integer(count + 1);
-    if (redacted)
-        *redacted = statement.isNull(count + 2) ? std::string() : statement.text(count + 2);
-    return values;
+    return rows;
 }
 
-void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t rowid, int depth, Pending& pending)
+std::map<std::int64_t, OpLog::LoggedRow> OpLog::loggedRows(
+    Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids)
 {
-    std::string json;
-    std::string redacted; // without the pay columns, for the buckets of staff who do not see pay
-    const auto row = loadRow(connection, table, "rowid", SqlValue(rowid), &json, nullptr, &redacted);
+    Statement live = connection.prepare("SELECT rid, bucket, data, row_id, crc FROM qs_row WHERE tbl = ?1 AND rid"
+        + inIntegerList(connection.dialect(), "?2") + " AND data IS NOT NULL");
+    live.bind(1, table.name).bind(2, opLogIntegers(rowids));
+    std::map<std::int64_t, LoggedRow> rows;
+    while (live.step()) {
+        LoggedRow& row = rows[live.integer(0)];
+        row.live[live.text(1)] = {live.text(2), live.integer(4)};
+        row.rowId = live.text(3);
+    }
+    return rows;
+}
 
-    std::map<std::string, std::string> before; // bucket -> data
-    std::map<std::string, std::int64_t> beforeCrc; // bucket -> checksum
-    std::string rowId;
-    {
-        Statement live = connection.prepare(
-            "SELECT bucket, data, row_id, crc FROM qs_row WHERE tbl = ?1 AND rid = ?2 AND data IS NOT NULL");
-        live.bind(1, table.name).bind(2, rowid);
-        while (live.step()) {
-            before[live.text(0)] = live.text(1);
-            beforeCrc[live.text(0)] = live.integer(3);
-            rowId = live.text(2);
+void OpLog::syncRows(Connection& connection, const std::vector<RowRef>& rows, int depth, Pending& pending)
+{
+    // Each row once, in the order given, and read a table at a time.
+    std::vector<RowRef> order;
+    std::set<std::pair<std::string, std::int64_t>> seen;
+    std::map<std::string, std::vector<std::int64_t>> byTable;
+    for (const auto& [table, rowid] : rows) {
+        if (!seen.insert({table->name, rowid}).second)
+            continue;
+        order.emplace_back(table, rowid);
+        byTable[table->name].push_back(rowid);
+    }
+    std::map<std::string, std::map<std::int64_t, LoadedRow>> loaded;
+    std::map<std::string, std::map<std::int64_t, LoggedRow>> logged;
+    for (const auto& [name, rowids] : byTable) {
+        const TableDef& table = *m_catalog.table(name);
+        for (std::size_t from = 0; from < rowids.size(); from += batchRows) {
+            const std::vector<std::int64_t> part(rowids.begin() + std::ptrdiff_t(from),
+                rowids.begin() + std::ptrdiff_t(std::min(rowids.size(), from + batchRows)));
+            loaded[name].merge(loadRows(connection, table, part));
+            logged[name].merge(loggedRows(connection, table, part));
         }
     }
-    const std::set<std::string> after = row ? bucketsOf(connection, table, *row) : std::set<std::string> {};
-    if (row)
-        rowId = row->at("id").value_or(std::string());
-    if (before.empty() && after.empty())
+    const auto loadedRow = [&loaded](const std::string& name, std::int64_t rowid) -> const LoadedRow* {
+        const auto row = loaded[name].find(rowid);
+        return row == loaded[name].end() ? nullptr : &row->second;
+    };
+    const auto loggedRow = [&logged](const std::string& name, std::int64_t rowid) -> const LoggedRow* {
+        const auto row = logged[name].find(rowid);
+        return row == logged[name].end() ? nullptr : &row->second;
+    };
+    LogWrites writes;
+    LinkedRows linked;
+    Followers followers;
+    for (const auto& [table, rowid] : order) {
+        logRow(connection, *table, rowid, loadedRow(table->name, rowid), loggedRow(table->name, rowid), pending, writes,
+            linked, depth < maxDepth ? &followers : nullptr);
+    }
+    writeLog(connection, writes);
+    // Once, however many of the rows they follow changed: they are logged as they stand.
+    for (const auto& [name, column, value] : followers)
+        syncRowsWhere(connection, *m_catalog.table(name), column, value, depth + 1, pending);
+}
+
+void OpLog::logRow(Connection& connection, const TableDef& table, std::int64_t rowid, const LoadedRow* row,
+    const LoggedRow* logged, Pending& pending, LogWrites& writes, LinkedRows& linked, Followers* followers) const
+{
+    static const LoggedRow none;
+    const LoggedRow& before = logged ? *logged : none;
+    const std::set<std::string> after
+        = row ? bucketsOf(connection, table, row->values, linked) : std::set<std::string> {};
+    const std::string rowId = row ? row->values.at("id").value_or(std::string()) : before.rowId;
+    if (before.live.empty() && after.empty())
         return;
 
     const std::int64_t op = nextOp(connection, pending);
     for (const auto& bucket : after) {
-        const std::string& data
-            = !redacted.empty() && bucket.compare(0, withoutPay.size(), withoutPay) == 0 ? redacted : json;
+        const std::string& data = !row->redacted.empty() && bucket.compare(0, withoutPay.size(), withoutPay) == 0
+            ? row->redacted
+            : row->json;
         const auto crc = std::int64_t(domain::rowChecksum(table.name, rowId, data));
-        Statement put = connection.prepare(
-            "INSERT INTO qs_row (bucket, tbl, row_id, rid, op_id, data, crc) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON "
-            "CONFLICT (bucket, tbl, row_id) DO UPDATE SET rid = excluded.rid, op_id = excluded.op_id, data = "
-            "excluded.data, crc = excluded.crc");
-        put.bind(1, bucket).bind(2, table.name).bind(3, rowId).bind(4, rowid).bind(5, op).bind(6, data).bind(7, crc);
-        put.run();
+        writes.puts.push_back({bucket, table.name, rowId, rowid, op, data, crc});
         auto& [count, sum] = pending.totals[bucket];
-        const auto held = beforeCrc.find(bucket);
-        count += held == beforeCrc.end() ? 1 : 0;
-        sum += held == beforeCrc.end() ? crc : crc - held->second;
+        const auto held = before.live.find(bucket);
+        count += held == before.live.end() ? 1 : 0;
+        sum += held == before.live.end() ? crc : crc - held->second.second;
     }
-    std::set<std::string> left;
-    for (const auto& [bucket, data] : before) {
+    bool left = false;
+    for (const auto& [bucket, entry] : before.live) {
         if (after.count(bucket))
             continue;
-        left.insert(bucket);
-        Statement drop = connection.prepare(
-            "UPDATE qs_row SET op_id = ?1, data = NULL, crc = 0 WHERE bucket = ?2 AND tbl = ?3 AND rid = ?4");
-        drop.bind(1, op).bind(2, bucket).bind(3, table.name).bind(4, rowid);
-        drop.run();
+        left = true;
+        writes.drops.push_back({bucket, table.name, rowid, op});
         auto& [count, sum] = pending.totals[bucket];
         count -= 1;
-        sum -= beforeCrc.at(bucket);
+        sum -= entry.second;
     }
-    if (depth >= maxDepth)
-        return;
+    if (followers)
+        addFollowers(table, row, logged, rowId, left || before.live.size() != after.size(), *followers);
+}
 
-    // Rows reached through this one follow it.
-    const bool moved = !left.empty() || before.size() != after.size();
+// Rows reached through this one follow it.
+void OpLog::addFollowers(const TableDef& table, const LoadedRow* row, const LoggedRow* logged, const std::string& rowId,
+    bool moved, Followers& followers) const
+{
     for (const auto& other : m_catalog.tables()) {
         if (!other.synced)
             continue;
@@ -469,59 +598,95 @@ void OpLog::syncRow(Connection& connection, const TableDef& table, std::int64_t 
             if (!(term.access & readAccess) || term.table != table.name)
                 continue;
             if (term.kind == AccessTerm::Kind::via && moved && !rowId.empty()) {
-                syncRowsWhere(connection, other, term.column, rowId, depth + 1, pending);
+                followers.emplace(other.name, term.column, rowId);
             } else if (term.kind == AccessTerm::Kind::referencedBy) {
-                std::set<std::string> targets;
-                if (row && (*row).count(term.targetColumn) && row->at(term.targetColumn))
-                    targets.insert(*row->at(term.targetColumn));
-                for (const auto& [bucket, data] : before) {
-                    const QJsonObject old = QJsonDocument::fromJson(QByteArray::fromStdString(data)).object();
+                if (row && row->values.count(term.targetColumn) && row->values.at(term.targetColumn))
+                    followers.emplace(other.name, "id", *row->values.at(term.targetColumn));
+                if (logged && !logged->live.empty()) {
+                    const QJsonObject old
+                        = QJsonDocument::fromJson(QByteArray::fromStdString(logged->live.begin()->second.first))
+                              .object();
                     const QString target = old.value(QString::fromStdString(term.targetColumn)).toString();
                     if (!target.isEmpty())
-                        targets.insert(target.toStdString());
-                    break;
+                        followers.emplace(other.name, "id", target.toStdString());
                 }
-                for (const auto& target : targets)
-                    syncRowsWhere(connection, other, "id", target, depth + 1, pending);
             }
         }
+    }
+}
+
+void OpLog::writeLog(Connection& connection, const LogWrites& writes)
+{
+    // The entries a row left first: a row of the same id stored anew (another row number) then takes its place.
+    // A later put of the same entry supersedes an earlier one.
+    std::map<std::tuple<std::string, std::string, std::string>, std::size_t> latest;
+    for (std::size_t i = 0; i < writes.puts.size(); ++i)
+        latest[{writes.puts[i].bucket, writes.puts[i].table, writes.puts[i].rowId}] = i;
+    std::vector<const LogWrites::Put*> puts;
+    puts.reserve(latest.size());
+    for (std::size_t i = 0; i < writes.puts.size(); ++i) {
+        const auto& put = writes.puts[i];
+        if (latest.at({put.bucket, put.table, put.rowId}) == i)
+            puts.push_back(&put);
+    }
+    if (connection.dialect() == SqlDialect::postgresql) {
+        writeLogInSets(connection, writes.drops, puts);
+        return;
+    }
+    // In process, one short statement for each entry costs no more than a set would.
+    for (const auto& drop : writes.drops) {
+        Statement statement = connection.prepare(
+            "UPDATE qs_row SET op_id = ?1, data = NULL, crc = 0 WHERE bucket = ?2 AND tbl = ?3 AND rid = ?4");
+        statement.bind(1, drop.op).bind(2, drop.bucket).bind(3, drop.table).bind(4, drop.rid);
+        statement.run();
+    }
+    for (const auto* put : puts) {
+        Statement statement = connection.prepare(std::string(putSql) + "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)" + onPut);
+        statement.bind(1, put->bucket)
+            .bind(2, put->table)
+            .bind(3, put->rowId)
+            .bind(4, put->rid)
+            .bind(5, put->op)
+            .bind(6, put->data)
+            .bind(7, put->crc);
+        statement.run();
     }
 }
 
 void OpLog::syncRowsWhere(Connection& connection, const TableDef& table, const std::string& column,
     const std::string& value, int depth, Pending& pending)
 {
-    std::vector<std::int64_t> rowids;
-    Statement rows
+    std::vector<RowRef> rows;
+    Statement matching
         = connection.prepare("SELECT rowid FROM " + quoted(table.name) + " WHERE " + quoted(column) + " = ?1");
-    rows.bind(1, value);
-    while (rows.step())
-        rowids.push_back(rows.integer(0));
+    matching.bind(1, value);
+    while (matching.step())
+        rows.emplace_back(&table, matching.integer(0));
     // A deleted target still leaves its live entries to tombstone.
-    if (column == "id" && rowids.empty()) {
+    if (column == "id" && rows.empty()) {
         Statement gone
             = connection.prepare("SELECT DISTINCT rid FROM qs_row WHERE tbl = ?1 AND row_id = ?2 AND data IS "
                                  "NOT NULL");
         gone.bind(1, table.name).bind(2, value);
         while (gone.step())
-            rowids.push_back(gone.integer(0));
+            rows.emplace_back(&table, gone.integer(0));
     }
-    for (const auto rowid : rowids)
-        syncRow(connection, table, rowid, depth, pending);
+    syncRows(connection, rows, depth, pending);
 }
 
-std::set<std::string> OpLog::bucketsOf(Connection& connection, const TableDef& table, const Values& row) const
+std::set<std::string> OpLog::bucketsOf(
+    Connection& connection, const TableDef& table, const Values& row, LinkedRows& linked) const
 {
     std::set<std::string> buckets;
     for (const auto& term : m_policy.termsOf(table.name)) {
         if (term.access & readAccess)
-            reach(connection, term, table, row, buckets);
+            reach(connection, term, row, buckets, linked);
     }
     return buckets;
 }
 
-void OpLog::reach(Connection& connection, const AccessTerm& term, const TableDef& /*table*/, const Values& row,
-    std::set<std::string>& buckets) const
+void OpLog::reach(Connection& connection, const AccessTerm& term, const Values& row, std::set<std::string>& buckets,
+    LinkedRows& linked) const
 {
     const auto valueOf = [&row](const std::string& column) -> std::optional<std::string> {
         const auto found = row.find(column);
@@ -566,8 +731,15 @@ void OpLog::reach(Connection& connection, const AccessTerm& term, const TableDef
         const auto key = valueOf(term.column);
         if (!target || !key)
             return;
-        if (const auto linked = loadRow(connection, *target, "\"id\"", SqlValue(*key)))
-            reach(connection, *term.inner, *target, *linked, buckets);
+        // Many rows of a set name the same one.
+        auto cached = linked.find({target->name, *key});
+        if (cached == linked.end())
+            cached = linked
+                         .emplace(
+                             std::make_pair(target->name, *key), loadRow(connection, *target, "\"id\"", SqlValue(*key)))
+                         .first;
+        if (cached->second)
+            reach(connection, *term.inner, *cached->second, buckets, linked);
         return;
     }
     case AccessTerm::Kind::referencedBy: {
@@ -582,8 +754,8 @@ void OpLog::reach(Connection& connection, const AccessTerm& term, const TableDef
         while (rows.step())
             rowids.push_back(rows.integer(0));
         for (const auto rowid : rowids) {
-            if (const auto linked = loadRow(connection, *source, "rowid", SqlValue(rowid)))
-                reach(connection, *term.inner, *source, *linked, buckets);
+            if (const auto referencing = loadRow(connection, *source, "rowid", SqlValue(rowid)))
+                reach(connection, *term.inner, *referencing, buckets, linked);
         }
         return;
     }

@@ -13,6 +13,9 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace quillora::backend {
 
@@ -78,15 +81,65 @@ private:
     // Logs every row of the table again.
     void syncTable(Connection& connection, const TableDef& table, Pending& pending);
     static void addTotals(Connection& connection);
-    void syncRow(Connection& connection, const TableDef& table, std::int64_t rowid, int depth, Pending& pending);
+    // One row of a synced table, by its row number.
+    using RowRef = std::pair<const TableDef*, std::int64_t>;
+    // A row as stored: its values, its JSON text, and that text without the pay columns (empty when it has none).
+    struct LoadedRow {
+        Values values;
+        std::string json;
+        std::string redacted;
+    };
+    // A row's live entries in the log: bucket -> data and checksum; and the row's id.
+    struct LoggedRow {
+        std::map<std::string, std::pair<std::string, std::int64_t>> live;
+        std::string rowId;
+    };
+    // The log's writes for a set of rows, made together once every row's were worked out.
+    struct LogWrites {
+        struct Put {
+            std::string bucket;
+            std::string table;
+            std::string rowId;
+            std::int64_t rid;
+            std::int64_t op;
+            std::string data;
+            std::int64_t crc;
+        };
+        struct Drop {
+            std::string bucket;
+            std::string table;
+            std::int64_t rid;
+            std::int64_t op;
+        };
+        std::vector<Put> puts;
+        std::vector<Drop> drops;
+    };
+    // Rows whose buckets follow a changed row: (table, column, value) of the rows to log again.
+    using Followers = std::set<std::tuple<std::string, std::string, std::string>>;
+    // Linked rows read while working out buckets, by table and id, for the length of one set of rows.
+    using LinkedRows = std::map<std::pair<std::string, std::string>, std::optional<Values>>;
+
+    // Logs the rows as they now stand, reading them and their entries a table at a time and writing the log's
+    // changes together; then the rows that follow them, `depth` links down.
+    void syncRows(Connection& connection, const std::vector<RowRef>& rows, int depth, Pending& pending);
     void syncRowsWhere(Connection& connection, const TableDef& table, const std::string& column,
         const std::string& value, int depth, Pending& pending);
-    std::optional<Values> loadRow(Connection& connection, const TableDef& table, const std::string& where,
-        const SqlValue& key, std::string* json = nullptr, std::int64_t* rowid = nullptr,
-        std::string* redacted = nullptr) const;
-    std::set<std::string> bucketsOf(Connection& connection, const TableDef& table, const Values& row) const;
-    void reach(Connection& connection, const AccessTerm& term, const TableDef& table, const Values& row,
-        std::set<std::string>& buckets) const;
+    // Works out one row's entries from what was read of it, adding them to `writes`.
+    void logRow(Connection& connection, const TableDef& table, std::int64_t rowid, const LoadedRow* row,
+        const LoggedRow* logged, Pending& pending, LogWrites& writes, LinkedRows& linked, Followers* followers) const;
+    void addFollowers(const TableDef& table, const LoadedRow* row, const LoggedRow* logged, const std::string& rowId,
+        bool moved, Followers& followers) const;
+    std::map<std::int64_t, LoadedRow> loadRows(
+        Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids) const;
+    static std::map<std::int64_t, LoggedRow> loggedRows(
+        Connection& connection, const TableDef& table, const std::vector<std::int64_t>& rowids);
+    static void writeLog(Connection& connection, const LogWrites& writes);
+    std::optional<Values> loadRow(
+        Connection& connection, const TableDef& table, const std::string& where, const SqlValue& key) const;
+    std::set<std::string> bucketsOf(
+        Connection& connection, const TableDef& table, const Values& row, LinkedRows& linked) const;
+    void reach(Connection& connection, const AccessTerm& term, const Values& row, std::set<std::string>& buckets,
+        LinkedRows& linked) const;
     static std::int64_t nextOp(Connection& connection, Pending& pending);
     static void writePending(Connection& connection, const Pending& pending);
 

@@ -317,7 +317,7 @@ DemoSchool generateSchool(const SchoolSize& size, quint64 seed)
                     % subjectsOfClass.size()];
                 Builder::add(lessons,
                     {b.id(u"class_attendance_record", lessonNo++), schoolId, studentId, classId, b.id(u"subject", s),
-                        teacherId(s * 3 + c % 3), onDate, days[d].dayOfWeek(), period, 0, status(), u"register"_s,
+                        teacherId(s * 3 + c % 3), onDate, days[d].dayOfWeek(), period, 0, status(), u"absentees"_s,
                         onDate + u"T%1:00:00Z"_s.arg(7 + period, 2, 10, QChar(u'0')), teacherId(s * 3 + c % 3)});
             }
         }

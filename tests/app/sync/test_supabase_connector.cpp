@@ -45,7 +45,12 @@ void TestSupabaseConnector::initTestCase()
     m_server->sql("INSERT INTO person (id, auth_user_id, full_name) VALUES ('pu', '" + BackendFixture::uid(session)
         + "', 'U'); INSERT INTO school (id, name) VALUES ('SA', 'A'), ('SB', 'B');"
           "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES ('r', 'SA', 'pu', 'teacher', "
-          "1);");
+          "1);"
+          // The marks' sheet: a test of a subject the uploader teaches.
+          "INSERT INTO subject (id, school_id, name) VALUES ('sub', 'SA', 'Maths');INSERT INTO subject_offering (id, "
+          "school_id, subject_id) VALUES ('o1', 'SA', 'sub');INSERT INTO assessment (id, school_id, "
+          "subject_offering_id, kind, max_score) VALUES ('as1', 'SA', 'o1', 'test', 100);"
+          "INSERT INTO teacher_subject (id, school_id, person_id, subject_id) VALUES ('tu', 'SA', 'pu', 'sub');");
     m_client = std::make_unique<session::BackendClient>(
         session::BackendConfig {
             QUrl(QString::fromStdString(m_server->backend().baseUrl())), QString::fromStdString(m_server->publicKey())},
@@ -75,12 +80,13 @@ void TestSupabaseConnector::upload_data()
     // Synced tables have no unique key but their id, and puts are upserts by id, so a value the column refuses
     // (22P02) stands in for a duplicate key (23505): both are refused for good.
     QTest::newRow("refused insert: the rest of the transaction is skipped")
-        << u"INSERT INTO mark (id, school_id, score) VALUES ('n1', 'SA', 1);"
-           "INSERT INTO mark (id, school_id, score) VALUES ('n2', 'SA', 'not a number');"
-           "INSERT INTO mark (id, school_id, score) VALUES ('n3', 'SA', 3)"_s
+        << u"INSERT INTO mark (id, school_id, assessment_id, score) VALUES ('n1', 'SA', 'as1', 1);"
+           "INSERT INTO mark (id, school_id, assessment_id, score) VALUES ('n2', 'SA', 'as1', 'not a number');"
+           "INSERT INTO mark (id, school_id, assessment_id, score) VALUES ('n3', 'SA', 'as1', 3)"_s
         << u"m1=10,n1=1"_s << u"n2:22P02,n3:skipped"_s << 0;
     QTest::newRow("permission refusal is dropped")
-        << u"INSERT INTO mark (id, school_id, score) VALUES ('x1', 'SB', 1)"_s << u"m1=10"_s << u"x1:42501"_s << 0;
+        << u"INSERT INTO mark (id, school_id, assessment_id, score) VALUES ('x1', 'SB', 'as1', 1)"_s << u"m1=10"_s
+        << u"x1:42501"_s << 0;
 }
 
 void TestSupabaseConnector::upload()
@@ -90,14 +96,15 @@ void TestSupabaseConnector::upload()
     QFETCH(QString, expectedFailures);
     QFETCH(int, queued);
 
-    m_server->sql("DELETE FROM mark; INSERT INTO mark (id, school_id, score, version, updated_at) VALUES ('m1', 'SA', "
-                  "10, 2, '2025-01-31T08:00:00.000Z')");
+    m_server->sql(
+        "DELETE FROM mark; INSERT INTO mark (id, school_id, assessment_id, score, version, updated_at) VALUES "
+        "('m1', 'SA', 'as1', 10, 2, '2025-01-31T08:00:00.000Z')");
     QTemporaryDir dir;
     local::Database database(dir.filePath(u"local.db"_s));
     async::runTask(database.waitForReady());
     async::runTask(database.applierTransaction([](local::ApplierContext& context) {
-        context.put(
-            u"mark"_s, u"m1"_s, R"({"school_id":"SA","score":10,"version":2,"updated_at":"2025-01-31T08:00:00.000Z"})");
+        context.put(u"mark"_s, u"m1"_s,
+            R"({"school_id":"SA","assessment_id":"as1","score":10,"version":2,"updated_at":"2025-01-31T08:00:00.000Z"})");
     }));
     async::runTask(database.writeTransaction([localWrite](local::WriteContext& context) -> QCoro::Task<> {
         for (const auto& statement : localWrite.split(u';'))

@@ -51,7 +51,13 @@ void TestSyncClient::initTestCase()
           "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES"
           " ('r1', 'SA', 'pa', 'teacher', 1), ('r2', 'SA', 'pb', 'teacher', 1);"
           "INSERT INTO student (id, school_id, first_name) VALUES ('s1', 'SA', 'Ada');"
-          "INSERT INTO mark (id, school_id, student_id, score) VALUES ('m0', 'SA', 's1', 10);");
+          // The marks' sheet: a test of a subject both teachers teach.
+          "INSERT INTO subject (id, school_id, name) VALUES ('sub', 'SA', 'Maths');INSERT INTO subject_offering (id, "
+          "school_id, subject_id) VALUES ('o1', 'SA', 'sub');INSERT INTO assessment (id, school_id, "
+          "subject_offering_id, kind, max_score) VALUES ('as1', 'SA', 'o1', 'test', 100);"
+          "INSERT INTO teacher_subject (id, school_id, person_id, subject_id) VALUES ('ta', 'SA', 'pa', 'sub'),"
+          " ('tb', 'SA', 'pb', 'sub');"
+          "INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES ('m0', 'SA', 'as1', 's1', 10);");
 }
 
 void TestSyncClient::markReachesTheOtherDeviceLive()
@@ -62,8 +68,8 @@ void TestSyncClient::markReachesTheOtherDeviceLive()
     QCOMPARE(a.value(u"SELECT score FROM mark WHERE id = 'm0'"_s), u"10"_s);
 
     const auto live = b.database->watch(u"SELECT score FROM mark WHERE id = 'm1'"_s);
-    async::runTask(
-        a.database->execute(u"INSERT INTO mark (id, school_id, student_id, score) VALUES ('m1', 'SA', 's1', 12.5)"_s));
+    async::runTask(a.database->execute(
+        u"INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES ('m1', 'SA', 'as1', 's1', 12.5)"_s));
     QVERIFY(QTest::qWaitFor(
         [&] {
             return live->hasResult() && !live->result().isEmpty() && live->result().front().value(0).toDouble() == 12.5;
@@ -80,8 +86,8 @@ void TestSyncClient::offlineWriteUploadedOnceWhenServerReturns()
         [&] { return a.connection->status().hasSynced() && b.connection->status().hasSynced(); }, 10000));
     m_server->stop();
     SyncFailures uploads(u"sync upload"_s);
-    async::runTask(
-        a.database->execute(u"INSERT INTO mark (id, school_id, student_id, score) VALUES ('m2', 'SA', 's1', 7)"_s));
+    async::runTask(a.database->execute(
+        u"INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES ('m2', 'SA', 'as1', 's1', 7)"_s));
     // The write was tried and stays queued.
     QVERIFY(QTest::qWaitFor([&] { return uploads.count >= 1 && !a.connection->status().connected; }, 10000));
     QCOMPARE(a.value(u"SELECT COUNT(*) FROM ps_crud"_s), u"1"_s);
@@ -117,7 +123,8 @@ void TestSyncClient::pendingWriteIsNotOverwritten()
 
 void TestSyncClient::checksumMismatchFetchesTheBucketAgain()
 {
-    m_server->sql("INSERT INTO mark (id, school_id, student_id, score) VALUES ('mc', 'SA', 's1', 5)");
+    m_server->sql(
+        "INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES ('mc', 'SA', 'as1', 's1', 5)");
     Device a(*m_server, m_tokenA);
     QVERIFY(QTest::qWaitFor([&] { return a.value(u"SELECT score FROM mark WHERE id = 'mc'"_s) == u"5"_s; }, 10000));
     // The device's copy drifts from the server's without any op saying so: same count, other content (and
@@ -139,13 +146,15 @@ void TestSyncClient::checksumMismatchFetchesTheBucketAgain()
 
 void TestSyncClient::droppedWritesGiveWayToTheServerRows()
 {
-    m_server->sql("INSERT INTO mark (id, school_id, student_id, score) VALUES ('md', 'SA', 's1', 8)");
+    m_server->sql(
+        "INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES ('md', 'SA', 'as1', 's1', 8)");
     Device a(*m_server, m_tokenA);
     QVERIFY(QTest::qWaitFor([&] { return a.value(u"SELECT score FROM mark WHERE id = 'md'"_s) == u"8"_s; }, 10000));
     a.connector->drop = true;
     async::runTask(a.database->writeTransaction([](local::WriteContext& context) -> QCoro::Task<> {
         co_await context.execute(u"UPDATE mark SET score = 1 WHERE id = 'md'"_s);
-        co_await context.execute(u"INSERT INTO mark (id, school_id, student_id, score) VALUES ('mn', 'SA', 's1', 2)"_s);
+        co_await context.execute(
+            u"INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES ('mn', 'SA', 'as1', 's1', 2)"_s);
     }));
     QCOMPARE(a.value(u"SELECT score FROM mark WHERE id = 'md'"_s), u"1"_s);
     // Neither write reached the server: once the queue is through, the device holds the server's rows again.

@@ -142,9 +142,15 @@ void TestSyncFaults::initTestCase()
           "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES ('r1', 'SA', 'pt', "
           "'teacher', 1);"
           "INSERT INTO student (id, school_id, first_name) VALUES ('s1', 'SA', 'Ada');"
+          // The marks' sheet: a test of a subject the teacher teaches.
+          "INSERT INTO subject (id, school_id, name) VALUES ('sub', 'SA', 'Maths');INSERT INTO subject_offering (id, "
+          "school_id, subject_id) VALUES ('o1', 'SA', 'sub');INSERT INTO assessment (id, school_id, "
+          "subject_offering_id, kind, max_score) VALUES ('as1', 'SA', 'o1', 'test', 100);"
+          "INSERT INTO teacher_subject (id, school_id, person_id, subject_id) VALUES ('tt', 'SA', 'pt', 'sub');"
           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
         + std::to_string(markCount)
-        + ") INSERT INTO mark (id, school_id, student_id, score) SELECT 'f' || i, 'SA', 's1', i % 20 FROM n;");
+        + ") INSERT INTO mark (id, school_id, assessment_id, student_id, score) SELECT 'f' || i, 'SA', 'as1', 's1', "
+          "i % 20 FROM n;");
 }
 
 void TestSyncFaults::verifyConverged(Device& device)
@@ -199,7 +205,8 @@ void TestSyncFaults::serverDiesInTheMiddleOfAnUploadTransaction()
         for (const auto& id : {u"u1"_s, u"u2"_s, u"u3"_s}) {
             const local::Params values {id};
             co_await context.execute(
-                u"INSERT INTO mark (id, school_id, student_id, score) VALUES (?, 'SA', 's1', 5)"_s, values);
+                u"INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES (?, 'SA', 'as1', 's1', 5)"_s,
+                values);
         }
     }));
     QVERIFY(QTest::qWaitFor([&] { return !m_server->running() && failures.count >= 1; }, 10000));

@@ -143,8 +143,14 @@ void TestSyncService::initTestCase()
           " ('b1', 'SB', 'Cy');"
           "INSERT INTO guardian_link (id, school_id, guardian_person_id, student_id) VALUES"
           " ('g1', 'SA', 'p-parent', 'a1');"
-          "INSERT INTO mark (id, school_id, student_id, score) VALUES ('ma1', 'SA', 'a1', 12),"
-          " ('ma2', 'SA', 'a2', 9), ('ma3', 'SA', 'a3', 11), ('mb1', 'SB', 'b1', 14);"
+          // The marks' sheets: a test of a subject the teacher teaches, and one of school B.
+          "INSERT INTO subject (id, school_id, name) VALUES ('sub', 'SA', 'Maths');"
+          "INSERT INTO teacher_subject (id, school_id, person_id, subject_id) VALUES ('ts', 'SA', 'p-teacher', 'sub');"
+          "INSERT INTO subject_offering (id, school_id, subject_id) VALUES ('oa', 'SA', 'sub'), ('ob', 'SB', NULL);"
+          "INSERT INTO assessment (id, school_id, subject_offering_id, kind, max_score) VALUES"
+          " ('as1', 'SA', 'oa', 'test', 20), ('bs1', 'SB', 'ob', 'test', 20);"
+          "INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES ('ma1', 'SA', 'as1', 'a1', 12),"
+          " ('ma2', 'SA', 'as1', 'a2', 9), ('ma3', 'SA', 'as1', 'a3', 11), ('mb1', 'SB', 'bs1', 'b1', 14);"
           "INSERT INTO sub_class (id, school_id, name) VALUES ('ca', 'SA', '1A'), ('cb', 'SB', '1B');");
 }
 
@@ -230,7 +236,8 @@ void TestSyncService::changesResumeFromCursors()
     QCOMPARE(device.idsOf("mark"), QStringLiteral("ma1,ma3"));
     QVERIFY(device.countsMatch());
     QVERIFY(device.rows != before);
-    m_server->sql("INSERT INTO mark (id, school_id, student_id, score) VALUES ('ma2', 'SA', 'a2', 9)");
+    m_server->sql(
+        "INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES ('ma2', 'SA', 'as1', 'a2', 9)");
 }
 
 void TestSyncService::pagesNeverSplitAndCountsAgree()
