@@ -1,7 +1,13 @@
 #include "programs.h"
 
+#include <QCryptographicHash>
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -31,6 +37,38 @@ bool answers(int port)
     return socket.waitForConnected(200);
 }
 
+// Copies the files of `from` into `to`, folders included, but the lock of the server that wrote them.
+bool copyFolder(const QString& from, const QString& to)
+{
+    QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = QDir(from).relativeFilePath(path);
+        if (relative == u"backend.lock")
+            continue;
+        const QString target = QDir(to).filePath(relative);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(path, target))
+            return false;
+    }
+    return true;
+}
+
+// The folder of the demonstration school seeded by this build of the server today, made by the first journey
+// that asks for it: seeding takes seconds of every core, and each journey starts from a copy instead.
+QString demoTemplateFolder()
+{
+    const QFileInfo server(program("quillora-backend"));
+    const QByteArray key
+        = QCryptographicHash::hash((server.lastModified().toString(Qt::ISODateWithMs) + QString::number(server.size())
+                                       + QDate::currentDate().toString(Qt::ISODate))
+                                       .toUtf8(),
+            QCryptographicHash::Sha1)
+              .toHex()
+              .left(16);
+    return QDir(QStringLiteral(QUILLORA_PROGRAM_DIR))
+        .filePath(QStringLiteral("../demo-template/") + QString::fromLatin1(key));
+}
+
 } // namespace
 
 void endWithTheTest(QProcess& process)
@@ -53,14 +91,37 @@ QStringList BackendProcess::dataArguments() const
     return {QStringLiteral("--data"), m_data.path(), QStringLiteral("--port"), QString::number(m_port)};
 }
 
+QString BackendProcess::seedDemo()
+{
+    const QString folder = demoTemplateFolder();
+    QDir().mkpath(QFileInfo(folder).path());
+    QLockFile lock(folder + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        return {};
+    QFile accounts(folder + QStringLiteral(".accounts"));
+    if (!accounts.exists()) {
+        QDir(folder).removeRecursively();
+        QProcess init;
+        endWithTheTest(init);
+        init.start(program("quillora-backend"),
+            {QStringLiteral("--data"), folder, QStringLiteral("--port"), QStringLiteral("0"),
+                QStringLiteral("--init-demo")});
+        init.waitForFinished(120000);
+        if (init.exitStatus() != QProcess::NormalExit || init.exitCode() != 0 || !accounts.open(QIODevice::WriteOnly))
+            return {};
+        accounts.write(init.readAllStandardOutput());
+        accounts.close();
+    }
+    if (!accounts.open(QIODevice::ReadOnly) || !copyFolder(folder, m_data.path()))
+        return {};
+    return QString::fromUtf8(accounts.readAll());
+}
+
 QList<DemoAccount> BackendProcess::initDemo()
 {
-    QProcess init;
-    endWithTheTest(init);
-    init.start(program("quillora-backend"), dataArguments() << QStringLiteral("--init-demo"));
-    init.waitForFinished(120000);
     QList<DemoAccount> accounts;
-    const QStringList lines = QString::fromUtf8(init.readAllStandardOutput()).split(u'\n');
+    const QStringList lines = seedDemo().split(u'\n');
     for (const QString& line : lines) {
         // "  <roles>  <code>  <e-mail>  <password>", the code column empty for none.
         const QStringList words = line.split(u' ', Qt::SkipEmptyParts);

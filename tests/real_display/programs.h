@@ -28,7 +28,8 @@ public:
     BackendProcess();
     ~BackendProcess();
 
-    // Fills the empty store with the demonstration school; the accounts it printed.
+    // Fills the empty store with the demonstration school (a copy of the one this build of the server seeded
+    // today); the accounts it printed.
     QList<DemoAccount> initDemo();
     bool start();
     void stop();
@@ -39,6 +40,8 @@ public:
 
 private:
     QStringList dataArguments() const;
+    // Copies the seeded folder into this one; what the seeding printed, or empty when it failed.
+    QString seedDemo();
 
     QTemporaryDir m_data;
     int m_port = 0;
