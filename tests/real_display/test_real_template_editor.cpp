@@ -139,10 +139,11 @@ private Q_SLOTS:
         QVERIFY(m_editor->dirty());
         const QString question = widgets::uiTexts().tbDiscard();
 
-        // The side navigation's dashboard asks instead of leaving; "Cancel" keeps the editor and its edit.
-        home::SideNavTile* dashboard = m_session.tile(home::AppSection::dashboard);
-        QVERIFY(dashboard);
-        m_session.click(dashboard);
+        // Another section of the side navigation asks instead of leaving; "Cancel" keeps the editor and its edit.
+        home::SideNavTile* students = m_session.tile(home::AppSection::students);
+        QVERIFY(students);
+        m_session.scrollIntoSight(students);
+        m_session.click(students);
         QVERIFY(RealSession::within(10s, [] { return testing::referenceSheet() != nullptr; }));
         QVERIFY2(m_session.keysGoTo(question), "the program did not ask before leaving for another section");
         m_session.expectSameScreen(u"07-leave-asked"_s);
