@@ -3,6 +3,7 @@
 // published, gives it to one class with "Use for classes". That class's printed card then carries the copy; a
 // class of another level keeps the standard one.
 #include "real_session.h"
+#include "sheet_on_screen.h"
 #include "template_list_journey.h"
 
 #include "core/async/run_task.h"
@@ -87,7 +88,7 @@ private Q_SLOTS:
         mine = page->findChild<TemplateTile*>(u"mine-"_s + m_templateId);
         QVERIFY(mine);
         m_session.click(mine->secondaryButton());
-        QVERIFY(RealSession::within(20s, [&] { return sheet() != nullptr; }));
+        QVERIFY(RealSession::within(20s, [&] { return testing::referenceSheet() != nullptr; }));
         // On a busy machine the program opens its dialog well after the reference, or loses the click while its
         // list makes its tiles again (a sync that arrived late): then the tile is clicked once more, in the
         // program alone, and the clicks in the dialog wait for it.
@@ -98,21 +99,21 @@ private Q_SLOTS:
             m_session.clickWindow(mine->secondaryButton());
             QVERIFY(RealSession::within(20s, [&] { return programShowsTheSheet(); }));
         }
-        clickInSheet(u"use-scope-2"_s);
+        testing::clickInSheet(m_session, u"use-scope-2"_s);
         QVERIFY(RealSession::within(10s, [&] { return !classChips().isEmpty(); }));
         // The classes run under the fold of the dialog: its content is scrolled to its end in both, and the last
         // class is chosen.
         QVERIFY(scrollSheetToEnd());
         QPushButton* classChip = classChips().last();
         m_classId = classChip->objectName().mid(QStringLiteral("use-class-").size());
-        clickInSheet(classChip->objectName());
+        testing::clickInSheet(m_session, classChip->objectName());
         QVERIFY(RealSession::within(10s, [&] {
-            auto* chosen = sheet()->window()->findChild<QPushButton*>(u"use-class-"_s + m_classId);
+            auto* chosen = testing::referenceSheet()->window()->findChild<QPushButton*>(u"use-class-"_s + m_classId);
             return chosen && chosen->isChecked();
         }));
         QVERIFY(m_session.sameScreen(u"03-dialog"_s, 30s));
-        clickInSheet(u"use-apply"_s, false);
-        sheet()->dismiss();
+        testing::clickInSheet(m_session, u"use-apply"_s, false);
+        testing::referenceSheet()->dismiss();
         QVERIFY(RealSession::within(60s, [&] {
             return RealSession::referenceValue(
                        u"SELECT template_id FROM report_card_template_assignment WHERE sub_class_id = ? "
@@ -146,54 +147,24 @@ private Q_SLOTS:
     }
 
 private:
-    static widgets::AppSheet* sheet()
-    {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* found = top->findChild<widgets::AppSheet*>(); found && top->isVisible())
-                return found;
-        }
-        return nullptr;
-    }
-    // Clicks the sheet's control named so in the program's dialog (found by its title, else centred over the
-    // window), and in the reference too when `both`.
-    void clickInSheet(const QString& name, bool both = true)
-    {
-        QWidget* dialog = sheet()->window();
-        auto* control = dialog->findChild<QPushButton*>(name);
-        QVERIFY2(control, qPrintable(name));
-        m_session.display().click(dialogOnScreen(dialog).topLeft() + control->mapTo(dialog, control->rect().center()));
-        if (both)
-            control->click();
-    }
     // Whether the program's dialog is on screen and looks like the reference's.
     bool programShowsTheSheet()
     {
-        QWidget* dialog = sheet()->window();
+        QWidget* dialog = testing::referenceSheet()->window();
         if (!dialog->windowHandle() || !dialog->windowHandle()->isExposed())
             return false;
-        const QImage seen = m_session.display().screenshot().copy(dialogOnScreen(dialog));
+        const QImage seen = m_session.display().screenshot().copy(testing::dialogOnScreen(m_session, dialog));
         return RealSession::sameness(seen, testing::grabWidget(dialog)) > 0.97;
     }
     // The dialog's class chips, in order.
     static QList<QPushButton*> classChips()
     {
         QList<QPushButton*> chips;
-        for (auto* chip : sheet()->window()->findChildren<QPushButton*>()) {
+        for (auto* chip : testing::referenceSheet()->window()->findChildren<QPushButton*>()) {
             if (chip->objectName().startsWith(u"use-class-") && chip->isVisible())
                 chips.append(chip);
         }
         return chips;
-    }
-    // Where the program's dialog stands on the X screen: found by its title, else centred over the window.
-    QRect dialogOnScreen(QWidget* dialog)
-    {
-        testing::XDisplay& display = m_session.display();
-        QRect shown = display.windowRect(display.findWindow(dialog->windowTitle()));
-        if (!shown.isValid()) {
-            shown = QRect(QPoint(), dialog->size());
-            shown.moveCenter(display.windowRect(display.findWindow(u"Quillora"_s)).center());
-        }
-        return shown;
     }
     // Scrolls the tile's "Use for classes" into sight in the program and the reference until both look alike. A
     // list that made its tiles again after a late sync can leave the two scrolled a few pixels apart, and no
@@ -222,7 +193,7 @@ private:
     // Turns the wheel over the program's dialog and moves the reference's to its end, until both look alike.
     bool scrollSheetToEnd()
     {
-        QWidget* dialog = sheet()->window();
+        QWidget* dialog = testing::referenceSheet()->window();
         auto* scroll = dialog->findChild<QScrollArea*>(u"appSheetScroll"_s);
         if (!scroll)
             return false;
@@ -231,7 +202,7 @@ private:
         const bool same = RealSession::within(30s, [&] {
             // Found on each turn: on a busy machine the dialog may be placed (or found on screen) only after
             // it first shows.
-            const QRect shown = dialogOnScreen(dialog);
+            const QRect shown = testing::dialogOnScreen(m_session, dialog);
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             m_session.display().wheelDown(shown.center());
             seen = m_session.display().screenshot().copy(shown);

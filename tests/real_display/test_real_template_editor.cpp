@@ -1,11 +1,15 @@
 // The template editor in the real program on an X server of its own, driven by X input: the demonstration
 // school's principal opens the school's own template from the report templates section, drags the council's
 // decision from the Elements panel onto the page with the mouse, takes it back with Ctrl+Z, drags it again and
-// publishes. The class the template is given to then prints its card with the decision.
+// publishes. The class the template is given to then prints its card with the decision. With an edit left unsaved,
+// the side navigation and the window's close button ask before the editor goes, and "Cancel" keeps it.
 #include "real_session.h"
+#include "sheet_on_screen.h"
 #include "template_list_journey.h"
 
 #include "core/async/run_task.h"
+#include "core/widgets/interface_texts.h"
+#include "features/home/presentation/side_nav_tile.h"
 #include "features/reportcards/data/class_cards.h"
 #include "features/template_design/domain/template_labels.h"
 #include "features/template_design/presentation/editor/template_editor_page.h"
@@ -127,7 +131,49 @@ private Q_SLOTS:
         QCOMPARE(printed.count(QRegularExpression(u"council\\s+decision"_s)), 1);
     }
 
+    void leavingWithUnsavedEditsAsksFirst()
+    {
+        QVERIFY(m_editor);
+        dragDecisionToTheTop();
+        m_session.expectSameScreen(u"06-unsaved"_s);
+        QVERIFY(m_editor->dirty());
+        const QString question = widgets::uiTexts().tbDiscard();
+
+        // Another section of the side navigation asks instead of leaving; "Cancel" keeps the editor and its edit.
+        home::SideNavTile* students = m_session.tile(home::AppSection::students);
+        QVERIFY(students);
+        m_session.scrollIntoSight(students);
+        m_session.click(students);
+        QVERIFY(RealSession::within(10s, [] { return testing::referenceSheet() != nullptr; }));
+        QVERIFY2(m_session.keysGoTo(question), "the program did not ask before leaving for another section");
+        m_session.expectSameScreen(u"07-leave-asked"_s);
+        keepTheEditor();
+        m_session.expectSameScreen(u"08-kept"_s);
+
+        // The window's close button (the window manager's close request) asks the same.
+        testing::XDisplay& display = m_session.display();
+        display.requestClose(display.findWindow(u"Quillora"_s));
+        m_session.reference()->close();
+        QVERIFY(RealSession::within(10s, [] { return testing::referenceSheet() != nullptr; }));
+        QVERIFY2(m_session.keysGoTo(question), "the program did not ask before its window closed");
+        m_session.expectSameScreen(u"09-close-asked"_s);
+        keepTheEditor();
+        QVERIFY(m_session.reference()->isVisible());
+        QVERIFY(display.findWindow(u"Quillora"_s) != 0);
+        m_session.expectSameScreen(u"10-still-open"_s);
+    }
+
 private:
+    // "Cancel" in the question, in both: the editor stays with its unsaved edit.
+    void keepTheEditor()
+    {
+        testing::clickInSheet(m_session, u"leave-cancel"_s);
+        QVERIFY(RealSession::within(10s, [] { return testing::referenceSheet() == nullptr; }));
+        QVERIFY(RealSession::within(
+            10s, [this] { return m_session.display().shownWindows(widgets::uiTexts().tbDiscard()).isEmpty(); }));
+        QCOMPARE(m_session.visible<TemplateEditorPage>(u"templateEditorPage"_s), m_editor);
+        QVERIFY(m_editor->dirty());
+    }
     // Opens the Elements, presses on the palette's decision tile in the program, moves the pointer by hand onto the
     // drop zone above the first block (where the reference, dragging too, has it) and lets go; the reference gets the
     // same block.

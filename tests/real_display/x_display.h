@@ -51,6 +51,8 @@ public:
     void type(const QString& text) const;
     // Keys by their X names: "Return", "Tab", "ctrl+a".
     void key(const QString& keys) const;
+    // Asks `window` to close, as a window manager's close button does (WM_DELETE_WINDOW): the program may refuse.
+    void requestClose(qulonglong window) const;
 
 private:
     // xwd's picture of the root window or of one window ({"-id", id}); null when it gives none.

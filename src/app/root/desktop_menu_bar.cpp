@@ -8,6 +8,7 @@
 #include "core/localization/user_language_controller.h"
 #include "core/state/watch.h"
 #include "core/theme/theme_mode_controller.h"
+#include "core/widgets/leave_guard.h"
 #include "features/legal/domain/legal_document.h"
 #include "l10n/catalogues.h"
 
@@ -57,12 +58,16 @@ void DesktopMenuBar::rebuild()
 
     QMenu* file = m_bar->addMenu(texts->menuFile());
     if (m_signedIn) {
-        file->addAction(texts->menuSignOut(), this, [&scope] {
-            if (const auto signOut = scope.read(routes::signOutActionProvider))
-                signOut();
+        file->addAction(texts->menuSignOut(), this, [this, &scope] {
+            widgets::leaveWhenAgreed(this, [&scope] {
+                if (const auto signOut = scope.read(routes::signOutActionProvider))
+                    signOut();
+            });
         });
     }
-    QAction* quit = file->addAction(texts->menuQuit(), qApp, &QCoreApplication::quit);
+    // Leaving the screen shown (signing out, quitting, a legal page in its place) asks a page with unsaved work.
+    QAction* quit = file->addAction(
+        texts->menuQuit(), this, [this] { widgets::leaveWhenAgreed(this, [] { QCoreApplication::quit(); }); });
     quit->setShortcuts(QKeySequence::Quit);
 
     QMenu* view = m_bar->addMenu(texts->menuView());
@@ -83,9 +88,11 @@ void DesktopMenuBar::rebuild()
             {texts->menuTerms(), legal::LegalDocumentKind::terms},
             {texts->menuDataCollection(), legal::LegalDocumentKind::dataCollection}};
     for (const auto& [label, kind] : documents) {
-        help->addAction(label, this, [&scope, code = legal::legalDocumentCode(kind)] {
-            if (const auto router = scope.read(routes::routerProvider))
-                router->go(u"/legal/"_s + code);
+        help->addAction(label, this, [this, &scope, code = legal::legalDocumentCode(kind)] {
+            widgets::leaveWhenAgreed(this, [&scope, code] {
+                if (const auto router = scope.read(routes::routerProvider))
+                    router->go(u"/legal/"_s + code);
+            });
         });
     }
     // Shortcuts of actions in closed menus only fire when the actions belong to a visible widget.

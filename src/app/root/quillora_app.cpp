@@ -8,6 +8,7 @@
 #include "core/theme/quillora_theme.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/wheel_guard.h"
 #include "l10n/catalogues.h"
 
@@ -34,6 +35,8 @@ QuilloraApp::QuilloraApp(QWidget* parent)
     m_menu = new DesktopMenuBar(m_view, this);
     layout->addWidget(m_menu);
     connect(m_view, &router::RouterView::currentPageChanged, this, [this] { applyCompact(); });
+    // Closing the window asks a page with unsaved work first.
+    widgets::askBeforeClosing(this);
 
     state::watch(this, theme::themeModeProvider, [this](const theme::ThemeMode& mode) {
         theme::applyTheme(mode);

@@ -29,8 +29,15 @@ struct TableData {
         rowHeights.clear();
         rowHeights.reserve(rows.size());
         for (const TableRow& row : rows)
-            rowHeights.append(rowHeight(context, row.cells));
+            rowHeights.append(row.spans ? bandHeight(context, row.cells, width) : rowHeight(context, row.cells));
         measuredWidth = width;
+    }
+
+    double bandHeight(const LayoutContext& context, const QList<Block>& cells, double width) const
+    {
+        const double inner = qMax(0.0, width - 2 * style.cellPadding);
+        const double content = cells.isEmpty() ? 0 : cells.front()->height(context, inner);
+        return qMax(style.minRowHeight, content + 2 * style.cellPadding);
     }
 
     double rowHeight(const LayoutContext& context, const QList<Block>& cells) const
@@ -69,11 +76,17 @@ public:
         QPainter& painter = context.painter;
         double y = rect.top();
         QList<double> lines {y};
+        QList<std::pair<double, double>> bands;
         QList<std::pair<double, TableLine>> rules;
         auto paintRow = [&](const TableRow& row, const QColor& fill, double height) {
             if (fill.isValid())
                 painter.fillRect(context.toDevice(QRectF(rect.left(), y, rect.width(), height)), fill);
-            paintCells(context, row.cells, rect.left(), y, height);
+            if (row.spans) {
+                paintBand(context, row.cells, QRectF(rect.left(), y, rect.width(), height));
+                bands.append({y, y + height});
+            } else {
+                paintCells(context, row.cells, rect.left(), y, height);
+            }
             if (row.topRule)
                 rules.append({y, *row.topRule});
             y += height;
@@ -84,7 +97,7 @@ public:
                 data.header, data.header.fill.isValid() ? data.header.fill : data.style.headerFill, data.headerHeight);
         for (qsizetype i = m_first; i < m_last; ++i)
             paintRow(data.rows[i], data.rows[i].fill, data.rowHeights[i]);
-        paintLines(context, rect, lines);
+        paintLines(context, rect, lines, bands);
         const double k = context.layout.scale;
         for (const auto& [top, line] : std::as_const(rules)) {
             if (line.width > 0)
@@ -137,8 +150,22 @@ private:
         }
     }
 
-    // The lines between rows and between columns first, then the four edges over them.
-    void paintLines(PaintContext& context, const QRectF& rect, const QList<double>& rows) const
+    // A band's first cell, across the whole width.
+    void paintBand(PaintContext& context, const QList<Block>& cells, const QRectF& band) const
+    {
+        if (cells.isEmpty())
+            return;
+        const double pad = m_data->style.cellPadding;
+        const double inner = qMax(0.0, band.width() - 2 * pad);
+        const double h = cells.front()->height(context.layout, inner);
+        const double y = m_data->style.cellsAtTop ? band.top() + pad : band.top() + (band.height() - h) / 2;
+        cells.front()->paint(context, QRectF(band.left() + pad, y, inner, h));
+    }
+
+    // The lines between rows and between columns first (a column line stops at each band), then the four edges
+    // over them.
+    void paintLines(PaintContext& context, const QRectF& rect, const QList<double>& rows,
+        const QList<std::pair<double, double>>& bands) const
     {
         const TableStyle& style = m_data->style;
         const TableLine plain {style.borderWidth, style.borderColor};
@@ -160,10 +187,22 @@ private:
         painter.save();
         for (qsizetype i = 1; i + 1 < rows.size(); ++i)
             draw(between, {rect.left(), rows[i]}, {rect.right(), rows[i]});
+        // The stretches of the table that columns cross: from the top to the first band, between bands, and
+        // from the last band to the bottom.
+        QList<std::pair<double, double>> crossed;
+        double from = top;
+        for (const auto& [bandTop, bandBottom] : bands) {
+            if (bandTop > from)
+                crossed.append({from, bandTop});
+            from = bandBottom;
+        }
+        if (bottom > from)
+            crossed.append({from, bottom});
         double x = rect.left();
         for (qsizetype i = 0; i + 1 < m_data->columnWidths.size(); ++i) {
             x += m_data->columnWidths[i];
-            draw(columns, {x, top}, {x, bottom});
+            for (const auto& [start, end] : std::as_const(crossed))
+                draw(columns, {x, start}, {x, end});
         }
         draw(outer, {rect.left(), top}, {rect.right(), top});
         draw(outer, {rect.left(), bottom}, {rect.right(), bottom});

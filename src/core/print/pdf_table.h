@@ -36,6 +36,8 @@ struct TableRow {
     QList<Block> cells;
     QColor fill; // invalid: none
     std::optional<TableLine> topRule;
+    // A band across the table: its first cell takes the whole width and no column line crosses it.
+    bool spans = false;
 };
 
 // A grid of cells with lines around and between them. Its header row repeats at the top of every page the

@@ -419,8 +419,11 @@ int AppSheet::preferredHeight(int width) const
     int contentHeight = holder->layout()->hasHeightForWidth() ? holder->layout()->totalHeightForWidth(width)
                                                               : holder->sizeHint().height();
     const QMargins margins = m_layout->contentsMargins();
-    return margins.top() + heightOf(m_handle) + heightOf(m_title) + contentHeight + heightOf(m_actions)
+    const int parts = margins.top() + heightOf(m_handle) + heightOf(m_title) + contentHeight + heightOf(m_actions)
         + margins.bottom();
+    // The panel's own layout may want more for the same parts (the scroll area's frame and hint): given less, it
+    // would squeeze the row of actions under its buttons.
+    return m_layout->hasHeightForWidth() ? qMax(parts, m_layout->totalHeightForWidth(width)) : parts;
 }
 
 void AppSheet::complete(std::optional<QVariant> value)

@@ -1,7 +1,9 @@
 #include "core/theme/icon.h"
 #include "core/widgets/app_error_view.h"
+#include "core/widgets/app_sheet.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/snack_bar.h"
 #include "features/home/presentation/app_bottom_nav.h"
 #include "features/home/presentation/mobile_shell.h"
@@ -28,6 +30,7 @@
 #include "features/home/domain/role_sections.h"
 #include "support/event_loop.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +69,20 @@ home::SideNavTile* sideTile(home::SideNav* nav, const QString& label)
     for (home::SideNavTile* tile : nav->tiles())
         if (tile->item().label == label)
             return tile;
+    return nullptr;
+}
+
+// The school switcher's choice of that name, in its open sheet.
+QPushButton* schoolChoice(const QString& name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (auto* choices = top->findChild<QWidget*>(u"school_choices"_s))
+            for (auto* button : choices->findChildren<QPushButton*>())
+                if (button->text() == name)
+                    return button;
+    }
     return nullptr;
 }
 
@@ -453,6 +470,72 @@ private Q_SLOTS:
         auth::authControllerProvider.notifier(*harness.scope).setActiveSchool(u"s2"_s);
         QTRY_COMPARE(harness.shell->sideNav()->inputs().items.size(), 32);
         QCOMPARE(harness.shell->topBar()->schoolSwitcher()->text(), u"Collège Saint-Michel"_s);
+    }
+
+    // A page holding unsaved work is asked before the shell leaves it, whichever way: another section from the
+    // side navigation, another school, a back request. While it answers to stay nothing moves; once it agrees
+    // the shell goes on.
+    void aPageWithUnsavedWorkIsAskedBeforeItIsLeft_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("side navigation") << u"side navigation"_s;
+        QTest::newRow("school switch") << u"school switch"_s;
+        QTest::newRow("back") << u"back"_s;
+    }
+    void aPageWithUnsavedWorkIsAskedBeforeItIsLeft()
+    {
+        QFETCH(QString, way);
+        int asked = 0;
+        bool agrees = false;
+        const std::function<QCoro::Task<bool>()> answer = [&asked, &agrees]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return agrees;
+        };
+        home::registerSectionPage(AppSection::students, [&answer](const home::SectionPageContext&) {
+            auto page = std::make_unique<QLabel>(u"an unsaved page"_s);
+            page->setObjectName(u"students_page"_s);
+            new widgets::LeaveGuard(
+                page.get(), [] { return true; }, answer);
+            return page;
+        });
+        auto auth = signedInAs({u"principal"_s});
+        auth->memberships.append(home_test::membership({u"principal"_s}, u"s2"_s, u"Collège Saint-Michel"_s));
+        ShellHarness harness(auth, QSize(1250, 800), Stored(false));
+        QVERIFY(harness.waitSignedIn());
+        HomeShell* shell = harness.shell;
+        QTRY_VERIFY(shell->sideNav() && shell->topBar() && shell->topBar()->schoolSwitcher());
+        shell->goTo(AppSection::students);
+        QTRY_COMPARE(shell->page()->objectName(), u"students_page"_s);
+
+        const auto leave = [&] {
+            if (way == u"side navigation") {
+                QTest::mouseClick(sideTile(shell->sideNav(), u"Dashboard"_s), Qt::LeftButton);
+            } else if (way == u"school switch") {
+                QTest::mouseClick(shell->topBar()->schoolSwitcher(), Qt::LeftButton);
+                QPushButton* other = nullptr;
+                QTRY_VERIFY(other = schoolChoice(u"Collège Saint-Michel"_s));
+                QTest::mouseClick(other, Qt::LeftButton);
+            } else {
+                shell->requestBack();
+            }
+        };
+        const auto left = [&] {
+            return way == u"school switch" ? shell->topBar()->schoolSwitcher()->text() == u"Collège Saint-Michel"_s
+                                           : shell->shownSection() == AppSection::dashboard;
+        };
+        leave();
+        QTRY_COMPARE(asked, 1);
+        testing::settle();
+        QVERIFY(!left());
+        QCOMPARE(shell->page()->objectName(), u"students_page"_s);
+        QCOMPARE(shell->currentSection(), AppSection::students);
+
+        agrees = true;
+        leave();
+        QTRY_COMPARE(asked, 2);
+        QTRY_VERIFY(left());
+        QCOMPARE(harness.exits, 0);
+        home::clearShellRegistrations();
     }
 
     // Pictures of the principal's shell, wide and narrow, in English and French.

@@ -33,6 +33,7 @@ using Column = tpl::ResultColumn;
 namespace {
 
 const l10n::AppLocalizationsEn english;
+const l10n::AppLocalizationsFr french;
 
 template <typename B> tpl::BlockPtr made(typename B::SettingsType settings = {})
 {
@@ -66,10 +67,11 @@ QByteArray png(int width = 40, int height = 20)
     return bytes;
 }
 
-pdf::CardRender renderOf(const ReportCardDocument& card, tpl::ReportTemplate layout = {})
+pdf::CardRender renderOf(
+    const ReportCardDocument& card, tpl::ReportTemplate layout = {}, const l10n::AppLocalizations& catalogue = english)
 {
     return pdf::CardRender(std::make_shared<const ReportCardDocument>(card),
-        std::make_shared<const tpl::ReportTemplate>(std::move(layout)), pdf::ownCatalogue(english));
+        std::make_shared<const tpl::ReportTemplate>(std::move(layout)), pdf::ownCatalogue(catalogue));
 }
 
 tpl::ReportTemplate withBlocks(std::vector<tpl::BlockPtr> blocks)
@@ -239,6 +241,18 @@ private Q_SLOTS:
                     render.signatures(*made<tpl::SignaturesBlock>(settings)->as<tpl::SignaturesBlock>()), 539);
             });
         };
+        // An empty free text holds its place on screen in the interface language; paper prints nothing.
+        const auto emptyText = [](const l10n::AppLocalizations& catalogue) {
+            return Drawn([&catalogue](bool screen) {
+                pdf::CardRender render = renderOf(ReportCardDocument::sample(8), withBlocks({}), catalogue);
+                if (screen)
+                    render = render.onScreen(true);
+                return reportcards::testing::record(render.content(*made<tpl::FreeTextBlock>()), 539);
+            });
+        };
+        QTest::newRow("empty free text, English") << emptyText(english) << u"Text"_s;
+        QTest::newRow("empty free text, French") << emptyText(french) << u"Texte"_s;
+
         QTest::newRow("unsigned principal") << unsigned_({tpl::Signer::parent, tpl::Signer::principal})
                                             << u"Signature, stamp, name and date print here"_s;
         QTest::newRow("unsigned vice-principal")
@@ -253,6 +267,55 @@ private Q_SLOTS:
         const Drawing paper = drawn(false);
         QVERIFY2(screen.allText().contains(onScreen), qPrintable(screen.allText()));
         QVERIFY2(!paper.allText().contains(onScreen), qPrintable(paper.allText()));
+    }
+
+    // A group heading of the results table is, on screen, a band across the table under a 0.6 grey line that no
+    // column line crosses; on paper it is a row whose column lines run through it.
+    void aGroupHeadingIsABandAcrossTheTableOnScreen()
+    {
+        ReportCardDocument grouped = ReportCardDocument::sample(8);
+        grouped.lines = {line(u"Physics"_s, 2, u"Sciences"_s), line(u"History"_s, 1, u"Arts"_s)};
+        tpl::ResultsTableSettings settings;
+        settings.groupBy = tpl::GroupBy::department;
+        settings.groupStyle = tpl::GroupStyle::heading;
+        const auto drawn = [&](bool screen) {
+            pdf::CardRender render = renderOf(grouped);
+            if (screen)
+                render = render.onScreen(false);
+            return reportcards::testing::record(
+                render.resultsTable(*made<tpl::ResultsTableBlock>(settings)->as<tpl::ResultsTableBlock>()), 539);
+        };
+        const QColor columnGrey(0x42, 0x42, 0x42);
+        const auto crossing = [&](const Drawing& drawing, double y) {
+            int lines = 0;
+            for (const Drawing::Line& drawnLine : drawing.lines) {
+                const QLineF& l = drawnLine.line;
+                if (drawnLine.colour == columnGrey && qFuzzyCompare(l.x1(), l.x2()) && std::min(l.y1(), l.y2()) < y
+                    && std::max(l.y1(), l.y2()) > y)
+                    ++lines;
+            }
+            return lines;
+        };
+        for (const bool screen : {true, false}) {
+            const Drawing drawing = drawn(screen);
+            for (const QString& group : {u"SCIENCES"_s, u"ARTS"_s}) {
+                const Drawing::Text heading = drawing.first(group);
+                QVERIFY2(!heading.text.isEmpty(), qPrintable(drawing.allText()));
+                const double middle = heading.baseline.y() - 0.3 * 9;
+                if (!screen) {
+                    QVERIFY2(crossing(drawing, middle) > 0, qPrintable(group));
+                    continue;
+                }
+                QCOMPARE(crossing(drawing, middle), 0);
+                // The grey line along the band's top, just above the name, across the table.
+                const auto top = std::find_if(drawing.fills.cbegin(), drawing.fills.cend(), [&](const auto& fill) {
+                    return fill.colour == QColor(0x61, 0x61, 0x61) && std::abs(fill.rect.height() - 0.6) < 0.05
+                        && fill.rect.bottom() < heading.baseline.y() && heading.baseline.y() - fill.rect.top() < 2 * 9;
+                });
+                QVERIFY2(top != drawing.fills.cend(), qPrintable(group));
+                QVERIFY(std::abs(top->rect.width() - 539) < 1);
+            }
+        }
     }
 
     void unsignedBoxesOnScreen()

@@ -23,9 +23,11 @@
 #include "features/finance/presentation/held_results_providers.h"
 #include "features/reportcards/data/report_card_files.h"
 #include "features/reportcards/data/report_image_source.h"
+#include "features/reportcards/presentation/canvas/canvas_page.h"
 #include "features/reportcards/presentation/report_cards_page.h"
 #include "features/reportcards/presentation/report_providers.h"
 #include "features/reportcards/presentation/student_report_sheet.h"
+#include "features/reportcards/presentation/template_card_preview.h"
 #include "l10n/app_localizations.h"
 #include "l10n/catalogues.h"
 
@@ -255,6 +257,29 @@ private Q_SLOTS:
         QCOMPARE(storedColumn(u"p01"_s, u"principal_signed_by"_s), u"P9"_s);
         QVERIFY(!storedColumn(u"p01"_s, u"principal_signed_at"_s).isEmpty());
         m_latePerson.reset();
+    }
+
+    // The pupil's sheet shows their card on the read-only card page, drawn with the class's template straight on
+    // the screen (no PDF is made for it), under the position line and above the status.
+    void theSheetShowsThePupilsCardOnTheCardPage()
+    {
+        show({u"principal"_s});
+        StudentReportSheet* sheet = openSheetOf(u"p01"_s);
+        QVERIFY(sheet);
+        auto* preview = sheet->findChild<TemplateCardPreview*>();
+        QVERIFY(preview);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->page(), 15000);
+        const CanvasPage* page = preview->page();
+        QCOMPARE(page->setup().document.student.id, u"p01"_s);
+        QVERIFY(!page->setup().editing);
+        QVERIFY(!page->setup().layout.blocks.empty());
+        QTRY_VERIFY(page->isVisible() && page->width() > 200);
+        QTRY_VERIFY(std::abs(page->height() - page->heightForWidth(page->width())) <= 1); // its whole height
+        const QWidget* position = sheet->findChild<QWidget*>(u"studentSheetPosition"_s);
+        const QWidget* status = sheet->findChild<QWidget*>(u"studentSheetStatus"_s);
+        QVERIFY(position->mapTo(sheet, QPoint()).y() < page->mapTo(sheet, QPoint()).y());
+        QVERIFY(page->mapTo(sheet, QPoint(0, page->height())).y() <= status->mapTo(sheet, QPoint()).y());
+        widgets::AppSheet::of(sheet)->dismiss();
     }
 
     void theSheetOffersTheStepsOfTheRoleAndStatus_data()

@@ -332,6 +332,45 @@ private Q_SLOTS:
         QTRY_COMPARE(chipTexts(m_page).value(0), u"1A: Standard (default)  (school default)"_s);
     }
 
+    // Every tile shows its badge and its two buttons whole in its 220 px, in both languages: the French draft badge
+    // ("Brouillon, pas encore publié") takes a second line, "Utiliser pour des classes" fits its button.
+    void tilesShowTheirBadgeAndButtonsWhole_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::newRow("en") << false;
+        QTest::newRow("fr") << true;
+    }
+    void tilesShowTheirBadgeAndButtonsWhole()
+    {
+        QFETCH(bool, french);
+        const Language language(french);
+        seed(kTemplates);
+        show(1280);
+        QTRY_COMPARE(m_page->schoolTiles().size(), 2);
+        QCOMPARE(tile(u"mine-T2"_s)->findChild<QLabel*>(u"templateTileBadge"_s)->text(),
+            french ? u"Brouillon, pas encore publié"_s : u"Draft, not published yet"_s);
+        QList<TemplateTile*> tiles = m_page->galleryTiles();
+        tiles += m_page->schoolTiles();
+        for (TemplateTile* shown : std::as_const(tiles)) {
+            QTRY_VERIFY(shown->isVisible() && shown->height() > 200); // laid out
+            QCOMPARE(shown->width(), 220);
+            QList<QWidget*> parts {shown->primaryButton(), shown->secondaryButton()};
+            if (auto* badge = shown->findChild<QLabel*>(u"templateTileBadge"_s))
+                parts.append(badge);
+            for (QWidget* part : std::as_const(parts)) {
+                const QRect box(part->mapTo(shown, QPoint()), part->size());
+                QVERIFY2(shown->rect().contains(box), qPrintable(shown->objectName() + u" "_s + part->objectName()));
+                const auto* label = qobject_cast<QLabel*>(part);
+                const QSize needed = label && label->wordWrap()
+                    ? QSize(label->minimumSizeHint().width(), label->heightForWidth(label->width()))
+                    : part->sizeHint();
+                QVERIFY2(needed.width() <= part->width() && needed.height() <= part->height(),
+                    qPrintable(shown->objectName() + u" "_s + part->objectName()));
+            }
+        }
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"report templates page"_s);
+    }
+
     void screenshots_data() { testing::addPageScreenshotRows(); }
     void screenshots()
     {

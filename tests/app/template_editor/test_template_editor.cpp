@@ -6,7 +6,9 @@
 #include "core/state/provider_scope.h"
 #include "core/theme/fonts.h"
 #include "core/theme/quillora_theme.h"
+#include "core/widgets/app_sheet.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/presentation/current_person.h"
 #include "features/template_design/presentation/editor/editor_canvas.h"
@@ -23,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -65,6 +68,24 @@ void click(QWidget* widget, QPoint at = {})
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
     // Let the panels lay out what the click changed, as the event loop does before the next frame.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+// The shared sheet shown in a window of its own, if any.
+widgets::AppSheet* shownSheet()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* sheet = top->findChild<widgets::AppSheet*>(); sheet && top->isVisible())
+            return sheet;
+    return nullptr;
+}
+
+// The visible label under `root` that reads `text`.
+QLabel* labelReading(const QWidget* root, const QString& text)
+{
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == text)
+            return label;
+    return nullptr;
 }
 
 } // namespace
@@ -207,16 +228,16 @@ private Q_SLOTS:
     {
         open(dividers(3));
         click(frame(0));
-        QVERIFY(!find<QToolButton>(frame(0), u"block-tool-up"_s)->isEnabled());
-        click(find(frame(0), u"block-tool-down"_s));
+        QVERIFY(!find<QToolButton>(m_page, u"block-tool-up"_s)->isEnabled());
+        click(find(m_page, u"block-tool-down"_s));
         QCOMPARE(m_page->selected(), 1);
         QCOMPARE(m_page->currentTemplate().blocks[1]->as<DividerBlock>()->settings().space, 0.0);
-        click(find(frame(1), u"block-tool-duplicate"_s));
+        click(find(m_page, u"block-tool-duplicate"_s));
         QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(4));
         QCOMPARE(m_page->selected(), 2);
         QVERIFY(sameBlock(m_page->currentTemplate().blocks[1], m_page->currentTemplate().blocks[2]));
         click(frame(3));
-        QVERIFY(!find<QToolButton>(frame(3), u"block-tool-down"_s)->isEnabled());
+        QVERIFY(!find<QToolButton>(m_page, u"block-tool-down"_s)->isEnabled());
         // Delete removes the selected block, and undo brings it back without a selection past the end.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(3));
@@ -404,6 +425,132 @@ private Q_SLOTS:
         open(layout);
         m_page->findChild<QTabWidget*>(u"editor-side-panel"_s)->setCurrentIndex(1);
         QVERIFY(!find<QToolButton>(m_page, u"band-0-remove"_s)->isEnabled());
+    }
+
+    // Closing the window (as another section or another school would) with unsaved edits asks the question of
+    // the back button: "Cancel" keeps the page and its work, "Leave" lets the window go. The question is legible
+    // in both languages and themes, wide and narrow.
+    void closingTheWindowAsksAsBackDoes_data() { testing::addPageScreenshotRows(); }
+    void closingTheWindowAsksAsBackDoes()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, french);
+        const testing::RowTheme theme;
+        const testing::ShownLanguage shown(french);
+        open(dividers(2), u"Our cards"_s, width);
+        widgets::askBeforeClosing(m_window.get());
+        QVERIFY(!widgets::holdsUnsavedWork(m_window.get()));
+        m_page->add(newBlock(BlockKind::title));
+        QVERIFY(widgets::holdsUnsavedWork(m_window.get()));
+
+        m_window->close();
+        widgets::AppSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = shownSheet()));
+        QVERIFY(labelReading(sheet, widgets::uiTexts().tbDiscard()));
+        QVERIFY(widgets::uiTexts().tbDiscard().startsWith(french ? u"Quitter sans enregistrer"_s : u"Leave without"_s));
+        QVERIFY(QTest::qWaitForWindowExposed(sheet->window()));
+        QUILLORA_VERIFY_LEGIBLE(sheet->window(), u"leaving the template editor"_s);
+        click(sheet->window()->findChild<QPushButton*>(u"leave-cancel"_s));
+        QTRY_VERIFY(!shownSheet());
+        QVERIFY(m_window->isVisible());
+        QVERIFY(m_page->dirty());
+        QCOMPARE(m_page->currentTemplate().blocks.size(), std::size_t(3));
+
+        m_window->close();
+        QTRY_VERIFY((sheet = shownSheet()));
+        click(sheet->window()->findChild<QPushButton*>(u"leave-confirm"_s));
+        QTRY_VERIFY(!m_window->isVisible());
+        // Given up once, the edits ask nothing more.
+        QVERIFY(!widgets::holdsUnsavedWork(m_window.get()));
+    }
+
+    // A page without changes, and a page just saved, close at once.
+    void closingWithoutChangesAsksNothing()
+    {
+        open(dividers(2));
+        widgets::askBeforeClosing(m_window.get());
+        m_window->close();
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(!shownSheet());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_page->add(newBlock(BlockKind::title));
+        click(find(m_page, u"editor-save"_s));
+        QTRY_VERIFY(!m_page->dirty());
+        m_window->close();
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(!shownSheet());
+    }
+
+    // The selected block's tool strip shows whole, also on a block thinner than the strip (a divider without
+    // space), and its tools still work.
+    void theToolStripShowsWholeOnAThinBlock()
+    {
+        ReportTemplate layout = BuiltinTemplates::blank();
+        layout.blocks = {std::make_shared<const DividerBlock>(DividerSettings {0}),
+            std::make_shared<const DividerBlock>(DividerSettings {1})};
+        open(layout);
+        click(frame(0));
+        auto* strip = find(m_page, u"block-toolbar"_s);
+        QVERIFY(strip);
+        QVERIFY2(strip->height() > frame(0)->height(), "the block is not thinner than its tool strip");
+        const QList<QToolButton*> tools = strip->findChildren<QToolButton*>();
+        QCOMPARE(tools.size(), 4);
+        for (QToolButton* tool : tools)
+            QCOMPARE(tool->visibleRegion().boundingRect(), tool->rect());
+        QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"template editor, a thin block selected"_s);
+        click(find(m_page, u"block-tool-down"_s));
+        QCOMPARE(m_page->selected(), 1);
+        QCOMPARE(m_page->currentTemplate().blocks[1]->as<DividerBlock>()->settings().space, 0.0);
+    }
+
+    // The grade band's labels stand over their fields, in sight once the fields are filled; the sliders' values
+    // use the interface's decimal mark.
+    void bandLabelsAndSliderValuesInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("grade");
+        QTest::addColumn<QString>("textSize");
+        QTest::addColumn<QString>("blockTextSize");
+        QTest::newRow("en") << false << u"From %"_s << u"Grade"_s << u"Text size: 9.5"_s << u"Text size: 1.2"_s;
+        QTest::newRow("fr") << true << u"À partir de %"_s << u"Grade"_s << u"Taille du texte\u00a0: 9,5"_s
+                            << u"Taille du texte\u00a0: 1,2"_s;
+    }
+    void bandLabelsAndSliderValuesInTheInterfaceLanguage()
+    {
+        QFETCH(bool, french);
+        QFETCH(QString, from);
+        QFETCH(QString, grade);
+        QFETCH(QString, textSize);
+        QFETCH(QString, blockTextSize);
+        const testing::ShownLanguage shown(french);
+        ReportTemplate layout = dividers(1);
+        layout.style.fontSize = 9.5;
+        BlockStyle style;
+        style.textScale = 1.2;
+        layout.blocks[0] = layout.blocks[0]->withStyle(style);
+        open(layout);
+        m_page->findChild<QTabWidget*>(u"editor-side-panel"_s)->setCurrentIndex(1);
+        auto* card = find(m_page, u"band-0-6"_s);
+        QVERIFY(card);
+        auto* minimum = find<QLineEdit>(card, u"band-0-min"_s);
+        auto* letter = find<QLineEdit>(card, u"band-0-grade"_s);
+        QVERIFY(minimum && letter && !minimum->text().isEmpty() && !letter->text().isEmpty());
+        for (QLineEdit* field : {minimum, letter}) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, u"7"_s);
+        }
+        card = find(m_page, u"band-0-6"_s); // made again with the new values
+        QVERIFY(card);
+        QVERIFY2(labelReading(card, from), qPrintable(from));
+        QVERIFY2(labelReading(card, grade), qPrintable(grade));
+        QVERIFY2(labelReading(m_page, textSize), qPrintable(textSize));
+        QUILLORA_VERIFY_LEGIBLE(find(m_page, u"grade-bands"_s), u"filled grade bands"_s);
+        click(frame(0));
+        click(find(m_page, u"tab-style"_s));
+        QVERIFY2(labelReading(m_page, blockTextSize), qPrintable(blockTextSize));
     }
 
     void savingAndPublishing()

@@ -14,6 +14,7 @@
 #include "core/widgets/app_loading.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/kit.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/home/data/shell_preferences.h"
@@ -340,9 +341,21 @@ void HomeShell::goTo(AppSection section)
 {
     if (section == m_current)
         return;
-    m_history.append(m_current);
-    m_current = section;
-    rebuild();
+    leaveShownPage(m_stack, [this, section] {
+        if (section == m_current)
+            return;
+        m_history.append(m_current);
+        m_current = section;
+        rebuild();
+    });
+}
+
+void HomeShell::leaveShownPage(QWidget* shown, std::function<void()> leave)
+{
+    widgets::leaveWhenAgreed(shown, [self = QPointer<HomeShell>(this), leave = std::move(leave)] {
+        if (self)
+            leave();
+    });
 }
 
 void HomeShell::selectPosition(int position)
@@ -352,10 +365,23 @@ void HomeShell::selectPosition(int position)
         if (position >= 0 && position < allPlatformSections().size())
             m_platformSection = allPlatformSections().at(position);
         m_operatorProfile = false;
-    } else if (position >= 0 && position < d.allowed.size()) {
-        m_current = d.allowed.at(position);
+        rebuild();
+        return;
     }
-    rebuild();
+    if (position < 0 || position >= d.allowed.size()) {
+        rebuild();
+        return;
+    }
+    const AppSection next = d.allowed.at(position);
+    if (next == d.shown) {
+        m_current = next;
+        rebuild();
+        return;
+    }
+    leaveShownPage(m_stack, [this, next] {
+        m_current = next;
+        rebuild();
+    });
 }
 
 bool HomeShell::handleBack()
@@ -364,8 +390,12 @@ bool HomeShell::handleBack()
         return false;
     if (m_stack->count() > 1) {
         QWidget* top = m_stack->widget(m_stack->count() - 1);
-        m_stack->removeWidget(top);
-        top->deleteLater();
+        leaveShownPage(top, [this, top = QPointer<QWidget>(top)] {
+            if (!top || m_stack->indexOf(top) < 0)
+                return;
+            m_stack->removeWidget(top);
+            top->deleteLater();
+        });
         return true;
     }
     if (m_operatorProfile) {
@@ -374,8 +404,12 @@ bool HomeShell::handleBack()
         return true;
     }
     if (!m_history.isEmpty()) {
-        m_current = m_history.takeLast();
-        rebuild();
+        leaveShownPage(m_stack, [this] {
+            if (m_history.isEmpty())
+                return;
+            m_current = m_history.takeLast();
+            rebuild();
+        });
         return true;
     }
     const QDateTime now = async::clock().now();

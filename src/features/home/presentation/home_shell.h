@@ -109,6 +109,8 @@ private:
     void setCollapsed(std::optional<bool> collapsed);
     void toggleSidebar(bool collapsed);
     void selectPosition(int position);
+    // Runs `leave` at once when the pages of `shown` hold no unsaved work, else once they agreed to go.
+    void leaveShownPage(QWidget* shown, std::function<void()> leave);
     // Shows the current state: a frame of the same shape takes it in place; another shape gets a frame of its
     // own.
     void rebuild();

@@ -10,6 +10,7 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/language_controls.h"
+#include "core/widgets/leave_guard.h"
 #include "features/auth/presentation/auth_providers.h"
 #include "features/home/presentation/school_brand.h"
 #include "features/home/presentation/section_pages.h"
@@ -170,7 +171,12 @@ void SchoolSwitcher::choose()
                 return list;
             };
             const std::optional<QString> chosen = co_await widgets::showAppSheet<QString>(self, title, content);
-            if (self && chosen)
+            if (!self || !chosen || (current && *current == *chosen))
+                co_return;
+            // Another school shows other pages: a page with unsaved work asks first.
+            auto leaving = widgets::mayLeave(self->window());
+            const bool agreed = co_await leaving;
+            if (self && agreed)
                 auth::authControllerProvider.notifier(state::scopeFor(self)).setActiveSchool(*chosen);
         },
         u"school switcher"_s);

@@ -18,9 +18,9 @@
 #include "features/reportcards/data/report_card_files.h"
 #include "features/reportcards/domain/card_workflow_roles.h"
 #include "features/reportcards/presentation/card_printing.h"
-#include "features/reportcards/presentation/pupil_card_picture.h"
 #include "features/reportcards/presentation/report_providers.h"
 #include "features/reportcards/presentation/signature_check.h"
+#include "features/reportcards/presentation/template_card_preview.h"
 #include "l10n/app_localizations.h"
 #include "quillora_domain/finance/print_hold.h"
 
@@ -75,13 +75,11 @@ StudentReportSheet::StudentReportSheet(StudentSheetInputs inputs, QWidget* paren
         // The preview follows the school's document language.
         state::watch(this, l10n::schoolDocumentLanguageProvider(schoolId),
             [this, schoolId, previewSlot, previewLayout](const l10n::DocumentLanguage& language) {
-                PupilCardPictureRequest request {
+                CardPreviewKey key {
                     language, m_inputs.period, schoolId, m_inputs.sequenceId, m_inputs.row.studentId, m_inputs.termId};
-                if (m_preview) {
-                    m_preview->setRequest(std::move(request));
-                    return;
-                }
-                m_preview = new PupilCardPicture(std::move(request), previewSlot);
+                QWidget* shown = m_preview;
+                widgets::retireWidget(shown);
+                m_preview = new TemplateCardPreview(std::move(key), previewSlot);
                 previewLayout->addWidget(m_preview);
             });
         state::watch(this, finance::heldStudentIdsProvider(schoolId), [this](const QSet<QString>& held) {

@@ -23,7 +23,7 @@ class WrapLayout;
 
 namespace quillora::reportcards {
 
-class PupilCardPicture;
+class TemplateCardPreview;
 
 // What the report cards page hands the pupil's sheet, fixed for the sheet's life.
 struct StudentSheetInputs {
@@ -68,7 +68,7 @@ private:
     QString m_status = QStringLiteral("draft");
     QSet<QString> m_held;
     widgets::StatusBadge* m_chip = nullptr;
-    PupilCardPicture* m_preview = nullptr;
+    TemplateCardPreview* m_preview = nullptr;
     widgets::WrapLayout* m_buttons = nullptr;
     QWidget* m_buttonBox = nullptr;
     bool m_busy = false;

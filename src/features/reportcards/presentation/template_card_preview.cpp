@@ -1,13 +1,11 @@
 #include "features/reportcards/presentation/template_card_preview.h"
 
-#include "core/session/backend_client_provider.h"
 #include "core/state/ref.h"
 #include "core/state/watch.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/interface_texts.h"
-#include "data/media/media_providers.h"
-#include "features/reportcards/data/cached_report_images.h"
 #include "features/reportcards/presentation/canvas/canvas_page.h"
+#include "features/reportcards/presentation/report_providers.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -22,7 +20,7 @@ namespace quillora::reportcards {
 
 namespace {
 
-QCoro::Task<CardPreview> previewOf(std::shared_ptr<const CachedReportImages> images, CardPreviewKey key)
+QCoro::Task<CardPreview> previewOf(std::shared_ptr<const ReportImageSource> images, CardPreviewKey key)
 {
     auto previewTask = cardPreview(CardSources {images.get(), nullptr}, std::move(key));
     co_return co_await previewTask;
@@ -50,9 +48,7 @@ size_t qHash(const CardPreviewKey& key, size_t seed) noexcept
 
 const state::Family<state::AsyncValue<CardPreview>, CardPreviewKey> cardPreviewProvider
     = state::family<CardPreviewKey>([](state::Ref& ref, const CardPreviewKey& key) {
-          auto images = std::make_shared<const CachedReportImages>(
-              ref.watch(media::mediaCacheProvider), ref.watch(session::backendClientProvider));
-          return ref.task(previewOf(std::move(images), key));
+          return ref.task(previewOf(ref.watch(reportImagesProvider), key));
       });
 
 TemplateCardPreview::TemplateCardPreview(CardPreviewKey key, QWidget* parent)

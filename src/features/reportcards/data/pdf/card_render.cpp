@@ -296,7 +296,9 @@ Block CardRender::freeText(const tpl::FreeTextBlock& block) const
         style.align = settings.align == tpl::TextAlignment::center ? Qt::AlignHCenter
             : settings.align == tpl::TextAlignment::right          ? Qt::AlignRight
                                                                    : Qt::AlignLeft;
-    return print::text(local(settings.text), style);
+    // On screen an empty text stands in its place, so the block can be seen and picked; paper prints nothing.
+    const CatalogueText placeholder = [](const l10n::AppLocalizations& c) { return c.tbBlockText(); };
+    return print::text(local(settings.text, screen() ? placeholder : CatalogueText()), style);
 }
 
 Block CardRender::divider(const tpl::DividerBlock& block) const

@@ -374,7 +374,12 @@ Block CardRender::resultsTable(const tpl::ResultsTableBlock& block) const
                 QList<Block> cells {padded(print::text(name.toUpper(), st(f, true, headingColour)), 3, 0.32 * f)};
                 for (qsizetype i = 1; i < columns.size(); ++i)
                     cells << print::spacer(0);
-                rows.append({cells, {}, std::nullopt});
+                // On screen the heading is a band across the table under a grey line, crossed by no column line;
+                // on paper it is a row whose first cell holds the name.
+                if (onScreen)
+                    rows.append({cells, {}, print::TableLine {0.6, grey616161}, true});
+                else
+                    rows.append({cells, {}, std::nullopt});
             }
             addRun(groups.value(name));
             if (subtotals)

@@ -146,6 +146,7 @@ BlockFrame::BlockFrame(TemplateEditorPage& page, int index, QWidget* view, bool 
 BlockFrame::~BlockFrame()
 {
     delete m_tag;
+    delete m_toolbar;
 }
 
 void BlockFrame::setHovered(bool hovered)
@@ -193,11 +194,6 @@ void BlockFrame::leaveEvent(QEvent*)
 void BlockFrame::resizeEvent(QResizeEvent*)
 {
     m_view->setGeometry(rect());
-    if (m_toolbar) {
-        m_toolbar->adjustSize();
-        m_toolbar->move(width() - m_toolbar->width(), 0);
-        m_toolbar->raise();
-    }
     placeTag();
 }
 
@@ -206,6 +202,8 @@ void BlockFrame::moveEvent(QMoveEvent*)
     placeTag();
 }
 
+// The tag above the block and the tool strip in its top-right corner stand on the page beside the block, not
+// inside it, so that neither is cut where the block is thinner than they are (a divider).
 void BlockFrame::placeTag()
 {
     if (!parentWidget())
@@ -217,6 +215,15 @@ void BlockFrame::placeTag()
     m_tag->adjustSize();
     m_tag->move(x(), y() - int(18 * pageZoom(this)));
     m_tag->raise();
+    if (!m_toolbar)
+        return;
+    if (m_toolbar->parentWidget() != parentWidget()) {
+        m_toolbar->setParent(parentWidget());
+        m_toolbar->show();
+    }
+    m_toolbar->adjustSize();
+    m_toolbar->move(x() + width() - m_toolbar->width(), y());
+    m_toolbar->raise();
 }
 
 void BlockFrame::paintEvent(QPaintEvent*)

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -75,6 +76,13 @@ bool rebuildWhenReleased(QWidget* panel, const std::function<void()>& rebuild)
 
 namespace controls {
 
+QString numberText(double value, char format, int precision)
+{
+    QLocale locale(widgets::uiTexts().localeName());
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, format, precision);
+}
+
 namespace {
 
 using theme::ColorRole;
@@ -82,7 +90,7 @@ using theme::themeColor;
 
 QString oneDecimalOrNone(double value, double step)
 {
-    return step < 1 ? QString::number(value, 'f', 1) : QString::number(std::round(value), 'f', 0);
+    return step < 1 ? numberText(value, 'f', 1) : numberText(std::round(value), 'f', 0);
 }
 
 // A plain text field of several lines that grows between a least and a most number of lines.

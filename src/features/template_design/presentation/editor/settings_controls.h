@@ -51,6 +51,9 @@ namespace controls {
 
 using Choices = QList<std::pair<int, QString>>;
 
+// A number as the interface language writes it ("9,5" in French, "9.5" in English), without group separators.
+QString numberText(double value, char format, int precision);
+
 // A panel's column of controls, each followed by a gap of 16.
 QVBoxLayout* fields(QWidget* panel);
 QWidget* caption(const QString& text);

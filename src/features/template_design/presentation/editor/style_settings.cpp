@@ -44,9 +44,19 @@ namespace {
 // A band's minimum as the interface writes numbers: "62,5" in French, "62.5" in English, "60" for a whole one.
 QString bandMinimumText(double minimum)
 {
-    QLocale locale(widgets::uiTexts().localeName());
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(minimum, 'g', 6);
+    return c::numberText(minimum, 'g', 6);
+}
+
+// A band's field under its label, which stays in sight once the field is filled.
+QWidget* labelledBandField(widgets::ShownText label, QWidget* field)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(widgets::makeLabel(std::move(label), theme::TextStyle::labelMedium));
+    column->addWidget(field);
+    return box;
 }
 
 } // namespace
@@ -90,7 +100,6 @@ void GradeBandsEditor::rebuild()
         auto* row = new QHBoxLayout;
         auto* min = m_kept.take<QLineEdit>(key + u"-min"_s + suffix, [&] {
             auto* made = new QLineEdit(bandMinimumText(band.min));
-            widgets::bindPlaceholder(made, &widgets::UiTexts::tbGradeMin);
             widgets::bindToolTip(made, &widgets::UiTexts::tbGradeMin);
             made->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             made->setFixedWidth(90);
@@ -108,7 +117,6 @@ void GradeBandsEditor::rebuild()
         });
         auto* grade = m_kept.take<QLineEdit>(key + u"-grade"_s + suffix, [&] {
             auto* made = new QLineEdit(band.grade);
-            widgets::bindPlaceholder(made, &widgets::UiTexts::tbGradeLetter);
             widgets::bindToolTip(made, &widgets::UiTexts::tbGradeLetter);
             return made;
         });
@@ -126,10 +134,10 @@ void GradeBandsEditor::rebuild()
         remove->setAutoRaise(true);
         remove->setEnabled(n >= 2);
         connect(remove, &QToolButton::clicked, this, [this, i, report] { report(withBandRemoved(m_bands, i)); });
-        row->addWidget(min);
+        row->addWidget(labelledBandField(&widgets::UiTexts::tbGradeMin, min));
         row->addSpacing(8);
-        row->addWidget(grade, 1);
-        row->addWidget(remove);
+        row->addWidget(labelledBandField(&widgets::UiTexts::tbGradeLetter, grade), 1);
+        row->addWidget(remove, 0, Qt::AlignBottom);
         column->addLayout(row);
         column->addSpacing(8);
         column->addWidget(c::localText(

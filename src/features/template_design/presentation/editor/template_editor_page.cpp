@@ -10,6 +10,7 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/wrap_layout.h"
@@ -165,6 +166,9 @@ TemplateEditorPage::TemplateEditorPage(TemplateEditorInputs inputs, QWidget* par
     setFocusPolicy(Qt::StrongFocus);
     buildFrame();
     refresh();
+    // The other ways out (another section, another school, closing the window) ask as the back button does.
+    new widgets::LeaveGuard(
+        this, [this] { return dirty() && !m_left; }, [this] { return confirmLeave(); });
 }
 
 TemplateEditorPage::~TemplateEditorPage() = default;
@@ -673,8 +677,9 @@ QCoro::Task<> TemplateEditorPage::save(bool publish)
 
 QCoro::Task<bool> TemplateEditorPage::confirmLeave()
 {
-    if (!dirty())
+    if (!dirty() || m_left)
         co_return true;
+    const QPointer<TemplateEditorPage> self(this);
     const widgets::UiTexts& t = widgets::uiTexts();
     auto asking = widgets::showAppSheet<bool>(
         this, t.tbDiscard(),
@@ -693,7 +698,11 @@ QCoro::Task<bool> TemplateEditorPage::confirmLeave()
             return {cancel, leave};
         });
     const std::optional<bool> answer = co_await asking;
-    co_return answer.value_or(false);
+    const bool leave = answer.value_or(false);
+    // Agreed once, the page is being left: the unsaved changes are given up and nobody asks again.
+    if (self && leave)
+        self->m_left = true;
+    co_return leave;
 }
 
 void TemplateEditorPage::openPreview()

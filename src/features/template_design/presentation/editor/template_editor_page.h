@@ -117,6 +117,7 @@ private:
     bool m_dragging = false;
     bool m_wide = true;
     bool m_noticeShown = false;
+    bool m_left = false; // leaving without saving was agreed
     double m_zoom = 0;
     std::unique_ptr<Parts> m_parts;
 };

@@ -7,6 +7,7 @@
 #include "core/widgets/status_badge.h"
 #include "features/template_design/presentation/list/template_list_providers.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +25,26 @@ namespace quillora::template_design {
 namespace {
 
 constexpr double pageRatio = 1.414; // A4 height over width
+
+// A tile's button shows its whole label in the room it has: a label too long for it ("Utiliser pour des classes"
+// in a tile of 220) takes narrower padding and, where that is not enough, a smaller size, down to 11 px.
+void fitTileButton(QPushButton* button, int room)
+{
+    button->ensurePolished();
+    QFont font = button->font();
+    const int padding = 24;
+    const auto advance = [&](const QFont& shown) { return QFontMetrics(shown).horizontalAdvance(button->text()); };
+    if (advance(font) + 2 * padding <= room)
+        return;
+    const int narrow = 8;
+    int size = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 4 / 3);
+    for (; size > 11; --size) {
+        font.setPixelSize(size);
+        if (advance(font) + 2 * narrow <= room)
+            break;
+    }
+    button->setStyleSheet(u"padding: 0px %1px; font-size: %2px;"_s.arg(narrow).arg(size));
+}
 
 } // namespace
 
@@ -154,6 +175,9 @@ TemplateTile::TemplateTile(Fields fields, QWidget* parent)
         auto* badge = new widgets::StatusBadge(m_fields.badge->text,
             m_fields.badge->published ? theme::ColorRole::primary : theme::ColorRole::tertiary, true, this);
         badge->setObjectName(u"templateTileBadge"_s);
+        // A long state ("Brouillon, pas encore publié") goes on to a second line rather than past the tile.
+        badge->setWordWrap(true);
+        badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         lines->addWidget(badge, 0, Qt::AlignLeft);
     }
     texts->addLayout(lines, 1);
@@ -185,8 +209,11 @@ TemplateTile::TemplateTile(Fields fields, QWidget* parent)
     m_secondary = widgets::makeButton(m_fields.secondary.label, widgets::ButtonVariant::outlined, this);
     m_secondary->setObjectName(u"templateTileSecondary"_s);
     connect(m_secondary, &QPushButton::clicked, this, [run = m_fields.secondary.run] { run(); });
-    buttons->addWidget(m_primary);
-    buttons->addWidget(m_secondary);
+    for (QPushButton* button : {m_primary, m_secondary}) {
+        // The tile's width less the buttons' margins and the card's outline on each side.
+        fitTileButton(button, qRound(m_fields.width) - 24 - 4);
+        buttons->addWidget(button);
+    }
     column->addLayout(buttons);
 
     state::watch(this, templateThumbnailProvider(m_fields.key),
