@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -143,6 +144,9 @@ public:
 
     int heightLimit() const { return int(height() * qMin(m_maxSize, bottomSheetHeightLimit)); }
 
+    // Places the sheet again at the height it asks for now (its content grew or shrank).
+    void refit() { placeSheet(); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -188,6 +192,36 @@ private:
     QPointer<AppSheet> m_sheet;
     double m_maxSize;
     int m_drag = 0;
+};
+
+// Follows the layout of a sheet's content: when the content asks for another size (an error shown under a field, a
+// step of a flow), `fit` runs once the layout has settled, so that the sheet grows for it rather than hiding it
+// below its fold.
+class SheetGrowth final : public QObject {
+public:
+    SheetGrowth(QWidget* content, std::function<void()> fit)
+        : QObject(content)
+        , m_fit(std::move(fit))
+    {
+        content->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && !m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                m_fit();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_fit;
+    bool m_pending = false;
 };
 
 // The grip at the top of a bottom sheet.
@@ -338,8 +372,26 @@ void AppSheet::build(
         m_content->setFixedWidth(dialogContentWidth);
         const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
         m_scroll->setFixedWidth(dialogContentWidth + 2 * sideMargin + scrollBar);
-        const int contentHeight = holder->sizeHint().height();
-        m_scroll->setMinimumHeight(qMin(contentHeight, int(windowHeight * 0.7)));
+        const auto fitDialog = [this, holder, windowHeight] {
+            // Its height at the width it has, wrapped texts included.
+            const int width = dialogContentWidth + 2 * sideMargin;
+            const int asked = holder->hasHeightForWidth() ? holder->heightForWidth(width) : holder->sizeHint().height();
+            const int wanted = qMin(asked, int(windowHeight * 0.7));
+            // Taller than the dialog can grow, it scrolls rather than squeezing its wrapped texts.
+            holder->setMinimumHeight(asked);
+            if (wanted == m_scroll->minimumHeight())
+                return;
+            m_scroll->setMinimumHeight(wanted);
+            if (m_host && m_host->isVisible())
+                m_host->adjustSize();
+        };
+        fitDialog();
+        new SheetGrowth(holder, fitDialog);
+    } else {
+        new SheetGrowth(holder, [this] {
+            if (auto* overlay = dynamic_cast<SheetOverlay*>(m_host.data()))
+                overlay->refit();
+        });
     }
 }
 
