@@ -16,7 +16,12 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -85,19 +90,32 @@ private Q_SLOTS:
                                              lesson(u"7e1d0010-0000-4000-8000-000000000010"_s, 10)});
         async::runTask(adding.execute());
 
+        // Signed in again, the program reads the school's day and the lessons as it does on any start.
+        QVERIFY(m_session.signOut());
+        QVERIFY(m_session.signInAs(m_itOfficer));
+        QVERIFY(m_session.open(home::AppSection::timetable));
+        QVERIFY(RealSession::within(30s, [&] {
+            page = m_session.visible<timetable::TimetablePage>(u"timetablePage"_s);
+            return page && page->state().classId() == classId;
+        }));
+
         // Both devices show the week with its ten periods and the two lessons.
         widgets::TimetableGrid* grid = nullptr;
-        QVERIFY(RealSession::within(60s, [&] {
+        const bool shown = RealSession::within(60s, [&] {
             grid = m_session.visible<widgets::TimetableGrid>(u"timetableGrid"_s);
             return grid && grid->headerTexts().contains(u"P10"_s) && page->state().cells().size() >= 2
                 && grid->cellAt(2, 9) && grid->cellAt(2, 10) && grid->cellAt(3, 9);
-        }));
+        });
+        QVERIFY2(shown,
+            qPrintable(grid ? u"headers: %1; lessons: %2"_s.arg(grid->headerTexts().join(u", "_s))
+                                  .arg(page->state().cells().size())
+                            : u"no timetable grid"_s));
         m_session.comeToRest(u"the week of ten periods"_s);
         m_session.expectSameScreen(u"01-ten-periods"_s);
 
         // The period-10 lesson gets another room, typed in the real window.
         QWidget* last = grid->cellAt(2, 10);
-        m_session.scrollIntoSight(last);
+        QVERIFY(dragIntoSight(last));
         m_session.comeToRest(u"the scrolled week"_s);
         QVERIFY(editCell(last, u"Lab 10"_s));
         QVERIFY2(RealSession::within(30s,
@@ -112,12 +130,17 @@ private Q_SLOTS:
                      }),
             qPrintable(m_session.app().log().join(u'\n')));
 
+        // The timetable opened again shows the new room on both devices.
+        QVERIFY(reopenShowing(classId, 2, 10, u"Lab 10"_s));
+        m_session.comeToRest(u"the week with the new room"_s);
+        m_session.expectSameScreen(u"03-new-room"_s);
+
         // A lesson added to Wednesday's empty period 9.
         QVERIFY(RealSession::within(30s, [&] {
             return (grid = m_session.visible<widgets::TimetableGrid>(u"timetableGrid"_s)) && grid->cellAt(3, 9);
         }));
         QWidget* empty = grid->cellAt(3, 9);
-        m_session.scrollIntoSight(empty);
+        QVERIFY(dragIntoSight(empty));
         m_session.comeToRest(u"the scrolled week"_s);
         QVERIFY(editCell(empty, u"Lab 9"_s));
         QJsonArray added;
@@ -138,11 +161,65 @@ private Q_SLOTS:
                        {classId})
                 == u"3"_s;
         }));
+        QVERIFY(reopenShowing(classId, 3, 9, u"Lab 9"_s));
         m_session.comeToRest(u"the week with the new lesson"_s);
-        m_session.expectSameScreen(u"03-lesson-added"_s);
+        m_session.expectSameScreen(u"04-lesson-added"_s);
     }
 
 private:
+    // The timetable opened again from the side navigation on both devices, as one does to see what another device
+    // saved; true once the reference's week of `classId` shows `room` on `day` in `period`.
+    bool reopenShowing(const QString& classId, int day, int period, const QString& room)
+    {
+        if (!m_session.open(home::AppSection::dashboard) || !m_session.open(home::AppSection::timetable))
+            return false;
+        return RealSession::within(30s, [&] {
+            auto* page = m_session.visible<timetable::TimetablePage>(u"timetablePage"_s);
+            if (!page || page->state().classId() != classId)
+                return false;
+            const QList<widgets::TtCell> cells = page->state().cells();
+            return std::any_of(cells.cbegin(), cells.cend(), [&](const widgets::TtCell& cell) {
+                return cell.dayOfWeek == day && cell.period == period
+                    && cell.thirdLine.value_or(QString()).contains(room);
+            });
+        });
+    }
+
+    // Brings `cell` into the week's sight as a person does: the week's scroll bar dragged by its handle to the end
+    // in the real window, the reference's bar moved there too. True once the cell is in sight.
+    bool dragIntoSight(QWidget* cell)
+    {
+        QScrollArea* area = nullptr;
+        for (QWidget* up = cell->parentWidget(); up && !area; up = up->parentWidget())
+            area = qobject_cast<QScrollArea*>(up);
+        if (!area)
+            return false;
+        QWidget* port = area->viewport();
+        const auto inSight = [&] { return port->rect().contains(QRect(cell->mapTo(port, QPoint()), cell->size())); };
+        if (inSight())
+            return true;
+        QScrollBar* bar = area->horizontalScrollBar();
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        option.upsideDown = bar->invertedAppearance();
+        const QRect handle
+            = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        const QPoint from = m_session.onScreen(bar, handle.center());
+        m_session.display().press(from);
+        for (int step = 1; step <= 8; ++step)
+            m_session.display().moveTo(from + QPoint(step * (bar->width() - handle.left()) / 8, 0));
+        m_session.display().release();
+        bar->setValue(bar->maximum());
+        return RealSession::within(5s, inSight);
+    }
+
     // Clicks `cell` in the real window, types `room` into the lesson sheet's room and saves it there; the
     // reference's sheet, opened the same way to show where, is cancelled.
     bool editCell(QWidget* cell, const QString& room)
