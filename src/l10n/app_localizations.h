@@ -307,6 +307,12 @@ public:
     [[nodiscard]] QString feeApplyFailed(const MessageValue& error) const;
     [[nodiscard]] QString feeHoldTitle(const MessageValue& name) const;
     [[nodiscard]] QString financeDeleteFeeConfirmBody() const;
+    // The periods a pupil's results are held for, as the hold sheet names them in a sentence.
+    [[nodiscard]] QString feeHeldForWholeYear() const;
+    [[nodiscard]] QString feeHeldForEarlierYear() const;
+    [[nodiscard]] QString feeHeldForEarlierYearOnly() const;
+    [[nodiscard]] QString feeHoldNotHeldFor(const MessageValue& heldFor, const MessageValue& chosen) const;
+    [[nodiscard]] QString feeHoldStillHeld(const MessageValue& lifted, const MessageValue& heldFor) const;
 
     // The dashboard's greeting and the new school's hand-over card (dashboard_messages.cpp).
     [[nodiscard]] QString dashboardWelcome(const MessageValue& name) const;

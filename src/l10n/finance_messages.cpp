@@ -79,4 +79,36 @@ QString AppLocalizations::financeDeleteFeeConfirmBody() const
         u"{0} Les frais que personne n'a payés sont annulés.", {financeDeleteFeeBody()}));
 }
 
+QString AppLocalizations::feeHeldForWholeYear() const
+{
+    return render(MergedTemplates(u"the whole year", u"toute l'année", {}));
+}
+
+QString AppLocalizations::feeHeldForEarlierYear() const
+{
+    return render(MergedTemplates(u"an earlier year", u"une année antérieure", {}));
+}
+
+QString AppLocalizations::feeHeldForEarlierYearOnly() const
+{
+    return render(MergedTemplates(
+        u"These results are held for the fees of an earlier year: a hold is lifted here for the current year only.",
+        u"Ces résultats sont retenus pour les frais d'une année antérieure : une retenue ne se lève ici que pour "
+        u"l'année en cours.",
+        {}));
+}
+
+QString AppLocalizations::feeHoldNotHeldFor(const MessageValue& heldFor, const MessageValue& chosen) const
+{
+    return render(MergedTemplates(u"These results are held for {0}, not for {1}. Choose {0} to lift the hold.",
+        u"Ces résultats sont retenus pour {0}, et non pour {1}. Choisissez {0} pour lever la retenue.",
+        {heldFor, chosen}));
+}
+
+QString AppLocalizations::feeHoldStillHeld(const MessageValue& lifted, const MessageValue& heldFor) const
+{
+    return render(MergedTemplates(u"The hold for {0} is lifted, but these results stay held for {1}.",
+        u"La retenue pour {0} est levée, mais ces résultats restent retenus pour {1}.", {lifted, heldFor}));
+}
+
 } // namespace quillora::l10n

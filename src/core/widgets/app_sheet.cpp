@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -145,6 +146,9 @@ public:
 
     int heightLimit() const { return int(height() * qMin(m_maxSize, bottomSheetHeightLimit)); }
 
+    // Places the sheet again at the height it asks for now (its content grew or shrank).
+    void refit() { placeSheet(); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -190,6 +194,36 @@ private:
     QPointer<AppSheet> m_sheet;
     double m_maxSize;
     int m_drag = 0;
+};
+
+// Follows the layout of a sheet's content: when the content asks for another size (an error shown under a field, a
+// step of a flow), `fit` runs once the layout has settled, so that the sheet grows for it rather than hiding it
+// below its fold.
+class SheetGrowth final : public QObject {
+public:
+    SheetGrowth(QWidget* content, std::function<void()> fit)
+        : QObject(content)
+        , m_fit(std::move(fit))
+    {
+        content->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && !m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                m_fit();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_fit;
+    bool m_pending = false;
 };
 
 // The grip at the top of a bottom sheet.
@@ -347,6 +381,11 @@ void AppSheet::build(
         if (m_host)
             m_host->installEventFilter(this);
         fitDialogBody();
+    } else {
+        new SheetGrowth(holder, [this] {
+            if (auto* overlay = dynamic_cast<SheetOverlay*>(m_host.data()))
+                overlay->refit();
+        });
     }
 }
 

@@ -37,7 +37,8 @@ FilterPill::FilterPill(const QString& label, const QString& icon, QWidget* paren
     m_value->setObjectName(u"filterPickerValue"_s);
     theme::setTextStyle(m_value, TextStyle::labelLarge);
     setBold(m_value);
-    m_value->setMaximumWidth(220);
+    // Wide enough for a lesson's class, subject and period, and still within a phone's width with its caption.
+    m_value->setMaximumWidth(280);
     m_value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(m_value);
     row->addSpacing(2);

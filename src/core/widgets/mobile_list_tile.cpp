@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -31,15 +32,20 @@ MobileListTile::MobileListTile(Fields fields, QWidget* parent)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new OneLineLabel(OneLineLabel::Overflow::elide, this);
-    m_title->setObjectName(u"mobileListTileTitle"_s);
-    theme::setTextStyle(m_title, TextStyle::bodyLarge);
-    m_title->setText(fields.title);
-    m_subtitle = new OneLineLabel(OneLineLabel::Overflow::elide, this);
-    m_subtitle->setObjectName(u"mobileListTileSubtitle"_s);
-    theme::setTextStyle(m_subtitle, TextStyle::bodyMedium);
+    const auto wrapping = [this](const QString& text, TextStyle style, const QString& name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        // A tap anywhere on the row is the row's.
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        theme::setTextStyle(label, style);
+        label->setText(text);
+        return label;
+    };
+    m_title = wrapping(fields.title, TextStyle::bodyLarge, u"mobileListTileTitle"_s);
+    m_subtitle = wrapping(fields.subtitle, TextStyle::bodyMedium, u"mobileListTileSubtitle"_s);
     setTone(m_subtitle, Tone::muted);
-    m_subtitle->setText(fields.subtitle);
     m_subtitle->setVisible(!fields.subtitle.isEmpty());
     texts->addStretch();
     texts->addWidget(m_title);

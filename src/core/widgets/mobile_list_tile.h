@@ -5,14 +5,15 @@
 #include <functional>
 
 class QHBoxLayout;
+class QLabel;
 
 namespace quillora::widgets {
 
 class OneLineLabel;
 
-// One row of a narrow list: an optional leading element, the title over a muted subtitle (both one line,
-// cut with an ellipsis), then the trailing element or, for a tappable row without one, a right chevron.
-// At least 64 high; highlighted when selected; the whole row answers a tap.
+// One row of a narrow list: an optional leading element, the title over a muted subtitle (each wrapping onto more
+// lines rather than being cut: a finger cannot hover for the rest), then the trailing element or, for a tappable
+// row without one, a right chevron. At least 64 high; highlighted when selected; the whole row answers a tap.
 class MobileListTile : public QWidget {
     Q_OBJECT
 public:
@@ -45,8 +46,8 @@ protected:
 private:
     QHBoxLayout* m_row;
     QWidget* m_leading = nullptr;
-    OneLineLabel* m_title;
-    OneLineLabel* m_subtitle;
+    QLabel* m_title;
+    QLabel* m_subtitle;
     QWidget* m_chevron = nullptr;
     std::function<void()> m_onTap;
     bool m_selected;

@@ -109,11 +109,9 @@ StatTile::StatTile(Fields fields, QWidget* parent)
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    const QString tint = fields.color ? u"color: %1;"_s.arg(fields.color->name(QColor::HexArgb)) : QString();
     if (!fields.icon.isEmpty()) {
-        auto* icon = new IconView(fields.icon, 16,
-            fields.color ? theme::Icon::Color(*fields.color) : theme::Icon::Color(theme::ColorRole::onSurfaceVariant),
-            this);
+        auto* icon = new IconView(
+            fields.icon, 16, fields.alert ? theme::ColorRole::error : theme::ColorRole::onSurfaceVariant, this);
         icon->setObjectName(u"statTileIcon"_s);
         top->addWidget(icon);
     }
@@ -127,8 +125,9 @@ StatTile::StatTile(Fields fields, QWidget* parent)
     m_value = new OneLineLabel(OneLineLabel::Overflow::shrink, this);
     m_value->setObjectName(u"statTileValue"_s);
     theme::setTextStyle(m_value, TextStyle::headlineSmall);
-    if (!tint.isEmpty())
-        m_value->setStyleSheet(tint);
+    // A tone, not a colour: it follows a change of theme.
+    if (fields.alert)
+        setTone(m_value, Tone::error);
     m_value->setText(fields.value);
     column->addWidget(m_value);
 }

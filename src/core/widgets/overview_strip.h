@@ -16,7 +16,8 @@ class IconView;
 class OneLineLabel;
 
 // One figure of an overview strip: an optional icon and the label on one line, the value large and bold
-// under it, shrunk to fit; the colour, when given, tints the value and the icon.
+// under it, shrunk to fit; a figure that calls for attention has the value and the icon in the error colour of the
+// theme shown, light or dark.
 class StatTile : public QFrame {
     Q_OBJECT
 public:
@@ -24,7 +25,7 @@ public:
         QString label;
         QString value; // already formatted
         QString icon; // empty: none
-        std::optional<QColor> color;
+        bool alert = false;
     };
 
     explicit StatTile(Fields fields, QWidget* parent = nullptr);

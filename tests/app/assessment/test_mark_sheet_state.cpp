@@ -4,6 +4,7 @@
 #include "features/assessment/presentation/mark_sheet_state.h"
 
 #include "core/async/run_task.h"
+#include "core/widgets/interface_texts.h"
 #include "data/local/power_sync_db.h"
 #include "l10n/catalogues.h"
 #include "support/fake_clock.h"
@@ -229,6 +230,20 @@ private Q_SLOTS:
         QCOMPARE(markCount(), writes ? 1 : 0);
     }
 
+    // The state's texts are read from the interface catalogue when they are asked for: after a change of language
+    // they are the new language's, and the catalogue of before, gone, is never read.
+    void itsTextsFollowALanguageSwitch()
+    {
+        open(u"u1"_s, {u"teacher"_s});
+        m_sheet->edit(kCell, u"abc"_s);
+        QCOMPARE(m_sheet->lockText(u"A3"_s), std::optional(u"Locked"_s));
+        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(QLocale::French)));
+        QCOMPARE(m_sheet->lockText(u"A3"_s), std::optional(u"Verrouillé"_s));
+        QVERIFY(m_sheet->cellProblem(kCell).value_or(QString()).startsWith(u"Ce n’est pas une note"_s));
+        widgets::setUiTexts(l10n::l10nFor());
+        QCOMPARE(m_sheet->lockText(u"A3"_s), std::optional(u"Locked"_s));
+    }
+
     void anUnassignedOfferingIsWrittenByAQualifiedTeacher()
     {
         m_database->execute(u"UPDATE subject_offering SET teacher_person_id = NULL"_s);
@@ -330,7 +345,7 @@ private Q_SLOTS:
     void startUpIsTriedEveryHalfSecondUntilTheDatabaseIsReady()
     {
         local::powerSyncReady.resetForTesting();
-        m_sheet = std::make_unique<MarkSheetState>(m_texts);
+        m_sheet = std::make_unique<MarkSheetState>();
         m_sheet->begin([] { return std::optional(MarkSheetUser {u"sch"_s, u"u1"_s, {u"teacher"_s}}); });
         QCOMPARE(m_sheet->retryCount(), 1);
         m_clock.advance(499ms);
@@ -354,7 +369,7 @@ private Q_SLOTS:
     void startUpGivesUpAfterThirtyRetries()
     {
         QFETCH(bool, signedIn);
-        m_sheet = std::make_unique<MarkSheetState>(m_texts);
+        m_sheet = std::make_unique<MarkSheetState>();
         m_sheet->begin([signedIn]() -> std::optional<MarkSheetUser> {
             if (!signedIn)
                 return std::nullopt;
@@ -372,7 +387,7 @@ private Q_SLOTS:
 private:
     void open(const QString& user, const QStringList& roles, bool chooseOffering = false)
     {
-        m_sheet = std::make_unique<MarkSheetState>(m_texts);
+        m_sheet = std::make_unique<MarkSheetState>();
         async::runTask(m_sheet->start(MarkSheetUser {u"sch"_s, user, roles}));
         if (chooseOffering && !m_sheet->offeringId()) {
             async::runTask(m_sheet->chooseClass(u"C1"_s));
@@ -388,7 +403,6 @@ private:
 
     async::FakeClock m_clock;
     async::ClockOverride m_clockOverride {m_clock};
-    l10n::AppLocalizationsEn m_texts;
     std::unique_ptr<testing::LocalDatabaseFixture> m_database;
     std::unique_ptr<MarkSheetState> m_sheet;
 };

@@ -221,8 +221,7 @@ private Q_SLOTS:
         widgets::StatTile* rate = nullptr;
         QTRY_VERIFY(rate = tile(u"Pass rate"_s));
         QCOMPARE(rate->value(), shown);
-        const QString errorName = theme::themeColor(theme::ColorRole::error).name(QColor::HexArgb);
-        QCOMPARE(rate->findChild<QWidget*>(u"statTileValue"_s)->styleSheet().contains(errorName), red);
+        QCOMPARE(rate->findChild<QWidget*>(u"statTileValue"_s)->property("tone").toString() == u"error"_s, red);
     }
 
     // A failed build says so, rather than "No results yet".

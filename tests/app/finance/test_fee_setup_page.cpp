@@ -202,7 +202,7 @@ private Q_SLOTS:
     void theHoldSheetLiftsAndRestores()
     {
         show(u"S"_s, 1280);
-        bool lifted = false;
+        finance::FeeHoldOutcome outcome;
         bool done = false;
         const auto open = [&] {
             done = false;
@@ -210,7 +210,7 @@ private Q_SLOTS:
                 [&]() -> QCoro::Task<> {
                     auto sheet
                         = finance::showFeeExemptionSheet(m_window.get(), u"P-me"_s, u"S"_s, u"p1"_s, u"Ada Abe"_s);
-                    lifted = co_await std::move(sheet);
+                    outcome = co_await std::move(sheet);
                     done = true;
                 },
                 u"test"_s);
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(!error->isVisible());
         press(m_window.get(), u"exemption_submit"_s);
         QTRY_VERIFY(done);
-        QVERIFY(lifted);
+        QVERIFY(outcome.kind == finance::FeeHoldOutcome::Kind::lifted);
         QCOMPARE(value(u"SELECT reason || '|' || academic_year_id || '|' || COALESCE(term_id, 'year') || '|' || "
                        "granted_by FROM student_fee_exemption"_s),
             u"Scholarship|y1|year|P-me"_s);
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_window->findChild<QPushButton*>(u"exemption_restore"_s));
         press(m_window.get(), u"exemption_restore"_s);
         QTRY_VERIFY(done);
-        QVERIFY(lifted);
+        QVERIFY(outcome.kind == finance::FeeHoldOutcome::Kind::restored);
         QCOMPARE(value(u"SELECT revoked_reason || '|' || revoked_by || '|' || (revoked_at IS NOT NULL) "
                        "FROM student_fee_exemption"_s),
             u"restored by the school|P-me|1"_s);
@@ -246,13 +246,13 @@ private Q_SLOTS:
         async::run(
             [&]() -> QCoro::Task<> {
                 auto sheet = finance::showFeeExemptionSheet(m_window.get(), u"P-me"_s, u"T"_s, u"p1"_s, u"Ada Abe"_s);
-                lifted = co_await std::move(sheet);
+                outcome = co_await std::move(sheet);
                 done = true;
             },
             u"test"_s);
         openSheet(m_window.get())->dismiss();
         QTRY_VERIFY(done);
-        QVERIFY(!lifted);
+        QVERIFY(outcome.kind == finance::FeeHoldOutcome::Kind::nothing);
         QCOMPARE(value(u"SELECT COUNT(*) FROM student_fee_exemption"_s), u"1"_s);
     }
 

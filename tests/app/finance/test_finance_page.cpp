@@ -5,6 +5,7 @@
 #include "app/classes/classes_fixture.h"
 
 #include "core/widgets/mobile_list_tile.h"
+#include "core/widgets/picker_field_box.h"
 #include "core/widgets/snack_bar.h"
 #include "features/finance/domain/amount_text.h"
 #include "features/finance/presentation/balances_mobile.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -255,6 +258,148 @@ private Q_SLOTS:
         QTRY_COMPARE(value(u"SELECT (SELECT granted_by FROM student_fee_exemption)"_s), u"P-me"_s);
     }
 
+    // A hold is lifted only for a period that holds the pupil. A once-a-year charge is not lifted by "Term 1": the
+    // sheet stays open, says the results are held for the whole year, and stores nothing; the whole year then
+    // lifts it. Lifting one of two held terms is stored and says that the other still holds the results.
+    void aHoldIsLiftedForThePeriodThatHoldsIt_data()
+    {
+        QTest::addColumn<QStringList>("charges");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("refused"); // what the sheet says of the first period; empty: lifted
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a once-a-year charge, Term 1")
+            << QStringList {u"UPDATE student_fee_charge SET term_id = NULL WHERE id = 'ch1'"_s,
+                   u"DELETE FROM student_fee_charge WHERE id = 'ch2'"_s}
+            << u"Term 1"_s
+            << u"These results are held for the whole year, not for Term 1. Choose the whole year to lift the hold."_s
+            << u"The whole year"_s << u"The hold is lifted. The family can see those results now."_s << u"y1|year"_s;
+        QTest::newRow("two terms held, Term 1")
+            << QStringList {u"UPDATE term SET ends_on = '2025-12-19' WHERE id = 't1'"_s,
+                   u"UPDATE term SET ends_on = '2026-04-03' WHERE id = 't2'"_s}
+            << u"Term 1"_s << QString() << QString()
+            << u"The hold for Term 1 is lifted, but these results stay held for Term 2."_s << u"y1|t1"_s;
+        QTest::newRow("an earlier year's charge")
+            << QStringList {u"INSERT INTO academic_year (id, school_id, label, starts_on, is_current) VALUES "
+                            "('y0', 'S', '2024/25', '2024-09-02', 0)"_s,
+                   u"UPDATE student_fee_charge SET academic_year_id = 'y0', term_id = NULL WHERE id = 'ch1'"_s,
+                   u"DELETE FROM student_fee_charge WHERE id = 'ch2'"_s}
+            << u"The whole year"_s
+            << u"These results are held for the fees of an earlier year: a hold is lifted here for the current year "
+               "only."_s
+            << QString() << QString() << QString();
+    }
+    void aHoldIsLiftedForThePeriodThatHoldsIt()
+    {
+        QFETCH(QStringList, charges);
+        QFETCH(QString, first);
+        QFETCH(QString, refused);
+        QFETCH(QString, then);
+        QFETCH(QString, told);
+        QFETCH(QString, stored);
+        seed(charges);
+        show({u"accountant"_s}, 1280);
+        balances()->pay(ada());
+        openSheet(m_window.get());
+        press(m_window.get(), u"financeRecordExempt"_s);
+        QPlainTextEdit* why = nullptr;
+        QTRY_VERIFY((why = m_window->findChild<QPlainTextEdit*>(u"exemption_reason"_s)) != nullptr);
+        QTest::keyClicks(why, u"Scholarship"_s);
+        choosePeriod(first);
+        press(m_window.get(), u"exemption_submit"_s);
+        if (!refused.isEmpty()) {
+            auto* error = m_window->findChild<QLabel*>(u"exemption_period_error"_s);
+            QTRY_VERIFY(error && error->isVisible());
+            QCOMPARE(error->text(), refused);
+            QVERIFY(m_window->findChild<QPlainTextEdit*>(u"exemption_reason"_s));
+            QCOMPARE(value(u"SELECT COUNT(*) FROM student_fee_exemption"_s), u"0"_s);
+            QVERIFY(testing::cameToRest(error->window()));
+            QUILLORA_VERIFY_LEGIBLE(error->window(), u"hold sheet refusing a period"_s);
+            if (then.isEmpty()) {
+                press(m_window.get(), u"exemption_cancel"_s);
+                QTRY_VERIFY(!m_window->findChild<QPlainTextEdit*>(u"exemption_reason"_s));
+                QCOMPARE(value(u"SELECT COUNT(*) FROM student_fee_exemption"_s), u"0"_s);
+                return;
+            }
+            choosePeriod(then);
+            QVERIFY(!error->isVisible());
+            press(m_window.get(), u"exemption_submit"_s);
+        }
+        QTRY_COMPARE(widgets::transientMessageIn(m_window.get()), told);
+        QCOMPARE(
+            value(u"SELECT academic_year_id || '|' || COALESCE(term_id, 'year') FROM student_fee_exemption"_s), stored);
+    }
+
+    // Deleting a fee says what goes with it: its charges nobody has paid are cancelled, recorded payments kept.
+    void deletingAFeeSaysUnpaidChargesAreCancelled()
+    {
+        show({u"principal"_s}, 1280);
+        QToolButton* remove = nullptr;
+        QTRY_VERIFY((remove = m_page->findChild<QToolButton*>(u"financeDeleteFee"_s)) != nullptr);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        widgets::AppSheet* sheet = openSheet(m_window.get());
+        QCOMPARE(sheet->findChild<QLabel*>(u"financeDeleteFeeBody"_s)->text(),
+            u"Payments already recorded are kept. Charges nobody has paid are cancelled."_s);
+        press(m_window.get(), u"financeDeleteConfirm"_s);
+        QTRY_COMPARE(value(u"SELECT COUNT(*) FROM fee_structure"_s), u"1"_s);
+        QCOMPARE(value(u"SELECT COUNT(*) FROM student_fee_charge WHERE voided_at IS NULL OR voided_at = ''"_s), u"0"_s);
+    }
+
+    // A payment recorded low on the page leaves the page where it was: the balances where the clerk had them, even
+    // when the pupil leaves the held results above them, and their table searched as it was.
+    void aPaymentLeavesThePageWhereItWas_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("nothing held") << false;
+        QTest::newRow("the pupil held, then cleared") << true;
+    }
+    void aPaymentLeavesThePageWhereItWas()
+    {
+        QFETCH(bool, held);
+        if (held)
+            seed({u"UPDATE term SET ends_on = '2025-12-19' WHERE id = 't1'"_s,
+                u"UPDATE term SET ends_on = '2026-04-03' WHERE id = 't2'"_s});
+        show({u"principal"_s}, 1280);
+        m_window->resize(1280, 560);
+        QScrollArea* scroll = m_page->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        auto* table = m_page->findChild<QWidget*>(u"financeBalancesTable"_s);
+        QVERIFY(table);
+        auto* search = table->findChild<QLineEdit*>();
+        QVERIFY(search);
+        QTest::keyClicks(search, u"Ada"_s);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        bar->setValue(bar->maximum() - 40);
+        testing::settle();
+        QVERIFY(bar->value() > 0);
+        const auto shownAt = [&] { return balances()->mapTo(scroll->viewport(), QPoint()).y(); };
+        const int before = shownAt();
+        balances()->pay(ada());
+        openSheet(m_window.get());
+        press(m_window.get(), u"financeRecordSubmit"_s);
+        QTRY_COMPARE(adaBalance(), u"Cleared"_s);
+        testing::settle();
+        QTRY_COMPARE(shownAt(), before);
+        QCOMPARE(m_page->findChild<QWidget*>(u"financeBalancesTable"_s)->findChild<QLineEdit*>()->text(), u"Ada"_s);
+    }
+
+    // The language changed while the record-payment dialog is open: the payment is told in the new language (the
+    // catalogue of before, gone, is never read).
+    void aPaymentAfterALanguageSwitchIsToldInTheNewLanguage()
+    {
+        show({u"accountant"_s}, 1280);
+        balances()->pay(ada());
+        openSheet(m_window.get());
+        {
+            const Language french(true);
+            press(m_window.get(), u"financeRecordSubmit"_s);
+            QTRY_COMPARE(widgets::transientMessageIn(m_window.get()), u"Paiement enregistré. Il a soldé 2 frais."_s);
+        }
+        QCOMPARE(value(u"SELECT amount FROM payment"_s), u"1234.56"_s);
+    }
+
     void typedAmounts_data()
     {
         QTest::addColumn<QString>("typed");
@@ -385,6 +530,24 @@ private:
         return true;
     }
     finance::BalancesCard* balances() const { return m_page->findChild<finance::BalancesCard*>(); }
+    // Opens the hold sheet's period picker with a click and taps the row of `period`.
+    void choosePeriod(const QString& period)
+    {
+        auto* field = m_window->findChild<widgets::PickerFieldBox*>(u"exemption_period"_s);
+        QVERIFY(field);
+        QTest::mouseClick(field, Qt::LeftButton);
+        widgets::MobileListTile* row = nullptr;
+        QTRY_VERIFY(row = [&]() -> widgets::MobileListTile* {
+            for (auto* tile : m_window->findChildren<widgets::MobileListTile*>())
+                if (tile->isVisible() && tile->property("pickerRow").isValid() && tile->title() == period)
+                    return tile;
+            return nullptr;
+        }());
+        QPointer<widgets::MobileListTile> tapped(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_VERIFY(!tapped || !tapped->isVisible());
+        QTRY_COMPARE(field->shownText(), period);
+    }
     finance::StudentBalance ada() const { return {u"p1"_s, u"Ada Abe"_s, u"K7QDMX-STU-0001"_s, {123456, 0, true}}; }
     // The balance column's text of the first row (Ada: by last name), as the wide table shows it.
     QString adaBalance() const

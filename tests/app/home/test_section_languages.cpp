@@ -146,14 +146,6 @@ private Q_SLOTS:
         switchTo(true, {&english});
         LanguageShell french(section, true);
         QVERIFY2(settled(french, section) && settled(english, section), qPrintable(name));
-        // Still to set from their messages: a chosen staff filter's chip, the results overview's figures and
-        // rankings.
-        QEXPECT_FAIL("teachers", "the chosen role filter's chip keeps its former words", Abort);
-        QEXPECT_FAIL("academiaClass", "the analytics view keeps its former figures", Abort);
-        QEXPECT_FAIL("academiaDepartment", "the analytics view keeps its former figures", Abort);
-        QEXPECT_FAIL("academiaSubclass", "the analytics view keeps its former figures", Abort);
-        QEXPECT_FAIL("academiaSubjects", "the analytics view keeps its former figures", Abort);
-        QEXPECT_FAIL("settings", "the sign-in security card of the page switched and of the page built differ", Abort);
         QUILLORA_VERIFY_SAME_TEXTS(english.page(), french.page(), name + u" English to French"_s);
 
         switchTo(false, {&english, &french});

@@ -33,7 +33,7 @@ QStringList shown(const overview::OverviewStripView* view)
     const QList<widgets::StatTile*> onScreen = view->strip()->tiles();
     const QList<widgets::StatTile::Fields> fields = view->tiles();
     for (int i = 0; i < onScreen.size(); ++i)
-        tiles << onScreen[i]->label() + u'=' + onScreen[i]->value() + (fields.value(i).color ? u"!"_s : QString());
+        tiles << onScreen[i]->label() + u'=' + onScreen[i]->value() + (fields.value(i).alert ? u"!"_s : QString());
     return tiles;
 }
 
@@ -281,6 +281,37 @@ private Q_SLOTS:
             QUILLORA_VERIFY_LEGIBLE(&window, u"overview strips "_s + QString::number(screenful));
             if (bar->value() >= bar->maximum())
                 break;
+        }
+    }
+
+    // The strips shown in the light theme, then the theme switched to dark while they are open (as the View menu
+    // does, the program always starting light): the warning figures take the dark theme's error colour and stay
+    // legible, and again once back to light.
+    void warningFiguresFollowAThemeSwitch()
+    {
+        testing::LocalDatabaseFixture database;
+        QStringList school = twelvePupils() + kPromotion + feesByYear(u"y"_s);
+        school << kPublishedFees;
+        for (const QString& statement : std::as_const(school))
+            database.execute(statement);
+        state::ProviderScope scope;
+        QWidget window;
+        scope.attach(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* page = new overview::OverviewStripsPage(u"S"_s, {u"principal"_s}, &window);
+        layout->addWidget(page);
+        window.resize(1280, 1400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* fees = window.findChild<overview::OverviewStripView*>(u"feesOverviewStrip"_s);
+        QVERIFY(fees);
+        QTRY_VERIFY(shown(fees).join(u' ').contains(u'!'));
+        for (const theme::ThemeMode mode : {theme::ThemeMode::dark, theme::ThemeMode::light}) {
+            theme::applyTheme(mode);
+            QVERIFY(testing::cameToRest(&window));
+            QUILLORA_VERIFY_LEGIBLE(&window,
+                mode == theme::ThemeMode::dark ? u"strips switched to dark"_s : u"strips switched back to light"_s);
         }
     }
 

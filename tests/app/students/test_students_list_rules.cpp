@@ -122,6 +122,18 @@ private Q_SLOTS:
         QCOMPARE(none[3].optionLabels(), QStringList {u"All"_s});
     }
 
+    // The filter texts outlive the catalogue they were read from, as they do past a change of language.
+    void theFilterTextsOutliveTheirCatalogue()
+    {
+        auto french = l10n::lookupAppLocalizations(QLocale(QLocale::French));
+        const StudentFilterTexts texts = StudentFilterTexts::of(*french);
+        french.reset();
+        QVERIFY(texts.feeName);
+        QCOMPARE(texts.feeName(FeePaymentStatus::notPaid), u"Non payés"_s);
+        const QList<StudentFilter> filters = StudentsController::filtersFor(kRows, texts);
+        QCOMPARE(filters[2].optionLabels().size(), 5);
+    }
+
     void theChosenOptionsNarrowTheRows_data()
     {
         QTest::addColumn<QList<int>>("selections");

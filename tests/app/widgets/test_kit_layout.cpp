@@ -123,7 +123,7 @@ private Q_SLOTS:
 
         QList<StatTile::Fields> fields;
         for (int i = 0; i < tiles; ++i)
-            fields.append({u"Pupils"_s, QString::number(i * 100), u"groups"_s, std::nullopt});
+            fields.append({u"Pupils"_s, QString::number(i * 100), u"groups"_s, false});
         OverviewStrip strip(u"Overview"_s, fields);
         strip.resize(width, strip.heightForWidth(width) > 0 ? strip.heightForWidth(width) : 200);
         strip.show();

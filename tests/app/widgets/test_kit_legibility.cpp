@@ -3,6 +3,8 @@
 #include "core/widgets/chip.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/kit.h"
+#include "core/widgets/mobile_list_tile.h"
+#include "core/widgets/one_line_label.h"
 #include "core/widgets/snack_bar.h"
 #include "kit_fixture.h"
 #include "support/event_loop.h"
@@ -70,6 +72,33 @@ private Q_SLOTS:
         QTest::newRow("an icon the font lacks") << Fixture([](QWidget* w) {
             (new IconView(u"no_such_glyph"_s, 24, theme::ColorRole::onSurface, w))->show();
         }) << u"no glyph"_s;
+        QTest::newRow("an elided line with its tooltip") << Fixture([](QWidget* w) {
+            auto* line = new OneLineLabel(OneLineLabel::Overflow::elide, w);
+            line->setObjectName(u"probe"_s);
+            line->setText(u"Mathematics · Form 1 A · Period 10"_s);
+            line->setGeometry(10, 10, 90, 30);
+            line->show();
+        }) << QString();
+        QTest::newRow("the same line cut inside a list row") << Fixture([](QWidget* w) {
+            auto* row = new QWidget(w);
+            row->setObjectName(u"dropdownEntry"_s);
+            row->setGeometry(0, 0, 120, 50);
+            auto* line = new OneLineLabel(OneLineLabel::Overflow::elide, row);
+            line->setObjectName(u"probe"_s);
+            line->setText(u"Mathematics · Form 1 A · Period 10"_s);
+            line->setGeometry(10, 10, 90, 30);
+            row->show();
+        }) << u"cut inside a list row"_s;
+        QTest::newRow("a list row's long title in a narrow row") << Fixture([](QWidget* w) {
+            auto* list = new QWidget(w);
+            list->setGeometry(0, 0, 220, 120);
+            auto* rows = new QVBoxLayout(list);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->addWidget(new MobileListTile(
+                {.title = u"Ngono Mbarga Marie-Claire Épiphanie"_s, .subtitle = u"Form 1 A · Period 10"_s}, list));
+            rows->addStretch(1);
+            list->show();
+        }) << QString();
         QTest::newRow("a field lost on its card") << Fixture([](QWidget* w) {
             auto* field = new QLineEdit(u"Ada"_s, w);
             field->setStyleSheet(u"background-color: #ffffff; border: 1px solid #f0f0f0; color: #000000;"_s);

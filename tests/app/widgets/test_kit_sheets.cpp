@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace quillora::widgets;
@@ -85,6 +86,47 @@ private Q_SLOTS:
         QTRY_VERIFY(result->done);
         QCOMPARE(*result->value, std::optional<QVariant>(u"picked"_s));
         QTRY_VERIFY(!openSheet(host.get()));
+    }
+
+    // A message shown under a field once the sheet is open (a refused amount, a phone number asked for) makes the
+    // sheet grow: the message and the button under it stay in sight, not below the fold, in the dialog and in the
+    // bottom sheet.
+    void aSheetGrowsForAMessageShownLater_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("dialog") << QSize(900, 760);
+        QTest::newRow("bottom sheet") << QSize(420, 900);
+    }
+    void aSheetGrowsForAMessageShownLater()
+    {
+        QFETCH(QSize, window);
+        auto host = kit_test::shownWindow(window.width(), window.height());
+        const auto result = kit_test::start(showAppSheet(host.get(), u"Pay"_s, [](AppSheet& sheet) -> QWidget* {
+            auto* form = new QWidget(&sheet);
+            auto* column = new QVBoxLayout(form);
+            column->addWidget(new QLineEdit(form));
+            auto* error = new QLabel(QStringList(4, u"Enter a valid amount"_s).join(u'\n'), form);
+            error->setObjectName(u"lateError"_s);
+            error->hide();
+            column->addWidget(error);
+            auto* pay = new QPushButton(u"Pay now"_s, form);
+            pay->setObjectName(u"lateButton"_s);
+            column->addWidget(pay);
+            return form;
+        }));
+        AppSheet* sheet = openSheet(host.get());
+        QVERIFY(sheet);
+        auto* error = sheet->findChild<QLabel*>(u"lateError"_s);
+        auto* pay = sheet->findChild<QPushButton*>(u"lateButton"_s);
+        QTRY_VERIFY(pay->isVisible() && !pay->visibleRegion().isEmpty());
+        const int before = sheet->height();
+        error->show();
+        // Wholly in sight: what the scroll area shows of them is all of them.
+        const auto inSight = [](QWidget* widget) { return widget->visibleRegion().boundingRect() == widget->rect(); };
+        QTRY_VERIFY(inSight(error) && inSight(pay));
+        QVERIFY(sheet->height() > before);
+        sheet->dismiss();
+        QTRY_VERIFY(result->done);
     }
 
     // A raised sheet casts a shadow on the scrim beside its edge: the scrim there is darker than far from the

@@ -2,8 +2,10 @@
 
 #include "core/theme/icon.h"
 #include "core/theme/quillora_theme.h"
+#include "core/widgets/filter_pill.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
+#include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/picker_field_box.h"
 #include "core/widgets/progress_spinner.h"
@@ -353,10 +355,12 @@ private:
             return;
         checkInsideParent();
         const QSize needed = line->sizeHint();
-        if (needed.width() > line->width() + slack && (line->toolTip() != text || inPicker(line)))
+        const QString where = inPicker(line) ? u"cut inside a picker"_s
+            : inListRow(line)                ? u"cut inside a list row"_s
+                                             : QString();
+        if (needed.width() > line->width() + slack && (line->toolTip() != text || !where.isEmpty()))
             fault(text,
-                u"%1: needs %2 px wide, has %3"_s
-                    .arg(inPicker(line) ? u"cut inside a picker"_s : u"elided without a tooltip"_s)
+                u"%1: needs %2 px wide, has %3"_s.arg(where.isEmpty() ? u"elided without a tooltip"_s : where)
                     .arg(needed.width())
                     .arg(line->width()));
         if (needed.height() > line->height() + slack)
@@ -436,11 +440,21 @@ private:
                     ratioText(ratio), colour.name(), background.name(), ratioText(needed)));
     }
 
-    // A picker's value is read at a glance: a tooltip does not make up for a cut choice.
+    // A picker's value is read at a glance: a tooltip does not make up for a cut choice, in a field or in a
+    // filter's pill.
     static bool inPicker(const QWidget* widget)
     {
         for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
-            if (qobject_cast<const widgets::PickerFieldBox*>(up))
+            if (qobject_cast<const widgets::PickerFieldBox*>(up) || qobject_cast<const widgets::FilterPill*>(up))
+                return true;
+        return false;
+    }
+
+    // Nor in the row of a list or of a menu, which a finger taps without hovering.
+    static bool inListRow(const QWidget* widget)
+    {
+        for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+            if (qobject_cast<const widgets::MobileListTile*>(up) || up->objectName() == u"dropdownEntry"_s)
                 return true;
         return false;
     }

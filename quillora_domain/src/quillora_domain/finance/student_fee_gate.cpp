@@ -1,5 +1,7 @@
 #include "quillora_domain/finance/student_fee_gate.h"
 
+#include <algorithm>
+
 namespace quillora::finance {
 
 std::optional<PeriodKey> StudentFeeGate::latest() const
@@ -34,6 +36,27 @@ qint64 StudentFeeGate::blockedAmount(const QDateTime& now) const
     for (const BlockingCharge& charge : blocking(now))
         total += charge.openAmount;
     return total;
+}
+
+QList<FeeExemption> StudentFeeGate::heldPeriods(const QDateTime& now) const
+{
+    QList<FeeExemption> periods;
+    for (const BlockingCharge& held : blocking(now)) {
+        const FeeExemption period {held.charge.academicYearId, held.charge.termId};
+        const bool listed = std::any_of(periods.cbegin(), periods.cend(), [&period](const FeeExemption& other) {
+            return other.academicYearId == period.academicYearId && other.termId == period.termId;
+        });
+        if (!listed)
+            periods.append(period);
+    }
+    return periods;
+}
+
+StudentFeeGate StudentFeeGate::with(const FeeExemption& exemption) const
+{
+    StudentFeeGate lifted = *this;
+    lifted.exemptions.append(exemption);
+    return lifted;
 }
 
 std::optional<QString> StudentFeeGate::blockedPeriodName(const QDateTime& now) const

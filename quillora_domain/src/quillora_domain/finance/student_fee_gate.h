@@ -24,6 +24,11 @@ struct StudentFeeGate {
     // The term name of the oldest blocking charge; none for a year-level charge, an unknown term or no hold.
     std::optional<QString> blockedPeriodName(const QDateTime& now = QDateTime::currentDateTime()) const;
     bool hasLiftedHold() const { return !exemptions.isEmpty(); }
+    // The periods that hold the results back at `now`, as the narrowest exemption that lifts each: a blocking
+    // charge's year with its term (none for a charge of the whole year); oldest charge first, each period once.
+    QList<FeeExemption> heldPeriods(const QDateTime& now = QDateTime::currentDateTime()) const;
+    // The same gate with `exemption` granted as well.
+    StudentFeeGate with(const FeeExemption& exemption) const;
     // The latest period over the charges that are not voided (the first one found on ties); none without any.
     std::optional<PeriodKey> latest() const;
 };

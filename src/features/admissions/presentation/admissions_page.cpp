@@ -255,7 +255,7 @@ QList<utils::ListFilter<Admission>> AdmissionsPage::listFilters() const
     const widgets::UiTexts& texts = widgets::uiTexts();
     return admissions::listFilters(loaded(),
         {texts.admissionsFilterYear(), texts.admissionsFilterLevel(), texts.admissionsSetStatus()},
-        texts.admissionsFilterAll(), [&texts](AdmissionStatus status) { return statusLabel(texts, status); });
+        texts.admissionsFilterAll(), [](AdmissionStatus status) { return statusLabel(widgets::uiTexts(), status); });
 }
 
 QList<int> AdmissionsPage::chosenFilters() const

@@ -81,7 +81,7 @@ MarkSheetPage::MarkSheetPage(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(u"markSheetPage"_s);
-    m_sheet = new MarkSheetState([]() -> const l10n::AppLocalizations& { return widgets::uiTexts(); }, this);
+    m_sheet = new MarkSheetState(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_frame = new QStackedWidget(this);
@@ -387,7 +387,6 @@ QCoro::Task<> MarkSheetPage::runColumnAction(QString columnId, QString action)
     }
     if (!column)
         co_return;
-    const widgets::UiTexts& texts = widgets::uiTexts();
     std::optional<QString> refusal;
     if (action == u"rule") {
         auto asking = askRule(this, *column);
@@ -397,14 +396,15 @@ QCoro::Task<> MarkSheetPage::runColumnAction(QString columnId, QString action)
         auto setting = m_sheet->setRule(columnId, rule->first, rule->second);
         refusal = co_await setting;
     } else if (action == u"rename") {
-        auto asking = promptText(this, texts.gradesRenameColumnTitle(), texts.gradesFieldName(), column->name, false);
+        auto asking = promptText(this, widgets::uiTexts().gradesRenameColumnTitle(),
+            widgets::uiTexts().gradesFieldName(), column->name, false);
         const std::optional<QString> name = co_await asking;
         if (!self || !name)
             co_return;
         auto renaming = m_sheet->renameColumn(columnId, *name);
         refusal = co_await renaming;
     } else if (action == u"max") {
-        auto asking = promptText(this, texts.gradesSetMaxScore(), texts.gradesFieldMaxScore(),
+        auto asking = promptText(this, widgets::uiTexts().gradesSetMaxScore(), widgets::uiTexts().gradesFieldMaxScore(),
             MarkSheetFigures::noDecimals(column->max), true);
         const std::optional<QString> max = co_await asking;
         if (!self || !max)
@@ -412,8 +412,8 @@ QCoro::Task<> MarkSheetPage::runColumnAction(QString columnId, QString action)
         auto setting = m_sheet->setMax(columnId, *max);
         refusal = co_await setting;
     } else if (action == u"fill") {
-        auto asking = promptText(this, texts.gradesFillEmptyCellsTitle(),
-            texts.gradesFillValueLabel(MarkSheetFigures::noDecimals(column->max)), QString(), true);
+        auto asking = promptText(this, widgets::uiTexts().gradesFillEmptyCellsTitle(),
+            widgets::uiTexts().gradesFillValueLabel(MarkSheetFigures::noDecimals(column->max)), QString(), true);
         const std::optional<QString> value = co_await asking;
         if (!self || !value)
             co_return;
@@ -423,8 +423,9 @@ QCoro::Task<> MarkSheetPage::runColumnAction(QString columnId, QString action)
         auto clearing = m_sheet->clearColumn(columnId);
         refusal = co_await clearing;
     } else {
-        auto confirming = widgets::confirmAction(this, texts.gradesDeleteColumnConfirmBody(),
-            texts.gradesDeleteColumnConfirmTitle(), {.confirmLabel = texts.commonDelete(), .destructive = true});
+        auto confirming = widgets::confirmAction(this, widgets::uiTexts().gradesDeleteColumnConfirmBody(),
+            widgets::uiTexts().gradesDeleteColumnConfirmTitle(),
+            {.confirmLabel = widgets::uiTexts().commonDelete(), .destructive = true});
         const bool confirmed = co_await confirming;
         if (!self || !confirmed)
             co_return;

@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "core/async/debouncer.h"
 #include "core/async/run.h"
+#include "core/widgets/interface_texts.h"
 #include "data/local/power_sync_db.h"
 #include "features/assessment/domain/mark_sheet_figures.h"
 #include "features/auth/domain/role_predicates.h"
@@ -108,8 +109,8 @@ std::optional<double> number(const QString& text)
 
 } // namespace
 
-MarkSheetState::MarkSheetState(const l10n::AppLocalizations& texts, QObject* parent)
-    : MarkSheetState([&texts]() -> const l10n::AppLocalizations& { return texts; }, parent)
+MarkSheetState::MarkSheetState(QObject* parent)
+    : MarkSheetState([]() -> const l10n::AppLocalizations& { return widgets::uiTexts(); }, parent)
 {
 }
 

@@ -76,8 +76,9 @@ public:
     // The catalogue of the texts the state gives (the lock text, notices), asked each time it is needed.
     using Texts = std::function<const l10n::AppLocalizations&()>;
 
-    // `texts` outlives the state.
-    explicit MarkSheetState(const l10n::AppLocalizations& texts, QObject* parent = nullptr);
+    // Its texts from the interface catalogue of the moment they are needed, so that they follow a change of
+    // language.
+    explicit MarkSheetState(QObject* parent = nullptr);
     MarkSheetState(Texts texts, QObject* parent);
     ~MarkSheetState() override;
 

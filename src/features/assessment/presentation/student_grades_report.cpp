@@ -139,16 +139,16 @@ void StudentGradesReport::render()
         const ClassStanding& standing = *m_standing;
         const bool below = standing.studentAverage < standing.classAverage;
         tiles.append({texts.gradesStudentRank(), u"%1 / %2"_s.arg(standing.rank).arg(standing.classSize),
-            u"emoji_events"_s, std::nullopt});
-        tiles.append({texts.gradesStudentClassAverage(), MarkSheetFigures::fixed(standing.classAverage, 1), u"groups"_s,
-            std::nullopt});
-        tiles.append({texts.gradesStudentVsClass(), gradeDelta(standing.studentAverage - standing.classAverage), {},
-            below ? std::optional(theme::themeColor(theme::ColorRole::error)) : std::nullopt});
+            u"emoji_events"_s, false});
+        tiles.append(
+            {texts.gradesStudentClassAverage(), MarkSheetFigures::fixed(standing.classAverage, 1), u"groups"_s, false});
+        tiles.append(
+            {texts.gradesStudentVsClass(), gradeDelta(standing.studentAverage - standing.classAverage), {}, below});
     }
-    tiles.append({texts.gradesStudentOverall(), overall ? MarkSheetFigures::fixed(*overall, 1) : u"-"_s, u"insights"_s,
-        std::nullopt});
-    tiles.append({texts.gradesStudentSubjectsCount(), QString::number(summaries.size()), u"menu_book"_s, std::nullopt});
-    tiles.append({texts.gradesStudentMarkedCount(), QString::number(averages.size()), {}, std::nullopt});
+    tiles.append(
+        {texts.gradesStudentOverall(), overall ? MarkSheetFigures::fixed(*overall, 1) : u"-"_s, u"insights"_s, false});
+    tiles.append({texts.gradesStudentSubjectsCount(), QString::number(summaries.size()), u"menu_book"_s, false});
+    tiles.append({texts.gradesStudentMarkedCount(), QString::number(averages.size()), {}, false});
     auto* strip = new widgets::OverviewStrip(texts.gradesStudentOverviewTitle(), tiles, m_content);
     strip->setObjectName(u"gradesStudentStrip"_s);
     column->addWidget(strip);

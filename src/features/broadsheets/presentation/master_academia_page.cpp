@@ -229,6 +229,8 @@ MasterAcademiaPage::MasterAcademiaPage(AcademiaTab tab, std::shared_ptr<const Ac
         const QString views[] = {now.acTabAnalytics(), now.acTabSheet(), now.acTabReport()};
         for (int i = 0; i < 3; ++i)
             m_views->setTabText(i, views[i]);
+        // The views are made again: their words and figures are the new language's.
+        m_shownGeneration = -1;
         render();
     });
 }

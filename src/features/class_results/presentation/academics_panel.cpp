@@ -285,14 +285,12 @@ QWidget* AcademicsPanel::makeResults(const ResultsSummary& summary)
     const QList<PupilResult> best = valedictorians(summary);
     const int rate = passRate(summary);
     QList<widgets::StatTile::Fields> tiles {
-        {texts.academicsSchoolAverage(), averageText(summary.schoolAverage), u"school"_s, std::nullopt},
-        {texts.overviewTotal(), QString::number(summary.counted), u"groups"_s, std::nullopt},
-        {texts.academicsPassRate(), texts.percentText(rate), u"trending_up"_s,
-            rate < 50 ? std::optional(theme::themeColor(theme::ColorRole::error)) : std::nullopt},
+        {texts.academicsSchoolAverage(), averageText(summary.schoolAverage), u"school"_s, false},
+        {texts.overviewTotal(), QString::number(summary.counted), u"groups"_s, false},
+        {texts.academicsPassRate(), texts.percentText(rate), u"trending_up"_s, rate < 50},
     };
     if (!best.isEmpty())
-        tiles.append(
-            {texts.academicsValedictorian(), averageText(best.first().average), u"emoji_events"_s, std::nullopt});
+        tiles.append({texts.academicsValedictorian(), averageText(best.first().average), u"emoji_events"_s, false});
     const QString scope = m_classId ? texts.academicsScopeClass()
         : m_levelId                 ? texts.academicsScopeLevel()
                                     : texts.academicsWholeSchool();

@@ -7,8 +7,10 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
 #include "core/widgets/picker_field.h"
+#include "features/finance/data/student_fee_gate_query.h"
 #include "l10n/app_localizations.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -58,19 +60,80 @@ QWidget* liftedRow(const ExemptionRow& exemption, widgets::AppSheet& sheet, QWid
     return row;
 }
 
+// A period that holds a pupil's results, as a sentence names it in the interface language of now: the whole year,
+// a term by its name, or an earlier year (which this sheet cannot lift).
+QString holdPeriodWords(const FeeExemption& period, const QString& yearId, const QHash<QString, QString>& termNames)
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    if (period.academicYearId != yearId)
+        return texts.feeHeldForEarlierYear();
+    if (!period.termId)
+        return texts.feeHeldForWholeYear();
+    return termNames.value(*period.termId, *period.termId);
+}
+
+QString holdPeriodList(const QList<FeeExemption>& periods, const QString& yearId, const QHash<QString, QString>& terms)
+{
+    QStringList words;
+    for (const FeeExemption& period : periods)
+        words.append(holdPeriodWords(period, yearId, terms));
+    return words.join(u", "_s);
+}
+
+// Why lifting `chosen` is refused: the pupil is held and that period frees none of it. None when it frees some, or
+// when nothing holds the pupil.
+std::optional<QString> holdRefusal(
+    const StudentFeeGate& gate, const FeeExemption& chosen, const QString& yearId, const QDateTime& now)
+{
+    const qsizetype held = gate.blocking(now).size();
+    if (held == 0 || gate.with(chosen).blocking(now).size() < held)
+        return std::nullopt;
+    QList<FeeExemption> liftable;
+    for (const FeeExemption& period : gate.heldPeriods(now)) {
+        if (period.academicYearId == yearId)
+            liftable.append(period);
+    }
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    if (liftable.isEmpty())
+        return texts.feeHeldForEarlierYearOnly();
+    return texts.feeHoldNotHeldFor(
+        holdPeriodList(liftable, yearId, gate.termNames), holdPeriodWords(chosen, yearId, gate.termNames));
+}
+
+// What still holds the results once `chosen` is lifted, said in a sentence; empty when nothing does.
+QString holdStillHeld(const StudentFeeGate& gate, const FeeExemption& chosen, const QString& yearId)
+{
+    const QList<FeeExemption> left = gate.with(chosen).heldPeriods(QDateTime::currentDateTime());
+    if (left.isEmpty())
+        return {};
+    return widgets::uiTexts().feeHoldStillHeld(
+        holdPeriodWords(chosen, yearId, gate.termNames), holdPeriodList(left, yearId, gate.termNames));
+}
+
+// The pupil's fee gate as the sheet opens; the empty gate (nothing held, so no period is refused) when it cannot
+// be read.
+QCoro::Task<StudentFeeGate> holdGateOf(QString schoolId, QString studentId)
+{
+    try {
+        auto reading = readStudentFeeGate(std::move(schoolId), std::move(studentId));
+        co_return co_await std::move(reading);
+    } catch (const std::exception&) {
+        co_return StudentFeeGate();
+    }
+}
+
 } // namespace
 
-QCoro::Task<bool> showFeeExemptionSheet(
+QCoro::Task<FeeHoldOutcome> showFeeExemptionSheet(
     QWidget* context, std::optional<QString> actingPersonId, QString schoolId, QString studentId, QString studentName)
 {
     QPointer<QWidget> guard(context);
     const FeeExemptionRepository repository;
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto readingYear = repository.currentYearAndTerms(schoolId);
     const CurrentYearAndTerms year = co_await std::move(readingYear);
     if (!guard)
-        co_return false;
-    const QString title = texts.feeHoldTitle(studentName);
+        co_return FeeHoldOutcome {};
+    const QString title = widgets::uiTexts().feeHoldTitle(studentName);
     if (!year.yearId) {
         auto notice = widgets::showAppSheet(context, title, [](widgets::AppSheet& sheet) -> QWidget* {
             auto* text
@@ -80,8 +143,9 @@ QCoro::Task<bool> showFeeExemptionSheet(
             return text;
         });
         co_await std::move(notice);
-        co_return false;
+        co_return FeeHoldOutcome {};
     }
+    const QString yearId = *year.yearId;
     QList<ExemptionRow> active;
     try {
         auto readingActive = repository.activeExemptions(studentId);
@@ -89,8 +153,10 @@ QCoro::Task<bool> showFeeExemptionSheet(
     } catch (const std::exception&) {
         active.clear();
     }
+    auto readingGate = holdGateOf(schoolId, studentId);
+    const StudentFeeGate gate = co_await std::move(readingGate);
     if (!guard)
-        co_return false;
+        co_return FeeHoldOutcome {};
 
     QString why;
     std::optional<QString> termId;
@@ -109,15 +175,25 @@ QCoro::Task<bool> showFeeExemptionSheet(
                 column->addWidget(liftedRow(exemption, sheet, box));
             column->addWidget(widgets::makeDivider(box));
         }
-        QList<widgets::PickerOption<QString>> periods {{QString(), texts.feeExemptionWholeYear(), {}, {}}};
+        QList<widgets::PickerOption<QString>> periods {{QString(), widgets::uiTexts().feeExemptionWholeYear(), {}, {}}};
         for (const TermChoice& term : year.terms)
             periods.append({term.id, term.name, {}, {}});
+        // Why the period chosen lifts nothing, under the picker; gone once another period is chosen.
+        auto* periodError = widgets::makeLabel(QString(), theme::TextStyle::bodySmall, box);
+        periodError->setObjectName(u"exemption_period_error"_s);
+        periodError->setWordWrap(true);
+        widgets::setTone(periodError, widgets::Tone::error);
+        periodError->hide();
         auto* period = new widgets::PickerField<QString>(
             &widgets::UiTexts::feeExemptionPeriod,
-            [&termId](const QString& value) { termId = value.isEmpty() ? std::nullopt : std::optional(value); },
+            [&termId, periodError](const QString& value) {
+                termId = value.isEmpty() ? std::nullopt : std::optional(value);
+                periodError->hide();
+            },
             periods, QString(), {}, box);
         period->setObjectName(u"exemption_period"_s);
         column->addWidget(period);
+        column->addWidget(periodError);
         column->addWidget(widgets::makeLabel(&widgets::UiTexts::feeExemptionReason, theme::TextStyle::labelLarge, box));
         auto* reason = new QPlainTextEdit(box);
         reason->setObjectName(u"exemption_reason"_s);
@@ -140,23 +216,36 @@ QCoro::Task<bool> showFeeExemptionSheet(
                 error->setVisible(why.trimmed().isEmpty());
         });
         sheet.setProperty("reasonError", QVariant::fromValue(static_cast<QObject*>(error)));
+        sheet.setProperty("periodError", QVariant::fromValue(static_cast<QObject*>(periodError)));
         return box;
     };
-    auto actions = [&why](widgets::AppSheet& sheet) -> QList<QWidget*> {
+    auto actions = [&why, &termId, &gate, &yearId](widgets::AppSheet& sheet) -> QList<QWidget*> {
         auto* cancel = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text, &sheet);
         cancel->setObjectName(u"exemption_cancel"_s);
         QObject::connect(cancel, &QPushButton::clicked, &sheet, [&sheet] { sheet.dismiss(); });
         auto* submit
             = widgets::makeButton(&widgets::UiTexts::feeExemptionGrant, widgets::ButtonVariant::filled, &sheet);
         submit->setObjectName(u"exemption_submit"_s);
-        QObject::connect(submit, &QPushButton::clicked, &sheet, [&sheet, &why] {
-            if (!why.trimmed().isEmpty()) {
-                sheet.finish(kGrant);
+        QObject::connect(submit, &QPushButton::clicked, &sheet, [&sheet, &why, &termId, &gate, &yearId] {
+            if (why.trimmed().isEmpty()) {
+                sheet.setProperty("asked", true);
+                if (auto* error = qobject_cast<QWidget*>(sheet.property("reasonError").value<QObject*>()))
+                    error->show();
                 return;
             }
-            sheet.setProperty("asked", true);
-            if (auto* error = qobject_cast<QWidget*>(sheet.property("reasonError").value<QObject*>()))
-                error->show();
+            const FeeExemption chosen {yearId, termId};
+            const QDateTime now = QDateTime::currentDateTime();
+            if (holdRefusal(gate, chosen, yearId, now)) {
+                if (auto* error = qobject_cast<QLabel*>(sheet.property("periodError").value<QObject*>())) {
+                    // Said again in a new language while the sheet stays open.
+                    widgets::bindText(error, std::function<QString()>([gate, chosen, yearId, now] {
+                        return holdRefusal(gate, chosen, yearId, now).value_or(QString());
+                    }));
+                    error->show();
+                }
+                return;
+            }
+            sheet.finish(kGrant);
         });
         return {cancel, submit};
     };
@@ -167,13 +256,14 @@ QCoro::Task<bool> showFeeExemptionSheet(
         const QString reason = why.trimmed().isEmpty() ? QString::fromUtf16(kRestoredBySchool) : why.trimmed();
         auto revoking = repository.revoke(choice.mid(kRestorePrefix.size()), reason, actingPersonId);
         co_await std::move(revoking);
-        co_return true;
+        co_return FeeHoldOutcome {.kind = FeeHoldOutcome::Kind::restored};
     }
     if (choice != kGrant)
-        co_return false;
-    auto granting = repository.grant(*year.yearId, actingPersonId, why, schoolId, studentId, termId);
+        co_return FeeHoldOutcome {};
+    auto granting = repository.grant(yearId, actingPersonId, why, schoolId, studentId, termId);
     co_await std::move(granting);
-    co_return true;
+    co_return FeeHoldOutcome {
+        .kind = FeeHoldOutcome::Kind::lifted, .stillHeld = holdStillHeld(gate, FeeExemption {yearId, termId}, yearId)};
 }
 
 } // namespace quillora::finance

@@ -329,13 +329,12 @@ QCoro::Task<> FeeSetupPage::setFee()
 {
     if (m_selection.isEmpty())
         co_return;
-    const widgets::UiTexts& texts = widgets::uiTexts();
     const QStringList chosen = m_selection;
     const QString named = summary(chosen);
     QPointer<FeeSetupPage> self(this);
     // The fields' texts, kept here as they are typed (the sheet and its fields go when it closes).
     QString amountText;
-    QString nameText = texts.feeSetupDefaultName();
+    QString nameText = widgets::uiTexts().feeSetupDefaultName();
     auto content = [&](widgets::AppSheet& sheet) -> QWidget* {
         auto* box = new QWidget(&sheet);
         auto* column = new QVBoxLayout(box);
@@ -366,12 +365,13 @@ QCoro::Task<> FeeSetupPage::setFee()
         connect(save, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(true); });
         return {cancel, save};
     };
-    auto closing = widgets::showAppSheet(this, texts.feeSetupSheetTitle(named), content, actions);
+    auto closing = widgets::showAppSheet(this, widgets::uiTexts().feeSetupSheetTitle(named), content, actions);
     const std::optional<QVariant> closed = co_await std::move(closing);
     const std::optional<double> amount = typedAmount(amountText);
     if (!closed || !closed->toBool() || !amount || !self)
         co_return;
-    const QString feeName = nameText.trimmed().isEmpty() ? texts.feeSetupDefaultName() : nameText.trimmed();
+    const QString feeName
+        = nameText.trimmed().isEmpty() ? widgets::uiTexts().feeSetupDefaultName() : nameText.trimmed();
     const FinanceRepository repository;
     auto adding = repository.addFee(feeName, m_schoolId, chosen, *amount);
     const QString feeId = co_await std::move(adding);
@@ -386,15 +386,15 @@ QCoro::Task<> FeeSetupPage::setFee()
     if (!self)
         co_return;
     if (failure) {
-        widgets::showErrorMessage(this, texts.feeApplyFailed(errorText(failure)));
+        widgets::showErrorMessage(this, widgets::uiTexts().feeApplyFailed(errorText(failure)));
         co_return;
     }
     if (!charged)
-        widgets::showTransientMessage(this, texts.feeSetupNoAcademicYear());
+        widgets::showTransientMessage(this, widgets::uiTexts().feeSetupNoAcademicYear());
     else if (*charged >= 1)
-        widgets::showTransientMessage(this, texts.feeSetupCharged(*charged, named));
+        widgets::showTransientMessage(this, widgets::uiTexts().feeSetupCharged(*charged, named));
     else
-        widgets::showTransientMessage(this, texts.feeSetupNobodyInClasses(named));
+        widgets::showTransientMessage(this, widgets::uiTexts().feeSetupNobodyInClasses(named));
     m_selection.clear();
     auto reloading = load();
     co_await std::move(reloading);

@@ -94,6 +94,16 @@ QList<widgets::TableColumn<StudentBalance>> balanceColumns()
     return {student, code, paid, balance};
 }
 
+// What the card says once the hold sheet closed: a lift that frees the results, one that leaves other periods
+// holding them, or a hold restored.
+QString holdOutcomeText(const FeeHoldOutcome& outcome)
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    if (outcome.kind == FeeHoldOutcome::Kind::restored)
+        return texts.feeExemptionRestored();
+    return outcome.stillHeld.isEmpty() ? texts.feeExemptionGranted() : outcome.stillHeld;
+}
+
 } // namespace
 
 FinanceCard::FinanceCard(QString icon, QWidget* parent)
@@ -291,9 +301,12 @@ void FeesCard::remove(FeeRow fee)
 {
     async::run(
         [self = QPointer<FeesCard>(this), fee]() -> QCoro::Task<> {
-            const widgets::UiTexts& texts = widgets::uiTexts();
-            auto content = [&texts](widgets::AppSheet& sheet) -> QWidget* {
-                return wrapped(texts.financeDeleteFeeBody(), theme::TextStyle::bodyMedium, &sheet);
+            // Unpaid charges go with the fee: the sheet says so.
+            auto content = [](widgets::AppSheet& sheet) -> QWidget* {
+                QLabel* body = wrapped(QString(), theme::TextStyle::bodyMedium, &sheet);
+                body->setObjectName(u"financeDeleteFeeBody"_s);
+                widgets::bindText(body, &widgets::UiTexts::financeDeleteFeeConfirmBody);
+                return body;
             };
             auto actions = [](widgets::AppSheet& sheet) -> QList<QWidget*> {
                 QPushButton* cancel
@@ -306,7 +319,8 @@ void FeesCard::remove(FeeRow fee)
                 QObject::connect(confirm, &QPushButton::clicked, &sheet, [&sheet] { sheet.finish(true); });
                 return {cancel, confirm};
             };
-            auto asking = widgets::showAppSheet<bool>(self, texts.financeDeleteFeeTitle(fee.name), content, actions);
+            auto asking = widgets::showAppSheet<bool>(
+                self, widgets::uiTexts().financeDeleteFeeTitle(fee.name), content, actions);
             const std::optional<bool> confirmed = co_await std::move(asking);
             if (!confirmed.value_or(false))
                 co_return;
@@ -427,16 +441,18 @@ void BalancesCard::pay(StudentBalance balance)
                 co_return;
             // The messages go to the window, which outlives a card rebuilt meanwhile.
             QPointer<QWidget> messenger(self->window());
-            const widgets::UiTexts& texts = widgets::uiTexts();
+            // The catalogue is read when each message is shown: the language may change while a sheet is open.
             auto loading = auth::loadedPersonId(state::scopeFor(self));
             const std::optional<QString> personId = co_await loading;
             if (!self)
                 co_return;
             switch (choice->action) {
             case PaymentDialogChoice::Action::exempt: {
-                QCoro::Task<bool> lifting = showFeeExemptionSheet(self, personId, schoolId, balance.id, balance.name);
-                if (co_await std::move(lifting) && messenger)
-                    widgets::showTransientMessage(messenger, texts.feeExemptionGranted());
+                QCoro::Task<FeeHoldOutcome> lifting
+                    = showFeeExemptionSheet(self, personId, schoolId, balance.id, balance.name);
+                const FeeHoldOutcome outcome = co_await std::move(lifting);
+                if (messenger && outcome.kind != FeeHoldOutcome::Kind::nothing)
+                    widgets::showTransientMessage(messenger, holdOutcomeText(outcome));
                 co_return;
             }
             case PaymentDialogChoice::Action::collect: {
@@ -444,7 +460,7 @@ void BalancesCard::pay(StudentBalance balance)
                 QCoro::Task<bool> paying
                     = showPayNow(self, balance.id, balance.name, owed > 0 ? std::optional(owed) : std::nullopt);
                 if (co_await std::move(paying) && messenger)
-                    widgets::showTransientMessage(messenger, texts.financeCollectedToast());
+                    widgets::showTransientMessage(messenger, widgets::uiTexts().financeCollectedToast());
                 co_return;
             }
             case PaymentDialogChoice::Action::record:
@@ -459,7 +475,7 @@ void BalancesCard::pay(StudentBalance balance)
                 choice->method, personId, reference, schoolId, balance.id, double(*minor) / 100.0);
             const QList<AllocationRow> settled = co_await std::move(recording);
             if (messenger)
-                widgets::showTransientMessage(messenger, texts.financePaymentSettled(int(settled.size())));
+                widgets::showTransientMessage(messenger, widgets::uiTexts().financePaymentSettled(int(settled.size())));
         },
         u"record payment"_s);
 }

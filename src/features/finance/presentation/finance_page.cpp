@@ -15,6 +15,9 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +37,59 @@ bool seesStudentFinancials(const QStringList& roles)
 {
     return roles.contains(u"principal"_s) || roles.contains(u"vice_principal"_s) || roles.contains(u"accountant"_s);
 }
+
+// Keeps a card where the reader has it while the cards above it change height (a pupil leaving the held results
+// after a payment): the page scrolls by as much as the card moved, as long as the card was in sight or above it.
+class FinanceScrollAnchor final : public QObject {
+public:
+    FinanceScrollAnchor(QScrollArea* area, QWidget* anchor)
+        : QObject(anchor)
+        , m_area(area)
+        , m_anchor(anchor)
+    {
+        remember();
+        anchor->installEventFilter(this);
+        area->widget()->installEventFilter(this);
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            // A move of the reader's, not the page's own reflow.
+            if (top() == m_top && m_area->widget()->height() == m_height)
+                remember();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] { restore(); });
+        }
+        return false;
+    }
+
+private:
+    int top() const { return m_anchor->mapTo(m_area->widget(), QPoint()).y(); }
+    void remember()
+    {
+        m_top = top();
+        m_height = m_area->widget()->height();
+        m_offset = m_area->verticalScrollBar()->value() - m_top;
+    }
+    void restore()
+    {
+        m_pending = false;
+        if (top() != m_top && m_offset > -m_area->viewport()->height())
+            m_area->verticalScrollBar()->setValue(top() + m_offset);
+        remember();
+    }
+
+    QScrollArea* m_area;
+    QWidget* m_anchor;
+    int m_top = 0;
+    int m_height = 0;
+    int m_offset = 0;
+    bool m_pending = false;
+};
 
 } // namespace
 
@@ -87,7 +143,8 @@ void FinancePage::render()
         column->addWidget(none);
         return;
     }
-    QVBoxLayout* column = widgets::fillWithPageColumn(m_body, 1160);
+    QScrollArea* scroll = nullptr;
+    QVBoxLayout* column = widgets::fillWithPageColumn(m_body, 1160, &scroll);
     const int margin = adaptive::AdaptiveScreen::isMobile(this) ? 16 : 24;
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(16);
@@ -108,6 +165,8 @@ void FinancePage::render()
     m_balances = new BalancesCard(*m_schoolId, m_roles, content);
     column->addWidget(m_balances);
     column->addStretch(1);
+    // Where a payment was recorded stays in place when the cards above it change with it.
+    new FinanceScrollAnchor(scroll, m_balances);
     FeesCard* fees = m_fees;
     BalancesCard* balances = m_balances;
     state::watch(fees, feesProvider(*m_schoolId),

@@ -146,12 +146,13 @@ void AmountBlock::retranslate()
 QCoro::Task<std::optional<PaymentDialogChoice>> showRecordPaymentDialog(
     QWidget* context, StudentBalance balance, PaymentDialogActions actions)
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
     const qint64 outstanding = balance.ledger.outstanding();
     auto draft = std::make_shared<PaymentDialogChoice>();
     if (outstanding > 0)
-        draft->amountText = exactAmountText(outstanding, texts);
-    auto content = [&texts, draft, outstanding, name = balance.name](widgets::AppSheet& sheet) -> QWidget* {
+        draft->amountText = exactAmountText(outstanding, widgets::uiTexts());
+    // The builders read the catalogue of when they run.
+    auto content = [draft, outstanding, name = balance.name](widgets::AppSheet& sheet) -> QWidget* {
+        const widgets::UiTexts& texts = widgets::uiTexts();
         auto* body = new QWidget(&sheet);
         body->setObjectName(u"financeRecordPayment"_s);
         auto* column = new QVBoxLayout(body);
@@ -186,7 +187,8 @@ QCoro::Task<std::optional<PaymentDialogChoice>> showRecordPaymentDialog(
         QTimer::singleShot(0, reference, [reference] { reference->setFocus(Qt::OtherFocusReason); });
         return body;
     };
-    auto buttons = [&texts, actions, draft](widgets::AppSheet& sheet) -> QList<QWidget*> {
+    auto buttons = [actions, draft](widgets::AppSheet& sheet) -> QList<QWidget*> {
+        const widgets::UiTexts& texts = widgets::uiTexts();
         QList<QWidget*> list;
         QPushButton* cancel
             = widgets::makeButton(&widgets::UiTexts::commonCancel, widgets::ButtonVariant::text, &sheet);
@@ -223,7 +225,8 @@ QCoro::Task<std::optional<PaymentDialogChoice>> showRecordPaymentDialog(
             submit->setDefault(true);
         return list;
     };
-    auto showing = widgets::showAppSheet<int>(context, texts.financeRecordPaymentTitle(balance.name), content, buttons);
+    auto showing = widgets::showAppSheet<int>(
+        context, widgets::uiTexts().financeRecordPaymentTitle(balance.name), content, buttons);
     const std::optional<int> closed = co_await std::move(showing);
     if (!closed)
         co_return std::nullopt;

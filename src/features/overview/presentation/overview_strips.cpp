@@ -22,9 +22,7 @@ using Tile = widgets::StatTile::Fields;
 
 Tile count(const QString& label, qint64 value, const QString& icon = {}, bool warn = false)
 {
-    const std::optional<QColor> color
-        = warn ? std::optional<QColor>(theme::themeColor(theme::ColorRole::error)) : std::nullopt;
-    return {label, countText(value, widgets::uiTexts().localeName()), icon, color};
+    return {label, countText(value, widgets::uiTexts().localeName()), icon, warn};
 }
 
 Tile money(const QString& label, double value, const QString& icon = {}, bool warn = false)

@@ -57,6 +57,10 @@ MfaCard::MfaCard(QWidget* parent)
     column->addWidget(m_subtitle);
     m_state = new QVBoxLayout;
     column->addLayout(m_state);
+    widgets::bindText(m_title, &widgets::UiTexts::securityTitle);
+    widgets::bindText(m_subtitle, &widgets::UiTexts::securitySubtitle);
+    // The card says what it is and that it is loading before its factors first answer.
+    render();
 
     state::watch(this, mfaFactorsProvider, [this](const state::AsyncValue<QList<MfaFactor>>& factors) {
         m_factors = factors;
@@ -74,8 +78,6 @@ void MfaCard::changeEvent(QEvent* event)
 void MfaCard::render()
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    widgets::bindText(m_title, &widgets::UiTexts::securityTitle);
-    widgets::bindText(m_subtitle, &widgets::UiTexts::securitySubtitle);
     clearLayout(m_state);
     if (m_factors.hasError()) {
         auto* error = widgets::makeLabel(

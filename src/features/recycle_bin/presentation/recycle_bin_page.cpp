@@ -131,11 +131,11 @@ void RecycleBinPage::refresh()
 
 QCoro::Task<> RecycleBinPage::restore(BinEntry entry)
 {
-    const auto& texts = widgets::uiTexts();
     const QPointer<RecycleBinPage> self(this);
-    const QString message = texts.binRestoreBody(entry.group.rows.size());
-    const QString title = texts.binRestoreTitle(entry.title);
-    const bool confirmed = co_await widgets::confirmAction(this, message, title, {texts.binRestore(), false});
+    const QString message = widgets::uiTexts().binRestoreBody(entry.group.rows.size());
+    const QString title = widgets::uiTexts().binRestoreTitle(entry.title);
+    const bool confirmed
+        = co_await widgets::confirmAction(this, message, title, {widgets::uiTexts().binRestore(), false});
     if (!self || !confirmed)
         co_return;
     const std::shared_ptr<const RecycleBinRepository> repository
@@ -146,13 +146,13 @@ QCoro::Task<> RecycleBinPage::restore(BinEntry entry)
     try {
         const RestoreOutcome restored = co_await repository->restore(ids);
         if (restored.failed < 1) {
-            outcome = texts.binRestored(restored.restored);
+            outcome = widgets::uiTexts().binRestored(restored.restored);
         } else {
-            outcome = texts.binRestorePartial(restored.restored, restored.failed);
+            outcome = widgets::uiTexts().binRestorePartial(restored.restored, restored.failed);
             duration = 10s;
         }
     } catch (...) {
-        outcome = texts.binRestoreFailed();
+        outcome = widgets::uiTexts().binRestoreFailed();
     }
     if (!self)
         co_return;

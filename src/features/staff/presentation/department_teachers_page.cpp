@@ -70,14 +70,11 @@ QList<widgets::StatTile::Fields> tiles(const QList<Row>& rows)
         periods += row.periods;
         unregistered += row.lastRegister ? 0 : 1;
     }
-    std::optional<QColor> alert;
-    if (unregistered > 0)
-        alert = theme::themeColor(theme::ColorRole::error);
     return {
         {texts.navTeachers(), QString::number(rows.size()), u"groups"_s, {}},
         {texts.deptTeachersColPeriods(), QString::number(periods), u"event_note"_s, {}},
         {texts.deptTeachersColHours(), oneDecimalText(domain::staff::totalHours(rows)), u"schedule"_s, {}},
-        {texts.deptTeachersNoRegisters(), QString::number(unregistered), u"report"_s, alert},
+        {texts.deptTeachersNoRegisters(), QString::number(unregistered), u"report"_s, unregistered > 0},
     };
 }
 

@@ -199,8 +199,8 @@ QCoro::Task<> StaffImportPage::importReady()
         = run.failure ? std::optional(errors::FriendlyError::from(run.failure, texts).oneLine()) : std::nullopt;
     m_session.finish(
         run.written, failure,
-        [&texts](int count, const QString& failure) { return texts.staffImportPartialFailure(count, failure); },
-        [&texts](int count) { return texts.staffImportSuccess(count); });
+        [](int count, const QString& failure) { return widgets::uiTexts().staffImportPartialFailure(count, failure); },
+        [](int count) { return widgets::uiTexts().staffImportSuccess(count); });
     render();
 }
 

@@ -409,8 +409,16 @@ void StaffPage::renderList()
             fields.searchable = false;
             fields.printSpec = school::schoolPrintSpec(state::scopeFor(this), *m_schoolId, texts.printDocStaffList());
             if (auto* existing = m_list ? m_list->findChild<Table*>(u"staffTable"_s) : nullptr) {
-                // The table keeps its page and sort while the rows change.
+                // The table keeps its page and sort while the rows change; the filters are the new ones (their
+                // options, their words in the language of now).
                 existing->setFields(std::move(fields));
+                if (auto* shown = m_list->findChild<widgets::FilterBar*>(u"staffFilters"_s)) {
+                    filters->setParent(m_list);
+                    delete m_list->layout()->replaceWidget(shown, filters);
+                    shown->hide();
+                    shown->deleteLater();
+                    filters->show();
+                }
                 list->deleteLater();
                 return;
             }

@@ -132,7 +132,6 @@ QCoro::Task<std::optional<SupportStaffEntry>> askSupportStaff(QWidget* context)
 QCoro::Task<> showRemovedStaffSheet(
     QWidget* context, QString schoolId, int count, std::function<void(const RemovedPerson&)> open)
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto content = [schoolId, open](widgets::AppSheet& sheet) -> QWidget* {
         auto* body = new QWidget(&sheet);
         body->setObjectName(u"removedStaffList"_s);
@@ -201,7 +200,7 @@ QCoro::Task<> showRemovedStaffSheet(
             });
         return body;
     };
-    co_await widgets::showAppSheet(context, texts.staffRemovedButton(count), content);
+    co_await widgets::showAppSheet(context, widgets::uiTexts().staffRemovedButton(count), content);
 }
 
 } // namespace quillora::staff

@@ -378,9 +378,8 @@ QCoro::Task<> AddTeacherPage::submit()
     QSet<QString> held {m_role};
     for (const QString& role : m_extraRoles)
         held.insert(role);
-    const widgets::UiTexts& texts = widgets::uiTexts();
     if (auth::anyTeaches(held) && m_subjects.isEmpty()) {
-        m_subjectError = texts.addStaffSubjectRequired();
+        m_subjectError = widgets::uiTexts().addStaffSubjectRequired();
         buildChoices();
         co_return;
     }
@@ -392,7 +391,7 @@ QCoro::Task<> AddTeacherPage::submit()
     const std::shared_ptr<session::BackendClient> client = scope.read(session::backendClientProvider);
     const std::optional<session::Session> session = client ? client->auth().currentSession() : std::nullopt;
     if (!session || session->accessToken.isEmpty()) {
-        widgets::showTransientMessage(this, texts.addStaffBackendUnavailable());
+        widgets::showTransientMessage(this, widgets::uiTexts().addStaffBackendUnavailable());
         setBusy(false);
         co_return;
     }
@@ -413,12 +412,12 @@ QCoro::Task<> AddTeacherPage::submit()
         refusal = staffCreateRefusalOf(refused.body(), refused.answeredJson());
     } catch (...) {
         if (messenger)
-            widgets::showErrorMessage(messenger, texts.addStaffNetworkError());
+            widgets::showErrorMessage(messenger, widgets::uiTexts().addStaffNetworkError());
     }
     if (!self)
         co_return;
     if (refusal) {
-        const QString message = staffCreateRefusalText(refusal->message, texts);
+        const QString message = staffCreateRefusalText(refusal->message, widgets::uiTexts());
         if (refusal->onEmail) {
             m_serviceEmailError = message;
             m_email->validate();
@@ -427,7 +426,7 @@ QCoro::Task<> AddTeacherPage::submit()
     }
     if (created) {
         const StaffSignUpDetails details {created->fullName, created->staffCode, created->schoolEmail,
-            created->personalEmail, created->phone, created->department, staffRoleLabel(texts, m_role)};
+            created->personalEmail, created->phone, created->department, staffRoleLabel(widgets::uiTexts(), m_role)};
         auto content = [details](widgets::AppSheet& sheet) -> QWidget* {
             return new StaffCredentialsBlock(details, true, &sheet);
         };
@@ -443,7 +442,7 @@ QCoro::Task<> AddTeacherPage::submit()
             QObject::connect(done, &QPushButton::clicked, &sheet, [sheet = &sheet] { sheet->finish(true); });
             return {print, done};
         };
-        auto showing = widgets::showAppSheet(this, texts.addStaffCreatedDialogTitle(), content, actions);
+        auto showing = widgets::showAppSheet(this, widgets::uiTexts().addStaffCreatedDialogTitle(), content, actions);
         co_await std::move(showing);
         if (self) {
             finish();

@@ -175,8 +175,10 @@ QCoro::Task<> StudentImportPage::importReady()
         = run.failure ? std::optional(errors::FriendlyError::from(run.failure, texts).oneLine()) : std::nullopt;
     m_session.finish(
         run.written, failure,
-        [&texts](int count, const QString& failure) { return texts.studentImportPartialFailure(count, failure); },
-        [&texts](int count) { return texts.studentImportImportedCount(count); });
+        [](int count, const QString& failure) {
+            return widgets::uiTexts().studentImportPartialFailure(count, failure);
+        },
+        [](int count) { return widgets::uiTexts().studentImportImportedCount(count); });
     render();
 }
 

@@ -33,12 +33,23 @@ bool genderIs(const StudentView& row, QStringView letter, QStringView word)
     return gender == letter || gender == word;
 }
 
+// The fee standings the list filters by, in the order offered.
+constexpr finance::FeePaymentStatus kStudentFeeStatuses[] = {finance::FeePaymentStatus::unknown,
+    finance::FeePaymentStatus::notPaid, finance::FeePaymentStatus::partPaid, finance::FeePaymentStatus::fullyPaid};
+
 } // namespace
 
 StudentFilterTexts StudentFilterTexts::of(const l10n::AppLocalizations& texts)
 {
+    // The fee words are read now, in the catalogue's language: the texts may be kept past a change of language.
+    std::map<finance::FeePaymentStatus, QString> feeNames;
+    for (const finance::FeePaymentStatus status : kStudentFeeStatuses)
+        feeNames.emplace(status, finance::feeStatusLabel(texts, status));
     return {texts.studentsFilterAll(), texts.studentsPageColumnClass(),
-        [&texts](finance::FeePaymentStatus status) { return finance::feeStatusLabel(texts, status); },
+        [feeNames](finance::FeePaymentStatus status) {
+            const auto found = feeNames.find(status);
+            return found == feeNames.end() ? QString() : found->second;
+        },
         texts.studentsPageColumnFees(), texts.addStudentGenderFemale(), texts.addStudentGenderMale(),
         texts.studentsPageColumnGender(), texts.studentsPageColumnStatus()};
 }
@@ -52,9 +63,7 @@ QList<StudentFilter> StudentsController::filtersFor(const QList<StudentView>& ro
         {{texts.all, {}}, {texts.female, [](const StudentView& row) { return genderIs(row, u"f", u"female"); }},
             {texts.male, [](const StudentView& row) { return genderIs(row, u"m", u"male"); }}}};
     StudentFilter fees {texts.fees, {{texts.all, {}}}};
-    for (const finance::FeePaymentStatus status :
-        {finance::FeePaymentStatus::unknown, finance::FeePaymentStatus::notPaid, finance::FeePaymentStatus::partPaid,
-            finance::FeePaymentStatus::fullyPaid}) {
+    for (const finance::FeePaymentStatus status : kStudentFeeStatuses) {
         fees.options.append({texts.feeName ? texts.feeName(status) : QString(),
             [status](const StudentView& row) { return row.feeStatus == status; }});
     }

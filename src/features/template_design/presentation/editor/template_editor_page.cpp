@@ -630,7 +630,6 @@ QCoro::Task<> TemplateEditorPage::save(bool publish)
     QPointer<TemplateEditorPage> self(this);
     // Messages go to the window the save started in, so they show even when the page was left meanwhile.
     QPointer<QWidget> host(window());
-    const widgets::UiTexts& texts = widgets::uiTexts();
     m_saving = true;
     refreshChrome();
     const ReportTemplate draft = currentTemplate();
@@ -642,7 +641,7 @@ QCoro::Task<> TemplateEditorPage::save(bool publish)
             auto saving = repository.saveDraft(templateId, draft, name);
             co_await saving;
             if (host)
-                widgets::showTransientMessage(host, texts.tbSaved());
+                widgets::showTransientMessage(host, widgets::uiTexts().tbSaved());
         } else {
             std::optional<QString> publisher;
             try {
@@ -658,7 +657,7 @@ QCoro::Task<> TemplateEditorPage::save(bool publish)
                 co_await after;
             }
             if (host)
-                widgets::showTransientMessage(host, texts.tbPublishedVersion(version));
+                widgets::showTransientMessage(host, widgets::uiTexts().tbPublishedVersion(version));
         }
         if (self)
             self->m_history->markSaved();
@@ -667,7 +666,7 @@ QCoro::Task<> TemplateEditorPage::save(bool publish)
         const std::exception_ptr error = std::current_exception();
         async::reportError(error, publish ? u"template publish"_s : u"template save"_s);
         if (host)
-            widgets::showErrorMessage(host, errors::FriendlyError::from(error, texts).oneLine());
+            widgets::showErrorMessage(host, errors::FriendlyError::from(error, widgets::uiTexts()).oneLine());
     }
     if (self) {
         self->m_saving = false;
@@ -713,17 +712,16 @@ void TemplateEditorPage::openPreview()
 
 QCoro::Task<> TemplateEditorPage::phoneSheet(bool adding)
 {
-    const widgets::UiTexts& t = widgets::uiTexts();
     QPointer<TemplateEditorPage> self(this);
     if (adding) {
-        auto chosen = widgets::showAppSheet<int>(this, t.tbAddElement(),
-            [&t](widgets::AppSheet& sheet) -> QWidget* {
+        auto chosen = widgets::showAppSheet<int>(this, widgets::uiTexts().tbAddElement(),
+            [](widgets::AppSheet& sheet) -> QWidget* {
                 auto* box = new QWidget;
                 auto* wrap = new widgets::WrapLayout(box, 8, 8);
                 int i = 0;
                 for (const TemplateLabels::Group& group : TemplateLabels::groups())
                     for (const BlockPtr& preset : group.blocks) {
-                        auto* chip = new QPushButton(TemplateLabels::block(t, *preset));
+                        auto* chip = new QPushButton(TemplateLabels::block(widgets::uiTexts(), *preset));
                         chip->setObjectName(u"sheet-add-"_s + QString::number(i));
                         chip->setIcon(theme::Icon::icon(TemplateLabels::icon(*preset)));
                         widgets::setButtonVariant(chip, widgets::ButtonVariant::outlined);
@@ -748,8 +746,8 @@ QCoro::Task<> TemplateEditorPage::phoneSheet(bool adding)
     }
     const auto& blocks = currentTemplate().blocks;
     const QString title = m_selected && *m_selected < int(blocks.size())
-        ? TemplateLabels::block(t, *blocks[std::size_t(*m_selected)])
-        : t.tbPageStyle();
+        ? TemplateLabels::block(widgets::uiTexts(), *blocks[std::size_t(*m_selected)])
+        : widgets::uiTexts().tbPageStyle();
     auto settings = widgets::showAppSheet(
         this, title, [self](widgets::AppSheet&) -> QWidget* { return sheetSettings(*self); },
         [](widgets::AppSheet& sheet) -> QList<QWidget*> {

@@ -165,27 +165,25 @@ private:
 
 QCoro::Task<> useFor(QWidget* page, UseForInputs inputs)
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
     QPointer<QWidget> messenger = page;
     auto request = std::make_shared<AssignmentRequest>(
         AssignmentRequest {{inputs.period}, AssignmentScope::wholeSchool, {}, {}, inputs.templateId, inputs.baseId});
     const auto content = [request, levels = inputs.levels, classes = inputs.classes](
                              widgets::AppSheet&) -> QWidget* { return new UseForContent(request, levels, classes); };
     const auto actions = [](widgets::AppSheet& sheet) {
-        const widgets::UiTexts& texts = widgets::uiTexts();
-        return QList<QWidget*> {
-            sheetAction(sheet, texts.commonCancel(), widgets::ButtonVariant::text, u"sheetCancel"_s, std::nullopt),
-            sheetAction(sheet, texts.tbApply(), widgets::ButtonVariant::filled, u"use-apply"_s, apply)};
+        return QList<QWidget*> {sheetAction(sheet, widgets::uiTexts().commonCancel(), widgets::ButtonVariant::text,
+                                    u"sheetCancel"_s, std::nullopt),
+            sheetAction(sheet, widgets::uiTexts().tbApply(), widgets::ButtonVariant::filled, u"use-apply"_s, apply)};
     };
     auto showing = widgets::showAppSheet(
-        page, texts.tbUseTitle(inputs.title), content, actions, {.dismissible = true, .maxSize = 0.92});
+        page, widgets::uiTexts().tbUseTitle(inputs.title), content, actions, {.dismissible = true, .maxSize = 0.92});
     const std::optional<QVariant> answer = co_await showing;
     if (!answer || answer->toInt() != apply)
         co_return;
     const QList<AssignmentChoice> choices = assignmentChoices(*request);
     if (choices.isEmpty()) {
         if (messenger)
-            widgets::showTransientMessage(messenger, texts.tbPickSomething());
+            widgets::showTransientMessage(messenger, widgets::uiTexts().tbPickSomething());
         co_return;
     }
     std::exception_ptr failure;
