@@ -134,8 +134,8 @@ QCoro::Task<> RecycleBinPage::restore(BinEntry entry)
     const QPointer<RecycleBinPage> self(this);
     const QString message = widgets::uiTexts().binRestoreBody(entry.group.rows.size());
     const QString title = widgets::uiTexts().binRestoreTitle(entry.title);
-    const bool confirmed
-        = co_await widgets::confirmAction(this, message, title, {widgets::uiTexts().binRestore(), false});
+    auto asking = widgets::confirmAction(this, message, title, {widgets::uiTexts().binRestore(), false});
+    const bool confirmed = co_await asking;
     if (!self || !confirmed)
         co_return;
     const std::shared_ptr<const RecycleBinRepository> repository

@@ -200,7 +200,8 @@ QCoro::Task<> showRemovedStaffSheet(
             });
         return body;
     };
-    co_await widgets::showAppSheet(context, widgets::uiTexts().staffRemovedButton(count), content);
+    auto showing = widgets::showAppSheet(context, widgets::uiTexts().staffRemovedButton(count), content);
+    co_await showing;
 }
 
 } // namespace quillora::staff
