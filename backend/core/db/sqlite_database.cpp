@@ -594,7 +594,8 @@ bool SqliteDatabase::runInGroup(SqliteConnection& connection, WriteJob& job, boo
             return false;
         sqlite3_exec(connection.handle(), "ROLLBACK TO queued_write", nullptr, nullptr, nullptr);
         sqlite3_exec(connection.handle(), "RELEASE queued_write", nullptr, nullptr, nullptr);
-        job.done = true;
+        // Done with the rest of its group, not before: once done, its thread may leave and take the job with it,
+        // while the group still reads every job of it after the commit.
         return true;
     }
 }
