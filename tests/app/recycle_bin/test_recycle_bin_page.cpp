@@ -68,10 +68,15 @@ private Q_SLOTS:
             + "', 'Mo Etoa');"
               "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES"
               " ('r1', 'S1', 'p1', 'principal', 1);"
-              "INSERT INTO student (id, school_id, first_name, last_name) VALUES ('st1', 'S1', 'Ada', 'Ngo');";
+              "INSERT INTO student (id, school_id, first_name, last_name) VALUES ('st1', 'S1', 'Ada', 'Ngo');"
+              // The marks' sheet: a test of a subject.
+              "INSERT INTO subject (id, school_id, name) VALUES ('sub', 'S1', 'Maths');"
+              "INSERT INTO subject_offering (id, school_id, subject_id) VALUES ('o1', 'S1', 'sub');"
+              "INSERT INTO assessment (id, school_id, subject_offering_id, kind, max_score) VALUES"
+              " ('as1', 'S1', 'o1', 'test', 20);";
         for (int i = 0; i < 30; ++i)
-            sql += "INSERT INTO mark (id, school_id, student_id, score) VALUES ('m" + std::to_string(i)
-                + "', 'S1', 'st1', 12);";
+            sql += "INSERT INTO mark (id, school_id, assessment_id, student_id, score) VALUES ('m" + std::to_string(i)
+                + "', 'S1', 'as1', 'st1', 12);";
         m_server->sql(sql);
         m_principal = sync::testing::signedInClient(*m_server, u"principal@bin.local"_s);
     }
@@ -88,7 +93,8 @@ private Q_SLOTS:
         async::runTask(device.applierTransaction([](local::ApplierContext& context) {
             context.put(u"student"_s, u"st1"_s, R"({"school_id":"S1","first_name":"Ada","last_name":"Ngo"})");
             for (int i = 0; i < 30; ++i)
-                context.put(u"mark"_s, u"m%1"_s.arg(i), R"({"school_id":"S1","student_id":"st1","score":12})");
+                context.put(u"mark"_s, u"m%1"_s.arg(i),
+                    R"({"school_id":"S1","assessment_id":"as1","student_id":"st1","score":12})");
         }));
         async::runTask(device.writeTransaction([](local::WriteContext& tx) -> QCoro::Task<> {
             co_await tx.execute(u"DELETE FROM mark WHERE student_id = 'st1'"_s);
