@@ -115,9 +115,7 @@ private Q_SLOTS:
         // The program emptied its selection after saving; the reference, which saved nothing, is cleared by hand.
         QTest::mouseClick(m_page->findChild<QPushButton*>(u"feeSetupLevelToggle"_s), Qt::LeftButton);
         async::runTask(m_page->load());
-        // The program's page came back to its top with its new rows; the reference's is put there too.
-        for (auto* area : m_page->findChildren<QScrollArea*>())
-            area->verticalScrollBar()->setValue(0);
+        // The program's page keeps its place with its new rows, as the reference's does.
         for (auto* chip : m_page->findChildren<QPushButton*>(u"feeSetupClass"_s)) {
             if (chosen.contains(chip->property("classId").toString()))
                 QCOMPARE(chip->findChild<QLabel*>(u"feeSetupClassCharged"_s)->text(), u"pays 75000"_s);
@@ -128,6 +126,10 @@ private Q_SLOTS:
     void anAmountOfZeroStoresNothing()
     {
         QVERIFY(m_page);
+        // Back to the page's top in both, by the wheel, where the first class stands.
+        for (auto* area : m_page->findChildren<QScrollArea*>()) {
+            for (int turns = 0; area->isVisible() && turns < 40 && m_session.turnWheel(area, 5); ++turns) { }
+        }
         m_session.click(m_page->findChild<QPushButton*>(u"feeSetupClass"_s));
         m_session.click(inSight(m_session.visible<QPushButton>(u"feeSetupSetButton"_s)));
         QVERIFY(typeAmount(u"0"_s));

@@ -40,6 +40,7 @@ bool seesStudentFinancials(const QStringList& roles)
 
 // Keeps a card where the reader has it while the cards above it change height (a pupil leaving the held results
 // after a payment): the page scrolls by as much as the card moved, as long as the card was in sight or above it.
+// A reader at the top of the page stays there: the cards above load and grow as the page opens.
 class FinanceScrollAnchor final : public QObject {
 public:
     FinanceScrollAnchor(QScrollArea* area, QWidget* anchor)
@@ -73,12 +74,13 @@ private:
     {
         m_top = top();
         m_height = m_area->widget()->height();
-        m_offset = m_area->verticalScrollBar()->value() - m_top;
+        m_scrolled = m_area->verticalScrollBar()->value();
+        m_offset = m_scrolled - m_top;
     }
     void restore()
     {
         m_pending = false;
-        if (top() != m_top && m_offset > -m_area->viewport()->height())
+        if (m_scrolled > 0 && top() != m_top && m_offset > -m_area->viewport()->height())
             m_area->verticalScrollBar()->setValue(top() + m_offset);
         remember();
     }
@@ -88,6 +90,7 @@ private:
     int m_top = 0;
     int m_height = 0;
     int m_offset = 0;
+    int m_scrolled = 0;
     bool m_pending = false;
 };
 
