@@ -13,14 +13,12 @@ std::optional<std::string> sqlText(const SqlValue& value)
     return std::nullopt;
 }
 
-WriteOverBudget::WriteOverBudget(
-    std::chrono::milliseconds budget, std::int64_t rowsChanged, std::int64_t rowsThatFit, bool othersWaited)
+WriteOverBudget::WriteOverBudget(std::chrono::milliseconds budget, std::int64_t rowsChanged, std::int64_t rowsThatFit)
     : SqlError(SqlFault::interrupted, 0,
         "the write held the writer past its budget of " + std::to_string(budget.count()) + " ms")
     , m_budget(budget)
     , m_rowsChanged(rowsChanged)
     , m_rowsThatFit(rowsThatFit)
-    , m_othersWaited(othersWaited)
 {
 }
 

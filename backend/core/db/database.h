@@ -52,23 +52,19 @@ private:
     int m_code;
 };
 
-// A caller's write stopped because it held the single writer past its budget, or past its share of it while
-// other callers' writes waited (`othersWaited`, `budget` then being that share); nothing of it was kept. It had
-// changed `rowsChanged` rows by then; `rowsThatFit` is about the most rows one such write changes within its time.
+// A caller's write stopped because it held the single writer past its budget; nothing of it was kept. It had
+// changed `rowsChanged` rows by then; `rowsThatFit` is about the most rows one such write changes within the budget.
 class WriteOverBudget : public SqlError {
 public:
-    WriteOverBudget(std::chrono::milliseconds budget, std::int64_t rowsChanged, std::int64_t rowsThatFit,
-        bool othersWaited = false);
+    WriteOverBudget(std::chrono::milliseconds budget, std::int64_t rowsChanged, std::int64_t rowsThatFit);
     std::chrono::milliseconds budget() const { return m_budget; }
     std::int64_t rowsChanged() const { return m_rowsChanged; }
     std::int64_t rowsThatFit() const { return m_rowsThatFit; }
-    bool othersWaited() const { return m_othersWaited; }
 
 private:
     std::chrono::milliseconds m_budget;
     std::int64_t m_rowsChanged;
     std::int64_t m_rowsThatFit;
-    bool m_othersWaited;
 };
 
 class Connection;

@@ -17,12 +17,6 @@ sqlite3_stmt* statementOf(void* handle)
     return static_cast<sqlite3_stmt*>(handle);
 }
 
-// How long a caller's bulk write keeps the writer once other callers' writes wait for it: half its budget.
-std::chrono::milliseconds giveWaySlice()
-{
-    return statement_budget::writeLimit() / 2;
-}
-
 } // namespace
 
 SqlFault sqliteFault(int code)
@@ -323,8 +317,6 @@ void SqliteDatabase::runWrite(const Body& body)
     job.caller = write_caller::current();
     std::unique_lock queue(m_queueLock);
     m_queue.push_back(&job);
-    if (m_writingCaller && *m_writingCaller != job.caller)
-        askToGiveWay();
     // One thread at a time runs the queue, this write with it. The others wait until theirs is done, and leave at
     // once then whatever the running thread goes on with, or until the turn to run the queue is theirs.
     while (!job.done) {
@@ -376,8 +368,7 @@ std::vector<SqliteDatabase::WriteJob*> SqliteDatabase::takeGroup()
     return group;
 }
 
-void SqliteDatabase::noteLength(
-    const WriteJob& job, std::chrono::steady_clock::duration length, std::size_t rows, bool refused)
+void SqliteDatabase::noteLength(const WriteJob& job, std::chrono::steady_clock::duration length, std::size_t rows)
 {
     // A write of so many rows, this long, would keep a group's other writes waiting for it; a small write slow on
     // a busy machine does not make its caller a long writer.
@@ -388,7 +379,7 @@ void SqliteDatabase::noteLength(
     if (job.caller.empty())
         return;
     std::lock_guard queue(m_queueLock);
-    if (!refused && (length < longWrite || rows < manyRows)) {
+    if (length < longWrite || rows < manyRows) {
         m_longWriters.erase(job.caller);
         return;
     }
@@ -435,9 +426,7 @@ void SqliteDatabase::runGroup()
     SqliteConnection& connection = lease->connection();
     std::size_t ran = 0;
     for (; ran < group.size(); ++ran) {
-        const bool othersFollow = std::any_of(group.begin() + std::ptrdiff_t(ran) + 1, group.end(),
-            [&](const WriteJob* next) { return next->caller != group[ran]->caller; });
-        if (!runInGroup(connection, *group[ran], othersFollow))
+        if (!runInGroup(connection, *group[ran]))
             break;
         if (ran + 1 < group.size() && std::chrono::steady_clock::now() - begun >= groupSlice)
             putBack(ran + 1); // the loop ends with this write
@@ -472,49 +461,23 @@ void SqliteDatabase::runGroup()
         job->done = true;
 }
 
-std::exception_ptr SqliteDatabase::overBudget(std::size_t rowsChanged, std::chrono::steady_clock::duration length,
-    std::optional<std::chrono::steady_clock::duration> bodyTime)
+std::exception_ptr SqliteDatabase::overBudget(
+    std::size_t rowsChanged, std::optional<std::chrono::steady_clock::duration> bodyTime)
 {
     if (!statement_budget::writeSpent())
         return nullptr;
     using Micros = std::chrono::duration<double, std::micro>;
-    const bool gaveWay = statement_budget::gaveWay();
-    const auto allowed = gaveWay ? giveWaySlice() : statement_budget::writeLimit();
-    // Each changed row cost more than the time the write ran shared among the rows changed in it; stopped before
-    // the observers' work (the op log), which costs about twice the change itself, three times that. A write
-    // stopped before it changed many rows says little of what one costs: the last measure stands.
+    const double budget = Micros(statement_budget::writeLimit()).count();
+    const double rows = double(std::max<std::size_t>(rowsChanged, 1));
+    // Each changed row cost more than the budget shared among the rows changed in it; stopped before the
+    // observers' work (the op log), which costs about twice the change itself, three times that.
+    const double atLeast = budget / rows * (bodyTime ? 1.0 : 3.0);
     double perRow = m_microsPerRow.load();
-    if (rowsChanged >= 100) {
-        const double atLeast = Micros(length).count() / double(rowsChanged) * (bodyTime ? 1.0 : 3.0);
-        while (perRow < atLeast && !m_microsPerRow.compare_exchange_weak(perRow, atLeast)) { }
-        perRow = std::max(perRow, atLeast);
-    }
-    // Within the time a write has while others wait, with half of it kept for a busier moment.
-    const auto fit = perRow > 0 ? std::int64_t(0.5 * Micros(giveWaySlice()).count() / perRow) : 0;
-    return std::make_exception_ptr(WriteOverBudget(allowed, std::int64_t(rowsChanged), fit, gaveWay));
-}
-
-void SqliteDatabase::startWriting(const WriteJob& job, bool othersFollow)
-{
-    m_writingCaller = job.caller;
-    m_giveWayAt = std::numeric_limits<std::int64_t>::max();
-    if (othersFollow || std::any_of(m_queue.begin(), m_queue.end(), [&](const WriteJob* queued) {
-            return queued->caller != job.caller;
-        }))
-        askToGiveWay();
-}
-
-void SqliteDatabase::stopWriting()
-{
-    m_writingCaller.reset();
-    m_giveWayAt = std::numeric_limits<std::int64_t>::max();
-}
-
-void SqliteDatabase::askToGiveWay()
-{
-    const std::int64_t at = (std::chrono::steady_clock::now() + giveWaySlice()).time_since_epoch().count();
-    std::int64_t current = m_giveWayAt.load();
-    while (at < current && !m_giveWayAt.compare_exchange_weak(current, at)) { }
+    while (perRow < atLeast && !m_microsPerRow.compare_exchange_weak(perRow, atLeast)) { }
+    perRow = std::max(perRow, atLeast);
+    // With half of the budget kept for a busier moment.
+    const auto fit = std::int64_t(0.5 * budget / perRow);
+    return std::make_exception_ptr(WriteOverBudget(statement_budget::writeLimit(), std::int64_t(rowsChanged), fit));
 }
 
 void SqliteDatabase::noteRowCost(std::size_t rowsChanged, std::chrono::steady_clock::duration length)
@@ -524,7 +487,7 @@ void SqliteDatabase::noteRowCost(std::size_t rowsChanged, std::chrono::steady_cl
         m_microsPerRow = std::chrono::duration<double, std::micro>(length).count() / double(rowsChanged);
 }
 
-bool SqliteDatabase::runInGroup(SqliteConnection& connection, WriteJob& job, bool othersFollow)
+bool SqliteDatabase::runInGroup(SqliteConnection& connection, WriteJob& job)
 {
     connection.exec("SAVEPOINT queued_write");
     connection.m_tracking = true;
@@ -533,26 +496,8 @@ bool SqliteDatabase::runInGroup(SqliteConnection& connection, WriteJob& job, boo
     // The server's own writes have no budget.
     const bool budgeted = !job.caller.empty();
     const auto started = std::chrono::steady_clock::now();
-    bool bulkCaller = false;
-    if (budgeted) {
-        std::lock_guard queue(m_queueLock);
-        startWriting(job, othersFollow);
-        bulkCaller = m_longWriters.contains(job.caller);
-    }
-    // Whatever way the write ends, the writer is nobody's after it.
-    struct WritingEnds {
-        SqliteDatabase& database;
-        bool budgeted;
-        ~WritingEnds()
-        {
-            if (!budgeted)
-                return;
-            std::lock_guard queue(database.m_queueLock);
-            database.stopWriting();
-        }
-    } writingEnds {*this, budgeted};
     if (budgeted)
-        statement_budget::beginWrite(&m_giveWayAt, bulkCaller);
+        statement_budget::beginWrite();
     std::size_t rowsChanged = 0;
     std::optional<std::chrono::steady_clock::duration> bodyTime;
     try {
@@ -576,20 +521,19 @@ bool SqliteDatabase::runInGroup(SqliteConnection& connection, WriteJob& job, boo
         job.afterCommit = std::move(connection.m_afterCommit);
         connection.m_afterCommit.clear();
         const auto length = std::chrono::steady_clock::now() - started;
-        noteLength(job, length, rowsChanged, false);
+        noteLength(job, length, rowsChanged);
         if (budgeted)
             noteRowCost(rowsChanged, length);
         return true;
     } catch (...) {
         rowsChanged = std::max(rowsChanged, connection.m_changes.size());
-        const std::exception_ptr refusal
-            = budgeted ? overBudget(rowsChanged, std::chrono::steady_clock::now() - started, bodyTime) : nullptr;
+        const std::exception_ptr refusal = budgeted ? overBudget(rowsChanged, bodyTime) : nullptr;
         statement_budget::endWrite();
         job.error = refusal ? refusal : std::current_exception();
         connection.m_tracking = false;
         connection.m_changes.clear();
         connection.m_afterCommit.clear();
-        noteLength(job, std::chrono::steady_clock::now() - started, rowsChanged, refusal != nullptr);
+        noteLength(job, std::chrono::steady_clock::now() - started, rowsChanged);
         if (sqlite3_get_autocommit(connection.handle()))
             return false;
         sqlite3_exec(connection.handle(), "ROLLBACK TO queued_write", nullptr, nullptr, nullptr);

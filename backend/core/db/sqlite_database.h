@@ -10,7 +10,6 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -65,10 +64,9 @@ private:
 // of their own. Only one process may use the file.
 //
 // The writer's turns are shared fairly: a caller's bulk write holds it for at most its budget (statement_budget's
-// write limit; past it the write is refused with WriteOverBudget), and for at most half of it once another
-// caller's write waits for it (refused the same way, so the waiting write's turn comes), a group stops taking writes
-// once it has run for a slice, and the writes of a caller whose last write was long run alone, one between two groups
-// of the others'. A small write thus waits at most about one budget behind another caller's bulk work.
+// write limit; past it the write is refused with WriteOverBudget), a group stops taking writes once it has run
+// for a slice, and the writes of a caller whose last write was long run alone, one between two groups of the
+// others'. A small write thus waits at most about one budget behind another caller's bulk work.
 class SqliteDatabase final : public Database {
 public:
     explicit SqliteDatabase(std::filesystem::path file);
@@ -110,25 +108,17 @@ private:
     // The next group from the queue: the writes of callers whose last write was short, in their order, or one
     // write of a caller whose last write was long; call with the queue lock held.
     std::vector<WriteJob*> takeGroup();
-    // Notes how long a caller's write of `rows` rows held the writer; one refused for holding it too long makes
-    // its caller a long writer however few rows it had changed.
-    void noteLength(const WriteJob& job, std::chrono::steady_clock::duration length, std::size_t rows, bool refused);
+    // Notes how long a caller's write of `rows` rows held the writer.
+    void noteLength(const WriteJob& job, std::chrono::steady_clock::duration length, std::size_t rows);
     // The refusal of a caller's write that failed past its budget (a statement stopped by it, or refused to start,
     // whichever layer translated the failure), naming about the most rows that fit; nullptr when it failed within
     // its time. `rowsChanged` rows had changed by then, the write's own statements done after `bodyTime` when
     // only the observers' work was left.
-    std::exception_ptr overBudget(std::size_t rowsChanged, std::chrono::steady_clock::duration length,
-        std::optional<std::chrono::steady_clock::duration> bodyTime);
+    std::exception_ptr overBudget(std::size_t rowsChanged, std::optional<std::chrono::steady_clock::duration> bodyTime);
     // What one changed row costs, from a caller's write that went through.
     void noteRowCost(std::size_t rowsChanged, std::chrono::steady_clock::duration length);
     // Runs one write of a group inside its savepoint; false when the whole transaction was lost with it.
-    // `othersFollow`: writes of other callers come after it in the group.
-    bool runInGroup(SqliteConnection& connection, WriteJob& job, bool othersFollow);
-    // A caller's bulk write gives way (is refused as past its budget) once other callers' writes have waited
-    // for it half its budget: the writer is theirs then. Call with the queue lock held.
-    void startWriting(const WriteJob& job, bool othersFollow);
-    void stopWriting();
-    void askToGiveWay();
+    bool runInGroup(SqliteConnection& connection, WriteJob& job);
     class Lease {
     public:
         explicit Lease(SqliteDatabase& database)
@@ -164,10 +154,6 @@ private:
     // Callers whose last write was long (under the queue lock), and whether the last group was of short ones.
     std::unordered_set<std::string> m_longWriters;
     bool m_shortRanLast = false;
-    // The caller whose write runs now, while it has a budget (under the queue lock), and when it gives way
-    // (steady clock ticks; the largest value while nobody waits for it).
-    std::optional<std::string> m_writingCaller;
-    std::atomic<std::int64_t> m_giveWayAt = std::numeric_limits<std::int64_t>::max();
     std::atomic<std::uint64_t> m_commits = 0;
     std::mutex m_versionLock;
     std::unordered_map<std::string, std::uint64_t> m_tableVersions;

@@ -19,8 +19,6 @@ std::atomic<std::int64_t> writeLimitMs {0};
 thread_local Clock::time_point deadline = Clock::time_point::max();
 thread_local Clock::time_point writeDeadline = Clock::time_point::max();
 thread_local std::int64_t rowsOfWrite = 0;
-thread_local const std::atomic<std::int64_t>* giveWayOfWrite = nullptr;
-thread_local bool bulkCallerOfWrite = false;
 // A write is a bulk write, held to its budget, once it has changed so many rows: a small one that runs long on a
 // busy machine still goes through.
 constexpr std::int64_t bulkRows = 100;
@@ -52,12 +50,10 @@ std::chrono::milliseconds writeLimit()
     return std::chrono::milliseconds(writeLimitMs.load());
 }
 
-void beginWrite(const std::atomic<std::int64_t>* giveWayAt, bool bulkCaller)
+void beginWrite()
 {
     const std::int64_t limit = writeLimitMs.load();
     writeDeadline = limit > 0 ? Clock::now() + std::chrono::milliseconds(limit) : Clock::time_point::max();
-    giveWayOfWrite = limit > 0 ? giveWayAt : nullptr;
-    bulkCallerOfWrite = bulkCaller;
     rowsOfWrite = 0;
 }
 
@@ -69,19 +65,11 @@ void rowChanged()
 void endWrite()
 {
     writeDeadline = Clock::time_point::max();
-    giveWayOfWrite = nullptr;
-}
-
-bool gaveWay()
-{
-    return writeDeadline != Clock::time_point::max() && (rowsOfWrite >= bulkRows || bulkCallerOfWrite) && giveWayOfWrite
-        && Clock::now().time_since_epoch().count() > giveWayOfWrite->load();
 }
 
 bool writeSpent()
 {
-    return writeDeadline != Clock::time_point::max() && rowsOfWrite >= bulkRows
-        && (Clock::now() > writeDeadline || gaveWay());
+    return writeDeadline != Clock::time_point::max() && rowsOfWrite >= bulkRows && Clock::now() > writeDeadline;
 }
 
 void install(sqlite3* db)

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <cstdint>
 
 struct sqlite3;
 
@@ -22,18 +20,13 @@ void setLimit(std::chrono::milliseconds limit); // zero or less: no limit
 std::chrono::milliseconds limit();
 void setWriteLimit(std::chrono::milliseconds limit); // zero or less: no limit
 std::chrono::milliseconds writeLimit();
-// The caller's write run on this thread starts its time now, until endWrite(). Once it is a bulk write, or from
-// the start when its caller's last write was one (`bulkCaller`: the work before its first changed row counts too),
-// it also stops when the clock passes `giveWayAt` (steady clock ticks, read at each look), which another thread
-// moves nearer when other writes come to wait for it.
-void beginWrite(const std::atomic<std::int64_t>* giveWayAt = nullptr, bool bulkCaller = false);
+// The caller's write run on this thread starts its time now, until endWrite().
+void beginWrite();
 void endWrite();
 // The write begun on this thread has changed one more row.
 void rowChanged();
 // Whether the write begun on this thread is a bulk write that has used up its time.
 bool writeSpent();
-// Whether it stopped to give way to other writes, before its own budget was spent.
-bool gaveWay();
 // Hooks the progress handler onto a connection.
 void install(sqlite3* db);
 // The statement about to take its first step on this thread starts its time now.

@@ -131,9 +131,7 @@ PgError writeOverBudget(const WriteOverBudget& error)
     const std::string fit = error.rowsThatFit() > 0
         ? "Send at most " + std::to_string(error.rowsThatFit()) + " rows in one write."
         : std::string("Send fewer rows in one write.");
-    const std::string held
-        = error.othersWaited() ? "more than " + budget + " while other writes waited" : "more than its " + budget;
-    return PgError("57014", "canceling the write: it held the writer for " + held,
+    return PgError("57014", "canceling the write: it held the writer for more than its " + budget,
         "It had changed " + std::to_string(error.rowsChanged()) + " rows in " + budget + "; nothing was kept.", fit);
 }
 
