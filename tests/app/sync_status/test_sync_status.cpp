@@ -101,6 +101,7 @@ private Q_SLOTS:
     void panel();
     void lastSyncReadsAsWords_data();
     void lastSyncReadsAsWords();
+    void lastSyncTextMovesOnWithTheMinutes();
 
     void connectionBanner_data();
     void connectionBanner();
@@ -325,6 +326,23 @@ void TestSyncStatus::lastSyncReadsAsWords()
     SyncStatusPanel panel;
     panel.show();
     QTRY_COMPARE(textsOf(&panel, u"sync_panel_last_synced"_s), QStringList {text});
+}
+
+void TestSyncStatus::lastSyncTextMovesOnWithTheMinutes()
+{
+    async::FakeClock clock(syncedAt.addSecs(50));
+    const async::ClockOverride useClock(clock);
+    newScope();
+    m_source->set(status(u"C", syncedAt));
+    SyncStatusPanel panel;
+    panel.show();
+    QTRY_COMPARE(textsOf(&panel, u"sync_panel_last_synced"_s), QStringList {u"Last synced: just now"_s});
+    clock.advance(std::chrono::seconds(11));
+    QCOMPARE(textsOf(&panel, u"sync_panel_last_synced"_s), QStringList {u"Last synced: 1 minute ago"_s});
+    clock.advance(std::chrono::seconds(60));
+    QCOMPARE(textsOf(&panel, u"sync_panel_last_synced"_s), QStringList {u"Last synced: 2 minutes ago"_s});
+    panel.hide();
+    QCOMPARE(clock.pendingTimers(), 0);
 }
 
 void TestSyncStatus::connectionBanner_data()

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace quillora::sync_status {
@@ -130,6 +132,21 @@ void SyncStatusPanel::retranslate()
         m_status.lastSyncedAt ? l10n::lastSyncedText(texts, *m_status.lastSyncedAt, async::clock().now()) : QString());
     for (CountRow* count : m_counts)
         count->retranslate();
+    scheduleRefresh();
+}
+
+void SyncStatusPanel::scheduleRefresh()
+{
+    m_refresh.reset();
+    if (!m_status.lastSyncedAt || !isVisible())
+        return;
+    // The text changes on whole minutes after the sync: wake just past the next one.
+    const qint64 sinceMs = m_status.lastSyncedAt->msecsTo(async::clock().now());
+    const qint64 minuteMs = 60 * 1000;
+    if (sinceMs > 24 * 60 * minuteMs)
+        return; // past a day the text is a date and time, which no longer moves
+    const qint64 untilNextMinute = minuteMs - (std::max<qint64>(sinceMs, 0) % minuteMs) + 50;
+    m_refresh = async::clock().startTimer(std::chrono::milliseconds(untilNextMinute), [this] { retranslate(); });
 }
 
 void SyncStatusPanel::showEvent(QShowEvent* event)
@@ -137,6 +154,12 @@ void SyncStatusPanel::showEvent(QShowEvent* event)
     // "2 minutes ago" is read again whenever the panel comes back into sight.
     retranslate();
     QWidget::showEvent(event);
+}
+
+void SyncStatusPanel::hideEvent(QHideEvent* event)
+{
+    m_refresh.reset();
+    QWidget::hideEvent(event);
 }
 
 void SyncStatusPanel::changeEvent(QEvent* event)

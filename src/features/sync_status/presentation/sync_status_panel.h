@@ -10,6 +10,10 @@
 
 class QLabel;
 
+namespace quillora::async {
+class Timer;
+}
+
 namespace quillora::widgets {
 class IconView;
 }
@@ -30,10 +34,13 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showStatus(const sync::SyncStatus& status);
     void retranslate();
+    // While the panel shows a last sync, reads "N minutes ago" again as the minutes pass.
+    void scheduleRefresh();
 
     std::shared_ptr<SyncStatusSource> m_source;
     sync::SyncStatus m_status;
@@ -42,6 +49,7 @@ private:
     QLabel* m_connection = nullptr;
     QLabel* m_lastSynced = nullptr;
     std::vector<CountRow*> m_counts;
+    std::unique_ptr<async::Timer> m_refresh;
 };
 
 } // namespace quillora::sync_status
