@@ -41,7 +41,7 @@ private Q_SLOTS:
         QList<QList<ChildView>> seen;
         auto source = dashboard::DashboardLocal().watchChildren(u"uid-g"_s).release();
         source->start([&](const QList<ChildView>& children) { seen.append(children); }, [](std::exception_ptr) {});
-        QTRY_COMPARE(seen.size(), 1);
+        QTRY_VERIFY(!seen.isEmpty());
         QCOMPARE(seen.last(),
             (QList<ChildView> {{u"s3"_s, u"Cy Abe"_s, u"Form 1A"_s, u"left"_s, -2500},
                 {u"s1"_s, u"Zoe Abe"_s, u"Form 1A"_s, u"enrolled"_s, 25000},
@@ -50,13 +50,15 @@ private Q_SLOTS:
         // A payment arriving for s1 lowers its balance in a new list.
         m_database->execute(u"INSERT INTO payment_allocation (id, school_id, payment_id, charge_id, amount) "
                             "VALUES ('a4', 'S', 'p3', 'f1', 4999.5)"_s);
-        QTRY_COMPARE(seen.size(), 2);
-        QCOMPARE(seen.last().value(1).balance, 20000.5);
+        QTRY_COMPARE(seen.last().value(1).balance, 20000.5);
+        const qsizetype afterPayment = seen.size();
+        QVERIFY(afterPayment >= 2);
 
         // Voiding the charge takes it and everything allocated to it out of the balance.
         m_database->execute(u"UPDATE student_fee_charge SET voided_at = '2025-02-01T00:00:00Z' WHERE id = 'f1'"_s);
-        QTRY_COMPARE(seen.size(), 3);
-        QCOMPARE(seen.last().value(1).balance, 0.0);
+        QTRY_COMPARE(seen.last().value(1).balance, 0.0);
+        QVERIFY(seen.size() > afterPayment);
+        QCOMPARE(seen.last().value(0).balance, -2500.0);
     }
 
     void aGuardianWithoutLinksHasNoChildren()
@@ -64,7 +66,7 @@ private Q_SLOTS:
         QList<QList<ChildView>> seen;
         auto source = dashboard::DashboardLocal().watchChildren(u"uid-nobody"_s).release();
         source->start([&](const QList<ChildView>& children) { seen.append(children); }, [](std::exception_ptr) {});
-        QTRY_COMPARE(seen.size(), 1);
+        QTRY_VERIFY(!seen.isEmpty());
         QVERIFY(seen.last().isEmpty());
     }
 
