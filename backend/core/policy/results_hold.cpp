@@ -23,53 +23,58 @@ qint64 holdAmountOf(const Statement& row, int column)
     return row.isNull(column) ? 0 : Money::fromNumber(row.real(column));
 }
 
+// Every row `sql` gives for the pupil (its one parameter), made into a value by `make`.
+template <typename Value, typename Make>
+QList<Value> holdRowsOf(Connection& connection, const char* sql, const std::string& studentId, Make make)
+{
+    Statement rows = connection.prepare(sql);
+    rows.bind(1, SqlValue(studentId));
+    QList<Value> values;
+    while (rows.step())
+        values.append(make(rows));
+    return values;
+}
+
 QList<finance::ChargeRow> holdCharges(Connection& connection, const std::string& studentId)
 {
-    Statement rows = connection.prepare(
+    return holdRowsOf<finance::ChargeRow>(connection,
         "SELECT c.id, c.academic_year_id, c.term_id, c.amount, c.waived_amount, c.due_on, c.voided_at, "
         "ay.starts_on, t.ends_on, t.sequence FROM student_fee_charge c "
         "LEFT JOIN academic_year ay ON ay.id = c.academic_year_id LEFT JOIN term t ON t.id = c.term_id "
-        "WHERE c.student_id = ?1");
-    rows.bind(1, SqlValue(studentId));
-    QList<finance::ChargeRow> charges;
-    while (rows.step()) {
-        charges.append({.id = QString::fromStdString(rows.text(0)),
-            .studentId = QString::fromStdString(studentId),
-            .academicYearId = QString::fromStdString(rows.text(1)),
-            .termId = rows.isNull(2) ? std::nullopt : std::optional(QString::fromStdString(rows.text(2))),
-            .amount = holdAmountOf(rows, 3),
-            .waivedAmount = holdAmountOf(rows, 4),
-            .dueDate = holdDateOf(rows, 5),
-            .yearStartsOn = holdDateOf(rows, 7),
-            .termEndsOn = holdDateOf(rows, 8),
-            .termSequence = rows.isNull(9) ? 0 : int(rows.integer(9)),
-            .voided = !rows.isNull(6) && !rows.text(6).empty()});
-    }
-    return charges;
+        "WHERE c.student_id = ?1",
+        studentId, [&studentId](const Statement& rows) {
+            return finance::ChargeRow {.id = QString::fromStdString(rows.text(0)),
+                .studentId = QString::fromStdString(studentId),
+                .academicYearId = QString::fromStdString(rows.text(1)),
+                .termId = rows.isNull(2) ? std::nullopt : std::optional(QString::fromStdString(rows.text(2))),
+                .amount = holdAmountOf(rows, 3),
+                .waivedAmount = holdAmountOf(rows, 4),
+                .dueDate = holdDateOf(rows, 5),
+                .yearStartsOn = holdDateOf(rows, 7),
+                .termEndsOn = holdDateOf(rows, 8),
+                .termSequence = rows.isNull(9) ? 0 : int(rows.integer(9)),
+                .voided = !rows.isNull(6) && !rows.text(6).empty()};
+        });
 }
 
 QList<finance::AllocationRow> holdAllocations(Connection& connection, const std::string& studentId)
 {
-    Statement rows = connection.prepare("SELECT a.charge_id, a.amount FROM payment_allocation a "
-                                        "JOIN student_fee_charge c ON c.id = a.charge_id WHERE c.student_id = ?1");
-    rows.bind(1, SqlValue(studentId));
-    QList<finance::AllocationRow> allocations;
-    while (rows.step())
-        allocations.append({QString::fromStdString(rows.text(0)), holdAmountOf(rows, 1)});
-    return allocations;
+    return holdRowsOf<finance::AllocationRow>(connection,
+        "SELECT a.charge_id, a.amount FROM payment_allocation a JOIN student_fee_charge c ON c.id = a.charge_id "
+        "WHERE c.student_id = ?1",
+        studentId, [](const Statement& rows) {
+            return finance::AllocationRow {QString::fromStdString(rows.text(0)), holdAmountOf(rows, 1)};
+        });
 }
 
 QList<finance::FeeExemption> holdExemptions(Connection& connection, const std::string& studentId)
 {
-    Statement rows = connection.prepare("SELECT academic_year_id, term_id FROM student_fee_exemption "
-                                        "WHERE student_id = ?1 AND revoked_at IS NULL");
-    rows.bind(1, SqlValue(studentId));
-    QList<finance::FeeExemption> exemptions;
-    while (rows.step()) {
-        exemptions.append({QString::fromStdString(rows.text(0)),
-            rows.isNull(1) ? std::nullopt : std::optional(QString::fromStdString(rows.text(1)))});
-    }
-    return exemptions;
+    return holdRowsOf<finance::FeeExemption>(connection,
+        "SELECT academic_year_id, term_id FROM student_fee_exemption WHERE student_id = ?1 AND revoked_at IS NULL",
+        studentId, [](const Statement& rows) {
+            return finance::FeeExemption {QString::fromStdString(rows.text(0)),
+                rows.isNull(1) ? std::nullopt : std::optional(QString::fromStdString(rows.text(1)))};
+        });
 }
 
 } // namespace
