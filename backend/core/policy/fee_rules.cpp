@@ -40,27 +40,38 @@ AccessTerm family(const std::string& column)
     return term;
 }
 
-// A fee's target classes follow the fee: its school's finance roles read them, its collectors write them.
-AccessTerm ofFee(const AccessTerm& inner)
+// Via: `column` points at a row of `table` that `inner` reaches. Referenced by: a row of `table` whose `column`
+// points at this row is reached by `inner`.
+AccessTerm linked(Kind kind, const std::string& column, const std::string& table, const AccessTerm& inner)
 {
     AccessTerm term;
-    term.kind = Kind::via;
-    term.column = "fee_structure_id";
-    term.table = "fee_structure";
+    term.kind = kind;
+    (kind == Kind::via ? term.column : term.targetColumn) = column;
+    term.table = table;
     term.access = inner.access;
     term.inner = std::make_shared<AccessTerm>(inner);
     return term;
 }
 
+// A fee's target classes follow the fee: its school's finance roles read them, its collectors write them.
+AccessTerm ofFee(const AccessTerm& inner)
+{
+    return linked(Kind::via, "fee_structure_id", "fee_structure", inner);
+}
+
 // An allocation reaches a family through the charge it pays.
 AccessTerm familyOfCharge()
 {
-    AccessTerm term;
-    term.kind = Kind::via;
-    term.column = "charge_id";
-    term.table = "student_fee_charge";
-    term.access = readAccess;
-    term.inner = std::make_shared<AccessTerm>(family("student_id"));
+    return linked(Kind::via, "charge_id", "student_fee_charge", family("student_id"));
+}
+
+// The published fees of the schools of the caller's children (or of the caller's own pupil record): what the
+// family is billed for. A school's unpublished fees and every other school's stay the school's own.
+AccessTerm familyFees()
+{
+    AccessTerm term
+        = linked(Kind::via, "school_id", "school", linked(Kind::referencedBy, "school_id", "student", family("id")));
+    term.when.emplace_back("is_published", std::string("1"));
     return term;
 }
 
@@ -138,9 +149,9 @@ void stampAuditActor(Connection& connection, const std::string& table, std::int6
 std::optional<std::vector<AccessTerm>> feeRules(const std::string& table)
 {
     if (table == "fee_structure")
-        return std::vector {financeReaders(), collectors(writeAccess)};
+        return std::vector {financeReaders(), collectors(writeAccess), familyFees()};
     if (table == "fee_target")
-        return std::vector {ofFee(financeReaders()), ofFee(collectors(writeAccess))};
+        return std::vector {ofFee(financeReaders()), ofFee(collectors(writeAccess)), ofFee(familyFees())};
     if (table == "student_fee_charge" || table == "payment")
         return std::vector {financeReaders(), collectors(writeAccess), family("student_id")};
     if (table == "payment_allocation")

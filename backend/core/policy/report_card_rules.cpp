@@ -1,6 +1,7 @@
 #include "policy/report_card_rules.h"
 
 #include "catalog/catalog.h"
+#include "policy/results_hold.h"
 
 #include <algorithm>
 #include <array>
@@ -131,12 +132,16 @@ bool reportCardObjectAllowed(
         return true;
     const std::size_t start = school.size() + 1;
     const std::size_t end = path.find('/', start);
-    if (end == std::string::npos || !context.studentIds.count(path.substr(start, end - start)))
+    const std::string student = end == std::string::npos ? std::string() : path.substr(start, end - start);
+    if (student.empty() || !context.studentIds.count(student))
         return false;
+    // A family reads a released card whose results unpaid fees do not hold back.
     return connection
-        .scalar("SELECT 1 FROM report_card WHERE school_id = ?1 AND pdf_path = ?2 AND status = 'released'",
-            {SqlValue(school), SqlValue(path)})
-        .has_value();
+               .scalar("SELECT 1 FROM report_card WHERE school_id = ?1 AND student_id = ?2 AND pdf_path = ?3 "
+                       "AND status = 'released'",
+                   {SqlValue(school), SqlValue(student), SqlValue(path)})
+               .has_value()
+        && !resultsHeldByFees(connection, school, student);
 }
 
 } // namespace quillora::backend

@@ -22,7 +22,8 @@ std::optional<Policy::Refusal> refusedReportCardWrite(Connection& connection, co
     const AccessContext& context, bool inserting);
 
 // Objects of the "report-cards" bucket, "<school>/<pupil>/<term>-term.pdf": written by the school's leaders, read
-// by its staff, and by the pupil and the pupil's parents once the card recorded at that path is released.
+// by its staff, and by the pupil and the pupil's parents once the card recorded at that path is released and
+// unpaid fees do not hold the pupil's results back.
 bool reportCardObjectAllowed(
     Connection& connection, const AccessContext& context, const std::string& path, unsigned access);
 

@@ -62,6 +62,9 @@ private Q_SLOTS:
             << QList {C::principalHandover, C::children, C::scholarships, C::noSchool, C::offlineSync} << false;
         QTest::newRow("parent only") << QStringList {u"parent"_s} << u"parent"_s << true << false
                                      << QList {C::children, C::scholarships, C::activeSchool, C::offlineSync} << false;
+        QTest::newRow("parent account without a membership: its children, no school to join")
+            << QStringList() << u"parent"_s << false << false << QList {C::children, C::scholarships, C::offlineSync}
+            << false;
     }
     void cardsFollowRolesAndAccount()
     {

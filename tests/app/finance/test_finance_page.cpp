@@ -112,6 +112,30 @@ private Q_SLOTS:
         QCOMPARE(finance::parseAmountText(typed).value_or(-1), minor);
     }
 
+    void wholeAmountsAreGroupedInEitherLanguage_data()
+    {
+        QTest::addColumn<qint64>("minor");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        const QChar gap(0x202F);
+        QTest::newRow("zero") << qint64(0) << u"0"_s << u"0"_s;
+        QTest::newRow("999.6 rounds up a group") << qint64(99960) << u"1,000"_s << (u"1"_s + gap + u"000"_s);
+        QTest::newRow("1000") << qint64(100000) << u"1,000"_s << (u"1"_s + gap + u"000"_s);
+        QTest::newRow("-1234") << qint64(-123400) << u"-1,234"_s << (u"-1"_s + gap + u"234"_s);
+        QTest::newRow("-123") << qint64(-12300) << u"-123"_s << u"-123"_s;
+        QTest::newRow("1234567.4") << qint64(123456740) << u"1,234,567"_s << (u"1"_s + gap + u"234"_s + gap + u"567"_s);
+    }
+
+    void wholeAmountsAreGroupedInEitherLanguage()
+    {
+        QFETCH(qint64, minor);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        QCOMPARE(finance::groupedAmountText(minor, false), english);
+        QCOMPARE(finance::groupedAmountText(minor), english);
+        QCOMPARE(finance::groupedAmountText(minor, true), french);
+    }
+
     void heldCardsAndLabelsReadAsGiven()
     {
         QCOMPARE(finance::exactAmountText(123456, false), u"1,234.56"_s);

@@ -64,8 +64,8 @@ QList<DashboardCard> dashboardCards(const DashboardViewer& viewer)
         cards << DashboardCard::calendar;
     if (viewer.hasMembership)
         cards << DashboardCard::activeSchool;
-    else if (!student && !organisation)
-        cards << DashboardCard::noSchool;
+    else if (!student && !organisation && !isKind(viewer, u"parent"))
+        cards << DashboardCard::noSchool; // a parent's schools are those of the children card
     cards << DashboardCard::offlineSync;
     return cards;
 }

@@ -60,7 +60,12 @@ QString wholeAmountText(qint64 minor)
 
 QString groupedAmountText(qint64 minor)
 {
-    return grouped(roundedUnits(minor), u',');
+    return groupedAmountText(minor, false);
+}
+
+QString groupedAmountText(qint64 minor, bool french)
+{
+    return grouped(roundedUnits(minor), french ? QChar(0x202F) : QChar(u','));
 }
 
 QString exactAmountText(qint64 minor, const l10n::AppLocalizations& texts)

@@ -16,6 +16,8 @@ namespace quillora::finance {
 QString wholeAmountText(qint64 minor);
 // Whole units to the nearest unit with "," between groups of three digits: 123456700 is "1,234,567".
 QString groupedAmountText(qint64 minor);
+// The same in French with a narrow no-break space between groups ("1 234 567"); English as above.
+QString groupedAmountText(qint64 minor, bool french);
 // The exact amount as a person types it: "," between groups of three digits and, when there are cents, "." and
 // two digits ("1,234.56", "125,000"); in French a blank between groups and "," before the cents ("1 234,56").
 QString exactAmountText(qint64 minor, bool french);
