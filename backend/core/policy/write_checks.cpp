@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "db/database.h"
 #include "policy/column_domains.h"
+#include "policy/lesson_note_rules.h"
 #include "policy/lesson_register_rules.h"
 #include "policy/library_rules.h"
 #include "policy/marking_rules.h"
@@ -101,6 +102,8 @@ std::optional<Policy::Refusal> refusedWorkflowStep(const Policy& policy, Connect
     if (auto refusal = refusedReportCardWrite(connection, table, rowids, values, context, inserting))
         return Policy::Refusal {refusal->code, refusal->message, {}};
     if (auto refusal = refusedLibraryWrite(connection, table.name, rowids, values, context, inserting))
+        return refusal;
+    if (auto refusal = refusedLessonNoteWrite(connection, table.name, values, context, inserting))
         return refusal;
     return std::nullopt;
 }

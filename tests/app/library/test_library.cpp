@@ -11,6 +11,7 @@
 #include "core/widgets/interface_texts.h"
 #include "features/library/data/material_rows.h"
 #include "features/library/domain/library_rights.h"
+#include "features/library/domain/upload_file_rules.h"
 #include "features/library/presentation/material_detail_sheet.h"
 #include "features/library/presentation/material_viewer_page.h"
 #include "l10n/catalogues.h"
@@ -194,6 +195,29 @@ private Q_SLOTS:
         QCOMPARE(materialFromRow(materialRow({{u"id"_s, u"m"_s}, {u"size_bytes"_s, 2048.7}})).sizeBytes, 2048);
     }
 
+    void pickedFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("PDF in capitals") << u"Lesson 3.PDF"_s << int(LibraryMaterialType::pdf) << u"Lesson 3"_s;
+        QTest::newRow("e-book") << u"Novel.epub"_s << int(LibraryMaterialType::book) << u"Novel"_s;
+        QTest::newRow("slides") << u"slides.pptx"_s << int(LibraryMaterialType::document) << u"slides"_s;
+        QTest::newRow("video in capitals") << u"clip.MOV"_s << int(LibraryMaterialType::video) << u"clip"_s;
+        QTest::newRow("picture") << u"map.jpeg"_s << int(LibraryMaterialType::image) << u"map"_s;
+        QTest::newRow("two dots") << u"notes.tar.gz"_s << int(LibraryMaterialType::document) << u"notes.tar"_s;
+        QTest::newRow("no dot") << u"README"_s << int(LibraryMaterialType::document) << u"README"_s;
+        QTest::newRow("only a leading dot") << u".hidden"_s << int(LibraryMaterialType::document) << QString();
+    }
+    void pickedFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QFETCH(QString, title);
+        QCOMPARE(int(detectMaterialType(name)), type);
+        QCOMPARE(nameWithoutExtension(name), title);
+        QCOMPARE(libraryUploadExtensions().size(), 17);
+    }
     void objectPaths()
     {
         const std::optional<QString> school(u"S"_s);
