@@ -89,6 +89,12 @@ public:
     [[nodiscard]] QString subjectChoiceUpTo(const MessageValue& maximum) const;
     [[nodiscard]] QString studentPhotoUploadFailed(const MessageValue& error) const;
     [[nodiscard]] QString studentPhotoSaveFailed(const MessageValue& error) const;
+    [[nodiscard]] QString materialSheetByAuthors(const MessageValue& authors) const;
+    [[nodiscard]] QString materialSheetRemoveBody(const MessageValue& title) const;
+    [[nodiscard]] QString materialSheetRemoveFailed(const MessageValue& error) const;
+    [[nodiscard]] QString libraryUploadFailed(const MessageValue& error) const;
+    [[nodiscard]] QString libraryReviewLoadError(const MessageValue& error) const;
+    [[nodiscard]] QString libraryReviewActionFailed(const MessageValue& error) const;
     [[nodiscard]] QString tableSortedBy(const MessageValue& column) const;
     [[nodiscard]] QString tableRangeOfTotal(
         const MessageValue& firstRow, const MessageValue& lastRow, const MessageValue& rows) const;

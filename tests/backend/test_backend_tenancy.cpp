@@ -436,13 +436,17 @@ void TestBackendTenancy::storageFoldersNameTheirOwner()
     std::string name = folder == u"{A-upper}" ? QString::fromStdString(m_attackerSchool).toUpper().toStdString()
                                               : withIds(folder.toStdString());
     for (const char* bucket : {"report-cards", "school-documents", "library"}) {
-        const Reply reply = m_server->send("POST", "/storage/v1/object/" + std::string(bucket) + "/" + name + "/x.pdf",
-            "%PDF-1.4", m_attacker, {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}});
+        // Learning materials keep a school's files under "school/<school>/".
+        const std::string folder = std::string(bucket) == "library" ? "school/" + name : name;
+        const Reply reply
+            = m_server->send("POST", "/storage/v1/object/" + std::string(bucket) + "/" + folder + "/x.pdf", "%PDF-1.4",
+                m_attacker, {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}});
         QVERIFY2((reply.status == 200) == allowed, reply.body.c_str());
         // Nobody else may write there either: the demonstration school's teacher is refused the same folders (and
         // their own school's verification papers, which its managers alone file).
-        const Reply other = m_server->send("POST", "/storage/v1/object/" + std::string(bucket) + "/" + name + "/y.pdf",
-            "%PDF-1.4", m_demo.at("teacher"), {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}});
+        const Reply other
+            = m_server->send("POST", "/storage/v1/object/" + std::string(bucket) + "/" + folder + "/y.pdf", "%PDF-1.4",
+                m_demo.at("teacher"), {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}});
         const bool teacherWrites = name == demoSchool && std::string(bucket) == "library";
         QVERIFY2((other.status == 200) == teacherWrites, other.body.c_str());
     }

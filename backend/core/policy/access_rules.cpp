@@ -4,6 +4,7 @@
 #include "policy/attendance_rules.h"
 #include "policy/fee_rules.h"
 #include "policy/lesson_register_rules.h"
+#include "policy/library_rules.h"
 #include "policy/promotion_rules.h"
 #include "policy/report_template_rules.h"
 #include "policy/staff_record_rules.h"
@@ -184,11 +185,6 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
                 return std::vector {
                     staff("school_id"), member("school_id"), when(signedIn(), "school_id", std::nullopt)};
             }},
-        {"library_material",
-            [] {
-                return std::vector {
-                    staff("school_id"), member("school_id"), when(signedIn(), "school_id", std::nullopt)};
-            }},
         {"audit_log",
             [] {
                 return std::vector {staff("school_id", readAccess | insertAccess),
@@ -285,6 +281,8 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
         return std::move(*attendance);
     if (auto lessons = lessonRegisterRules(table.name))
         return std::move(*lessons);
+    if (auto library = libraryRules(table.name))
+        return std::move(*library);
     if (auto promotions = promotionRules(table.name))
         return std::move(*promotions);
     if (auto timetable = timetableRules(table.name))

@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "db/database.h"
 #include "policy/access_rules.h"
+#include "policy/library_rules.h"
 #include "policy/report_card_rules.h"
 #include "quillora_domain/staff/staff_roles.h"
 #include "rest/sql_params.h"
@@ -390,6 +391,9 @@ bool Policy::storageAllowed(Connection& connection, const AccessContext& context
     if (bucket == "school-documents")
         return access == readAccess ? context.leaderSchools.count(folder) > 0
                                     : context.managerSchools.count(folder) > 0;
+    // Learning materials have folders of their own, "school/<school>/" and "general/" (policy/library_rules.h).
+    if (bucket == "library")
+        return libraryObjectAllowed(connection, context, path, access);
     if (bucket == "report-cards")
         return reportCardObjectAllowed(connection, context, path, access);
     // A signer's pictures, "<school>/<person>/...": the school's staff read them (they print on its cards); the

@@ -3,7 +3,9 @@
 #include "catalog/catalog.h"
 #include "db/database.h"
 #include "policy/column_domains.h"
+#include "policy/lesson_note_rules.h"
 #include "policy/lesson_register_rules.h"
+#include "policy/library_rules.h"
 #include "policy/marking_rules.h"
 #include "policy/promotion_rules.h"
 #include "policy/report_card_rules.h"
@@ -99,6 +101,10 @@ std::optional<Policy::Refusal> refusedWorkflowStep(const Policy& policy, Connect
     // A report card moves along its workflow in the same way (policy/report_card_rules.h).
     if (auto refusal = refusedReportCardWrite(connection, table, rowids, values, context, inserting))
         return Policy::Refusal {refusal->code, refusal->message, {}};
+    if (auto refusal = refusedLibraryWrite(connection, table.name, rowids, values, context, inserting))
+        return refusal;
+    if (auto refusal = refusedLessonNoteWrite(connection, table.name, values, context, inserting))
+        return refusal;
     return std::nullopt;
 }
 

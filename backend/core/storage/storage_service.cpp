@@ -197,7 +197,8 @@ void StorageService::upload(const httplib::Request& request, httplib::Response& 
 {
     const Caller caller = requireCaller(request);
     const Target where = target(request);
-    const bool upsert = alwaysUpsert || request.get_header_value("x-upsert") == "true";
+    // A learning material is never replaced: its rows and their copies name its object for good.
+    const bool upsert = where.bucket != "library" && (alwaysUpsert || request.get_header_value("x-upsert") == "true");
     const std::string id = store(request, where, caller, upsert);
     sendJson(response, 200,
         QJsonObject {{QLatin1String("Id"), q(id)}, {QLatin1String("Key"), q(where.bucket + "/" + where.path)}});
