@@ -5,6 +5,7 @@
 #include "policy/column_domains.h"
 #include "policy/lesson_register_rules.h"
 #include "policy/marking_rules.h"
+#include "policy/pastoral_rules.h"
 #include "policy/promotion_rules.h"
 #include "policy/report_card_rules.h"
 
@@ -99,6 +100,9 @@ std::optional<Policy::Refusal> refusedWorkflowStep(const Policy& policy, Connect
     // A report card moves along its workflow in the same way (policy/report_card_rules.h).
     if (auto refusal = refusedReportCardWrite(connection, table, rowids, values, context, inserting))
         return Policy::Refusal {refusal->code, refusal->message, {}};
+    // So does a disciplinary case, and a wellbeing note is only ever written once (policy/pastoral_rules.h).
+    if (auto refusal = refusedPastoralWrite(connection, table, rowids, values, context, inserting))
+        return refusal;
     return std::nullopt;
 }
 
