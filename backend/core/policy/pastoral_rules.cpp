@@ -102,8 +102,10 @@ std::optional<StoredRow> storedRow(Connection& connection, const std::string& ta
 {
     static const std::set<std::string> bookkeeping = {"version", "updated_at", "last_synced_at"};
     std::vector<std::string> columns = alsoRead;
-    for (const auto& [column, value] : written)
-        columns.push_back(column);
+    for (const auto& [column, value] : written) {
+        if (!bookkeeping.count(column))
+            columns.push_back(column);
+    }
     std::string sql;
     for (const auto& column : columns)
         sql += (sql.empty() ? "SELECT " : ", ") + quoted(column);

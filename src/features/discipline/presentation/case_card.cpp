@@ -74,7 +74,6 @@ QWidget* sanctionBox(const DisciplinaryAction& action, QWidget* parent)
 CaseCard::CaseCard(const DisciplinaryAction& action, DisciplineRights rights, Actions actions, QWidget* parent)
     : QFrame(parent)
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
     setObjectName(u"disciplineCase"_s);
     setProperty("card", true);
     setProperty("caseId", action.id);

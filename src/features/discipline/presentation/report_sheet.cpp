@@ -112,7 +112,6 @@ QWidget* ReportForm::makeSearch()
 
 QWidget* ReportForm::makeDetails()
 {
-    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* box = new QWidget(this);
     box->setObjectName(u"disciplineReportDetails"_s);
     auto* column = new QVBoxLayout(box);
