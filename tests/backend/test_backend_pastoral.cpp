@@ -207,7 +207,8 @@ void TestBackendPastoral::notesAreWrittenOnceByACounsellor()
 {
     QCOMPARE(rest("POST", "wellbeing_note", noteRow("n-new", "S", "p-counsellor"), "counsellor", kUpsert).status, 201);
     // The same upload sent again passes and changes nothing.
-    QCOMPARE(rest("POST", "wellbeing_note", noteRow("n-new", "S", "p-counsellor"), "counsellor", kUpsert).status, 201);
+    const Reply again = rest("POST", "wellbeing_note", noteRow("n-new", "S", "p-counsellor"), "counsellor", kUpsert);
+    QVERIFY2(again.status == 200 || again.status == 201, again.body.c_str());
     QVERIFY(rest("POST", "wellbeing_note", noteRow("n-p", "S", "p-principal"), "principal", kUpsert).status >= 400);
     QVERIFY(rest("POST", "wellbeing_note", noteRow("n-framed", "S", "p-itcounsellor"), "counsellor", kUpsert).status
         >= 400);

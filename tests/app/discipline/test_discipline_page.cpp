@@ -115,10 +115,10 @@ private Q_SLOTS:
         Window window(roles);
         QVERIFY(window.signedIn());
         QTRY_COMPARE(window.page->findChildren<QFrame*>(u"disciplineCase"_s).size(), 5);
-        QCOMPARE(shownButtons(window.page, u"disciplineReportAction"_s).size(), reports ? 1 : 0);
+        QTRY_COMPARE(shownButtons(window.page, u"disciplineDismiss"_s).size(), 3);
+        QTRY_COMPARE(shownButtons(window.page, u"disciplineReportAction"_s).size(), reports ? 1 : 0);
         // Dismiss on every open case for everybody; Sanction only on the open heavy ones, for leadership.
-        QCOMPARE(shownButtons(window.page, u"disciplineDismiss"_s).size(), 3);
-        QCOMPARE(shownButtons(window.page, u"disciplineSanction"_s).size(), sanctions);
+        QTRY_COMPARE(shownButtons(window.page, u"disciplineSanction"_s).size(), sanctions);
         QVERIFY(caseCard(window.page, u"a-minor"_s)->findChildren<QPushButton*>(u"disciplineSanction"_s).isEmpty());
         for (const QString& closed : {u"a-sanc"_s, u"a-dism"_s})
             QVERIFY(caseCard(window.page, closed)->findChildren<QPushButton*>().isEmpty());
@@ -258,13 +258,15 @@ private Q_SLOTS:
         QFETCH(bool, french);
         QFETCH(int, view);
         const testing::RowTheme theme;
-        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(french ? QLocale::French : QLocale::English)));
+        const testing::ShownLanguage language(french);
         Window window({u"principal"_s, u"discipline_master"_s}, width);
         QTRY_COMPARE(window.page->findChildren<QFrame*>(u"disciplineCase"_s).size(), 5);
         QWidget* shown = &window.window;
         if (view == 1) {
+            QTRY_COMPARE(shownButtons(window.page, u"disciplineReportAction"_s).size(), 1);
             QTest::mouseClick(shownButtons(window.page, u"disciplineReportAction"_s).first(), Qt::LeftButton);
-            auto* form = sheetIn(&window.window)->findChild<discipline::ReportForm*>();
+            shown = sheetIn(&window.window);
+            auto* form = shown->findChild<discipline::ReportForm*>();
             form->search(u"a"_s);
             QTRY_VERIFY(!form->results().isEmpty());
             form->pick(form->results().first());
@@ -275,7 +277,6 @@ private Q_SLOTS:
         QVERIFY(
             !testing::keepScreenshot(image, u"discipline"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
         QUILLORA_VERIFY_LEGIBLE(shown, view == 1 ? u"discipline report sheet"_s : u"discipline"_s);
-        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(QLocale::English)));
     }
 
 private:

@@ -208,20 +208,21 @@ private Q_SLOTS:
         QFETCH(bool, french);
         QFETCH(int, view);
         const testing::RowTheme theme;
-        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(french ? QLocale::French : QLocale::English)));
+        const testing::ShownLanguage language(french);
         Window window({u"guidance_counselor"_s, u"principal"_s}, width);
         QTRY_COMPARE(window.page->findChildren<guidance::CaseloadTile*>().size(), 3);
         QTRY_COMPARE(shownLabels(window.page, u"guidanceAssignmentCounselor"_s).size(), 4);
+        QWidget* shown = &window.window;
         if (view == 1) {
             QTest::mouseClick(window.page->findChildren<guidance::CaseloadTile*>().at(1), Qt::LeftButton);
-            QTRY_COMPARE(shownLabels(sheetIn(&window.window), u"guidanceNoteTitle"_s).size(), 2);
+            shown = sheetIn(&window.window);
+            QTRY_COMPARE(shownLabels(shown, u"guidanceNoteTitle"_s).size(), 2);
         }
         testing::settle();
-        const QImage image = testing::grabWidget(&window.window);
+        const QImage image = testing::grabWidget(shown);
         QVERIFY(testing::distinctColours(image) > 8);
         QVERIFY(!testing::keepScreenshot(image, u"guidance"_s, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
-        QUILLORA_VERIFY_LEGIBLE(&window.window, view == 1 ? u"wellbeing notes"_s : u"guidance"_s);
-        widgets::setUiTexts(l10n::lookupAppLocalizations(QLocale(QLocale::English)));
+        QUILLORA_VERIFY_LEGIBLE(shown, view == 1 ? u"wellbeing notes"_s : u"guidance"_s);
     }
 
 private:

@@ -106,8 +106,7 @@ CaseCard::CaseCard(const DisciplinaryAction& action, DisciplineRights rights, Ac
     auto* reporter = widgets::makeLabel(reportedByLine(action.reporterName), theme::TextStyle::bodySmall, this);
     reporter->setObjectName(u"disciplineCaseReporter"_s);
     widgets::setTone(reporter, widgets::Tone::muted);
-    reporter->setMinimumWidth(0);
-    reporter->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    reporter->setWordWrap(true);
     bottom->addWidget(reporter, 1);
     if (rights.mayDismiss(action)) {
         auto* dismiss = widgets::makeButton(&widgets::UiTexts::disciplineDismiss, widgets::ButtonVariant::text, this);

@@ -153,25 +153,25 @@ void AssignmentsPanel::showChoices()
     auto* card = new QFrame(this);
     card->setObjectName(u"guidanceAssignCard"_s);
     card->setProperty("card", true);
-    auto* row = new QHBoxLayout(card);
+    // One choice a line, so that neither is squeezed on a narrow window.
+    auto* row = new QVBoxLayout(card);
     row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
+    row->setSpacing(8);
     auto* counselor = new widgets::FilterPicker<QString>(
         std::nullopt, texts.guidanceCounselorLabel(), choiceOptions(m_counselors),
         [this](const std::optional<QString>& id) { choose(id, m_classId); }, m_counselorId, {}, card);
     counselor->setObjectName(u"guidanceCounselorPicker"_s);
-    row->addWidget(counselor);
+    row->addWidget(counselor, 0, Qt::AlignLeft);
     auto* klass = new widgets::FilterPicker<QString>(
         std::nullopt, texts.guidanceClassLabel(), choiceOptions(m_classes),
         [this](const std::optional<QString>& id) { choose(m_counselorId, id); }, m_classId, {}, card);
     klass->setObjectName(u"guidanceClassPicker"_s);
-    row->addWidget(klass);
-    row->addStretch(1);
+    row->addWidget(klass, 0, Qt::AlignLeft);
     m_assign = widgets::makeButton(&widgets::UiTexts::guidanceAssign, widgets::ButtonVariant::filled, card);
     m_assign->setObjectName(u"guidanceAssign"_s);
     m_assign->setEnabled(m_counselorId && m_classId);
     connect(m_assign, &QPushButton::clicked, this, &AssignmentsPanel::assign);
-    row->addWidget(m_assign);
+    row->addWidget(m_assign, 0, Qt::AlignRight);
     m_choices = card;
     m_choicesBox->addWidget(card);
 }
