@@ -5,6 +5,7 @@
 #include "policy/fee_rules.h"
 #include "policy/lesson_register_rules.h"
 #include "policy/library_rules.h"
+#include "policy/pastoral_rules.h"
 #include "policy/promotion_rules.h"
 #include "policy/report_template_rules.h"
 #include "policy/staff_record_rules.h"
@@ -289,6 +290,8 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
         return std::move(*timetable);
     if (auto staffRecords = staffRecordRules(table.name))
         return std::move(*staffRecords);
+    if (auto pastoral = pastoralRules(table.name))
+        return std::move(*pastoral);
     std::vector<AccessTerm> terms;
     if (table.column("school_id")) {
         if (managedTables().count(table.name)) {

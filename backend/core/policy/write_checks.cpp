@@ -7,6 +7,7 @@
 #include "policy/lesson_register_rules.h"
 #include "policy/library_rules.h"
 #include "policy/marking_rules.h"
+#include "policy/pastoral_rules.h"
 #include "policy/promotion_rules.h"
 #include "policy/report_card_rules.h"
 
@@ -104,6 +105,10 @@ std::optional<Policy::Refusal> refusedWorkflowStep(const Policy& policy, Connect
     if (auto refusal = refusedLibraryWrite(connection, table.name, rowids, values, context, inserting))
         return refusal;
     if (auto refusal = refusedLessonNoteWrite(connection, table.name, values, context, inserting))
+        return refusal;
+    // A disciplinary case moves along its workflow too, and a wellbeing note is only ever written once
+    // (policy/pastoral_rules.h).
+    if (auto refusal = refusedPastoralWrite(connection, table, rowids, values, context, inserting))
         return refusal;
     return std::nullopt;
 }

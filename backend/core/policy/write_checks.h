@@ -37,7 +37,8 @@ std::optional<Policy::Refusal> refusedMove(Connection& connection, const TableDe
 std::optional<Policy::Refusal> refusedPay(const Policy& policy, Connection& connection, const TableDef& table,
     const std::vector<std::int64_t>& rowids, const ColumnValues& values, const AccessContext& context, bool inserting);
 
-// A staff payment and a report card move along their workflows' steps only, each from its own starting status.
+// A staff payment, a report card and a disciplinary case move along their workflows' steps only, each from its own
+// starting status.
 std::optional<Policy::Refusal> refusedWorkflowStep(const Policy& policy, Connection& connection, const TableDef& table,
     const std::vector<std::int64_t>& rowids, const ColumnValues& values, const AccessContext& context, bool inserting);
 

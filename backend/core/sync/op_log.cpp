@@ -185,6 +185,7 @@ void OpLog::setUp(Connection& connection)
         connection.exec("CREATE TABLE IF NOT EXISTS qs_noted (tbl TEXT NOT NULL, rid INTEGER NOT NULL)");
     if (connection.scalar("SELECT last_op FROM qs_seq WHERE id = 1")) {
         splitPayBuckets(connection);
+        confineNotes(connection);
         return;
     }
     // A database from before the log: every present row enters it once.
@@ -225,6 +226,19 @@ void OpLog::splitPayBuckets(Connection& connection)
             continue;
         syncTable(connection, table, pending);
     }
+    writePending(connection, pending);
+}
+
+// A log from before wellbeing notes were confined to their school's counsellors: the notes leave the buckets they
+// were in (tombstones there) for the counsellors' bucket.
+void OpLog::confineNotes(Connection& connection)
+{
+    if (!connection.scalar("SELECT 1 FROM qs_row WHERE tbl = 'wellbeing_note' AND data IS NOT NULL AND bucket NOT "
+                           "LIKE 'role:guidance_counselor:%' LIMIT 1"))
+        return;
+    Pending pending;
+    if (const TableDef* notes = m_catalog.table("wellbeing_note"))
+        syncTable(connection, *notes, pending);
     writePending(connection, pending);
 }
 

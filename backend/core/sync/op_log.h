@@ -78,6 +78,7 @@ private:
     void setUp(Connection& connection);
     static void addChecksums(Connection& connection);
     void splitPayBuckets(Connection& connection);
+    void confineNotes(Connection& connection);
     // Logs every row of the table again.
     void syncTable(Connection& connection, const TableDef& table, Pending& pending);
     static void addTotals(Connection& connection);

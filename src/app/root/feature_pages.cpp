@@ -10,7 +10,9 @@
 #include "features/classes/presentation/classes_pages.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/departments/presentation/departments_pages.h"
+#include "features/discipline/presentation/discipline_pages.h"
 #include "features/finance/presentation/finance_pages.h"
+#include "features/guidance/presentation/guidance_pages.h"
 #include "features/home/presentation/section_pages.h"
 #include "features/overview/presentation/overview_strips.h"
 #include "features/profile/presentation/profile_page.h"
@@ -86,6 +88,8 @@ void registerFeaturePages()
     promotion::registerPromotionPages();
     template_design::registerTemplateDesignPages();
     broadsheets::registerAcademiaPages();
+    discipline::registerDisciplinePages();
+    guidance::registerGuidancePages();
 }
 
 } // namespace quillora::app
