@@ -7,6 +7,7 @@
 #include "policy/marking_rules.h"
 #include "policy/promotion_rules.h"
 #include "policy/report_card_rules.h"
+#include "policy/scholarship_rules.h"
 
 #include <algorithm>
 
@@ -99,6 +100,9 @@ std::optional<Policy::Refusal> refusedWorkflowStep(const Policy& policy, Connect
     // A report card moves along its workflow in the same way (policy/report_card_rules.h).
     if (auto refusal = refusedReportCardWrite(connection, table, rowids, values, context, inserting))
         return Policy::Refusal {refusal->code, refusal->message, {}};
+    // So do scholarships' applications, and only their publishers write scholarships (policy/scholarship_rules.h).
+    if (auto refusal = refusedScholarshipWrite(connection, table, rowids, values, context, inserting))
+        return refusal;
     return std::nullopt;
 }
 

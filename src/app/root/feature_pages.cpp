@@ -17,6 +17,7 @@
 #include "features/promotion/presentation/promotion_pages.h"
 #include "features/recycle_bin/presentation/recycle_bin_page.h"
 #include "features/reportcards/presentation/report_cards_pages.h"
+#include "features/scholarships/presentation/scholarships_pages.h"
 #include "features/school/presentation/kyc_page.h"
 #include "features/school/presentation/school_profile_page.h"
 #include "features/school/presentation/school_profile_tabs.h"
@@ -86,6 +87,7 @@ void registerFeaturePages()
     promotion::registerPromotionPages();
     template_design::registerTemplateDesignPages();
     broadsheets::registerAcademiaPages();
+    scholarships::registerScholarshipsPages();
 }
 
 } // namespace quillora::app
