@@ -263,7 +263,8 @@ void TestBackendScholarships::topStudentsNameNobody()
     QCOMPARE(best.status, 200);
     const QJsonArray rows = best.array();
     QCOMPARE(rows.size(), 10);
-    QCOMPARE(rows.at(0).toObject().keys(), (QStringList {"general_average", "level_name", "rank"}));
+    QCOMPARE(rows.at(0).toObject().keys(),
+        (QStringList {QStringLiteral("general_average"), QStringLiteral("level_name"), QStringLiteral("rank")}));
     QCOMPARE(rows.at(0).toObject().value(QLatin1String("general_average")).toDouble(), 18.5);
     QCOMPARE(rows.at(1).toObject().value(QLatin1String("rank")).toInt(), 1);
     QCOMPARE(rows.at(2).toObject().value(QLatin1String("rank")).toInt(), 3);

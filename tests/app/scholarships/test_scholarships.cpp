@@ -25,6 +25,7 @@
 #include "support/legibility/legibility.h"
 #include "support/screenshots/screenshot.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>

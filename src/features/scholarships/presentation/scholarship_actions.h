@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -75,7 +76,7 @@ private:
     QLineEdit* m_search = nullptr;
     QVBoxLayout* m_resultRows = nullptr;
     QWidget* m_pickBox = nullptr;
-    class QLabel* m_pickName = nullptr;
+    QLabel* m_pickName = nullptr;
     QPlainTextEdit* m_note = nullptr;
 };
 

@@ -108,7 +108,7 @@ ScholarshipCard::ScholarshipCard(const Scholarship& scholarship, QWidget* action
 
     auto* pills = new QWidget(this);
     pills->setObjectName(u"scholarshipPills"_s);
-    auto* wrap = new widgets::WrapLayout(pills, 0, 6, 6);
+    auto* wrap = new widgets::WrapLayout(pills, 6, 6);
     wrap->addWidget(new ScholarshipPill(
         labelOf(basisLabels(), basis), [basis] { return basisAccent(basis); }, pills));
     wrap->addWidget(new ScholarshipPill(

@@ -226,7 +226,7 @@ SchoolScholarshipForm::SchoolScholarshipForm(QString schoolId, QWidget* parent)
                     [form = self.data()](const std::optional<QString>& chosen) { form->chooseClass(chosen); }, {}, true,
                     self);
                 field->setObjectName(u"scholarshipFieldForClass"_s);
-                self->audienceBox()->replaceWidget(self->m_classes, field);
+                delete self->audienceBox()->replaceWidget(self->m_classes, field);
                 self->m_classes->deleteLater();
                 self->m_classes = field;
             },

@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -67,7 +68,8 @@ void fillApplications(QVBoxLayout* column, const state::AsyncValue<QList<Scholar
     if (list.value().isEmpty())
         column->addWidget(scholarshipNotice(empty, parent));
     for (const ScholarshipApplication& application : list.value())
-        column->addWidget(new ApplicationTile(application, onStatus ? onStatus(application.id) : nullptr, parent));
+        column->addWidget(new ApplicationTile(
+            application, onStatus ? onStatus(application.id) : std::function<void(const QString&)>(), parent));
     column->addStretch(1);
 }
 
@@ -275,7 +277,7 @@ ApplicationTile::ApplicationTile(
         return;
     status->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(status);
-    for (const QString code : {u"recommended"_s, u"shortlisted"_s, u"rejected"_s}) {
+    for (const QString& code : {u"recommended"_s, u"shortlisted"_s, u"rejected"_s}) {
         QAction* item = menu->addAction(code);
         item->setObjectName(u"status_"_s + code);
         connect(item, &QAction::triggered, this, [onStatus, code] { onStatus(code); });
@@ -314,13 +316,13 @@ void ScholarshipsPage::rebuild(const QString& shape)
         m_layout->addWidget(scholarshipNotice(&widgets::UiTexts::scholarshipSignInPrompt, this), 1);
         return;
     }
-    if (user->accountKind == u"organization") {
+    if (user->accountKind == u"organization"_s) {
         m_layout->addWidget(new OrgScholarshipsView(this), 1);
         return;
     }
     const auto membership = user->activeMembership();
     const QStringList roles = membership ? membership->roles : QStringList();
-    const bool student = user->accountKind == u"student";
+    const bool student = user->accountKind == u"student"_s;
     const CardAction action = student ? CardAction::apply : roles.isEmpty() ? CardAction::none : CardAction::recommend;
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(u"scholarshipTabs"_s);
