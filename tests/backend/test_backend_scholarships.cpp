@@ -188,7 +188,7 @@ void TestBackendScholarships::decisionsMoveAlongTheirPaths_data()
     row("the organisation awards", "orgX", "ap1", R"({"status":"awarded"})", 200, "awarded");
     row("the organisation rejects after all", "orgX", "ap1", R"({"status":"rejected"})", 200, "rejected");
     row("no word outside the path", "orgX", "ap1", R"({"status":"paid"})", 400, "rejected");
-    row("a pupil decides nothing", "pupilA", "ap2", R"({"status":"awarded"})", 200, "submitted");
+    row("a pupil decides nothing", "pupilA", "ap2", R"({"status":"awarded"})", 403, "submitted");
     row("the offering school's principal awards its own", "principalA", "ap2", R"({"status":"awarded"})", 200,
         "awarded");
 }

@@ -256,11 +256,14 @@ private Q_SLOTS:
         QTest::keyClicks(shown.template find<QLineEdit>(u"scholarshipSearch"_s), search);
         browse->choose(0, basis);
         browse->choose(1, reward);
-        QStringList shownTitles;
-        for (auto* card : shown.template all<scholarships::ScholarshipCard>(u"scholarshipCard"_s))
-            shownTitles << card->scholarship().title;
-        QTRY_COMPARE(shownTitles, titles);
-        QCOMPARE(bool(shown.find(u"scholarshipNotice"_s)), titles.isEmpty());
+        const auto shownTitles = [&] {
+            QStringList listed;
+            for (auto* card : shown.template all<scholarships::ScholarshipCard>(u"scholarshipCard"_s))
+                listed << card->scholarship().title;
+            return listed;
+        };
+        QTRY_COMPARE(shownTitles(), titles);
+        QTRY_COMPARE(bool(shown.find(u"scholarshipNotice"_s)), titles.isEmpty());
     }
 
     // A pupil's Apply sends the scholarship and the pupil alone, becomes Applied, and a second apply to the same
@@ -364,7 +367,8 @@ private Q_SLOTS:
         QTRY_COMPARE(shown.all(u"orgScholarshipApplications"_s).size(), 2);
         QTest::mouseClick(shown.template all<QPushButton>(u"orgScholarshipApplications"_s).at(1), Qt::LeftButton);
         QTRY_VERIFY(openSheet() && openSheet()->findChild<QToolButton*>(u"applicationAward"_s));
-        QCOMPARE(openSheet()->findChild<QLabel*>(u"applicationName"_s)->text(), u"ab(c) Near"_s);
+        // An organisation reads no pupil's record, its name included: the row names an applicant.
+        QCOMPARE(openSheet()->findChild<QLabel*>(u"applicationName"_s)->text(), u"Applicant"_s);
         QTest::mouseClick(openSheet()->findChild<QToolButton*>(u"applicationAward"_s), Qt::LeftButton);
         QTRY_COMPARE(openSheet()->findChild<QLabel*>(u"applicationStatus"_s)->text(), u"awarded"_s);
         openSheet()->dismiss();

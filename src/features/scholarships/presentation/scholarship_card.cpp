@@ -123,7 +123,7 @@ ScholarshipCard::ScholarshipCard(const Scholarship& scholarship, QWidget* action
         wrap->addWidget(pill);
     }
     if (scholarship.slots) {
-        auto* pill = new ScholarshipPill({}, roleColour(theme::ColorRole::outline), pills);
+        auto* pill = new ScholarshipPill({}, roleColour(theme::ColorRole::onSurfaceVariant), pills);
         widgets::bindText(pill,
             std::function<QString()>([slots = *scholarship.slots] { return awardCountText(QString::number(slots)); }));
         wrap->addWidget(pill);

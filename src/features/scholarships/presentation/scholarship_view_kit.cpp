@@ -53,9 +53,10 @@ QVBoxLayout* scholarshipColumn(QWidget* host, int maxWidth)
 void clearScholarshipLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
-        else if (QLayout* inner = item->layout())
+        } else if (QLayout* inner = item->layout())
             clearScholarshipLayout(inner);
         delete item;
     }
