@@ -8,6 +8,7 @@
 #include "policy/pastoral_rules.h"
 #include "policy/promotion_rules.h"
 #include "policy/report_template_rules.h"
+#include "policy/scholarship_rules.h"
 #include "policy/staff_record_rules.h"
 #include "policy/timetable_rules.h"
 
@@ -119,7 +120,6 @@ const std::set<std::string>& managedTables()
 
 const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules()
 {
-    const auto orgOwner = ownUser("auth_user_id");
     static const std::map<std::string, std::function<std::vector<AccessTerm>()>> rules = {
         {"school",
             [] {
@@ -215,30 +215,6 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
             [] {
                 return std::vector {ownUser("auth_user_id"), when(signedIn(), "status", std::string("approved"))};
             }},
-        {"org_offer",
-            [orgOwner] {
-                return std::vector {via("organization_id", "organization", orgOwner, fullAccess),
-                    staff("target_school_id", readAccess)};
-            }},
-        // An open scholarship is read by everybody when it is aimed at nobody in particular, else by the members of
-        // the school that offers it or that it is aimed at; a school's staff see all of their school's.
-        {"scholarship",
-            [orgOwner] {
-                const auto open = [](AccessTerm term) { return when(std::move(term), "status", std::string("open")); };
-                return std::vector {
-                    when(when(open(signedIn()), "school_id", std::nullopt), "target_school_id", std::nullopt),
-                    open(member("school_id")), open(member("target_school_id")), staff("school_id"),
-                    via("organization_id", "organization", orgOwner, fullAccess)};
-            }},
-        {"scholarship_application",
-            [orgOwner] {
-                return std::vector {
-                    staff("school_id"),
-                    pupil("student_id", readAccess | insertAccess),
-                    via("scholarship_id", "scholarship", via("organization_id", "organization", orgOwner, readAccess),
-                        readAccess | updateAccess),
-                };
-            }},
     };
     return rules;
 }
@@ -292,6 +268,8 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
         return std::move(*staffRecords);
     if (auto pastoral = pastoralRules(table.name))
         return std::move(*pastoral);
+    if (auto scholarships = scholarshipRules(table.name))
+        return std::move(*scholarships);
     std::vector<AccessTerm> terms;
     if (table.column("school_id")) {
         if (managedTables().count(table.name)) {

@@ -10,6 +10,7 @@
 #include "policy/pastoral_rules.h"
 #include "policy/promotion_rules.h"
 #include "policy/report_card_rules.h"
+#include "policy/scholarship_rules.h"
 
 #include <algorithm>
 
@@ -109,6 +110,10 @@ std::optional<Policy::Refusal> refusedWorkflowStep(const Policy& policy, Connect
     // A disciplinary case moves along its workflow too, and a wellbeing note is only ever written once
     // (policy/pastoral_rules.h).
     if (auto refusal = refusedPastoralWrite(connection, table, rowids, values, context, inserting))
+        return refusal;
+    // Scholarships' applications move along theirs, and only their publishers write scholarships
+    // (policy/scholarship_rules.h).
+    if (auto refusal = refusedScholarshipWrite(connection, table, rowids, values, context, inserting))
         return refusal;
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include "policy/fee_rules.h"
 #include "policy/policy.h"
 #include "policy/report_template_rules.h"
+#include "policy/scholarship_rules.h"
 #include "policy/school_identity_rules.h"
 #include "policy/sign_in_phone_rules.h"
 #include "policy/write_checks.h"
@@ -560,6 +561,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                         requirePaymentStep(m_policy, connection, table, {*existing}, row.values, context, false);
                         requireSchoolIdentity(connection, table, {*existing}, row.values, context, false);
                         requireReferences(connection, table, {*existing}, row.values, context);
+                        noteScholarshipEvents(connection, table, {*existing}, row.values, false);
                         if (!row.values.empty()) {
                             std::string sql = "UPDATE " + quoted(table.name) + " SET ";
                             std::vector<SqlValue> values;
@@ -579,6 +581,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
                         requireInsertable(connection, table, row.values, context);
                     requirePaymentStep(m_policy, connection, table, {}, row.values, context, true);
                     requireSchoolIdentity(connection, table, {}, row.values, context, true);
+                    noteScholarshipEvents(connection, table, {}, row.values, true);
                     std::string columns;
                     std::string placeholders;
                     std::vector<SqlValue> values;
@@ -700,6 +703,7 @@ void RestService::update(const Request& request, httplib::Response& response)
             requirePaymentStep(m_policy, connection, table, result.rowids, values, context, false);
             requireSchoolIdentity(connection, table, result.rowids, values, context, false);
             requireReferences(connection, table, result.rowids, values, context);
+            noteScholarshipEvents(connection, table, result.rowids, values, false);
             SqlParams params;
             std::string sql = "UPDATE " + quoted(table.name) + " SET ";
             for (std::size_t i = 0; i < values.size(); ++i)

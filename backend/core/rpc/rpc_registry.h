@@ -57,5 +57,7 @@ void registerStandardProcedures(RpcRegistry& registry);
 void registerAdmissionProcedures(RpcRegistry& registry);
 // Registers restore_deleted (a school's leadership puts rows of its recycle bin back).
 void registerRestoreProcedures(RpcRegistry& registry);
+// Registers org_top_students (an approved organisation reads a participating school's best results, anonymously).
+void registerScholarshipProcedures(RpcRegistry& registry);
 
 } // namespace quillora::backend

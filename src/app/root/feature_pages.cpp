@@ -19,6 +19,7 @@
 #include "features/promotion/presentation/promotion_pages.h"
 #include "features/recycle_bin/presentation/recycle_bin_page.h"
 #include "features/reportcards/presentation/report_cards_pages.h"
+#include "features/scholarships/presentation/scholarships_pages.h"
 #include "features/school/presentation/kyc_page.h"
 #include "features/school/presentation/school_profile_page.h"
 #include "features/school/presentation/school_profile_tabs.h"
@@ -90,6 +91,7 @@ void registerFeaturePages()
     broadsheets::registerAcademiaPages();
     discipline::registerDisciplinePages();
     guidance::registerGuidancePages();
+    scholarships::registerScholarshipsPages();
 }
 
 } // namespace quillora::app
