@@ -10,6 +10,7 @@
 #include "core/session/table_query.h"
 #include "core/widgets/adaptive_form.h"
 #include "core/widgets/import_page_frame.h"
+#include "core/widgets/interface_texts.h"
 #include "core/widgets/mobile_list_tile.h"
 #include "core/widgets/picker_field.h"
 #include "data/spreadsheet/import_file_choice.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -163,9 +165,13 @@ private Q_SLOTS:
     // not at all.
     void theItOfficerImportsASheetWithSalaries()
     {
-        auto* done = m_session.visible<QPushButton>(u"credentialsDone"_s);
-        QVERIFY(done);
-        m_session.click(done);
+        // The program closes its sign-up sheet, and the form with it, by the keyboard; the reference, which
+        // registered nobody, leaves its form.
+        QVERIFY2(m_session.keysGoTo(widgets::uiTexts().addStaffCreatedDialogTitle()), "the sign-up sheet took no keys");
+        m_session.display().key(u"Escape"_s);
+        auto* back = m_session.visible<QToolButton>(u"addTeacherBack"_s);
+        QVERIFY(back);
+        back->click();
         QVERIFY(RealSession::within(15s, [&] { return !m_session.visible<QWidget>(u"addTeacherPage"_s); }));
         QMenu* menu = openMenu(u"07-it"_s);
         QVERIFY(menu);

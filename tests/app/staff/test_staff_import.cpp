@@ -255,6 +255,7 @@ private Q_SLOTS:
     void anItOfficerImportsNoPay()
     {
         testing::LocalDatabaseFixture database;
+        database.execute(u"INSERT INTO subject (id, school_id, name) VALUES ('s-phy', 'S', 'Physics')"_s);
         QTemporaryDir dir;
         QFile file(dir.filePath(u"staff.csv"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -270,7 +271,8 @@ private Q_SLOTS:
         QStringList shown;
         for (const QLabel* label : frame->findChild<QWidget*>(u"importHowTo"_s)->findChildren<QLabel*>())
             shown << label->text();
-        QVERIFY2(shown.join(u'\n').contains(u"Role must be one of: teacher, class_master."_s), qPrintable(shown.join(u'\n')));
+        QVERIFY2(shown.join(u'\n').contains(u"Role must be one of: teacher, class_master."_s),
+            qPrintable(shown.join(u'\n')));
         QStringList chips;
         for (const widgets::Chip* chip : frame->findChildren<widgets::Chip*>(u"importHeaderChip"_s))
             chips << chip->label();
@@ -281,12 +283,9 @@ private Q_SLOTS:
         QTRY_COMPARE(page->rows().size(), 2);
         QCOMPARE(page->rows().at(0).problem, StaffImportProblem::salaryNotAllowed);
         QCOMPARE(page->rows().at(1).problem, StaffImportProblem::none);
-        QStringList statuses;
-        for (const QLabel* status : frame->findChildren<QLabel*>(u"importStatus"_s))
-            statuses << status->text();
-        QVERIFY2(statuses.contains(u"Only these roles may set pay: Principal, Proprietor, Vice-principal, "
-                                   "Accountant. Empty the Salary cell, or ask one of them."_s),
-            qPrintable(statuses.join(u'\n')));
+        const QString refusal = u"Only these roles may set pay: Principal, Proprietor, Vice-principal, Accountant. "
+                                "Empty the Salary cell, or ask one of them."_s;
+        QTRY_VERIFY2(testing::tableTexts(page).contains(refusal), qPrintable(testing::tableTexts(page).join(u'|')));
         QCOMPARE(frame->findChild<QLabel*>(u"importSummary"_s)->text(), u"1 ready · 1 with problems"_s);
         // Roles by their names.
         const QStringList cells = testing::tableTexts(page);
