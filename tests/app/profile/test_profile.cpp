@@ -215,21 +215,6 @@ private Q_SLOTS:
         QCOMPARE(window->findChild<profile::ProfileAvatar*>() != nullptr, true);
         quillora::testing::settle();
         QUILLORA_VERIFY_LEGIBLE(window, u"profile"_s);
-        // The page under the shell's bar: no title of its own, the form no wider than 640, an empty date of birth
-        // as "-", and the note of what needs the network beside Save.
-        for (const QLabel* label : window->findChildren<QLabel*>())
-            QVERIFY2(!label->isVisibleTo(window) || label->text() != u"My profile"_s, "a second page title");
-        QVERIFY(field(u"profile_full_name"_s)->width() <= 640);
-        auto* born = window->findChild<QLineEdit*>(u"profile_dob"_s);
-        QVERIFY(born->text().isEmpty());
-        QCOMPARE(born->placeholderText(), u"-"_s);
-        const QWidget* save = window->findChild<QPushButton*>(u"profile_save"_s);
-        const QWidget* note = window->findChild<QLabel*>(u"profile_network_note"_s);
-        QVERIFY(note && note->isVisibleTo(window));
-        const QRect saveAt(save->mapTo(window, QPoint()), save->size());
-        const QRect noteAt(note->mapTo(window, QPoint()), note->size());
-        QVERIFY(noteAt.left() > saveAt.right());
-        QVERIFY(noteAt.top() < saveAt.bottom() && noteAt.bottom() > saveAt.top());
 
         // A name of one visible letter is refused.
         field(u"profile_full_name"_s)->setText(u"  A  "_s);
@@ -290,8 +275,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("french");
         QTest::addColumn<QString>("title");
-        QTest::newRow("en") << false << u"About you"_s;
-        QTest::newRow("fr") << true << u"À propos de vous"_s;
+        QTest::newRow("en") << false << u"My profile"_s;
+        QTest::newRow("fr") << true << u"Mon profil"_s;
     }
     void theProfileFollowsALanguageSwitch()
     {

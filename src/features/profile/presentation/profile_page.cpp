@@ -35,7 +35,6 @@ namespace quillora::profile {
 namespace {
 
 constexpr int bioLimit = 280;
-constexpr int formWidthLimit = 640;
 
 QLabel* sectionHeading(const QString& text, QWidget* parent)
 {
@@ -155,8 +154,7 @@ void ProfilePage::buildForm(const Profile& profile)
     const widgets::UiTexts& texts = widgets::uiTexts();
     QWidget* inner = static_cast<QScrollArea*>(m_body.data())->widget();
     auto* column = static_cast<QVBoxLayout*>(inner->layout());
-    // The shell's bar already names the page; the form keeps to a readable width.
-    inner->setMaximumWidth(formWidthLimit + 48);
+    column->addWidget(widgets::makeLabel(&widgets::UiTexts::profileTitle, theme::TextStyle::headlineSmall));
 
     // The picture.
     auto* pictureRow = new QHBoxLayout;
@@ -172,6 +170,10 @@ void ProfilePage::buildForm(const Profile& profile)
             async::run(pickPhoto(profile), u"profile photo"_s);
     });
     pictureSide->addWidget(m_photoButton, 0, Qt::AlignLeft);
+    auto* network = widgets::makeLabel(&widgets::UiTexts::profilePhotoNeedsNetwork, theme::TextStyle::bodySmall);
+    network->setWordWrap(true);
+    widgets::setTone(network, widgets::Tone::muted);
+    pictureSide->addWidget(network);
     pictureRow->addLayout(pictureSide, 1);
     column->addLayout(pictureRow);
 
@@ -217,7 +219,6 @@ void ProfilePage::buildForm(const Profile& profile)
     m_dateOfBirth = new QLineEdit;
     m_dateOfBirth->setObjectName(u"profile_dob"_s);
     m_dateOfBirth->setReadOnly(true);
-    m_dateOfBirth->setPlaceholderText(u"-"_s);
     m_dateOfBirth->setText(m_chosenDateOfBirth.value_or(QString()));
     const QDate today = QDate::currentDate();
     auto* pick = new widgets::DatePickerButton(
@@ -245,16 +246,7 @@ void ProfilePage::buildForm(const Profile& profile)
         if (!m_busy)
             async::run(save(profile), u"profile save"_s);
     });
-    // What needs the network stands beside Save: the photo does, the rest saves offline.
-    auto* saveRow = new QHBoxLayout;
-    saveRow->setSpacing(16);
-    saveRow->addWidget(m_saveButton, 0, Qt::AlignVCenter);
-    auto* network = widgets::makeLabel(&widgets::UiTexts::profilePhotoNeedsNetwork, theme::TextStyle::bodySmall);
-    network->setObjectName(u"profile_network_note"_s);
-    network->setWordWrap(true);
-    widgets::setTone(network, widgets::Tone::muted);
-    saveRow->addWidget(network, 1, Qt::AlignVCenter);
-    form->addLayout(saveRow);
+    form->addWidget(m_saveButton, 0, Qt::AlignLeft);
     m_form->setContent(fields);
     m_form->setOnSubmit([this, profile] {
         if (!m_busy)
