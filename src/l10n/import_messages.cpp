@@ -16,11 +16,14 @@ QString AppLocalizations::importButtonCount(const MessageValue& ready) const
 
 QString AppLocalizations::staffImportHowToBody(const MessageValue& roles) const
 {
-    return render(MergedTemplates(u"Row 1 is the column headers below. Role must be one of: {0}. Department must match "
-                                  u"an existing department name. Records are created without logins.",
-        u"La ligne 1 contient les en-têtes ci-dessous. Le rôle doit être l'un de : {0}. Le département doit "
-        u"correspondre à un département existant. Les fiches sont créées sans identifiants de connexion.",
-        {roles}));
+    return render(
+        MergedTemplates(u"The column headers below go in row 1, or under a title row. Role must be one of: {0}. "
+                        u"Department must match an existing department name. Records are created without "
+                        u"logins.",
+            u"Les en-têtes ci-dessous vont en ligne 1, ou sous une ligne de titre. Le rôle doit être l'un de : {0}. Le "
+            u"département doit correspondre à un département existant. Les fiches sont créées sans identifiants de "
+            u"connexion.",
+            {roles}));
 }
 
 QString AppLocalizations::importStatusImported() const

@@ -283,6 +283,10 @@ void TestBackendStaffCreate::refusals_data()
                                      << "base_salary"
                                      << "-5" << 400 << "invalid_salary"
                                      << "";
+    QTest::newRow("salary from an IT officer") << "it"
+                                               << "base_salary"
+                                               << "5000" << 403 << "pay_forbidden"
+                                               << "base_salary";
     QTest::newRow("another school's department") << "principal"
                                                  << "primary_department_id"
                                                  << "\"dep-b\"" << 400 << "unknown_department"

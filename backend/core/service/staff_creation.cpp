@@ -121,8 +121,12 @@ QJsonObject createStaffMember(Connection& connection, const Accounts& accounts, 
     std::set<std::string> given;
     for (const QString& code : roles)
         given.insert(code.toStdString());
-    if (!rights::registersStaff(rights::rolesIn(connection, callerUserId, schoolId), given, salary.has_value()))
+    const rights::Roles callerRoles = rights::rolesIn(connection, callerUserId, schoolId);
+    if (!rights::registersStaff(callerRoles, given, false))
         throw ServiceError(403, "forbidden");
+    // Pay is refused on its own, so that the caller is told why.
+    if (!rights::registersStaff(callerRoles, given, salary.has_value()))
+        throw ServiceError(403, "pay_forbidden").onField("base_salary");
 
     QString department;
     if (!departmentId.isEmpty()) {

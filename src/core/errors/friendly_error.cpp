@@ -4,7 +4,9 @@
 #include "core/async/timeout.h"
 #include "core/session/backend_error.h"
 #include "l10n/app_localizations.h"
+#include "l10n/more_messages.h"
 
+#include <QDebug>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -32,19 +34,13 @@ FriendlyError fromAuth(const session::AuthException& error, const l10n::AppLocal
         return {texts.errorEmailUnconfirmed(), std::nullopt};
     if (m.contains(u"rate limit") || m.contains(u"too many"))
         return {texts.errorTooManyAttempts(), std::nullopt};
-    return {error.message(), std::nullopt};
+    // Any other text of the service is its own, in English: the log keeps it.
+    return {texts.errorServerRefused(), texts.errorTryAgainHint()};
 }
 
 FriendlyError fromRest(const session::RestException& error, const l10n::AppLocalizations& texts)
 {
-    const QString& code = error.code();
-    if (code == u"42501" || code == u"PGRST301" || code == u"401")
-        return {texts.errorNotAllowed(), texts.errorNotAllowedHint()};
-    if (code == u"23505")
-        return {texts.errorAlreadyExists(), std::nullopt};
-    if (code == u"23503")
-        return {texts.errorStillInUse(), std::nullopt};
-    return {texts.errorServerRefused(), texts.errorTryAgainHint()};
+    return FriendlyError::fromRefusalCode(error.code(), true, texts);
 }
 
 // The failures of the connection itself: the HTTP client's, an auth call that got no answer, a time-out.
@@ -115,9 +111,34 @@ FriendlyError FriendlyError::from(std::exception_ptr error, const l10n::AppLocal
     }
 }
 
+FriendlyError FriendlyError::fromRefusalCode(const QString& code, bool removal, const l10n::AppLocalizations& texts)
+{
+    if (isRefusedRight(code))
+        return {texts.errorNotAllowed(), texts.errorNotAllowedHint()};
+    if (code == u"23505" || code == u"409")
+        return {texts.errorAlreadyExists(), std::nullopt};
+    if (code == u"23503")
+        return {removal ? texts.errorStillInUse() : l10n::errorRefersToMissing(texts), std::nullopt};
+    // Not-null, check and data errors (classes 22 and 23): a value the server does not take.
+    if (code.startsWith(u"22") || code.startsWith(u"23"))
+        return {l10n::errorValueRefused(texts), std::nullopt};
+    return {texts.errorServerRefused(), texts.errorTryAgainHint()};
+}
+
 FriendlyError FriendlyError::from(QNetworkReply::NetworkError error, const l10n::AppLocalizations& texts)
 {
     return isOfflineNetworkError(error) ? offline(texts) : unexpected(texts);
+}
+
+bool isRefusedRight(const QString& code)
+{
+    return code == u"42501" || code == u"PGRST301" || code == u"401" || code == u"403";
+}
+
+QString shownFailure(std::exception_ptr error, const l10n::AppLocalizations& texts, const QString& what)
+{
+    qWarning().noquote() << what << u"failed:"_s << async::describeException(error);
+    return FriendlyError::from(error, texts).oneLine();
 }
 
 QString FriendlyError::oneLine() const

@@ -1,6 +1,10 @@
 #include "data/spreadsheet/csv_reader.h"
 
+#include <QHash>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <utility>
 
 namespace quillora::spreadsheet {
 
@@ -47,6 +51,44 @@ QString fromWindows1252(const QByteArray& bytes)
     return text;
 }
 
+// How many times `separator` stands outside quotes in `line`.
+int csvSeparatorCount(const QString& line, QChar separator)
+{
+    int count = 0;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == separator && !quoted)
+            ++count;
+    }
+    return count;
+}
+
+// How well `separator` cuts the leading lines into rows: the number of lines cut into the same number of fields
+// (the most common count of more than one field), then that number of fields.
+std::pair<int, int> csvSeparatorFit(const QStringList& lines, QChar separator)
+{
+    QHash<int, int> linesByCount;
+    for (const QString& line : lines) {
+        if (const int count = csvSeparatorCount(line, separator); count > 0)
+            ++linesByCount[count];
+    }
+    std::pair<int, int> best {0, 0};
+    for (auto it = linesByCount.cbegin(); it != linesByCount.cend(); ++it)
+        best = std::max(best, std::pair(it.value(), it.key()));
+    return best;
+}
+
+// The separator of a file, read from its leading lines: the one that cuts most of them alike, so that a title
+// row above the headers ("Liste des élèves – Lycée, 2025/2026" in a ";" file) or a decimal comma in the cells does
+// not decide it; a comma when neither cuts any line.
+QChar csvSeparatorOf(const QStringList& lines)
+{
+    const QStringList leading = lines.mid(0, 20);
+    return csvSeparatorFit(leading, u';') > csvSeparatorFit(leading, u',') ? u';' : u',';
+}
+
 } // namespace
 
 QString decodeCsv(const QByteArray& bytes)
@@ -64,19 +106,16 @@ Table parseCsv(const QString& text)
 {
     QString unified = text;
     unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Table table;
-    QChar separator = u',';
-    bool first = true;
+    QStringList lines;
     for (const QString& line : unified.split(u'\n')) {
-        if (line.trimmed().isEmpty())
-            continue;
-        if (first) {
-            first = false;
-            if (line.contains(u';') && !line.contains(u','))
-                separator = u';';
-        }
-        table << fields(line, separator);
+        if (!line.trimmed().isEmpty())
+            lines << line;
     }
+    const QChar separator = csvSeparatorOf(lines);
+    Table table;
+    table.reserve(lines.size());
+    for (const QString& line : lines)
+        table << fields(line, separator);
     return table;
 }
 

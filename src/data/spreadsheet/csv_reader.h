@@ -14,8 +14,8 @@ QString decodeCsv(const QByteArray& bytes);
 
 // The lines of a CSV text as rows of fields. CR LF and LF end lines (a lone CR does not); blank lines are
 // dropped; a double quote toggles quoting and two inside quotes stand for one; fields are not trimmed and a quote
-// cannot span lines. Fields are separated by commas, or by semicolons when the first line holds semicolons and no
-// comma.
+// cannot span lines. Fields are separated by commas or by semicolons, whichever cuts most of the first twenty lines
+// into the same number of fields (a title row and commas inside quotes or in decimals do not count against it).
 Table parseCsv(const QString& text);
 
 // A header cell as a key: lower-cased, everything outside a to z removed ("E-mail" gives "email").

@@ -227,12 +227,14 @@ QCoro::Task<> SupabaseConnector::_recordFailure(
     const QString rowId = entry.id.isEmpty() ? u"?"_s : entry.id;
     const QString detail = error.details().isEmpty() ? u"null"_s : error.details();
     const QString payload = entry.opData ? payloadText(*entry.opData) : QString();
+    // The failure belongs to the account whose write it was: the one signed in while its queue uploads.
+    const std::optional<session::Session> session = m_client.auth().currentSession();
+    const QVariant account = session ? QVariant(session->user.id) : QVariant();
     try {
         const local::Params values {utils::newUuid(), table, op, rowId, code, error.message(), detail, payload,
-            async::clock().now().toUTC().toString(Qt::ISODateWithMs)};
-        co_await database.execute(
-            u"INSERT INTO sync_failure (id, table_name, op, row_id, code, message, detail, payload, at) VALUES (?, ?, "
-            "?, ?, ?, ?, ?, ?, ?)"_s,
+            async::clock().now().toUTC().toString(Qt::ISODateWithMs), account};
+        co_await database.execute(u"INSERT INTO sync_failure (id, table_name, op, row_id, code, message, detail, "
+                                  "payload, at, account_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
             values);
         qCDebug(lcUpload).noquote() << u"SYNC DISCARDED "_s + table + u"/"_s + op + u" "_s + code + u": "_s
                 + error.message();

@@ -42,9 +42,9 @@ private Q_SLOTS:
         QTest::newRow("rate limit") << std::make_exception_ptr(
             session::AuthException(429, u"x"_s, u"Email rate limit exceeded"_s))
                                     << u"Too many attempts. Please wait a minute and try again."_s;
-        QTest::newRow("other auth message kept as it came")
+        QTest::newRow("other auth message, never shown as it came")
             << std::make_exception_ptr(session::AuthException(422, u"x"_s, u"Signups Not Allowed"_s))
-            << u"Signups Not Allowed"_s;
+            << u"The server would not accept that. "_s + tryAgain;
         QTest::newRow("duplicate") << std::make_exception_ptr(session::RestException(409, u"23505"_s, u"dup"_s))
                                    << u"That already exists."_s;
         QTest::newRow("permission by code only")

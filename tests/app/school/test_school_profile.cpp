@@ -49,6 +49,20 @@ QString valueOf(const QWidget* page, const QString& label)
     return u"<none>"_s;
 }
 
+// The server's refusal of a write to a column the caller may not write, with its own texts.
+constexpr const char* kRefusal = R"({"code":"42501","message":"permission denied for column accepts_org_programs )"
+                                 R"(of relation school","details":"SQLSTATE 42501 UPDATE school SET ...","hint":null})";
+
+// Whether `text` holds any of the server's own words of kRefusal.
+bool holdsServerText(const QString& text)
+{
+    for (const QString& raw : {u"42501"_s, u"permission denied"_s, u"accepts_org_programs"_s, u"relation"_s,
+             u"SQLSTATE"_s, u"UPDATE"_s, u"null"_s})
+        if (text.contains(raw))
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TestSchoolProfile : public QObject {
@@ -98,6 +112,18 @@ class TestSchoolProfile : public QObject {
         return page;
     }
 
+    // The sample school's profile page in a window of its own, 1000 wide.
+    static std::unique_ptr<school::SchoolProfileView> openProfile(state::ProviderScope& providers)
+    {
+        auto page = std::make_unique<school::SchoolProfileView>(u"SA"_s);
+        providers.attach(page.get());
+        page->resize(1000, 760);
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page.get()))
+            qWarning("the profile page's window is not exposed");
+        return page;
+    }
+
     QList<FakeBackend::Request> patches() const
     {
         QList<FakeBackend::Request> found;
@@ -122,8 +148,7 @@ private Q_SLOTS:
         async::runTask(m_client->initialize());
         m_backend->on("GET", "/rest/v1/school", [this](const auto&) { return FakeBackend::json(200, m_flag); });
         m_backend->on("PATCH", "/rest/v1/school", [this](const auto&) {
-            return m_patchStatus == 204 ? FakeBackend::Reply {204, {}}
-                                        : FakeBackend::json(m_patchStatus, R"({"code":"42501","message":"refused"})");
+            return m_patchStatus == 204 ? FakeBackend::Reply {204, {}} : FakeBackend::json(m_patchStatus, kRefusal);
         });
     }
     void init()
@@ -271,11 +296,8 @@ private Q_SLOTS:
     void switchWritesTheServer()
     {
         const auto providers = scope({u"principal"_s});
-        school::SchoolProfileView page(u"SA"_s);
-        providers->attach(&page);
-        page.resize(1000, 760);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const std::unique_ptr<school::SchoolProfileView> shown = openProfile(*providers);
+        school::SchoolProfileView& page = *shown;
         QTRY_VERIFY(page.orgProgramsToggle() && page.orgProgramsToggle()->control()->isEnabled());
         QCheckBox* control = page.orgProgramsToggle()->control();
         QTest::mouseClick(control, Qt::LeftButton);
@@ -436,6 +458,50 @@ private Q_SLOTS:
         testing::settle();
         QUILLORA_VERIFY_SAME_TEXTS(switched.get(), built.get(), u"school profile editor"_s);
         QUILLORA_VERIFY_LEGIBLE(switched.get(), u"school profile editor after a language switch"_s);
+    }
+
+    // A refusal of the editor's save or of the programmes switch reads as the catalogue's text of a refused
+    // right, in both languages: none of the server's own text reaches the screen (the log keeps it).
+    void refusalsShowNoServerText_data()
+    {
+        QTest::addColumn<bool>("editor");
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("editor") << true << false
+                                << u"Could not save the school profile: You do not have permission to do that. If "
+                                   "you think you should, ask your school administrator."_s;
+        QTest::newRow("editor, fr") << true << true << QString();
+        QTest::newRow("programmes switch") << false << false
+                                           << u"Could not update: You do not have permission to do that. If you "
+                                              "think you should, ask your school administrator."_s;
+        QTest::newRow("programmes switch, fr") << false << true << QString();
+    }
+    void refusalsShowNoServerText()
+    {
+        QFETCH(bool, editor);
+        QFETCH(bool, french);
+        QFETCH(QString, shown);
+        const testing::ShownLanguage language(french);
+        m_patchStatus = 403;
+        const auto providers = scope({u"principal"_s});
+        QString message;
+        if (editor) {
+            const std::unique_ptr<QWidget> page = openEditor(*providers, 1000);
+            auto* edit = static_cast<school::SchoolProfileEditPage*>(page.get());
+            edit->form().field(school::SchoolEditForm::city)->setText(u"Buea"_s);
+            async::runTask(edit->save());
+            QTRY_VERIFY(!(message = widgets::transientMessageIn(page.get())).isEmpty());
+        } else {
+            const std::unique_ptr<school::SchoolProfileView> page = openProfile(*providers);
+            QTRY_VERIFY(page->orgProgramsToggle() && page->orgProgramsToggle()->control()->isEnabled());
+            QTest::mouseClick(page->orgProgramsToggle()->control(), Qt::LeftButton);
+            QTRY_VERIFY(!(message = widgets::transientMessageIn(page.get())).isEmpty());
+        }
+        QVERIFY2(!holdsServerText(message), qPrintable(message));
+        const QString refused = widgets::uiTexts().errorNotAllowed();
+        QVERIFY2(message.contains(refused), qPrintable(message));
+        if (!shown.isEmpty())
+            QCOMPARE(message, shown);
     }
 
     void editorKeepsTheTextWhenRefused()

@@ -262,8 +262,8 @@ private Q_SLOTS:
             QVERIFY(!card->selector()->isEnabled());
             const QString expected = principal
                 ? u"School language updated"_s
-                : u"Could not update the school language: new row violates row-level security policy for table "
-                  "\"school\" (HTTP 403)"_s;
+                : u"Could not update the school language: You do not have permission to do that. If you think you "
+                  "should, ask your school administrator."_s;
             QTRY_VERIFY(!card->busy());
             QCOMPARE(widgets::transientMessageIn(card), expected);
             QCOMPARE(server.scalar("SELECT default_language FROM school WHERE id = 'S'"), principal ? "fr" : "en");

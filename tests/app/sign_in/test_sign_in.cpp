@@ -366,13 +366,48 @@ private Q_SLOTS:
             QCOMPARE(preview->card().deviceIndependentSize().width(), 400.0);
             const QRectF card = preview->cardRect();
             QCOMPARE(card.right(), preview->width() + 70.0);
-            QCOMPARE(card.bottom(), preview->height() + 260.0);
+            QVERIFY(card.bottom() >= preview->height() + 260.0);
         } else {
             QVERIFY(!preview || !preview->isVisibleTo(m_window.get()));
         }
         quillora::testing::keepScreenshot(quillora::testing::grabWidget(m_window.get()), u"sign_in"_s,
             u"card-preview-"_s + QString::fromLatin1(QTest::currentDataTag()));
         QUILLORA_VERIFY_LEGIBLE(m_window.get(), u"sign-in with the card preview"_s);
+    }
+
+    // At the window's first size and at 1280 × 800, in both languages, the tilted card lies under the three
+    // selling points: none of their text is drawn over, and the card still shows.
+    void theCardStaysUnderTheSellingPoints_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("french");
+        for (const auto& [width, height] : {std::pair(1024, 640), std::pair(1280, 800)}) {
+            for (const bool french : {false, true})
+                QTest::addRow("%dx%d %s", width, height, french ? "fr" : "en") << width << height << french;
+        }
+    }
+    void theCardStaysUnderTheSellingPoints()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, french);
+        const quillora::testing::ShownLanguage shown(french);
+        open(width, height, french ? QLocale::French : QLocale::English);
+        QTRY_VERIFY(quillora::testing::entrancesAtRest(m_window.get()));
+        auto* preview = m_window->findChild<quillora::sign_in::CardPreviewLayer*>();
+        QVERIFY(preview && preview->isVisibleTo(m_window.get()));
+        const QRectF card = preview->turnedCardBounds();
+        const QList<QLabel*> points = preview->parentWidget()->findChildren<QLabel*>(u"brand_point"_s);
+        QCOMPARE(points.size(), 3);
+        for (const QLabel* point : points) {
+            const QRect text = point->geometry();
+            QVERIFY2(card.top() > text.bottom(),
+                qPrintable(u"the card's top %1 over the point ending at %2"_s.arg(card.top()).arg(text.bottom())));
+        }
+        QVERIFY(card.top() < preview->height() - 80);
+        quillora::testing::keepScreenshot(quillora::testing::grabWidget(m_window.get()), u"sign_in"_s,
+            u"card-under-points-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     // The screen opened in the other language, then switched to the row's, shows the texts of the screen built in

@@ -1,5 +1,6 @@
 // The CSV reader as one table of files: quoting, doubled quotes, a quote in the middle, empty fields, mixed
-// line ends, blank lines, UTF-8 with and without a byte-order mark, Latin-1, and semicolons; and header keys.
+// line ends, blank lines, UTF-8 with and without a byte-order mark, Latin-1, and semicolons (under a title row, beside
+// decimal commas); and header keys.
 #include "data/spreadsheet/csv_reader.h"
 
 #include <QTest>
@@ -28,6 +29,15 @@ private Q_SLOTS:
         QTest::newRow("semicolons") << QByteArray("Nom;Prénom\nDoe;\"A;B\"\nx,y;z\n")
                                     << u"Nom|Prénom / Doe|A;B / x,y|z"_s;
         QTest::newRow("semicolons beside commas") << QByteArray("a;b,c\n") << u"a;b|c"_s;
+        // The separator that cuts the lines alike wins over one in a title row or in decimals.
+        QTest::newRow("semicolons under a title with a comma")
+            << QByteArray("Liste des \xc3\xa9l\xc3\xa8ves, 2025/2026\nNom;Pr\xc3\xa9nom;Classe\nDoe;Ann;F1\n")
+            << u"Liste des élèves, 2025/2026 / Nom|Prénom|Classe / Doe|Ann|F1"_s;
+        QTest::newRow("semicolons with decimal commas") << QByteArray("Nom;Salaire\nDoe;95 000,50\nAnn;120 000,00\n")
+                                                        << u"Nom|Salaire / Doe|95 000,50 / Ann|120 000,00"_s;
+        QTest::newRow("commas under a title with a semicolon")
+            << QByteArray("Staff; 2025\nName,Role,Pay\nAnn,teacher,\"1,5\"\n")
+            << u"Staff; 2025 / Name|Role|Pay / Ann|teacher|1,5"_s;
     }
     void tables()
     {

@@ -6,6 +6,7 @@
 #include "core/state/provider_scope.h"
 #include "core/theme/fonts.h"
 #include "core/theme/quillora_theme.h"
+#include "core/widgets/chip.h"
 #include "core/widgets/import_page_frame.h"
 #include "data/spreadsheet/csv_reader.h"
 #include "features/auth/presentation/current_person.h"
@@ -24,6 +25,7 @@
 #include "support/legibility/shown_text_list.h"
 #include "support/local_database_fixture.h"
 #include "support/screenshots/screenshot.h"
+#include "support/table_rows.h"
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -48,6 +50,25 @@ class TestStaffImport : public QObject {
     Q_OBJECT
 
     testing::FakeFileSelector m_files;
+
+    // The page of a user holding `roles` in a shown window of its own, as the program opens it.
+    struct PageOf {
+        explicit PageOf(const QStringList& roles)
+            : scope({auth::activeRolesProvider.overrideWithValue(roles)})
+        {
+            scope.attach(&window);
+            window.resize(1000, 900);
+            auto* layout = new QVBoxLayout(&window);
+            page = new staff::StaffImportPage(u"S"_s, &window);
+            layout->addWidget(page);
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window))
+                qWarning("the import page's window is not exposed");
+        }
+        state::ProviderScope scope;
+        QWidget window;
+        staff::StaffImportPage* page = nullptr;
+    };
 
     // The page of a principal in a window of its own, `width` wide, with a file of a ready row and a refused
     // one read into its preview.
@@ -194,16 +215,8 @@ private Q_SLOTS:
         file.close();
         m_files.path = file.fileName();
 
-        state::ProviderScope scope(
-            {auth::activeRolesProvider.overrideWithValue(QStringList {u"vice_principal"_s, u"teacher"_s})});
-        QWidget window;
-        scope.attach(&window);
-        window.resize(1000, 900);
-        auto* layout = new QVBoxLayout(&window);
-        auto* page = new staff::StaffImportPage(u"S"_s, &window);
-        layout->addWidget(page);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const PageOf opened({u"vice_principal"_s, u"teacher"_s});
+        staff::StaffImportPage* page = opened.page;
         QTRY_VERIFY(page->referencesLoaded());
         auto* frame = page->findChild<widgets::ImportPageFrame*>();
         QTest::mouseClick(frame->fileButton(), Qt::LeftButton);
@@ -234,6 +247,58 @@ private Q_SLOTS:
         QCOMPARE(database.value(u"SELECT group_concat(subject_id, ',') FROM (SELECT subject_id FROM teacher_subject "
                                 "ORDER BY subject_id)"_s),
             u"s-fm,s-phy"_s);
+    }
+
+    // An IT officer sets no pay: the how-to card lists only the roles they may give and no Salary column, a row with
+    // a salary is refused on its row with who may set pay, and every row the page says it imported is written
+    // whole.
+    void anItOfficerImportsNoPay()
+    {
+        testing::LocalDatabaseFixture database;
+        database.execute(u"INSERT INTO subject (id, school_id, name) VALUES ('s-phy', 'S', 'Physics')"_s);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"staff.csv"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Full name,Role,Salary,Subjects\n"
+                   "Grace Mbah,teacher,120000,Physics\n"
+                   "Paul Etoa,class_master,,Physics\n");
+        file.close();
+        m_files.path = file.fileName();
+        const PageOf opened({u"school_it"_s});
+        staff::StaffImportPage* page = opened.page;
+        QTRY_VERIFY(page->referencesLoaded());
+        auto* frame = page->findChild<widgets::ImportPageFrame*>();
+        QStringList shown;
+        for (const QLabel* label : frame->findChild<QWidget*>(u"importHowTo"_s)->findChildren<QLabel*>())
+            shown << label->text();
+        QVERIFY2(shown.join(u'\n').contains(u"Role must be one of: teacher, class_master."_s),
+            qPrintable(shown.join(u'\n')));
+        QStringList chips;
+        for (const widgets::Chip* chip : frame->findChildren<widgets::Chip*>(u"importHeaderChip"_s))
+            chips << chip->label();
+        QVERIFY(chips.contains(u"Role"_s));
+        QVERIFY(!chips.contains(u"Salary"_s));
+
+        QTest::mouseClick(frame->fileButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->rows().size(), 2);
+        QCOMPARE(page->rows().at(0).problem, StaffImportProblem::salaryNotAllowed);
+        QCOMPARE(page->rows().at(1).problem, StaffImportProblem::none);
+        const QString refusal = u"Only these roles may set pay: Principal, Proprietor, Vice-principal, Accountant. "
+                                "Empty the Salary cell, or ask one of them."_s;
+        QTRY_VERIFY2(testing::tableTexts(page).contains(refusal), qPrintable(testing::tableTexts(page).join(u'|')));
+        QCOMPARE(frame->findChild<QLabel*>(u"importSummary"_s)->text(), u"1 ready · 1 with problems"_s);
+        // Roles by their names.
+        const QStringList cells = testing::tableTexts(page);
+        QVERIFY2(cells.contains(u"Class master"_s) && !cells.contains(u"class_master"_s), qPrintable(cells.join(u'|')));
+
+        QTest::mouseClick(frame->importButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isBusy());
+        QCOMPARE(*page->message(), u"Imported 1 staff member. Give them logins individually from the Staff list."_s);
+        QCOMPARE(database.value(u"SELECT group_concat(p.full_name || '|' || r.role || '|' || "
+                                "coalesce(e.base_salary, 'none'), ',') FROM person p JOIN role_assignment r ON "
+                                "r.person_id = p.id JOIN staff_employment e ON e.person_id = p.id"_s),
+            u"Paul Etoa|class_master|none"_s);
+        QCOMPARE(database.value(u"SELECT COUNT(*) FROM person"_s), u"1"_s);
     }
 
     // The page with its preview legible at both widths, in both languages and both themes.

@@ -189,6 +189,7 @@ private Q_SLOTS:
     {
         QVERIFY(startServer());
         QVERIFY(showPage({u"principal"_s}, 1200));
+        QTRY_VERIFY(m_page->findChild<QWidget*>(u"addTeacherSalary"_s)->isVisible());
         fill(u"Ada Ngono"_s, u"677 000 111"_s, u"ada@mail.cm"_s);
         m_page->chooseRole(u"hod"_s);
         m_page->chooseSubjects({u"sub-maths"_s});
@@ -210,11 +211,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_page);
     }
 
-    // An IT officer is offered the roles the server lets them give, and registers a teacher.
+    // An IT officer is offered the roles the server lets them give and no salary, and registers a teacher.
     void anItOfficerRegistersATeacher()
     {
         QVERIFY(startServer("school_it"));
         QVERIFY(showPage({u"school_it"_s}, 1200));
+        QVERIFY(!m_page->findChild<QWidget*>(u"addTeacherSalary"_s)->isVisible());
         auto* role = m_page->findChild<widgets::PickerField<QString>*>(u"addTeacherRole"_s);
         QVERIFY(role);
         QStringList offered;
@@ -293,6 +295,9 @@ private Q_SLOTS:
         QTest::newRow("missing_name") << u"missing_name"_s << u"Enter a full name"_s;
         QTest::newRow("invalid_role") << u"invalid_role"_s << role;
         QTest::newRow("forbidden") << u"forbidden"_s << role;
+        QTest::newRow("pay_forbidden") << u"pay_forbidden"_s
+                                       << u"You may not set pay. Leave the salary empty and ask the principal, the "
+                                          "proprietor, a vice-principal or the accountant to set it."_s;
         QTest::newRow("invalid_employment_type") << u"invalid_employment_type"_s << failed;
         QTest::newRow("invalid_email") << u"invalid_email"_s << u"Enter a valid email"_s;
         QTest::newRow("phone_required") << u"phone_required"_s

@@ -7,7 +7,7 @@
 namespace students_test {
 
 // A row's problem as the import tests write it: "ready", "missing name", "unknown gender", "unreadable date",
-// "unknown class".
+// "future date", "unknown class".
 inline QString importStatus(quillora::students::StudentImportProblem problem)
 {
     using quillora::students::StudentImportProblem;
@@ -20,6 +20,8 @@ inline QString importStatus(quillora::students::StudentImportProblem problem)
         return QStringLiteral("unknown gender");
     case StudentImportProblem::unreadableDate:
         return QStringLiteral("unreadable date");
+    case StudentImportProblem::futureDate:
+        return QStringLiteral("future date");
     case StudentImportProblem::unknownClass:
         return QStringLiteral("unknown class");
     }

@@ -1,5 +1,6 @@
 // The import readers over files a spreadsheet program saved (scripts/make-import-fixtures): the pupils' and the
-// staff sheets as an xlsx workbook and as a Windows-1252 CSV, each with a title over merged cells and a blank row.
+// staff sheets as an xlsx workbook and as a Windows-1252 CSV with commas and with semicolons, each with a title over
+// merged cells (the pupils' with a comma in it) and a blank row.
 // Every date form, gender word and salary form reads the same from both files, and what cannot be read is
 // refused on its row.
 #include "data/spreadsheet/import_table.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::newRow("xlsx") << u"pupils.xlsx"_s;
         QTest::newRow("Windows-1252 CSV") << u"pupils.csv"_s;
+        QTest::newRow("semicolon CSV, a comma in its title") << u"pupils-semicolon.csv"_s;
     }
     // A French school's sheet: day first.
     void pupils()
@@ -60,6 +62,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::newRow("xlsx") << u"staff.xlsx"_s;
         QTest::newRow("Windows-1252 CSV") << u"staff.csv"_s;
+        QTest::newRow("semicolon CSV") << u"staff-semicolon.csv"_s;
     }
     void staff()
     {

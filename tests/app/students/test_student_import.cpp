@@ -32,6 +32,7 @@
 
 #include "student_import_status.h"
 #include "support/event_loop.h"
+#include "support/table_rows.h"
 
 using namespace Qt::StringLiterals;
 using namespace quillora;
@@ -131,7 +132,7 @@ private Q_SLOTS:
     }
 
     // A gender word is kept as the school's rows keep it; one no word names is refused on its row, a date of
-    // birth too, in the school's order.
+    // birth too, in the school's order, and one after today.
     void gendersAndDates_data()
     {
         QTest::addColumn<QString>("gender");
@@ -147,6 +148,9 @@ private Q_SLOTS:
             << u"F"_s << u"5 Avrol 2012"_s << true << u"Ann|Doe|F||unreadable date"_s;
         QTest::newRow("month first, no month 31")
             << u"F"_s << u"31/12/2011"_s << false << u"Ann|Doe|F||unreadable date"_s;
+        // Today is 1 September 2025.
+        QTest::newRow("born tomorrow") << u"F"_s << u"02/09/2025"_s << true << u"Ann|Doe|F|2025-09-02|future date"_s;
+        QTest::newRow("born today") << u"F"_s << u"1/9/25"_s << true << u"Ann|Doe|F|2025-09-01|ready"_s;
     }
     void gendersAndDates()
     {
@@ -156,8 +160,8 @@ private Q_SLOTS:
         QFETCH(QString, row);
         const Table table {
             {u"First name"_s, u"Last name"_s, u"Gender"_s, u"Date of birth"_s}, {u"Ann"_s, u"Doe"_s, gender, born}};
-        const StudentImportRead read
-            = students::readStudentImport(table, kClasses, dayFirst ? DateOrder::dayFirst : DateOrder::monthFirst);
+        const StudentImportRead read = students::readStudentImport(
+            table, kClasses, dayFirst ? DateOrder::dayFirst : DateOrder::monthFirst, QDate(2025, 9, 1));
         QCOMPARE(read.rows.size(), 1);
         const StudentImportRow& got = read.rows.front();
         QCOMPARE(QStringList({got.firstName, got.lastName, got.gender, got.dateOfBirth, status(got)}).join(u'|'), row);
@@ -219,6 +223,10 @@ private Q_SLOTS:
         QCOMPARE(frame->importButton()->text(), u"Import 4"_s);
         QTRY_COMPARE(statuses(window.page),
             (QStringList {u"Ready"_s, u"Ready"_s, u"Ready"_s, u"Missing name"_s, u"Unknown class"_s, u"Ready"_s}));
+        // Gender and date of birth as read, the month in words: "05/04/2012" is the fifth of April.
+        const QStringList shown = testing::tableTexts(window.page);
+        for (const QString& read : {u"5 Apr 2012"_s, u"Male"_s, u"Female"_s})
+            QVERIFY2(shown.contains(read), qPrintable(shown.join(u" | "_s)));
 
         database.execute(u"CREATE TRIGGER refuse BEFORE INSERT ON student WHEN NEW.first_name = 'Cara' "
                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);

@@ -8,6 +8,7 @@
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/snack_bar.h"
 #include "data/local/power_sync_db.h"
+#include "features/auth/presentation/current_person.h"
 #include "features/sync_status/data/sync_status_source.h"
 #include "features/sync_status/presentation/connection_banner.h"
 #include "features/sync_status/presentation/connection_status.h"
@@ -77,6 +78,9 @@ struct Language {
     ~Language() { widgets::setUiTexts(std::shared_ptr<const widgets::UiTexts>(l10n::l10nFor())); }
 };
 
+// The account signed in on the device, changed by the tests.
+const auto signedInAccount = state::value<std::optional<QString>>(std::optional(u"account-a"_s));
+
 // The database marked not ready while it lives.
 struct NotReady {
     NotReady() { local::powerSyncReady.resetForTesting(); }
@@ -109,6 +113,9 @@ private Q_SLOTS:
     void failureBanner_data();
     void failureBanner();
     void failureSheetListsTwentyAndClearsAll();
+    void failureSheetShowsNoServerText_data();
+    void failureSheetShowsNoServerText();
+    void eachAccountSeesItsOwnFailures();
     void closedBannerStaysClosed();
 
     void pull_data();
@@ -119,7 +126,7 @@ private Q_SLOTS:
 private:
     state::ProviderScope& newScope();
     void execute(const QString& sql);
-    void addFailures(int count, const QString& prefix = u"f"_s);
+    void addFailures(int count, const QString& prefix = u"f"_s, const QString& account = u"account-a"_s);
 
     QTemporaryDir m_dir;
     std::shared_ptr<ManualSyncStatusSource> m_source;
@@ -148,7 +155,8 @@ state::ProviderScope& TestSyncStatus::newScope()
     m_scope.reset();
     m_source = std::make_shared<ManualSyncStatusSource>();
     m_scope = std::make_unique<state::ProviderScope>(
-        std::vector {syncStatusSourceProvider.overrideWithValue(std::shared_ptr<SyncStatusSource>(m_source))});
+        std::vector {syncStatusSourceProvider.overrideWithValue(std::shared_ptr<SyncStatusSource>(m_source)),
+            auth::signedInUserIdProvider.overrideWith([](state::Ref& ref) { return ref.watch(signedInAccount); })});
     return *m_scope;
 }
 
@@ -157,17 +165,17 @@ void TestSyncStatus::execute(const QString& sql)
     async::runTask(local::powerSyncDb->execute(sql));
 }
 
-void TestSyncStatus::addFailures(int count, const QString& prefix)
+void TestSyncStatus::addFailures(int count, const QString& prefix, const QString& account)
 {
     // One refusal a second from 08:00:01, the newest last.
     if (count == 0)
         return;
-    const local::Params values {count, prefix};
+    const local::Params values {count, prefix, account};
     async::runTask(local::powerSyncDb->execute(
         u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
-        "INSERT INTO sync_failure (id, table_name, op, row_id, code, message, detail, payload, at) "
+        "INSERT INTO sync_failure (id, table_name, op, row_id, code, message, detail, payload, at, account_id) "
         "SELECT ?2 || i, 'mark', 'UpdateType.put', 'm' || i, '23505', 'duplicate ' || i, 'detail ' || i, '{}', "
-        "strftime('%Y-%m-%dT%H:%M:%S.000Z', 1725264000 + i, 'unixepoch') FROM n"_s,
+        "strftime('%Y-%m-%dT%H:%M:%S.000Z', 1725264000 + i, 'unixepoch'), ?3 FROM n"_s,
         values));
 }
 
@@ -448,8 +456,8 @@ void TestSyncStatus::failureSheetListsTwentyAndClearsAll()
 {
     addFailures(70);
     // The newest refusal, with no operation and no detail.
-    execute(u"INSERT INTO sync_failure (id, table_name, op, code, message, detail, at) "
-            "VALUES ('f0', 'student', NULL, '42501', 'refused', NULL, '2024-09-03T00:00:00.000Z')"_s);
+    execute(u"INSERT INTO sync_failure (id, table_name, op, code, message, detail, at, account_id) "
+            "VALUES ('f0', 'student', NULL, '42501', 'refused', NULL, '2024-09-03T00:00:00.000Z', 'account-a')"_s);
     newScope();
     QWidget window;
     window.resize(900, 700);
@@ -463,16 +471,138 @@ void TestSyncStatus::failureSheetListsTwentyAndClearsAll()
     const QWidget* list = sheet->findChild<QWidget*>(u"sync_failure_list"_s);
     QVERIFY(list);
     QCOMPARE(list->findChildren<QWidget*>(u"sync_failure_block"_s).size(), 20);
-    QCOMPARE(textsOf(list, u"sync_failure_heading"_s).first(), u"student · ? · 42501"_s);
-    QCOMPARE(textsOf(list, u"sync_failure_heading"_s).value(1), u"mark · UpdateType.put · 23505"_s);
-    QCOMPARE(textsOf(list, u"sync_failure_detail"_s).size(), 19);
-    QCOMPARE(textsOf(list, u"sync_failure_time"_s).first(), u"2024-09-03T00:00:00.000Z"_s);
+    QCOMPARE(textsOf(list, u"sync_failure_heading"_s).first(), u"A change could not be saved."_s);
+    QCOMPARE(textsOf(list, u"sync_failure_message"_s).first(), u"You do not have permission to do that."_s);
+    QCOMPARE(textsOf(list, u"sync_failure_heading"_s).value(1), u"A new record could not be saved."_s);
+    QCOMPARE(textsOf(list, u"sync_failure_message"_s).value(1), u"That already exists."_s);
+    QCOMPARE(textsOf(list, u"sync_failure_detail"_s).size(), 20);
+    QCOMPARE(textsOf(list, u"sync_failure_time"_s).first(),
+        QLocale(QLocale::English)
+            .toString(QDateTime(QDate(2024, 9, 3), QTime(0, 0), QTimeZone::utc()).toLocalTime(), QLocale::ShortFormat));
 
     const QPointer<widgets::AppSheet> open(sheet);
     sheet->findChild<QPushButton*>(u"sync_failure_clear"_s)->click();
     QTRY_VERIFY(!open);
     QCOMPARE(async::runTask(local::powerSyncDb->get(u"SELECT count(*) AS n FROM sync_failure"_s))[u"n"].toInt(), 0);
     QTRY_VERIFY(banner->isHidden());
+}
+
+// Each refusal the server can answer reads as what happened and what to do, in both languages: neither its table,
+// its operation, its code nor the server's own text (SQL, column names) reaches the screen.
+void TestSyncStatus::failureSheetShowsNoServerText_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("message");
+    const struct {
+        const char* tag;
+        const char* op;
+        const char* code;
+        QString heading[2]; // English, French
+        QString message[2];
+    } cases[] = {
+        {"pay column refused", "UpdateType.put", "42501",
+            {u"A new record could not be saved."_s, u"Une nouvelle fiche n'a pas pu être enregistrée."_s},
+            {u"You do not have permission to do that."_s, u"Vous n'avez pas la permission de faire cela."_s}},
+        {"a change refused", "UpdateType.patch", "42501",
+            {u"A change could not be saved."_s, u"Une modification n'a pas pu être enregistrée."_s},
+            {u"You do not have permission to do that."_s, u"Vous n'avez pas la permission de faire cela."_s}},
+        {"a removal still in use", "UpdateType.delete", "23503",
+            {u"A removal could not be saved."_s, u"Une suppression n'a pas pu être enregistrée."_s},
+            {u"This is still being used somewhere else, so it cannot be removed."_s,
+                u"Ceci est encore utilisé ailleurs et ne peut pas être supprimé."_s}},
+        {"a record of another school", "UpdateType.put", "23503",
+            {u"A new record could not be saved."_s, u"Une nouvelle fiche n'a pas pu être enregistrée."_s},
+            {u"It refers to something that is no longer there."_s,
+                u"Cela fait référence à un élément qui n'existe plus."_s}},
+        {"a value out of range", "UpdateType.patch", "23514",
+            {u"A change could not be saved."_s, u"Une modification n'a pas pu être enregistrée."_s},
+            {u"One of its values was not accepted."_s, u"L'une de ses valeurs n'a pas été acceptée."_s}},
+        {"a code of no kind", "UpdateType.patch", "XX000",
+            {u"A change could not be saved."_s, u"Une modification n'a pas pu être enregistrée."_s},
+            {u"The server would not accept that."_s, u"Le serveur a refusé cette opération."_s}},
+    };
+    for (const auto& row : cases) {
+        for (const int french : {0, 1}) {
+            QTest::addRow("%s, %s", row.tag, french ? "fr" : "en")
+                << (french ? u"fr"_s : u"en"_s) << QString::fromLatin1(row.op) << QString::fromLatin1(row.code)
+                << row.heading[french] << row.message[french];
+        }
+    }
+}
+
+void TestSyncStatus::failureSheetShowsNoServerText()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, op);
+    QFETCH(QString, code);
+    QFETCH(QString, heading);
+    QFETCH(QString, message);
+    const Language useLanguage(language);
+    const local::Params values {op, code};
+    async::runTask(local::powerSyncDb->execute(
+        u"INSERT INTO sync_failure (id, table_name, op, row_id, code, message, detail, payload, at, account_id) "
+        "VALUES ('f', 'staff_employment', ?, '42', ?, 'permission denied for column base_salary', 'null', "
+        "'{base_salary: 5000}', '2024-09-03T00:00:00.000Z', 'account-a')"_s,
+        values));
+    newScope();
+    QWidget window;
+    window.resize(900, 700);
+    auto* banner = new SyncFailureBanner(&window);
+    window.show();
+    QTRY_VERIFY(!banner->isHidden());
+    banner->seeWhyButton()->click();
+    widgets::AppSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = openSheet()) != nullptr);
+    QCOMPARE(textsOf(sheet, u"sync_failure_heading"_s), QStringList {heading});
+    QCOMPARE(textsOf(sheet, u"sync_failure_message"_s), QStringList {message});
+    for (const QLabel* label : sheet->findChildren<QLabel*>()) {
+        for (const QString& raw :
+            {code, op, u"staff_employment"_s, u"permission denied"_s, u"base_salary"_s, u"null"_s, u"UpdateType"_s})
+            QVERIFY2(!label->text().contains(raw), qPrintable(label->text()));
+    }
+    sheet->findChild<QPushButton*>(u"sync_failure_sheet_close"_s)->click();
+    QTRY_VERIFY(!openSheet());
+}
+
+// The refusals belong to the account that wrote: after a sign-out nothing shows, the next account sees none of
+// the last one's and clears only its own, and the first finds its own again.
+void TestSyncStatus::eachAccountSeesItsOwnFailures()
+{
+    addFailures(1, u"a"_s, u"account-a"_s);
+    state::ProviderScope& scope = newScope();
+    SyncFailureBanner banner;
+    QTRY_COMPARE(banner.text(), u"1 thing could not be saved to the server."_s);
+    banner.closeButton()->click();
+    QVERIFY(banner.isHidden());
+
+    signedInAccount.set(scope, std::nullopt);
+    quillora::testing::settle();
+    QVERIFY(banner.isHidden());
+    signedInAccount.set(scope, std::optional(u"account-b"_s));
+    quillora::testing::settle();
+    QVERIFY(banner.isHidden());
+
+    addFailures(2, u"b"_s, u"account-b"_s);
+    QTRY_COMPARE(banner.text(), u"2 things could not be saved to the server."_s);
+    banner.seeWhyButton()->click();
+    widgets::AppSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = openSheet()) != nullptr);
+    QCOMPARE(sheet->findChildren<QWidget*>(u"sync_failure_block"_s).size(), 2);
+    const QPointer<widgets::AppSheet> open(sheet);
+    sheet->findChild<QPushButton*>(u"sync_failure_clear"_s)->click();
+    QTRY_VERIFY(!open);
+    QTRY_VERIFY(banner.isHidden());
+    QCOMPARE(async::runTask(local::powerSyncDb->get(u"SELECT group_concat(id) AS ids FROM sync_failure"_s))[u"ids"]
+                 .toString(),
+        u"a1"_s);
+
+    // The first account again: its refusal, and the strip it had closed shows again for this sign-in.
+    signedInAccount.set(scope, std::optional(u"account-a"_s));
+    QTRY_COMPARE(banner.text(), u"1 thing could not be saved to the server."_s);
+    QVERIFY(!banner.isHidden());
 }
 
 void TestSyncStatus::closedBannerStaysClosed()

@@ -128,7 +128,7 @@ constexpr TableDecl tableDecls[] = {
         "guardian_occupation applied_sub_class_id status applied_on decided_by decided_at decision_reason student_id "
         "+standard"},
     {"app_meta", localOnly, "k v"},
-    {"sync_failure", localOnly, "table_name op row_id code message detail payload at"},
+    {"sync_failure", localOnly, "table_name op row_id code message detail payload at account_id"},
     {"media_cache", localOnly,
         "cache_key bucket object_path school_id kind bytes:integer fetched_at last_used_at pinned:integer"},
     {"media_upload_queue", localOnly,

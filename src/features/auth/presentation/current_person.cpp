@@ -63,6 +63,12 @@ const state::Provider<state::AsyncValue<bool>> separateProprietorProvider
           return ref.stream(watchOtherProprietor(membership->schoolId, user->userId));
       });
 
+const state::Provider<std::optional<QString>> signedInUserIdProvider
+    = state::provider<std::optional<QString>>([](state::Ref& ref) -> std::optional<QString> {
+          const Authenticated* user = ref.watch(authControllerProvider).authenticated();
+          return user ? std::optional(user->userId) : std::nullopt;
+      });
+
 const state::Provider<QStringList> activeRolesProvider
     = state::provider<QStringList>([](state::Ref& ref) { return activeRolesOf(ref.watch(authControllerProvider)); });
 

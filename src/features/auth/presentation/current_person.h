@@ -39,6 +39,9 @@ extern const state::Provider<state::AsyncValue<std::optional<QString>>> currentP
 // local database is not ready.
 extern const state::Provider<state::AsyncValue<bool>> separateProprietorProvider;
 
+// The signed-in auth user's id; none when signed out or while the sign-in resolves.
+extern const state::Provider<std::optional<QString>> signedInUserIdProvider;
+
 // The roles of the active membership, an empty list when not signed in: what the role predicates take.
 extern const state::Provider<QStringList> activeRolesProvider;
 

@@ -1,7 +1,7 @@
 #include "features/profile/presentation/mfa_card.h"
 
-#include "core/async/error_sink.h"
 #include "core/async/run.h"
+#include "core/errors/friendly_error.h"
 #include "core/state/watch.h"
 #include "core/widgets/confirm_action.h"
 #include "core/widgets/icon_view.h"
@@ -175,7 +175,7 @@ QCoro::Task<> MfaCard::enroll()
         }
         scope.invalidate(mfaFactorsProvider);
     } catch (...) {
-        failure = async::describeException(std::current_exception());
+        failure = errors::shownFailure(std::current_exception(), widgets::uiTexts(), u"two-step sign-in"_s);
     }
     if (!self)
         co_return;
@@ -203,7 +203,7 @@ QCoro::Task<> MfaCard::remove(QString factorId)
         QCoro::Task<> removing = repository->remove(factorId);
         co_await std::move(removing);
     } catch (...) {
-        failure = async::describeException(std::current_exception());
+        failure = errors::shownFailure(std::current_exception(), widgets::uiTexts(), u"two-step sign-in"_s);
     }
     scope.invalidate(mfaFactorsProvider);
     // The catalogue of now: the language may have changed while the question was open.

@@ -1,7 +1,7 @@
 #include "features/school/presentation/branding_picker_tile.h"
 
-#include "core/async/error_sink.h"
 #include "core/async/run.h"
+#include "core/errors/friendly_error.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/icon.h"
 #include "core/theme/typography.h"
@@ -39,7 +39,8 @@ QString failureText(std::exception_ptr error)
     } catch (const BrandingNotAnImage&) {
         return widgets::uiTexts().schoolBrandingNotAnImage();
     } catch (...) {
-        return widgets::uiTexts().schoolBrandingUploadFailed(async::describeException(error));
+        return widgets::uiTexts().schoolBrandingUploadFailed(
+            errors::shownFailure(error, widgets::uiTexts(), u"uploading a branding picture"_s));
     }
 }
 
@@ -165,8 +166,9 @@ QCoro::Task<> BrandingPickerTile::remove()
     if (!self)
         co_return;
     if (failure)
-        widgets::showTransientMessage(
-            this, widgets::uiTexts().schoolBrandingUploadFailed(async::describeException(failure)));
+        widgets::showTransientMessage(this,
+            widgets::uiTexts().schoolBrandingUploadFailed(
+                errors::shownFailure(failure, widgets::uiTexts(), u"removing a branding picture"_s)));
     setBusy(false);
 }
 

@@ -1,7 +1,7 @@
 #include "features/school/presentation/kyc_page.h"
 
-#include "core/async/error_sink.h"
 #include "core/async/run.h"
+#include "core/errors/friendly_error.h"
 #include "core/platform/file_selector.h"
 #include "core/state/provider_scope.h"
 #include "core/state/watch.h"
@@ -120,7 +120,7 @@ KycPage::KycPage(QString schoolId, QWidget* parent)
     });
     state::watch(this, schoolProvider(m_schoolId), [this](const state::AsyncValue<std::optional<SchoolView>>& v) {
         if (v.hasError()) {
-            m_message->setText(async::describeException(v.error()));
+            m_message->setText(errors::shownFailure(v.error(), texts(), u"reading the school"_s));
             m_stack->setCurrentWidget(m_message);
         } else if (v.hasValue()) {
             showRecord(v.value());
@@ -449,8 +449,9 @@ QCoro::Task<> KycPage::saveDraft()
     }
     if (!self)
         co_return;
-    widgets::showTransientMessage(
-        this, failure ? texts().kycSaveFailed(async::describeException(failure)) : texts().kycSavedSnack());
+    widgets::showTransientMessage(this,
+        failure ? texts().kycSaveFailed(errors::shownFailure(failure, texts(), u"saving the verification"_s))
+                : texts().kycSavedSnack());
     setBusy(false);
 }
 
@@ -470,8 +471,9 @@ QCoro::Task<> KycPage::submit()
     }
     if (!self)
         co_return;
-    widgets::showTransientMessage(
-        this, failure ? texts().kycSubmitFailed(async::describeException(failure)) : texts().kycSubmittedSnack());
+    widgets::showTransientMessage(this,
+        failure ? texts().kycSubmitFailed(errors::shownFailure(failure, texts(), u"submitting the verification"_s))
+                : texts().kycSubmittedSnack());
     setBusy(false);
 }
 
@@ -512,7 +514,8 @@ QCoro::Task<> KycPage::uploadDocument(int kindIndex, QString filePath)
     if (!self)
         co_return;
     widgets::showTransientMessage(this,
-        failure ? texts().schoolBrandingUploadFailed(async::describeException(failure)) : texts().kycUploaded(name));
+        failure ? texts().schoolBrandingUploadFailed(errors::shownFailure(failure, texts(), u"uploading a document"_s))
+                : texts().kycUploaded(name));
     setBusy(false);
 }
 

@@ -1,7 +1,7 @@
 #include "features/school/presentation/org_programs_toggle.h"
 
-#include "core/async/error_sink.h"
 #include "core/async/run.h"
+#include "core/errors/friendly_error.h"
 #include "core/state/provider_scope.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/interface_texts.h"
@@ -99,7 +99,8 @@ QCoro::Task<> OrgProgramsToggle::toggle(bool accepts)
     try {
         co_await repository->setAcceptsOrgPrograms(accepts, m_schoolId);
     } catch (...) {
-        failure = async::describeException(std::current_exception());
+        failure
+            = errors::shownFailure(std::current_exception(), widgets::uiTexts(), u"changing the programmes setting"_s);
     }
     if (!self)
         co_return;

@@ -1,7 +1,7 @@
 #include "features/school/presentation/school_profile_edit_page.h"
 
-#include "core/async/error_sink.h"
 #include "core/async/run.h"
+#include "core/errors/friendly_error.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/icon.h"
 #include "core/widgets/interface_texts.h"
@@ -140,7 +140,7 @@ QCoro::Task<> SchoolProfileEditPage::save()
     try {
         co_await repository->saveKyc(details);
     } catch (...) {
-        failure = async::describeException(std::current_exception());
+        failure = errors::shownFailure(std::current_exception(), widgets::uiTexts(), u"saving the school profile"_s);
     }
     if (!self)
         co_return;

@@ -1,6 +1,6 @@
 #include "features/school/presentation/school_profile_page.h"
 
-#include "core/async/error_sink.h"
+#include "core/errors/friendly_error.h"
 #include "core/state/watch.h"
 #include "core/theme/icon.h"
 #include "core/widgets/icon_view.h"
@@ -127,7 +127,8 @@ SchoolProfileView::SchoolProfileView(QString schoolId, Push push, QWidget* paren
     });
     state::watch(this, schoolProvider(m_schoolId), [this](const state::AsyncValue<std::optional<SchoolView>>& v) {
         if (v.hasError())
-            showValue(false, async::describeException(v.error()), std::nullopt);
+            showValue(
+                false, errors::shownFailure(v.error(), widgets::uiTexts(), u"reading the school"_s), std::nullopt);
         else if (v.hasValue())
             showValue(false, {}, v.value());
         else

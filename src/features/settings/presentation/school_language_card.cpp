@@ -1,7 +1,7 @@
 #include "features/settings/presentation/school_language_card.h"
 
-#include "core/async/error_sink.h"
 #include "core/async/run.h"
+#include "core/errors/friendly_error.h"
 #include "core/localization/language_providers.h"
 #include "core/state/watch.h"
 #include "core/widgets/document_language_selector.h"
@@ -93,7 +93,8 @@ QCoro::Task<> SchoolLanguageCard::setSchoolLanguage(l10n::DocumentLanguage langu
         co_return;
     const auto& texts = widgets::uiTexts();
     widgets::showTransientMessage(this,
-        failure ? texts.settingsSchoolLanguageFailed(async::describeException(failure))
+        failure ? texts.settingsSchoolLanguageFailed(
+            errors::shownFailure(failure, texts, u"setting the school's language"_s))
                 : texts.settingsSchoolLanguageSaved());
     // The selector shows the school's language again until the sync brings the changed row.
     m_busy = false;

@@ -77,6 +77,7 @@ BrandPanel::BrandPanel(SignInScreen& screen, QWidget* parent)
         tileLayout->setContentsMargins(0, 0, 0, 0);
         tileLayout->addWidget(new widgets::IconView(icon, 20, QColor(0xC7, 0xCC, 0xFF)), 0, Qt::AlignCenter);
         auto* text = widgets::makeLabel({}, theme::TextStyle::bodyLarge);
+        text->setObjectName(u"brand_point"_s);
         text->setStyleSheet(colorText(white, 1.0));
         m_points.append(text);
         auto* row = new QHBoxLayout;
@@ -86,6 +87,8 @@ BrandPanel::BrandPanel(SignInScreen& screen, QWidget* parent)
         column->addLayout(row);
         column->addSpacing(12);
     }
+    // The card stays under the selling points, wherever the column puts them.
+    m_points.last()->installEventFilter(this);
     column->addStretch(3);
     auto* maker = widgets::makeLabel(u"Quillora · Wendholt Studio"_s, theme::TextStyle::bodySmall);
     maker->setStyleSheet(colorText(white, 0.5));
@@ -95,8 +98,11 @@ BrandPanel::BrandPanel(SignInScreen& screen, QWidget* parent)
 
 bool BrandPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    const bool placed = event->type() == QEvent::Resize || event->type() == QEvent::Move;
     if (event->type() == QEvent::Resize && watched == m_preview->parentWidget())
         m_preview->setGeometry(m_preview->parentWidget()->rect());
+    if (placed && !m_points.isEmpty() && (watched == m_points.last() || watched == m_preview->parentWidget()))
+        m_preview->keepBelow(m_points.last()->geometry().bottom() + 16);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -6,6 +6,9 @@
 #include <QDebug>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
+
+#include <algorithm>
 
 #include <exception>
 #include <numbers>
@@ -13,6 +16,20 @@
 using namespace Qt::StringLiterals;
 
 namespace quillora::sign_in {
+
+namespace {
+
+// What `card` covers once turned by the layer's angle about its centre.
+QRectF turnedBounds(const QRectF& card)
+{
+    QTransform turn;
+    turn.translate(card.center().x(), card.center().y());
+    turn.rotate(CardPreviewLayer::angle * 180 / std::numbers::pi);
+    turn.translate(-card.center().x(), -card.center().y());
+    return turn.mapRect(card);
+}
+
+} // namespace
 
 CardPreviewLayer::CardPreviewLayer(QWidget* parent)
     : QWidget(parent)
@@ -36,10 +53,27 @@ void CardPreviewLayer::setTexts(const l10n::AppLocalizations& texts)
     update();
 }
 
+void CardPreviewLayer::keepBelow(double y)
+{
+    if (y == m_keepBelow)
+        return;
+    m_keepBelow = y;
+    update();
+}
+
 QRectF CardPreviewLayer::cardRect() const
 {
     const QSizeF size = m_card.isNull() ? QSizeF() : m_card.deviceIndependentSize();
-    return {width() + 70 - size.width(), height() + 260 - size.height(), size.width(), size.height()};
+    const QRectF placed(width() + 70 - size.width(), height() + 260 - size.height(), size.width(), size.height());
+    // Turned about its centre, the card rises above its upright top by this much.
+    const double rise = placed.center().y() - turnedBounds(placed).top() - size.height() / 2;
+    const double top = std::max(placed.top(), m_keepBelow + rise);
+    return placed.translated(0, top - placed.top());
+}
+
+QRectF CardPreviewLayer::turnedCardBounds() const
+{
+    return turnedBounds(cardRect());
 }
 
 void CardPreviewLayer::paintEvent(QPaintEvent*)

@@ -52,6 +52,8 @@ StaffImportProblem problemOf(const StaffImportRow& row, const StaffImportContext
         return StaffImportProblem::unknownSubject;
     if (!row.salary.isEmpty() && !staffImportSalary(row.salary))
         return StaffImportProblem::unreadableSalary;
+    if (!row.salary.isEmpty() && !context.maySetPay)
+        return StaffImportProblem::salaryNotAllowed;
     return StaffImportProblem::none;
 }
 
@@ -117,11 +119,13 @@ StaffImportRead readStaffImport(const QList<QStringList>& table, const StaffImpo
     return read;
 }
 
-QByteArray staffImportTemplate()
+QByteArray staffImportTemplate(bool withSalary)
 {
-    return "Full name,Role,Job title,Phone,Email,Salary,Department,Subjects\n"
-           "Grace Mbah,teacher,Senior teacher,+237600000000,grace.mbah@example.com,120000,Science,Physics; Further "
-           "Maths\n";
+    const QByteArray salaryHeader = withSalary ? "Salary," : "";
+    const QByteArray salary = withSalary ? "120000," : "";
+    return "Full name,Role,Job title,Phone,Email," + salaryHeader + "Department,Subjects\n"
+        + "Grace Mbah,teacher,Senior teacher,+237600000000,grace.mbah@example.com," + salary
+        + "Science,Physics; Further Maths\n";
 }
 
 } // namespace quillora::staff

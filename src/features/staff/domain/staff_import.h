@@ -20,7 +20,8 @@ enum class StaffImportProblem {
     unknownDepartment,
     subjectRequired,
     unknownSubject,
-    unreadableSalary
+    unreadableSalary,
+    salaryNotAllowed
 };
 
 // One data row of a staff file, its values trimmed (the role lower-cased).
@@ -47,6 +48,7 @@ struct StaffImportContext {
     QHash<QString, QString> departmentIdByKey; // lower-cased trimmed name -> id
     QHash<QString, QString> subjectIdByKey;
     QStringList allowedRoles;
+    bool maySetPay = true; // whether the importing user may set salaries (the pay roles)
 };
 
 // What a staff file gives: its rows, or why there are none to show.
@@ -69,11 +71,13 @@ std::optional<double> staffImportSalary(const QString& text);
 
 // The rows of a table under its header (the first row, or the first leading row with a name column, below a title
 // over merged cells), checked in order: a name of at least two characters, an importable role, one the user may
-// give, a known department, a subject for a teaching role, only known subjects, a salary that reads. Columns are found
-// by their English header keys and by the French labels the page shows.
+// give, a known department, a subject for a teaching role, only known subjects, a salary that reads and, for a user
+// without pay rights, no salary at all (the server keeps no employment row with a salary it refused). Columns are
+// found by their English header keys and by the French labels the page shows.
 StaffImportRead readStaffImport(const QList<QStringList>& table, const StaffImportContext& context);
 
-// The template file: the eight English headers and one sample row, each line ending with a line feed.
-QByteArray staffImportTemplate();
+// The template file: the eight English headers and one sample row, each line ending with a line feed; without the
+// Salary column for a user who may not set pay.
+QByteArray staffImportTemplate(bool withSalary = true);
 
 } // namespace quillora::staff

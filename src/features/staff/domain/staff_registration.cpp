@@ -3,6 +3,7 @@
 #include "features/auth/domain/staff_permissions.h"
 #include "features/staff/domain/staff_import.h"
 #include "l10n/app_localizations.h"
+#include "l10n/more_messages.h"
 #include "quillora_domain/staff/staff_roles.h"
 
 #include <QJsonArray>
@@ -152,6 +153,8 @@ QString staffCreateRefusalText(const std::optional<QString>& code, const l10n::A
     const QString given = code.value_or(QString()).trimmed();
     if (given == u"email_taken")
         return texts.addStaffErrorEmailTaken();
+    if (given == u"pay_forbidden")
+        return l10n::addStaffPayNotGiven(texts);
     if (given == u"forbidden" || given == u"invalid_role")
         return texts.addStaffErrorRoleNotGiven();
     if (given == u"invalid_email")

@@ -3,14 +3,18 @@
 #include "core/async/run.h"
 #include "core/errors/friendly_error.h"
 #include "core/state/provider_scope.h"
+#include "core/state/watch.h"
 #include "core/widgets/import_page_frame.h"
 #include "core/widgets/import_preview.h"
 #include "core/widgets/import_session.h"
 #include "core/widgets/interface_texts.h"
 #include "data/local/power_sync_db.h"
 #include "data/spreadsheet/import_file_choice.h"
+#include "features/auth/domain/staff_permissions.h"
 #include "features/auth/presentation/current_person.h"
+#include "features/staff/domain/staff_role_label.h"
 #include "features/staff/presentation/staff_providers.h"
+#include "l10n/more_messages.h"
 #include "quillora_domain/staff/staff_roles.h"
 
 #include <QEvent>
@@ -24,6 +28,15 @@ namespace quillora::staff {
 namespace {
 
 const QString kContext = u"staff import"_s;
+
+// The names of the roles that set pay, in the page's language.
+QString staffPayRoleNames(const widgets::UiTexts& texts)
+{
+    QStringList names;
+    for (const QString& role : domain::staff::payRoles())
+        names << staffRoleLabel(texts, role);
+    return names.join(u", "_s);
+}
 
 std::optional<QString> problemText(StaffImportProblem problem)
 {
@@ -45,6 +58,8 @@ std::optional<QString> problemText(StaffImportProblem problem)
         return texts.staffImportErrorUnknownSubject();
     case StaffImportProblem::unreadableSalary:
         return texts.staffImportErrorSalary();
+    case StaffImportProblem::salaryNotAllowed:
+        return l10n::staffImportSalaryNotAllowed(texts, staffPayRoleNames(texts));
     }
     return std::nullopt;
 }
@@ -64,7 +79,14 @@ QList<widgets::TableColumn<StaffImportRow>> importColumns()
     return {
         widgets::textColumn<Row>(
             texts.staffImportTableName(), [](const Row& row) { return row.name; }, {.flex = 3, .primary = true}),
-        widgets::textColumn<Row>(texts.staffImportColRole(), [](const Row& row) { return row.role; }, {.flex = 2}),
+        // The role by its name; one that is no importable role as it was written.
+        widgets::textColumn<Row>(texts.staffImportColRole(),
+            [](const Row& row) {
+                return importableStaffRoles().contains(row.effectiveRole())
+                    ? staffRoleLabel(widgets::uiTexts(), row.effectiveRole())
+                    : row.role;
+            },
+            {.flex = 2}),
         widgets::textColumn<Row>(
             texts.staffImportTableDept(), [](const Row& row) { return row.department; }, {.flex = 2}),
         statusColumn,
@@ -93,7 +115,12 @@ StaffImportPage::StaffImportPage(QString schoolId, QWidget* parent)
     m_frame = widgets::ImportPageFrame::fill(
         this, [this] { async::run(pick(), kContext); }, [this] { async::run(importReady(), kContext); },
         [this] { downloadTemplate(); });
-    applyTexts();
+    // The roles arrive with the membership: what the user may give and whether they set pay follow them.
+    state::watch(this, auth::activeRolesProvider, [this](const QStringList& roles) {
+        m_context.allowedRoles = allowedRoles(roles);
+        m_context.maySetPay = auth::canSeeStaffPay(roles);
+        applyTexts();
+    });
     render();
     QTimer::singleShot(0, this, [this] { async::run(load(), kContext); });
 }
@@ -137,7 +164,6 @@ void StaffImportPage::showFile(const spreadsheet::ChosenTable& chosen)
         render();
         return;
     }
-    m_context.allowedRoles = allowedRoles(state::scopeFor(this).read(auth::activeRolesProvider));
     StaffImportRead read = readStaffImport(chosen.table, m_context);
     std::optional<QString> message;
     switch (read.outcome) {
@@ -172,9 +198,10 @@ QCoro::Task<> StaffImportPage::importReady()
             const std::optional<QString> departmentId = row.department.isEmpty()
                 ? std::nullopt
                 : std::optional(context.departmentIdByKey.value(row.department.toLower()));
-            QCoro::Task<QString> add
-                = repository->addStaffRecord(schoolId, row.name, row.effectiveRole(), orNone(row.jobTitle),
-                    orNone(row.phone), orNone(row.email), departmentId, staffImportSalary(row.salary));
+            const std::optional<double> salary
+                = context.maySetPay ? staffImportSalary(row.salary) : std::optional<double>();
+            QCoro::Task<QString> add = repository->addStaffRecord(schoolId, row.name, row.effectiveRole(),
+                orNone(row.jobTitle), orNone(row.phone), orNone(row.email), departmentId, salary);
             row.personId = co_await std::move(add);
             if (self)
                 self->m_session.row(index).personId = row.personId;
@@ -206,19 +233,21 @@ QCoro::Task<> StaffImportPage::importReady()
 
 void StaffImportPage::downloadTemplate()
 {
-    widgets::saveImportTemplate(this, u"staff_import_template.csv"_s, staffImportTemplate(),
+    widgets::saveImportTemplate(this, u"staff_import_template.csv"_s, staffImportTemplate(m_context.maySetPay),
         widgets::uiTexts().staffImportTemplateDownloaded());
 }
 
 void StaffImportPage::applyTexts()
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
+    QStringList columns {texts.staffImportColFullName(), texts.staffImportColRole(), texts.staffImportColJobTitle(),
+        texts.staffImportColPhone(), texts.staffImportColEmail()};
+    if (m_context.maySetPay)
+        columns << texts.staffImportColSalary();
+    columns << texts.staffImportColDepartment() << texts.staffImportColSubjects();
     m_frame->setTexts({texts.staffImportTitle(), texts.staffImportHowToTitle(),
-        texts.staffImportHowToBody(importableStaffRoles().join(u", "_s)),
-        {texts.staffImportColFullName(), texts.staffImportColRole(), texts.staffImportColJobTitle(),
-            texts.staffImportColPhone(), texts.staffImportColEmail(), texts.staffImportColSalary(),
-            texts.staffImportColDepartment(), texts.staffImportColSubjects()},
-        {}, texts.staffImportDownloadTemplate(), texts.staffImportChooseFile()});
+        texts.staffImportHowToBody(m_context.allowedRoles.join(u", "_s)), columns, {},
+        texts.staffImportDownloadTemplate(), texts.staffImportChooseFile()});
 }
 
 void StaffImportPage::render()

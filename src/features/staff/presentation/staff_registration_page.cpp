@@ -7,6 +7,7 @@
 #include "core/session/backend_client.h"
 #include "core/session/backend_client_provider.h"
 #include "core/state/provider_scope.h"
+#include "core/state/watch.h"
 #include "core/theme/quillora_theme.h"
 #include "core/widgets/adaptive_form.h"
 #include "core/widgets/app_sheet.h"
@@ -141,6 +142,12 @@ AddTeacherPage::AddTeacherPage(QString schoolId, QWidget* parent)
             body);
     m_salary->setObjectName(u"addTeacherSalary"_s);
     fields->addWidget(sideBySide(type, m_salary, body));
+    // Only those who set pay are offered a salary; the roles arrive with the membership.
+    m_salary->hide();
+    state::watch(this, auth::activeRolesProvider, [this](const QStringList& roles) {
+        m_maySetPay = auth::canSeeStaffPay(roles);
+        m_salary->setVisible(m_maySetPay);
+    });
 
     m_phone
         = new Field({.label = &widgets::UiTexts::addStaffPhoneLabel,
@@ -338,8 +345,8 @@ void AddTeacherPage::chooseEmploymentType(const QString& type)
 
 StaffCreateForm AddTeacherPage::form() const
 {
-    return {m_name->text(), m_email->text(), m_phone->text(), m_salary->text(), m_role, m_extraRoles, m_subjects,
-        m_employmentType, m_departmentId, m_schoolId};
+    return {m_name->text(), m_email->text(), m_phone->text(), m_maySetPay ? m_salary->text() : QString(), m_role,
+        m_extraRoles, m_subjects, m_employmentType, m_departmentId, m_schoolId};
 }
 
 void AddTeacherPage::setBusy(bool busy)

@@ -22,10 +22,10 @@ class StickyFormActions;
 namespace quillora::staff {
 
 // Registers a new member of staff who will have a login of their own: the form (name, role and primary
-// department, other roles, subjects taught, employment type and salary, phone, personal e-mail) sent as one
-// request to the product's service, which creates the record and answers the staff code and school e-mail; the
-// sign-up details then show in a sheet, and closing it closes the page. Nothing is written on the device: the new
-// record arrives by synchronisation. The role choices are those the signed-in user may appoint.
+// department, other roles, subjects taught, employment type, the salary for those who set pay, phone, personal
+// e-mail) sent as one request to the product's service, which creates the record and answers the staff code and
+// school e-mail; the sign-up details then show in a sheet, and closing it closes the page. Nothing is written on the
+// device: the new record arrives by synchronisation. The role choices are those the signed-in user may appoint.
 class AddTeacherPage : public QWidget {
     Q_OBJECT
 public:
@@ -81,6 +81,7 @@ private:
     widgets::AdaptiveForm* m_form = nullptr;
     widgets::AdaptiveTextField* m_name = nullptr;
     widgets::AdaptiveTextField* m_salary = nullptr;
+    bool m_maySetPay = false;
     widgets::AdaptiveTextField* m_phone = nullptr;
     widgets::AdaptiveTextField* m_email = nullptr;
     QVBoxLayout* m_choices = nullptr;

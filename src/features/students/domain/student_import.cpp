@@ -46,8 +46,8 @@ QString studentClassKey(const QString& name)
     return name.trimmed().toLower();
 }
 
-StudentImportRead readStudentImport(
-    const QList<QStringList>& table, const QSet<QString>& classKeys, domain::people::DateOrder dateOrder)
+StudentImportRead readStudentImport(const QList<QStringList>& table, const QSet<QString>& classKeys,
+    domain::people::DateOrder dateOrder, std::optional<QDate> today)
 {
     StudentImportRead read;
     const auto hasNames = [](const QStringList& header) {
@@ -78,6 +78,8 @@ StudentImportRead readStudentImport(
             row.problem = StudentImportProblem::unknownGender;
         else if (!born.isEmpty() && !day)
             row.problem = StudentImportProblem::unreadableDate;
+        else if (day && today && *day > *today)
+            row.problem = StudentImportProblem::futureDate;
         else if (!row.className.isEmpty() && !classKeys.contains(studentClassKey(row.className)))
             row.problem = StudentImportProblem::unknownClass;
         read.rows << row;

@@ -1,5 +1,6 @@
 #include "features/students/presentation/student_import_page.h"
 
+#include "core/async/clock.h"
 #include "core/async/run.h"
 #include "core/errors/friendly_error.h"
 #include "core/state/provider_scope.h"
@@ -10,8 +11,11 @@
 #include "data/local/power_sync_db.h"
 #include "data/spreadsheet/import_file_choice.h"
 #include "features/students/presentation/student_providers.h"
+#include "l10n/more_messages.h"
 
+#include <QDate>
 #include <QEvent>
+#include <QLocale>
 #include <QPointer>
 #include <QTimer>
 
@@ -36,10 +40,28 @@ std::optional<QString> problemText(StudentImportProblem problem, domain::people:
     case StudentImportProblem::unreadableDate:
         return order == domain::people::DateOrder::dayFirst ? texts.studentImportErrorDateDayFirst()
                                                             : texts.studentImportErrorDateMonthFirst();
+    case StudentImportProblem::futureDate:
+        return l10n::studentImportDateInFuture(texts);
     case StudentImportProblem::unknownClass:
         return texts.studentImportErrorUnknownClass();
     }
     return std::nullopt;
+}
+
+// The gender a row was read with, as a word of the page's language; empty for none.
+QString studentImportGenderText(const StudentImportRow& row)
+{
+    const widgets::UiTexts& texts = widgets::uiTexts();
+    if (row.gender == u"F")
+        return texts.profileSexFemale();
+    return row.gender == u"M" ? texts.profileSexMale() : QString();
+}
+
+// The date of birth a row was read as, with the month in words ("5 Apr 2012"); empty for none.
+QString studentImportBirthDateText(const StudentImportRow& row)
+{
+    const QDate day = QDate::fromString(row.dateOfBirth, Qt::ISODate);
+    return day.isValid() ? QLocale(widgets::uiTexts().localeName()).toString(day, u"d MMM yyyy"_s) : QString();
 }
 
 std::optional<QString> orNone(const QString& text)
@@ -59,6 +81,9 @@ QList<widgets::TableColumn<StudentImportRow>> columns(domain::people::DateOrder 
             texts.studentImportColFirst(), [](const Row& row) { return row.firstName; }, {.flex = 2, .primary = true}),
         widgets::textColumn<Row>(
             texts.studentImportColLast(), [](const Row& row) { return row.lastName; }, {.flex = 2}),
+        // Gender and date of birth as the file was read, so that "5/4/12" can be checked before Import.
+        widgets::textColumn<Row>(texts.studentImportHeaderGender(), &studentImportGenderText, {.flex = 1}),
+        widgets::textColumn<Row>(texts.studentImportHeaderDateOfBirth(), &studentImportBirthDateText, {.flex = 2}),
         widgets::textColumn<Row>(
             texts.studentImportColClass(), [](const Row& row) { return row.className; }, {.flex = 2}),
         statusColumn,
@@ -125,7 +150,7 @@ void StudentImportPage::showFile(const spreadsheet::ChosenTable& chosen)
     QSet<QString> classKeys;
     for (auto it = m_classIds.cbegin(); it != m_classIds.cend(); ++it)
         classKeys.insert(it.key());
-    StudentImportRead read = readStudentImport(chosen.table, classKeys, m_dateOrder);
+    StudentImportRead read = readStudentImport(chosen.table, classKeys, m_dateOrder, async::clock().now().date());
     std::optional<QString> message;
     switch (read.outcome) {
     case StudentImportRead::Outcome::rows:
@@ -191,7 +216,8 @@ void StudentImportPage::downloadTemplate()
 void StudentImportPage::applyTexts()
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
-    m_frame->setTexts({texts.studentImportTitle(), texts.studentImportHowToTitle(), texts.studentImportHowToBody(),
+    m_frame->setTexts({texts.studentImportTitle(), texts.studentImportHowToTitle(),
+        texts.studentImportHowToBody() + u' ' + l10n::importTitleRowAllowed(texts),
         {texts.studentImportHeaderFirstName(), texts.studentImportHeaderLastName(), texts.studentImportHeaderGender(),
             texts.studentImportHeaderDateOfBirth(), texts.studentImportHeaderGuardianName(),
             texts.studentImportHeaderGuardianPhone(), texts.studentImportHeaderGuardianEmail(),

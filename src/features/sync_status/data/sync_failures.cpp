@@ -31,25 +31,25 @@ const state::Provider<state::AsyncValue<int>> pendingUploadsProvider
                   .map([](const local::ResultSet& rows) { return rows.isEmpty() ? 0 : rows.first()[u"n"].toInt(); }));
       });
 
-const state::Provider<state::AsyncValue<QList<SyncFailure>>> syncFailuresProvider
-    = state::provider([](state::Ref& ref) -> state::AsyncValue<QList<SyncFailure>> {
-          if (!local::powerSyncReady)
-              return state::AsyncValue<QList<SyncFailure>>::data({});
-          return ref.stream(state::liveStream(
-              local::powerSyncDb->watch(u"SELECT table_name, op, code, message, detail, at FROM sync_failure "
-                                        "ORDER BY at DESC LIMIT 50"_s))
-                                .map([](const local::ResultSet& rows) {
-                                    QList<SyncFailure> failures;
-                                    failures.reserve(rows.size());
-                                    for (const local::Row& row : rows)
-                                        failures << failureOf(row);
-                                    return failures;
-                                }));
-      });
-
-QCoro::Task<> clearSyncFailures()
+state::Stream<QList<SyncFailure>> watchSyncFailures(QString accountId)
 {
-    co_await local::powerSyncDb->execute(u"DELETE FROM sync_failure"_s);
+    return state::liveStream(
+        local::powerSyncDb->watch(u"SELECT table_name, op, code, message, detail, at FROM sync_failure "
+                                  "WHERE account_id = ? ORDER BY at DESC LIMIT 50"_s,
+            {std::move(accountId)}))
+        .map([](const local::ResultSet& rows) {
+            QList<SyncFailure> failures;
+            failures.reserve(rows.size());
+            for (const local::Row& row : rows)
+                failures << failureOf(row);
+            return failures;
+        });
+}
+
+QCoro::Task<> clearSyncFailures(QString accountId)
+{
+    const local::Params account {std::move(accountId)};
+    co_await local::powerSyncDb->execute(u"DELETE FROM sync_failure WHERE account_id = ?"_s, account);
 }
 
 } // namespace quillora::sync_status

@@ -2,6 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
+#include "core/state/stream.h"
 
 #include <QList>
 #include <QString>
@@ -25,10 +26,11 @@ struct SyncFailure {
 // How many writes wait in the upload queue, live; 0 while the local database is not ready.
 extern const state::Provider<state::AsyncValue<int>> pendingUploadsProvider;
 
-// The newest 50 refused writes, newest first, live; empty while the local database is not ready.
-extern const state::Provider<state::AsyncValue<QList<SyncFailure>>> syncFailuresProvider;
+// The newest 50 refused writes of the account `accountId`, newest first, live (the local database must be ready).
+// Another account's refusals, kept on the same device, are never among them.
+state::Stream<QList<SyncFailure>> watchSyncFailures(QString accountId);
 
-// Empties the list of refused writes (every row, not only those shown).
-QCoro::Task<> clearSyncFailures();
+// Empties the account's list of refused writes (every row, not only those shown); other accounts' stay.
+QCoro::Task<> clearSyncFailures(QString accountId);
 
 } // namespace quillora::sync_status

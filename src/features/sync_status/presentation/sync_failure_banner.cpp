@@ -2,15 +2,20 @@
 
 #include "core/async/error_sink.h"
 #include "core/async/run.h"
+#include "core/errors/friendly_error.h"
 #include "core/state/watch.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/interface_texts.h"
 #include "core/widgets/kit.h"
+#include "features/auth/presentation/current_person.h"
+#include "l10n/more_messages.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -34,20 +39,31 @@ QLabel* addLabel(QVBoxLayout* column, const QString& text, theme::TextStyle styl
     return label;
 }
 
+// What the user reads of a refused write: what kind of write, what happened and what to do, by its code. The
+// table, the server's code and its text stay in the log the connector wrote.
 QWidget* failureBlock(const SyncFailure& failure)
 {
+    const widgets::UiTexts& texts = widgets::uiTexts();
     auto* block = new QWidget;
     block->setObjectName(u"sync_failure_block"_s);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    QLabel* heading = addLabel(column, QStringList {failure.tableName, failure.op, failure.code}.join(u" · "_s),
-        theme::TextStyle::bodyMedium, u"sync_failure_heading"_s);
+    const bool removal = failure.op.endsWith(u"delete");
+    const QString what = removal      ? l10n::syncFailureWhatDelete(texts)
+        : failure.op.endsWith(u"put") ? l10n::syncFailureWhatInsert(texts)
+                                      : l10n::syncFailureWhatUpdate(texts);
+    QLabel* heading = addLabel(column, what, theme::TextStyle::bodyMedium, u"sync_failure_heading"_s);
     widgets::setBold(heading);
-    addLabel(column, failure.message, theme::TextStyle::bodyMedium, u"sync_failure_message"_s);
-    if (!failure.detail.isEmpty())
-        addLabel(column, failure.detail, theme::TextStyle::bodySmall, u"sync_failure_detail"_s);
-    addLabel(column, failure.at, theme::TextStyle::labelMedium, u"sync_failure_time"_s);
+    const errors::FriendlyError friendly = errors::FriendlyError::fromRefusalCode(failure.code, removal, texts);
+    addLabel(column, friendly.message, theme::TextStyle::bodyMedium, u"sync_failure_message"_s);
+    const QString hint
+        = errors::isRefusedRight(failure.code) ? friendly.hint.value_or(QString()) : l10n::syncFailureRedoHint(texts);
+    addLabel(column, hint, theme::TextStyle::bodySmall, u"sync_failure_detail"_s);
+    const QDateTime at = QDateTime::fromString(failure.at, Qt::ISODateWithMs);
+    const QString when
+        = at.isValid() ? QLocale(texts.localeName()).toString(at.toLocalTime(), QLocale::ShortFormat) : failure.at;
+    addLabel(column, when, theme::TextStyle::labelMedium, u"sync_failure_time"_s);
     return block;
 }
 
@@ -85,6 +101,17 @@ SyncFailureBanner::SyncFailureBanner(QWidget* parent)
         refresh();
     });
 
+    // Another account (or none) after a sign-out: nothing of the one before stays, its closing of the strip
+    // included.
+    state::watch(this, auth::signedInUserIdProvider, [this](const std::optional<QString>& signedIn) {
+        const QString account = signedIn.value_or(QString());
+        if (account == m_accountId)
+            return;
+        m_accountId = account;
+        m_dismissed = false;
+        m_failures.clear();
+        refresh();
+    });
     state::watch(this, syncFailuresProvider, [this](const state::AsyncValue<QList<SyncFailure>>& failures) {
         m_failures = failures.hasValue() ? failures.value() : QList<SyncFailure>();
         refresh();
@@ -120,27 +147,27 @@ void SyncFailureBanner::openSheet()
 {
     if (m_failures.isEmpty())
         return;
-    async::run(_show(m_failures), u"sync failure sheet"_s);
+    async::run(_show(m_failures, m_accountId), u"sync failure sheet"_s);
 }
 
-QCoro::Task<> SyncFailureBanner::_show(QList<SyncFailure> failures)
+QCoro::Task<> SyncFailureBanner::_show(QList<SyncFailure> failures, QString accountId)
 {
     const widgets::UiTexts& texts = widgets::uiTexts();
     const QString clearText = texts.syncFailureClear();
     const QString closeText = texts.commonClose();
     const widgets::SheetContentBuilder content = [failures](widgets::AppSheet&) { return syncFailureList(failures); };
-    const widgets::SheetActionsBuilder actions = [clearText, closeText](widgets::AppSheet& sheet) {
+    const widgets::SheetActionsBuilder actions = [clearText, closeText, accountId](widgets::AppSheet& sheet) {
         QPushButton* clear = widgets::makeButton(clearText, widgets::ButtonVariant::text);
         clear->setObjectName(u"sync_failure_clear"_s);
         QPushButton* close = widgets::makeButton(closeText, widgets::ButtonVariant::filled);
         close->setObjectName(u"sync_failure_sheet_close"_s);
         QObject::connect(close, &QPushButton::clicked, &sheet, &widgets::AppSheet::dismiss);
-        QObject::connect(clear, &QPushButton::clicked, &sheet, [open = QPointer(&sheet)] {
+        QObject::connect(clear, &QPushButton::clicked, &sheet, [open = QPointer(&sheet), accountId] {
             async::run(
-                [open]() -> QCoro::Task<> {
+                [open, accountId]() -> QCoro::Task<> {
                     std::exception_ptr failure;
                     try {
-                        auto clearing = clearSyncFailures();
+                        auto clearing = clearSyncFailures(accountId);
                         co_await clearing;
                     } catch (...) {
                         failure = std::current_exception();

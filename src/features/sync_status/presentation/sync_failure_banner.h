@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/sync_status/data/sync_failures.h"
+#include "features/sync_status/presentation/account_sync_failures.h"
 #include "features/sync_status/presentation/strip.h"
 
 #include <qcoro/qcorotask.h>
@@ -22,7 +22,7 @@ public:
     QToolButton* closeButton() const { return m_close; }
 
     // Opens the sheet of refused writes; completes when it closes.
-    QCoro::Task<> _show(QList<SyncFailure> failures);
+    QCoro::Task<> _show(QList<SyncFailure> failures, QString accountId);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -35,6 +35,7 @@ private:
     QList<SyncFailure> m_failures;
     int m_pending = 0;
     bool m_dismissed = false;
+    QString m_accountId; // the signed-in account whose refusals are shown; empty when signed out
     QPushButton* m_seeWhy;
     QToolButton* m_close;
 };
