@@ -39,6 +39,19 @@ void forPersons(Connection& connection, const std::string& select, const std::se
         row(statement);
 }
 
+// The classes whose class group the caller belongs to: where their own pupil records sit, and those they teach or
+// are class master of.
+void addClassMemberships(Connection& connection, AccessContext& context)
+{
+    const auto add = [&context](const Statement& row) { context.classIds.insert(row.text(0)); };
+    if (!context.ownStudentIds.empty())
+        forPersons(connection, "SELECT current_sub_class_id FROM student WHERE id", context.ownStudentIds, add);
+    if (context.personIds.empty())
+        return;
+    forPersons(connection, "SELECT sub_class_id FROM subject_offering WHERE teacher_person_id", context.personIds, add);
+    forPersons(connection, "SELECT id FROM sub_class WHERE class_master_person_id", context.personIds, add);
+}
+
 QStringList codesOf(const std::set<std::string>& roles)
 {
     QStringList codes;
@@ -100,6 +113,7 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
         pupils.bind(1, caller.uid);
         while (pupils.step()) {
             context.studentIds.insert(pupils.text(0));
+            context.ownStudentIds.insert(pupils.text(0));
             context.memberSchools.insert(pupils.text(1));
         }
         Statement persons = connection.prepare("SELECT id FROM person WHERE auth_user_id = ?1");
@@ -147,13 +161,15 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
                 }
             });
     }
+    addClassMemberships(connection, context);
     for (const auto& [school, roles] : context.schoolRoles) {
         if (domain::staff::canSeeStaffPay(codesOf(roles)))
             context.paySchools.insert(school);
     }
     context.schoolRoles.erase(std::string());
     for (auto* ids : {&context.paySchools, &context.memberSchools, &context.staffSchools, &context.leaderSchools,
-             &context.managerSchools, &context.officeSchools, &context.studentIds})
+             &context.managerSchools, &context.officeSchools, &context.studentIds, &context.ownStudentIds,
+             &context.classIds})
         ids->erase(std::string());
     return context;
 }
@@ -235,6 +251,12 @@ std::string Policy::term(
         break;
     case AccessTerm::Kind::ownPerson:
         sql = inList("persons", context.personIds);
+        break;
+    case AccessTerm::Kind::ownPupil:
+        sql = inList("pupils", context.ownStudentIds);
+        break;
+    case AccessTerm::Kind::classMember:
+        sql = inList("classes", context.classIds);
         break;
     case AccessTerm::Kind::ownUser:
         sql = context.uid.empty() ? sqlFalse : column + " = " + params.shared("uid", context.uid);
