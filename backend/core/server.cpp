@@ -139,6 +139,7 @@ Backend::Backend(Settings settings)
     registerStandardProcedures(*m_procedures);
     registerAdmissionProcedures(*m_procedures);
     registerRestoreProcedures(*m_procedures);
+    registerMessagingProcedures(*m_procedures);
     m_http = std::make_unique<RequestRouter>();
     m_services = std::make_unique<Services>(*this);
     m_database->write([](Connection& connection) { runDataMigrations(connection); });

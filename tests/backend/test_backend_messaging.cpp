@@ -7,11 +7,19 @@
 #include "server.h"
 #include "settings.h"
 
+#include "quillora_domain/messaging/open_rule.h"
+
+#include <QSet>
+#include <set>
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace quillora::backend;
 using namespace quillora::backend::testing;
+using quillora::domain::messaging::Candidate;
+using quillora::domain::messaging::Initiator;
+namespace domain = quillora::domain;
 
 namespace {
 
@@ -35,6 +43,9 @@ private Q_SLOTS:
     void aDirectConversationIsMadeAndAnswered();
     void refusedUploadsChangeNothing_data();
     void refusedUploadsChangeNothing();
+    void theServerOpensByTheSameRule();
+    void aPupilReachesNoLeaderThroughAGroup();
+    void withdrawalAndPresenceAreTheServers();
 
 private:
     Reply rest(const std::string& method, const std::string& path, const std::string& body, const std::string& actor)
@@ -301,6 +312,126 @@ void TestBackendMessaging::refusedUploadsChangeNothing()
     const Reply reply = rest(method.toStdString(), path.toStdString(), body.toStdString(), actor.toStdString());
     QVERIFY2(messagingRefused(reply) || (method == u"DELETE" && reply.status < 300), reply.body.c_str());
     QCOMPARE(scalar(unchanged.toStdString()), before);
+}
+
+void TestBackendMessaging::theServerOpensByTheSameRule()
+{
+    // School R: its classes r1 and r2; a principal, a secretary, a teacher and the class master of r1, a teacher of
+    // r2 only, a parent of a pupil of r1, a parent of a pupil of r2, and a pupil of r1 with an account.
+    std::string sql = "INSERT INTO school (id, name, school_code) VALUES ('R', 'Rule', 'RRRRQZ');"
+                      "INSERT INTO sub_class (id, school_id, name, class_master_person_id) VALUES "
+                      "('r1', 'R', 'R1', NULL), ('r2', 'R', 'R2', NULL);";
+    const std::vector<std::pair<std::string, std::string>> people
+        = {{"lead", "principal"}, {"office", "secretary"}, {"teach", "teacher"}, {"pastoral", "class_master"},
+            {"teachOut", "teacher"}, {"parent", ""}, {"parentOut", ""}, {"pupil", ""}};
+    for (const auto& [name, role] : people) {
+        const QJsonObject session = m_server->signUp("r-" + name + "@messaging.test");
+        m_tokens["r-" + name] = BackendFixture::token(session);
+        if (name == "pupil") {
+            sql += "INSERT INTO student (id, school_id, first_name, current_sub_class_id, auth_user_id) VALUES "
+                   "('rs-in', 'R', 'In', 'r1', '"
+                + BackendFixture::uid(session)
+                + "'), "
+                  "('rs-out', 'R', 'Out', 'r2', NULL);";
+            continue;
+        }
+        sql += "INSERT INTO person (id, full_name, auth_user_id) VALUES ('rp-" + name + "', '" + name + "', '"
+            + BackendFixture::uid(session) + "');";
+        if (!role.empty())
+            sql += "INSERT INTO role_assignment (id, school_id, person_id, role, is_active) VALUES ('rr-" + name
+                + "', 'R', 'rp-" + name + "', '" + role + "', 1);";
+    }
+    m_server->sql(sql
+        + "UPDATE sub_class SET class_master_person_id = 'rp-pastoral' WHERE id = 'r1';"
+          "INSERT INTO subject_offering (id, school_id, sub_class_id, teacher_person_id) VALUES "
+          "('ro1', 'R', 'r1', 'rp-teach'), ('ro2', 'R', 'r2', 'rp-teachOut');"
+          "INSERT INTO guardian_link (id, school_id, guardian_person_id, student_id) VALUES "
+          "('rg1', 'R', 'rp-parent', 'rs-in'), ('rg2', 'R', 'rp-parentOut', 'rs-out');");
+    // Each candidate as the client's rule sees it from each initiator, and the same question to the server.
+    struct Seen {
+        std::string id;
+        bool pupil;
+        QSet<QString> roles;
+        bool guardian;
+        std::set<std::string> classes; // the classes that put the candidate in someone's scope
+    };
+    const std::vector<Seen> candidates = {{"rs-in", true, {}, false, {"r1"}}, {"rs-out", true, {}, false, {"r2"}},
+        {"rp-lead", false, {u"principal"_s}, false, {}}, {"rp-office", false, {u"secretary"_s}, false, {}},
+        {"rp-teach", false, {u"teacher"_s}, false, {"r1"}}, {"rp-pastoral", false, {u"class_master"_s}, false, {"r1"}},
+        {"rp-teachOut", false, {u"teacher"_s}, false, {"r2"}}, {"rp-parent", false, {}, true, {"r1"}},
+        {"rp-parentOut", false, {}, true, {"r2"}}};
+    const std::map<std::string, std::pair<std::set<std::string>, QSet<QString>>> initiators
+        = {{"lead", {{}, {u"principal"_s}}}, {"office", {{}, {u"secretary"_s}}}, {"teach", {{"r1"}, {u"teacher"_s}}},
+            {"pastoral", {{"r1"}, {u"class_master"_s}}}, {"teachOut", {{"r2"}, {u"teacher"_s}}},
+            {"parent", {{"r1"}, {}}}, {"pupil", {{"r1"}, {}}}};
+    int yes = 0;
+    for (const auto& [initiator, facts] : initiators) {
+        const auto& [classes, roles] = facts;
+        const Initiator kind = domain::messaging::initiatorOf(initiator == "parent", initiator == "pupil", roles);
+        for (const Seen& seen : candidates) {
+            if (seen.id == "rp-" + initiator || (initiator == "pupil" && seen.id == "rs-in"))
+                continue;
+            Candidate candidate {seen.pupil, seen.roles, seen.guardian, false};
+            for (const auto& klass : seen.classes)
+                candidate.inScope = candidate.inScope || classes.count(klass) > 0;
+            const bool expected = domain::messaging::mayOpen(candidate, kind, roles);
+            const std::string argument = seen.pupil ? R"("p_recipient_student":")" : R"("p_recipient_person":")";
+            const Reply reply = m_server->send("POST", "/rest/v1/rpc/may_open_thread",
+                R"({"p_school":"R",)" + argument + seen.id + R"("})", m_tokens.at("r-" + initiator));
+            QVERIFY2(reply.status == 200, reply.body.c_str());
+            QVERIFY2(reply.body == (expected ? "true" : "false"), (initiator + " to " + seen.id).c_str());
+            yes += expected;
+        }
+    }
+    QVERIFY(yes > 20);
+    // Another school's member is told no.
+    QCOMPARE(m_server
+                 ->send("POST", "/rest/v1/rpc/may_open_thread", R"({"p_school":"R","p_recipient_person":"rp-lead"})",
+                     m_tokens.at("attacker"))
+                 .body,
+        std::string("false"));
+}
+
+void TestBackendMessaging::aPupilReachesNoLeaderThroughAGroup()
+{
+    QCOMPARE(
+        rest("POST", "conversation",
+            R"({"id":"gP","school_id":"A","kind":"group","title":"Ours","post_policy":"all","is_system":0})", "pupil")
+            .status,
+        201);
+    QCOMPARE(rest("POST", "conversation_member",
+                 R"({"id":"mP1","conversation_id":"gP","student_id":"s-pupil","member_role":"admin"})", "pupil")
+                 .status,
+        201);
+    // The pupil's teacher may be added; the principal may not, whatever the device says.
+    QCOMPARE(rest("POST", "conversation_member",
+                 R"({"id":"mP2","conversation_id":"gP","person_id":"p-teacher","member_role":"member"})", "pupil")
+                 .status,
+        201);
+    QVERIFY(messagingRefused(rest("POST", "conversation_member",
+        R"({"id":"mP3","conversation_id":"gP","person_id":"p-principal","member_role":"member"})", "pupil")));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM conversation_member WHERE conversation_id = 'gP'"), std::string("2"));
+}
+
+void TestBackendMessaging::withdrawalAndPresenceAreTheServers()
+{
+    const auto call = [&](const std::string& procedure, const std::string& body, const std::string& actor) {
+        return m_server->send("POST", "/rest/v1/rpc/" + procedure, body, m_tokens.at(actor));
+    };
+    QCOMPARE(rest("POST", "message",
+                 R"({"id":"xP","conversation_id":"gP","school_id":"A","sender_person_id":"p-teacher","body":"hi"})",
+                 "teacher")
+                 .status,
+        201);
+    // Only an admin of a group withdraws another's message; a direct conversation has nobody to do it.
+    QCOMPARE(call("withdraw_message", R"({"p_message":"xP"})", "bystander").body, std::string("false"));
+    QCOMPARE(call("withdraw_message", R"({"p_message":"xA"})", "teacher").body, std::string("false"));
+    QCOMPARE(scalar("SELECT COALESCE(deleted_at, '') FROM message WHERE id = 'xP'"), std::string());
+    QCOMPARE(call("withdraw_message", R"({"p_message":"xP"})", "pupil").body, std::string("true"));
+    QVERIFY(!scalar("SELECT deleted_at FROM message WHERE id = 'xP'").empty());
+    QCOMPARE(call("touch_last_seen", "{}", "pupil").status, 204);
+    QVERIFY(!scalar("SELECT last_seen_at FROM student WHERE id = 's-pupil'").empty());
+    QCOMPARE(scalar("SELECT COALESCE(last_seen_at, '') FROM person WHERE id = 'p-principal'"), std::string());
 }
 
 QTEST_MAIN(TestBackendMessaging)

@@ -1,6 +1,7 @@
 #include "policy/messaging_rules.h"
 
 #include "catalog/catalog.h"
+#include "policy/messaging_reach.h"
 
 #include <algorithm>
 #include <map>
@@ -234,7 +235,10 @@ bool memberRowAllowed(Connection& connection, const Stored& row, const AccessCon
         return false;
     if (ownMember(row, context) && ownRowAllowed(connection, *conversation, row, context))
         return true;
-    return !isDefaultGroup(*conversation) && callerRole(connection, conversation->id, context) == "admin";
+    // Whoever adds someone, to a direct conversation or a group, may write to them by the opening rule.
+    const auto named = [](const std::string& id) { return id.empty() ? std::nullopt : std::optional<std::string>(id); };
+    return !isDefaultGroup(*conversation) && callerRole(connection, conversation->id, context) == "admin"
+        && mayOpenConversation(connection, context, conversation->school, named(person), named(pupil));
 }
 
 bool messageAllowed(Connection& connection, const Stored& row, const AccessContext& context)
