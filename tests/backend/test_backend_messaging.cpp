@@ -46,6 +46,7 @@ private Q_SLOTS:
     void theServerOpensByTheSameRule();
     void aPupilReachesNoLeaderThroughAGroup();
     void withdrawalAndPresenceAreTheServers();
+    void attachmentsAreTheMembers();
 
 private:
     Reply rest(const std::string& method, const std::string& path, const std::string& body, const std::string& actor)
@@ -432,6 +433,28 @@ void TestBackendMessaging::withdrawalAndPresenceAreTheServers()
     QCOMPARE(call("touch_last_seen", "{}", "pupil").status, 204);
     QVERIFY(!scalar("SELECT last_seen_at FROM student WHERE id = 's-pupil'").empty());
     QCOMPARE(scalar("SELECT COALESCE(last_seen_at, '') FROM person WHERE id = 'p-principal'"), std::string());
+}
+
+void TestBackendMessaging::attachmentsAreTheMembers()
+{
+    const auto upload = [&](const std::string& path, const std::string& actor, const httplib::Headers& headers = {}) {
+        httplib::Headers all = headers;
+        all.emplace("Content-Type", "application/pdf");
+        return m_server->send(
+            "POST", "/storage/v1/object/message-attachments/" + path, "%PDF-1.4", m_tokens.at(actor), all);
+    };
+    QCOMPARE(upload("dT/a1.pdf", "teacher").status, 200);
+    QCOMPARE(m_server->send("GET", "/storage/v1/object/message-attachments/dT/a1.pdf", {}, m_tokens.at("pupil")).body,
+        std::string("%PDF-1.4"));
+    // Outsiders neither read nor send; nobody replaces a file a message names.
+    QVERIFY(m_server->send("GET", "/storage/v1/object/message-attachments/dT/a1.pdf", {}, m_tokens.at("bystander")).body
+        != "%PDF-1.4");
+    QVERIFY(upload("dT/a2.pdf", "bystander").status >= 400);
+    QVERIFY(upload("dT/a2.pdf", "attacker").status >= 400);
+    QVERIFY(upload("dT/a1.pdf", "pupil", {{"x-upsert", "true"}}).status >= 400);
+    QVERIFY(
+        m_server->send("DELETE", "/storage/v1/object/message-attachments/dT/a1.pdf", {}, m_tokens.at("teacher")).status
+        >= 400);
 }
 
 QTEST_MAIN(TestBackendMessaging)

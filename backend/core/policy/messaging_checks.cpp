@@ -366,6 +366,15 @@ std::optional<Policy::Refusal> refusedDelete(Connection& connection, const Table
     return std::nullopt;
 }
 
+bool belongsToConversation(Connection& connection, const AccessContext& context, const std::string& conversationId)
+{
+    const auto conversation = conversationOf(connection, conversationId);
+    if (!conversation)
+        return false;
+    return isDefaultGroup(*conversation) ? inDefaultGroup(*conversation, context)
+                                         : !callerRole(connection, conversationId, context).empty();
+}
+
 std::optional<Policy::Refusal> refusedRows(Connection& connection, const TableDef& table,
     const std::vector<std::int64_t>& inserted, const std::vector<std::int64_t>& updated, const AccessContext& context)
 {

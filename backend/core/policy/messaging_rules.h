@@ -41,6 +41,10 @@ std::optional<Policy::Refusal> refusedChange(Connection& connection, const Table
 std::optional<Policy::Refusal> refusedDelete(Connection& connection, const TableDef& table,
     const std::vector<std::int64_t>& rowids, const AccessContext& context);
 
+// Whether the caller belongs to the conversation: a member row of theirs, or the school's records for a default
+// group.
+bool belongsToConversation(Connection& connection, const AccessContext& context, const std::string& conversationId);
+
 // The default groups of a school (its whole school and its staff) and of each of its classes, made where missing,
 // with the school group named as the school.
 void keepDefaultGroups(Connection& connection, const std::string& schoolId);

@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "db/database.h"
 #include "policy/access_rules.h"
+#include "policy/messaging_rules.h"
 #include "policy/report_card_rules.h"
 #include "quillora_domain/staff/staff_roles.h"
 #include "rest/sql_params.h"
@@ -414,6 +415,10 @@ bool Policy::storageAllowed(Connection& connection, const AccessContext& context
                                     : context.managerSchools.count(folder) > 0;
     if (bucket == "report-cards")
         return reportCardObjectAllowed(connection, context, path, access);
+    // A conversation's files, "<conversation>/<name>": its members alone send and read them; nobody removes one.
+    if (bucket == "message-attachments")
+        return !(access & deleteAccess) && path.size() > folder.size() + 1
+            && messaging_rules::belongsToConversation(connection, context, folder);
     // A signer's pictures, "<school>/<person>/...": the school's staff read them (they print on its cards); the
     // signer alone, as staff of that school, adds and removes them.
     if (bucket == "signatures") {
