@@ -5,6 +5,7 @@
 #include "features/messaging/data/contacts_repository.h"
 #include "features/messaging/domain/attachment_path.h"
 #include "features/messaging/domain/initials.h"
+#include "features/messaging/presentation/conversation_labels.h"
 #include "features/messaging/presentation/message_time_labels.h"
 #include "l10n/catalogues.h"
 #include "quillora_domain/messaging/open_rule.h"
@@ -247,6 +248,20 @@ private Q_SLOTS:
         QTEST(lastSeenLabel(*english, seen, now).value_or(QString()), "english");
         QTEST(lastSeenLabel(*french, seen, now).value_or(QString()), "french");
         QVERIFY(!lastSeenLabel(*english, std::nullopt, now));
+    }
+
+    void kindsHaveLabels()
+    {
+        const auto english = l10n::lookupAppLocalizations(QLocale(QLocale::English));
+        const auto french = l10n::lookupAppLocalizations(QLocale(QLocale::French));
+        QCOMPARE(displayTitle(*english, QString(), ConversationKind::direct), u"Direct message"_s);
+        QCOMPARE(initialsOf(displayTitle(*english, QString(), ConversationKind::direct)), u"DM"_s);
+        QCOMPARE(displayTitle(*english, u"Choir"_s, ConversationKind::group), u"Choir"_s);
+        QCOMPARE(kindLabel(*english, ConversationKind::school), u"Whole school"_s);
+        QCOMPARE(kindLabel(*french, ConversationKind::classGroup), u"Classe"_s);
+        QCOMPARE(senderRoleLabel(*english, u"student"_s), u"Student"_s);
+        QCOMPARE(senderRoleLabel(*english, u"class_master"_s), u"Class master"_s);
+        QCOMPARE(senderRoleLabel(*english, u"unknown_code"_s), u"Member"_s);
     }
 
     void stampsTellTheWeekFromOlderDays()
