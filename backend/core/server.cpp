@@ -12,6 +12,7 @@
 #include "http/gateway.h"
 #include "http/http_util.h"
 #include "keys.h"
+#include "policy/messaging_rules.h"
 #include "policy/policy.h"
 #include "rest/rest_service.h"
 #include "rpc/rpc_registry.h"
@@ -139,9 +140,12 @@ Backend::Backend(Settings settings)
     registerAdmissionProcedures(*m_procedures);
     registerRestoreProcedures(*m_procedures);
     registerScholarshipProcedures(*m_procedures);
+    registerMessagingProcedures(*m_procedures);
     m_http = std::make_unique<RequestRouter>();
     m_services = std::make_unique<Services>(*this);
     m_database->write([](Connection& connection) { runDataMigrations(connection); });
+    // Every school and class has its default groups, whichever way it was made (a store copied in, an older store).
+    m_database->write([](Connection& connection) { messaging_rules::keepEveryDefaultGroup(connection); });
 
     m_http->set_payload_max_length(
         std::size_t(std::max(m_settings.storageMaxBytes, m_settings.jsonMaxBytes)) + uploadFraming);

@@ -53,6 +53,10 @@ public:
     [[nodiscard]] QString guidanceNoteMeta(const MessageValue& firstPart, const MessageValue& secondPart) const;
     [[nodiscard]] QString messagesReachable(const MessageValue& reachable, const MessageValue& members) const;
     [[nodiscard]] QString messagesStatusReadBySome(const MessageValue& readers, const MessageValue& recipients) const;
+    // The other side of a conversation was last seen so many minutes ago, at a time, on a day.
+    [[nodiscard]] QString messagesLastSeenMinutes(const MessageValue& minutes) const;
+    [[nodiscard]] QString messagesLastSeenAt(const MessageValue& time) const;
+    [[nodiscard]] QString messagesLastSeenDay(const MessageValue& day) const;
     [[nodiscard]] QString missingMarkedOf(const MessageValue& marked, const MessageValue& expected) const;
     [[nodiscard]] QString myElectivesChosen(const MessageValue& name, const MessageValue& chosen) const;
     [[nodiscard]] QString parentChildAttendanceSummary(

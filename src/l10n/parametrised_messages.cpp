@@ -180,6 +180,21 @@ QString AppLocalizations::messagesStatusReadBySome(const MessageValue& readers, 
     return render(MergedTemplates(u"Read by {0} of {1}", u"Lu par {0} sur {1}", {readers, recipients}));
 }
 
+QString AppLocalizations::messagesLastSeenMinutes(const MessageValue& minutes) const
+{
+    return render(MergedTemplates(u"Last seen {0} min ago", u"Vu il y a {0} min", {minutes}));
+}
+
+QString AppLocalizations::messagesLastSeenAt(const MessageValue& time) const
+{
+    return render(MergedTemplates(u"Last seen at {0}", u"Vu à {0}", {time}));
+}
+
+QString AppLocalizations::messagesLastSeenDay(const MessageValue& day) const
+{
+    return render(MergedTemplates(u"Last seen {0}", u"Vu {0}", {day}));
+}
+
 QString AppLocalizations::missingMarkedOf(const MessageValue& marked, const MessageValue& expected) const
 {
     return render(MergedTemplates(u"{0} of {1}", u"{0} sur {1}", {marked, expected}));

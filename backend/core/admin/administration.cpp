@@ -7,6 +7,7 @@
 #include "crypto/encoding.h"
 #include "data/demo/demo_school.h"
 #include "db/database.h"
+#include "policy/messaging_rules.h"
 #include "policy/policy.h"
 #include "server.h"
 
@@ -212,6 +213,7 @@ std::optional<std::vector<DemoAccount>> initDemo(Backend& backend)
                 connection.prepare(sql).bindAll(values).run();
             }
         }
+        messaging_rules::keepEveryDefaultGroup(connection);
     });
 
     std::vector<PendingAccount> pending = demoAccounts(school);

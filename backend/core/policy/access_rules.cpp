@@ -6,6 +6,7 @@
 #include "policy/lesson_register_rules.h"
 #include "policy/library_rules.h"
 #include "policy/pastoral_rules.h"
+#include "policy/messaging_rules.h"
 #include "policy/promotion_rules.h"
 #include "policy/report_template_rules.h"
 #include "policy/scholarship_rules.h"
@@ -90,17 +91,6 @@ AccessTerm via(const std::string& column, const std::string& table, const Access
     return term;
 }
 
-// A row of `table` whose `targetColumn` holds this row's id is reached by `inner`.
-AccessTerm referencedBy(
-    const std::string& table, const std::string& targetColumn, const AccessTerm& inner, unsigned access)
-{
-    AccessTerm term = make(Kind::referencedBy, {}, access);
-    term.table = table;
-    term.targetColumn = targetColumn;
-    term.inner = std::make_shared<AccessTerm>(inner);
-    return term;
-}
-
 // Rows every member of the school reads, parents and pupils included.
 const std::set<std::string>& structuralTables()
 {
@@ -158,28 +148,6 @@ const std::map<std::string, std::function<std::vector<AccessTerm>()>>& ownRules(
         {"payslip",
             [] {
                 return std::vector {make(Kind::paySchool, "school_id", fullAccess), ownPerson("person_id", readAccess)};
-            }},
-        {"conversation_member",
-            [] {
-                return std::vector {via("conversation_id", "conversation", staff("school_id"), fullAccess),
-                    ownPerson("person_id"), pupil("student_id")};
-            }},
-        {"conversation_invite",
-            [] {
-                return std::vector {via("conversation_id", "conversation", staff("school_id"), fullAccess),
-                    ownPerson("person_id"), pupil("student_id")};
-            }},
-        {"conversation",
-            [] {
-                return std::vector {staff("school_id"),
-                    referencedBy("conversation_member", "conversation_id", ownPerson("person_id"), readAccess)};
-            }},
-        {"message",
-            [] {
-                return std::vector {staff("school_id"),
-                    via("conversation_id", "conversation",
-                        referencedBy("conversation_member", "conversation_id", ownPerson("person_id"), readAccess),
-                        readAccess)};
             }},
         {"library_category",
             [] {
@@ -270,6 +238,8 @@ std::vector<AccessTerm> accessRulesFor(const TableDef& table)
         return std::move(*pastoral);
     if (auto scholarships = scholarshipRules(table.name))
         return std::move(*scholarships);
+    if (auto messaging = messagingRules(table.name))
+        return std::move(*messaging);
     std::vector<AccessTerm> terms;
     if (table.column("school_id")) {
         if (managedTables().count(table.name)) {

@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "policy/access_rules.h"
 #include "policy/library_rules.h"
+#include "policy/messaging_rules.h"
 #include "policy/report_card_rules.h"
 #include "quillora_domain/staff/staff_roles.h"
 #include "rest/sql_params.h"
@@ -38,6 +39,19 @@ void forPersons(Connection& connection, const std::string& select, const std::se
     statement.bindAll(params.values());
     while (statement.step())
         row(statement);
+}
+
+// The classes whose class group the caller belongs to: where their own pupil records sit, and those they teach or
+// are class master of.
+void addClassMemberships(Connection& connection, AccessContext& context)
+{
+    const auto add = [&context](const Statement& row) { context.classIds.insert(row.text(0)); };
+    if (!context.ownStudentIds.empty())
+        forPersons(connection, "SELECT current_sub_class_id FROM student WHERE id", context.ownStudentIds, add);
+    if (context.personIds.empty())
+        return;
+    forPersons(connection, "SELECT sub_class_id FROM subject_offering WHERE teacher_person_id", context.personIds, add);
+    forPersons(connection, "SELECT id FROM sub_class WHERE class_master_person_id", context.personIds, add);
 }
 
 QStringList codesOf(const std::set<std::string>& roles)
@@ -101,6 +115,7 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
         pupils.bind(1, caller.uid);
         while (pupils.step()) {
             context.studentIds.insert(pupils.text(0));
+            context.ownStudentIds.insert(pupils.text(0));
             context.memberSchools.insert(pupils.text(1));
         }
         Statement persons = connection.prepare("SELECT id FROM person WHERE auth_user_id = ?1");
@@ -148,13 +163,15 @@ AccessContext Policy::context(Connection& connection, const Caller& caller) cons
                 }
             });
     }
+    addClassMemberships(connection, context);
     for (const auto& [school, roles] : context.schoolRoles) {
         if (domain::staff::canSeeStaffPay(codesOf(roles)))
             context.paySchools.insert(school);
     }
     context.schoolRoles.erase(std::string());
     for (auto* ids : {&context.paySchools, &context.memberSchools, &context.staffSchools, &context.leaderSchools,
-             &context.managerSchools, &context.officeSchools, &context.studentIds})
+             &context.managerSchools, &context.officeSchools, &context.studentIds, &context.ownStudentIds,
+             &context.classIds})
         ids->erase(std::string());
     return context;
 }
@@ -236,6 +253,12 @@ std::string Policy::term(
         break;
     case AccessTerm::Kind::ownPerson:
         sql = inList("persons", context.personIds);
+        break;
+    case AccessTerm::Kind::ownPupil:
+        sql = inList("pupils", context.ownStudentIds);
+        break;
+    case AccessTerm::Kind::classMember:
+        sql = inList("classes", context.classIds);
         break;
     case AccessTerm::Kind::ownUser:
         sql = context.uid.empty() ? sqlFalse : column + " = " + params.shared("uid", context.uid);
@@ -396,6 +419,10 @@ bool Policy::storageAllowed(Connection& connection, const AccessContext& context
         return libraryObjectAllowed(connection, context, path, access);
     if (bucket == "report-cards")
         return reportCardObjectAllowed(connection, context, path, access);
+    // A conversation's files, "<conversation>/<name>": its members alone send and read them; nobody removes one.
+    if (bucket == "message-attachments")
+        return !(access & deleteAccess) && path.size() > folder.size() + 1
+            && messaging_rules::belongsToConversation(connection, context, folder);
     // A signer's pictures, "<school>/<person>/...": the school's staff read them (they print on its cards); the
     // signer alone, as staff of that school, adds and removes them.
     if (bucket == "signatures") {

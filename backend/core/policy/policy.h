@@ -40,6 +40,8 @@ struct AccessContext {
     std::set<std::string> studentIds; // the caller's linked children and own pupil records
     std::map<std::string, std::set<std::string>> schoolRoles; // the caller's active staff roles, by school
     std::set<std::string> paySchools; // schools where the caller holds a role that sees pay
+    std::set<std::string> ownStudentIds; // the caller's own pupil records (not their children's)
+    std::set<std::string> classIds; // classes the caller sits in, teaches or is class master of
 
     bool platformReader() const { return !platformRole.empty(); }
     bool platformWriter() const { return platformRole == "super_admin" || platformRole == "platform_admin"; }
@@ -65,6 +67,8 @@ struct AccessTerm {
         paySchool, // column holds a school where the caller sees pay
         staffWithoutPay, // column holds a school where the caller is staff and does not see pay
         roleSchool, // column holds a school where the caller holds one of `roles`
+        ownPupil, // column holds one of the caller's own pupil records
+        classMember, // column holds a class the caller sits in, teaches or is class master of
     };
     Kind kind = Kind::anyone;
     std::string column;

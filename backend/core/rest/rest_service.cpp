@@ -7,6 +7,7 @@
 #include "http/http_util.h"
 #include "policy/acting_person_rules.h"
 #include "policy/fee_rules.h"
+#include "policy/messaging_rules.h"
 #include "policy/policy.h"
 #include "policy/report_template_rules.h"
 #include "policy/scholarship_rules.h"
@@ -133,6 +134,19 @@ void requireChangeable(Connection& connection, const TableDef& table, const std:
 {
     requireMarkingRules(connection, table, rowids, context);
     raise(write_checks::refusedMove(connection, table, rowids, values, context));
+    raise(messaging_rules::refusedChange(connection, table, rowids, values, context));
+}
+
+// After a write: conversations, members, invitations and messages reach only whom they may
+// (policy/messaging_rules.h), and the default groups follow the schools and classes written.
+void requireMessagingRows(Connection& connection, const TableDef& table, const std::vector<std::int64_t>& inserted,
+    const std::vector<std::int64_t>& updated, const AccessContext& context)
+{
+    raise(messaging_rules::refusedRows(connection, table, inserted, updated, context));
+    std::vector<std::int64_t> written = inserted;
+    written.insert(written.end(), updated.begin(), updated.end());
+    for (const auto& school : messaging_rules::schoolsWithGroupsToKeep(connection, table, written))
+        messaging_rules::keepDefaultGroups(connection, school);
 }
 
 // After a write: the rows as stored hold to their domains and to the marking rules.
@@ -176,6 +190,15 @@ struct BodyRow {
     std::vector<std::pair<const ColumnDef*, SqlValue>> values;
     QJsonObject source;
 };
+
+// The time a synced row was made is the server's: what a device sends for it is left out, and an insert takes the
+// server's clock, which the sync download brings back to the device.
+void dropServerTime(const TableDef& table, std::vector<std::pair<const ColumnDef*, SqlValue>>& values)
+{
+    if (!table.synced)
+        return;
+    std::erase_if(values, [](const auto& value) { return value.first->name == "created_at"; });
+}
 
 QJsonDocument parseBody(const httplib::Request& request, std::int64_t limit)
 {
@@ -486,6 +509,8 @@ void RestService::insert(const Request& request, httplib::Response& response)
     const TableDef& table = request.table;
     const QJsonDocument document = parseBody(request.http, m_settings.jsonMaxBytes);
     std::vector<BodyRow> rows = bodyRows(table, document, request.query.columns, request.prefer.missingDefault);
+    for (BodyRow& row : rows)
+        dropServerTime(table, row.values);
     const auto resolution = request.prefer.resolution;
     std::vector<std::string> target
         = request.query.onConflict.empty() ? std::vector<std::string> {"id"} : request.query.onConflict;
@@ -612,6 +637,7 @@ void RestService::insert(const Request& request, httplib::Response& response)
             result.rowids = inserted;
             result.rowids.insert(result.rowids.end(), updated.begin(), updated.end());
             requireWrittenRows(connection, table, result.rowids, context);
+            requireMessagingRows(connection, table, inserted, updated, context);
             result.allUpdates = inserted.empty() && result.unseen == 0 && !updated.empty();
             if (!unseen.empty()) {
                 // As fresh inserts, among the inserted rows.
@@ -688,6 +714,7 @@ void RestService::update(const Request& request, httplib::Response& response)
         const ColumnDef& column = bodyColumn(table, it.key().toStdString());
         values.emplace_back(&column, Policy::keptValue(table, column.name, bodyValue(column, it.value())));
     }
+    dropServerTime(table, values);
     const MatchedRows matched = matchBeforeWriting(request);
     answerWrite(
         request, response, 204, [&](Connection& connection, const AccessContext& context, std::vector<std::string>&) {
@@ -718,6 +745,7 @@ void RestService::update(const Request& request, httplib::Response& response)
             }
             requireAllowed(connection, table, result.rowids, updateAccess, context);
             requireWrittenRows(connection, table, result.rowids, context);
+            requireMessagingRows(connection, table, {}, result.rowids, context);
             return result;
         });
 }
@@ -739,6 +767,7 @@ void RestService::remove(const Request& request, httplib::Response& response)
                     "Rows of other tables still depend on this " + table.name + ".");
             // A mark, a column or a reopen grant is removed by those who may write it, while they may.
             requireMarkingRules(connection, table, result.rowids, context);
+            raise(messaging_rules::refusedDelete(connection, table, result.rowids, context));
             if (representation)
                 rows = rowsById(connection, request, context, result.rowids);
             if (table.synced)

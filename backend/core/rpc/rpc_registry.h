@@ -55,6 +55,8 @@ private:
 void registerStandardProcedures(RpcRegistry& registry);
 // Registers admit_application (the office admits an application, making the pupil with its code).
 void registerAdmissionProcedures(RpcRegistry& registry);
+// Registers may_open_thread, withdraw_message and touch_last_seen (messaging's calls to the server).
+void registerMessagingProcedures(RpcRegistry& registry);
 // Registers restore_deleted (a school's leadership puts rows of its recycle bin back).
 void registerRestoreProcedures(RpcRegistry& registry);
 // Registers org_top_students (an approved organisation reads a participating school's best results, anonymously).

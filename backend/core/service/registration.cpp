@@ -4,6 +4,7 @@
 #include "crypto/encoding.h"
 #include "db/database.h"
 #include "http/http_util.h"
+#include "policy/messaging_rules.h"
 #include "service/codes.h"
 #include "service/login_lookup.h"
 #include "service/service_error.h"
@@ -113,6 +114,7 @@ QJsonObject registerSchool(Connection& connection, const UserRecord& user, const
             principalName, user.email})
         .run();
 
+    messaging_rules::keepDefaultGroups(connection, schoolId);
     const std::string personId = personOf(connection, user, fullName);
     assignRole(connection, schoolId, personId, role.c_str());
     if (role == "proprietor" && !separatePrincipal)

@@ -257,7 +257,8 @@ std::string StorageService::store(
             if (!m_policy.storageAllowed(connection, context, where.bucket, where.path, insertAccess | updateAccess))
                 throw storage_error::denied();
             const auto existing = findObject(connection, where.bucket, where.path);
-            if (existing && !upsert)
+            // A file sent in a conversation is never replaced: its message names it.
+            if (existing && (!upsert || where.bucket == "message-attachments"))
                 throw storage_error::duplicate();
             ObjectRow row;
             row.id = existing ? existing->id : randomUuid();

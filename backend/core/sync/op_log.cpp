@@ -38,6 +38,10 @@ std::string prefixFor(AccessTerm::Kind kind)
         return "user:";
     case AccessTerm::Kind::ownPerson:
         return "person:";
+    case AccessTerm::Kind::ownPupil:
+        return "pupil:";
+    case AccessTerm::Kind::classMember:
+        return "class:";
     default:
         return {};
     }
@@ -720,6 +724,8 @@ void OpLog::reach(Connection& connection, const AccessTerm& term, const Values& 
     case AccessTerm::Kind::linkedStudent:
     case AccessTerm::Kind::ownUser:
     case AccessTerm::Kind::ownPerson:
+    case AccessTerm::Kind::ownPupil:
+    case AccessTerm::Kind::classMember:
         if (const auto value = valueOf(term.column); value && !value->empty())
             buckets.insert(prefixFor(term.kind) + *value);
         return;
@@ -803,6 +809,8 @@ std::set<std::string> OpLog::entitlement(Connection& connection, const AccessCon
     add("member:", context.memberSchools);
     add("student:", context.studentIds);
     add("person:", context.personIds);
+    add("pupil:", context.ownStudentIds);
+    add("class:", context.classIds);
     buckets.insert("user:" + context.uid);
     buckets.insert("global");
     if (!context.staffSchools.empty())

@@ -202,6 +202,10 @@ Schema buildSchema()
     indexOn("student", "student_current_class", {"current_sub_class_id"});
     indexOn("assessment", "assessment_offering_sequence", {"subject_offering_id", "sequence_id"});
     indexOn("mark", "mark_assessment", {"assessment_id"});
+    // The conversation list reads each conversation's newest message, its messages after the reader's marker and
+    // its member rows; a thread reads its messages in order.
+    indexOn("message", "message_conversation_sent", {"conversation_id", "sent_at"});
+    indexOn("conversation_member", "conversation_member_conversation", {"conversation_id"});
     return schema;
 }
 
