@@ -82,15 +82,6 @@ AccessTerm when(AccessTerm term, const std::string& column, std::optional<std::s
     return term;
 }
 
-// `column` points at a row of `table` reached by `inner`.
-AccessTerm via(const std::string& column, const std::string& table, const AccessTerm& inner, unsigned access)
-{
-    AccessTerm term = make(Kind::via, column, access);
-    term.table = table;
-    term.inner = std::make_shared<AccessTerm>(inner);
-    return term;
-}
-
 // Rows every member of the school reads, parents and pupils included.
 const std::set<std::string>& structuralTables()
 {
