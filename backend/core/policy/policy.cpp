@@ -180,7 +180,10 @@ std::string Policy::predicate(const TableDef& table, const std::string& alias, u
     const AccessContext& context, SqlParams& params) const
 {
     if (access == readAccess ? context.platformReader() : context.platformWriter()) {
-        if (table.name != "platform_user" || access == readAccess || context.platformRole == "super_admin")
+        // Platform admins review: they delete nothing, and schools and operator accounts are the super admins'.
+        const bool superAdmin = context.platformRole == "super_admin";
+        if (access == readAccess || superAdmin
+            || (!(access & deleteAccess) && table.name != "platform_user" && table.name != "school"))
             return sqlTrue;
     }
     std::string sql;
@@ -372,7 +375,13 @@ bool Policy::mayWriteColumn(const TableDef& table, const std::string& column, co
 {
     if (serverAssignedColumn(table.name, column))
         return inserting && !value;
-    if (context.platformWriter())
+    if (context.platformRole == "super_admin")
+        return true;
+    // A platform admin reviews organisations (their status and its note) and edits none of their profiles.
+    if (context.platformWriter() && table.name == "organization")
+        return column == "status" || column == "reviewed_by" || column == "reviewed_at" || column == "review_note"
+            || column == "updated_at";
+    if (context.platformWriter() && table.name != "school")
         return true;
     // An audit row names who acted: the caller, never anybody else.
     if (table.name == "audit_log" && column == "actor_auth_uid")

@@ -83,6 +83,10 @@ void ProductService::mount(httplib::Server& server)
     server.Post("/parent/phone-available", route(&ProductService::parentPhoneAvailable));
     server.Post("/staff/create", route(&ProductService::createStaff));
     server.Post("/students/link-parents", route(&ProductService::linkParents));
+    server.Post("/schools/verify", route(&ProductService::verifySchool));
+    server.Post("/schools/reject", route(&ProductService::rejectSchool));
+    server.Post("/schools/revoke", route(&ProductService::revokeSchool));
+    server.Post("/platform/delete", route(&ProductService::deletePermanently));
 }
 
 void ProductService::version(const httplib::Request&, httplib::Response& response)

@@ -27,7 +27,9 @@ struct UserRecord;
 // staff or pupil record more tightly per code). With the user's token: POST /registration/complete,
 // POST /auth/reset-request, POST /staff/create, which registers a member of staff (201), and
 // POST /students/link-parents (a school's office connects a pupil to the parent accounts that proved the guardian's
-// e-mail or phone; answers {"linked": n}; limited per school and per caller).
+// e-mail or phone; answers {"linked": n}; limited per school and per caller). For the platform's operators only:
+// POST /schools/verify, /schools/reject and /schools/revoke ({"school_id"[, "reason"]}, operators who review) and
+// POST /platform/delete ({"kind", "id"[, "confirm_name"]}, super admins), each answering 200 {"ok": true}.
 class ProductService {
 public:
     ProductService(
@@ -47,6 +49,12 @@ private:
     void schoolSignUp(const httplib::Request& request, httplib::Response& response);
     void parentPhoneAvailable(const httplib::Request& request, httplib::Response& response);
     void linkParents(const httplib::Request& request, httplib::Response& response);
+    // platform_routes.cpp: the operators' decisions on schools and permanent deletion.
+    void verifySchool(const httplib::Request& request, httplib::Response& response);
+    void rejectSchool(const httplib::Request& request, httplib::Response& response);
+    void revokeSchool(const httplib::Request& request, httplib::Response& response);
+    void deletePermanently(const httplib::Request& request, httplib::Response& response);
+    void decideOnSchool(const httplib::Request& request, httplib::Response& response, int decision);
     // The hash of a sign-up's password; weak_password when it is shorter than the server's minimum.
     std::string signUpPasswordHash(const std::string& password) const;
     // Runs a record's claim in a write transaction; a wrong answer is answered once its count has committed.

@@ -8,6 +8,7 @@
 #include "features/broadsheets/presentation/academia_pages.h"
 #include "features/class_results/presentation/class_results_pages.h"
 #include "features/classes/presentation/classes_pages.h"
+#include "features/console/presentation/platform_pages.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/departments/presentation/departments_pages.h"
 #include "features/discipline/presentation/discipline_pages.h"
@@ -69,6 +70,7 @@ void registerFeaturePages()
     });
     settings::registerRecycleBinPage(
         [](const QString& schoolId) { return std::make_unique<recycle_bin::RecycleBinPage>(schoolId); });
+    console::registerPlatformPages();
     academics::registerAcademicsPages();
     classes::registerClassesPages();
     settings::registerSettingsPages();

@@ -50,8 +50,21 @@ QCoro::Task<QJsonValue> HttpProductServiceClient::get(QString path, std::optiona
     co_return co_await std::move(call);
 }
 
-QCoro::Task<QJsonValue> HttpProductServiceClient::send(
-    QByteArray method, QString path, std::optional<QByteArray> body, std::optional<QString> bearerToken)
+QCoro::Task<ServiceAnswer> ProductServiceClient::postForAnswer(
+    QString path, QByteArray json, std::optional<QString> bearerToken)
+{
+    try {
+        QCoro::Task<QJsonValue> call = postText(std::move(path), std::move(json), std::move(bearerToken));
+        const QJsonValue answer = co_await std::move(call);
+        co_return ServiceAnswer {200, answer};
+    } catch (const ProductServiceException& refusal) {
+        co_return ServiceAnswer {
+            refusal.status(), refusal.answeredJson() ? QJsonValue(refusal.body()) : QJsonValue(QJsonValue::Null)};
+    }
+}
+
+session::HttpRequest HttpProductServiceClient::requestFor(
+    QByteArray method, QString path, std::optional<QByteArray> body, std::optional<QString> bearerToken) const
 {
     session::HttpRequest request;
     request.method = std::move(method);
@@ -62,8 +75,27 @@ QCoro::Task<QJsonValue> HttpProductServiceClient::send(
         request.setHeader("Authorization", "Bearer " + bearerToken->toUtf8());
     if (body)
         request.body = std::move(*body);
+    return request;
+}
 
-    const session::HttpResponse response = co_await m_transport->send(std::move(request));
+QCoro::Task<ServiceAnswer> HttpProductServiceClient::postForAnswer(
+    QString path, QByteArray json, std::optional<QString> bearerToken)
+{
+    QCoro::Task<session::HttpResponse> sending
+        = m_transport->send(requestFor("POST", std::move(path), std::move(json), std::move(bearerToken)));
+    const session::HttpResponse response = co_await std::move(sending);
+    QJsonParseError parsed {};
+    const QJsonDocument document = QJsonDocument::fromJson("[" + response.body + "]", &parsed);
+    const bool isJson = parsed.error == QJsonParseError::NoError && document.array().size() == 1;
+    co_return ServiceAnswer {response.status, isJson ? document.array().at(0) : QJsonValue(QJsonValue::Null)};
+}
+
+QCoro::Task<QJsonValue> HttpProductServiceClient::send(
+    QByteArray method, QString path, std::optional<QByteArray> body, std::optional<QString> bearerToken)
+{
+    QCoro::Task<session::HttpResponse> sending
+        = m_transport->send(requestFor(std::move(method), std::move(path), std::move(body), std::move(bearerToken)));
+    const session::HttpResponse response = co_await std::move(sending);
 
     // Wrapped in an array so that any JSON value parses, scalars included.
     QJsonParseError parsed {};

@@ -13,9 +13,16 @@
 
 namespace quillora::session {
 class HttpTransport;
-}
+struct HttpRequest;
+} // namespace quillora::session
 
 namespace quillora::product {
+
+// An answer of the product's service whatever its status: the status and the body as JSON (null when it is not).
+struct ServiceAnswer {
+    int status = 0;
+    QJsonValue body;
+};
 
 // The product's own HTTP service. Calls send JSON ("Content-Type: application/json") and, when a token is given,
 // "Authorization: Bearer <token>"; they set no time-out of their own. A 200 or 201 answer gives its JSON value (an
@@ -35,6 +42,10 @@ public:
     // default the text is read as an object and sent with post().
     virtual QCoro::Task<QJsonValue> postText(
         QString path, QByteArray json, std::optional<QString> bearerToken = std::nullopt);
+    // POST `path` with a body already written as JSON text, answering the status and body of any answer, for calls
+    // whose success is one exact status; only no answer at all throws. By default read from postText().
+    virtual QCoro::Task<ServiceAnswer> postForAnswer(
+        QString path, QByteArray json, std::optional<QString> bearerToken = std::nullopt);
 };
 
 // The client over HTTP at the configured address.
@@ -50,8 +61,12 @@ public:
     QCoro::Task<QJsonValue> get(QString path, std::optional<QString> bearerToken = std::nullopt) override;
     QCoro::Task<QJsonValue> postText(
         QString path, QByteArray json, std::optional<QString> bearerToken = std::nullopt) override;
+    QCoro::Task<ServiceAnswer> postForAnswer(
+        QString path, QByteArray json, std::optional<QString> bearerToken = std::nullopt) override;
 
 private:
+    session::HttpRequest requestFor(
+        QByteArray method, QString path, std::optional<QByteArray> body, std::optional<QString> bearerToken) const;
     QCoro::Task<QJsonValue> send(
         QByteArray method, QString path, std::optional<QByteArray> body, std::optional<QString> bearerToken);
 
