@@ -1,6 +1,7 @@
 // `quillora-backend --copy-to`: the server's SQLite store copied into an empty PostgreSQL database, both compared
 // table by table; a database that is not empty refused, a row that does not fit or a connection lost half way
 // leaving it empty, a big school copied whole, and every kind of difference between the two stores found.
+#include "support/demo_rows.h"
 #include "support/scratch_postgres.h"
 
 #include "data/demo/demo_school.h"
@@ -136,32 +137,7 @@ void TestBackendStoreCopy::seed(const std::function<void(Connection&)>& more)
 void TestBackendStoreCopy::seedBigSchool()
 {
     const quillora::demo::DemoSchool school = quillora::demo::generateSchool({}, 2026);
-    seed([&school](Connection& connection) {
-        for (const auto& table : school.tables) {
-            QStringList numbered;
-            for (int i = 1; i <= table.columns.size(); ++i)
-                numbered << QStringLiteral("?%1").arg(i);
-            const std::string sql = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (%3)")
-                                        .arg(table.name, table.columns.join(QStringLiteral("\", \"")),
-                                            numbered.join(QStringLiteral(", ")))
-                                        .toStdString();
-            for (const auto& row : table.rows) {
-                std::vector<SqlValue> values;
-                for (const auto& value : row) {
-                    if (value.isNull())
-                        values.emplace_back(std::monostate {});
-                    else if (value.typeId() == QMetaType::Double)
-                        values.emplace_back(value.toDouble());
-                    else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong
-                        || value.typeId() == QMetaType::Bool)
-                        values.emplace_back(std::int64_t(value.toLongLong()));
-                    else
-                        values.emplace_back(value.toString().toStdString());
-                }
-                connection.prepare(sql).bindAll(values).run();
-            }
-        }
-    });
+    seed([&school](Connection& connection) { quillora::test::insertDemoRows(connection, school); });
 }
 
 // After the copy the table of both stores agrees and exits 0; a server on the database (and the same folder)

@@ -7,6 +7,7 @@
 
 #include "db/database.h"
 #include "keys.h"
+#include "support/demo_rows.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,6 +69,12 @@ std::string Server::scalar(const std::string& query)
             return QString::number(*real).toStdString();
         return std::get<std::string>(*value);
     });
+}
+
+void Server::seedSchool(const demo::DemoSchool& school)
+{
+    m_backend->database().write(
+        [&school](backend::Connection& connection) { quillora::test::insertDemoRows(connection, school); });
 }
 
 std::pair<QString, std::string> Server::signUp(const std::string& email)

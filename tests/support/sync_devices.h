@@ -23,6 +23,10 @@ namespace quillora::session {
 class BackendClient;
 }
 
+namespace quillora::demo {
+struct DemoSchool;
+}
+
 namespace quillora::sync::testing {
 
 // The server over one data folder; it can be stopped and started again on the same port.
@@ -44,6 +48,8 @@ public:
     std::string scalar(const std::string& query);
     // Signs a new user up; its access token and user id.
     std::pair<QString, std::string> signUp(const std::string& email);
+    // Writes every row of a generated school, in one transaction, as the server's own writes (with its op log).
+    void seedSchool(const demo::DemoSchool& school);
 
 private:
     QTemporaryDir m_dir;

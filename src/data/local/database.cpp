@@ -50,8 +50,9 @@ void checkpointAfterFirstSync(detail::Connection& connection) noexcept
 
 // The applier waits longer than the interface for a busy writer: it runs on its own thread.
 constexpr int applierBusyTimeoutMs = 30000;
-// Download batches touch pages all over the tables' id indexes; a larger cache keeps them from spilling.
-constexpr int applierCacheKiB = 65536;
+// Download batches touch pages all over the tables' id indexes; a larger cache keeps them from spilling, but it is
+// held for as long as the device runs, and a first sync fills it whatever the school's size.
+constexpr int applierCacheKiB = 16384;
 
 } // namespace
 
@@ -70,7 +71,8 @@ struct ApplierContext::TableStatements {
     // A plain insert that does nothing where the row is there: unlike a replacing insert into an indexed table,
     // it needs no statement journal.
     detail::PreparedStatement insert;
-    QStringList columns;
+    // The columns after the id, by their names in UTF-8 (as a row's JSON text names them).
+    std::vector<QByteArray> columns;
 };
 
 struct ApplierContext::Statements {
@@ -156,9 +158,9 @@ ApplierContext::TableStatements* ApplierContext::statementsFor(const QString& ta
     if (found == m_statements.tables.end()) {
         std::optional<TableStatements> statements;
         if (const auto sql = applierStatementsFor(m_schema, table)) {
-            QStringList columns;
+            std::vector<QByteArray> columns;
             for (const auto& column : m_schema.table(table)->columns)
-                columns.append(column.name);
+                columns.push_back(column.name.toUtf8());
             statements
                 = TableStatements {m_connection.prepareStatement(sql->put), m_connection.prepareStatement(sql->remove),
                     m_connection.prepareStatement(sql->insert), std::move(columns)};
@@ -168,7 +170,7 @@ ApplierContext::TableStatements* ApplierContext::statementsFor(const QString& ta
     return found->second ? &*found->second : nullptr;
 }
 
-bool ApplierContext::put(const QString& table, const QString& id, const QJsonObject& row)
+bool ApplierContext::put(const QString& table, const QString& id, QByteArrayView rowJson)
 {
     auto* statements = statementsFor(table);
     if (!statements)
@@ -176,8 +178,7 @@ bool ApplierContext::put(const QString& table, const QString& id, const QJsonObj
     detail::BoundRow& values = m_statements.row;
     values.clear();
     values.addText(id);
-    for (const auto& column : std::as_const(statements->columns))
-        values.add(row.value(column));
+    values.addJsonColumns(rowJson, statements->columns);
     const auto bind = [&values](sqlite3_stmt* statement) { return values.bind(statement, 1); };
     // A first sync (the held transaction) finds most rows new: they are inserted, and replaced only when there.
     if (m_held) {
@@ -189,9 +190,9 @@ bool ApplierContext::put(const QString& table, const QString& id, const QJsonObj
     return true;
 }
 
-bool ApplierContext::put(const QString& table, const QString& id, QByteArrayView rowJson)
+bool ApplierContext::put(const QString& table, const QString& id, const QJsonObject& row)
 {
-    return put(table, id, QJsonDocument::fromJson(rowJson.toByteArray()).object());
+    return put(table, id, QJsonDocument(row).toJson(QJsonDocument::Compact));
 }
 
 bool ApplierContext::remove(const QString& table, const QString& id)

@@ -4,7 +4,6 @@
 #include "data/local/database.h"
 
 #include <QCryptographicHash>
-#include <QJsonDocument>
 
 #include <map>
 
@@ -47,16 +46,16 @@ std::optional<qint64> heldChecksum(ApplierContext& context, const DownloadChange
 
 // Keeps the bucket's entry for a put (with the row's text when staged, without when the app's table holds it).
 // `values` is scratch space, reused from change to change.
-void keepEntry(ApplierContext& context, const DownloadChange& change, const QString* data, TotalsChange& totals,
-    detail::BoundRow& values)
+void keepEntry(
+    ApplierContext& context, const DownloadChange& change, bool staged, TotalsChange& totals, detail::BoundRow& values)
 {
     values.clear();
     values.addText(change.bucket);
     values.addText(change.table);
     values.addText(change.id);
     values.addInteger(change.opId);
-    if (data)
-        values.addText(*data);
+    if (staged)
+        values.addUtf8(change.data);
     else
         values.addNull();
     values.addInteger(change.checksum);
@@ -72,7 +71,8 @@ void keepEntry(ApplierContext& context, const DownloadChange& change, const QStr
     }
     totals.checksum += change.checksum - heldChecksum(context, change).value_or(0);
     context.execute(u"UPDATE qs_row SET op_id = ?, data = ?, crc = ? WHERE tbl = ? AND row_id = ? AND bucket = ?"_s,
-        {change.opId, data ? QVariant(*data) : QVariant(), change.checksum, change.table, change.id, change.bucket});
+        {change.opId, staged ? QVariant(QString::fromUtf8(change.data)) : QVariant(), change.checksum, change.table,
+            change.id, change.bucket});
 }
 
 void dropEntry(ApplierContext& context, const DownloadChange& change, TotalsChange& totals)
@@ -291,12 +291,12 @@ QCoro::Task<std::vector<BucketMismatch>> DownloadState::store(DownloadAnswer ans
             const bool put = change.kind == DownloadChange::Kind::put;
             if (put && fresh.contains(change.bucket)) {
                 context.put(change.table, change.id, change.data);
-                keepEntry(context, change, nullptr, bucketTotals, values);
+                keepEntry(context, change, false, bucketTotals, values);
                 continue;
             }
             if (put) {
-                const QString text = QString::fromUtf8(QJsonDocument(change.data).toJson(QJsonDocument::Compact));
-                keepEntry(context, change, &text, bucketTotals, values);
+                // Kept as the service wrote it: the checksum is of that text.
+                keepEntry(context, change, true, bucketTotals, values);
             } else {
                 dropEntry(context, change, bucketTotals);
             }

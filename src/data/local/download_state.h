@@ -2,8 +2,9 @@
 
 #include "data/local/async_mutex.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
-#include <QJsonObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,8 @@ namespace quillora::local {
 
 class Database;
 
-// One change of a sync answer: a put carries the row and the service's checksum of it.
+// One change of a sync answer: a put carries the row, as its JSON object text where it lies in the answer's text
+// (which the answer holds), and the service's checksum of it.
 struct DownloadChange {
     enum class Kind { put, remove };
     Kind kind = Kind::put;
@@ -27,7 +29,7 @@ struct DownloadChange {
     QString table;
     QString id;
     qint64 opId = 0;
-    QJsonObject data;
+    QByteArrayView data;
     qint64 checksum = 0;
 };
 
@@ -40,6 +42,8 @@ struct BucketSummary {
 
 // One answer of the sync service, to store in one transaction.
 struct DownloadAnswer {
+    // The text the changes' rows lie in.
+    QByteArray text;
     QStringList droppedBuckets; // removed or reset: their rows go, they are fetched from the start
     std::vector<DownloadChange> changes;
     std::vector<BucketSummary> buckets; // each one's cursor moves to `cursor`

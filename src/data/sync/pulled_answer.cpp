@@ -1,5 +1,7 @@
 #include "data/sync/pulled_answer.h"
 
+#include "data/local/json_text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,67 +12,9 @@ namespace quillora::sync {
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-const char* skipBlanks(const char* at, const char* end)
-{
-    while (at < end && isBlank(*at))
-        ++at;
-    return at;
-}
-
-// Past the string that starts at `at` (its opening quote); null when it does not end.
-const char* skipString(const char* at, const char* end)
-{
-    for (++at; at < end; ++at) {
-        if (*at == '\\')
-            ++at;
-        else if (*at == '"')
-            return at + 1;
-    }
-    return nullptr;
-}
-
-// Past the value that starts at `at`, found by its brackets and quotes alone (what lies inside is read
-// later); null when it does not end.
-const char* skipValue(const char* at, const char* end)
-{
-    if (at >= end)
-        return nullptr;
-    if (*at == '"')
-        return skipString(at, end);
-    if (*at != '{' && *at != '[') {
-        while (at < end && *at != ',' && *at != '}' && *at != ']' && !isBlank(*at))
-            ++at;
-        return at < end ? at : nullptr;
-    }
-    int depth = 0;
-    while (at < end) {
-        switch (*at) {
-        case '"':
-            at = skipString(at, end);
-            if (!at)
-                return nullptr;
-            continue;
-        case '{':
-        case '[':
-            ++depth;
-            break;
-        case '}':
-        case ']':
-            if (--depth == 0)
-                return at + 1;
-            break;
-        default:
-            break;
-        }
-        ++at;
-    }
-    return nullptr;
-}
+using local::detail::skipJsonBlanks;
+using local::detail::skipJsonString;
+using local::detail::skipJsonValue;
 
 // The answer's members but its changes, as the text of one object, and where the changes' list sits.
 struct Split {
@@ -83,25 +27,25 @@ std::optional<Split> split(const QByteArray& body)
 {
     const char* begin = body.constData();
     const char* end = begin + body.size();
-    const char* at = skipBlanks(begin, end);
+    const char* at = skipJsonBlanks(begin, end);
     if (at >= end || *at != '{')
         return std::nullopt;
     Split found;
     found.head.reserve(512);
     found.head.append('{');
-    at = skipBlanks(at + 1, end);
+    at = skipJsonBlanks(at + 1, end);
     while (at < end && *at != '}') {
         if (*at != '"')
             return std::nullopt;
-        const char* keyEnd = skipString(at, end);
+        const char* keyEnd = skipJsonString(at, end);
         if (!keyEnd)
             return std::nullopt;
         const QByteArrayView key(at, keyEnd);
-        at = skipBlanks(keyEnd, end);
+        at = skipJsonBlanks(keyEnd, end);
         if (at >= end || *at != ':')
             return std::nullopt;
-        const char* value = skipBlanks(at + 1, end);
-        const char* valueEnd = skipValue(value, end);
+        const char* value = skipJsonBlanks(at + 1, end);
+        const char* valueEnd = skipJsonValue(value, end);
         if (!valueEnd)
             return std::nullopt;
         if (key == "\"changes\"") {
@@ -112,11 +56,11 @@ std::optional<Split> split(const QByteArray& body)
                 found.head.append(',');
             found.head.append(key.data(), key.size()).append(':').append(value, valueEnd - value);
         }
-        at = skipBlanks(valueEnd, end);
+        at = skipJsonBlanks(valueEnd, end);
         if (at < end && *at == ',')
-            at = skipBlanks(at + 1, end);
+            at = skipJsonBlanks(at + 1, end);
     }
-    if (at >= end || skipBlanks(at + 1, end) != end)
+    if (at >= end || skipJsonBlanks(at + 1, end) != end)
         return std::nullopt;
     found.head.append('}');
     return found;
@@ -158,28 +102,123 @@ std::optional<PulledAnswer> readAnswerHead(const QByteArray& body)
     return pulled;
 }
 
+namespace {
+
+// A string member's value as text; none when it is no string.
+std::optional<QString> pulledText(QByteArrayView value)
+{
+    if (value.size() < 2 || value.front() != '"')
+        return std::nullopt;
+    const QByteArrayView inside = value.sliced(1, value.size() - 2);
+    if (!inside.contains('\\'))
+        return QString::fromUtf8(inside);
+    QByteArray unescaped;
+    if (!local::detail::appendJsonUnescaped(inside, unescaped))
+        return std::nullopt;
+    return QString::fromUtf8(unescaped);
+}
+
+// The same for names that repeat from change to change (buckets, tables): the last one's text is shared.
+struct PulledName {
+    QByteArrayView raw;
+    QString text;
+
+    bool read(QByteArrayView value)
+    {
+        if (!text.isNull() && value == raw)
+            return true;
+        std::optional<QString> read = pulledText(value);
+        if (!read)
+            return false;
+        raw = value;
+        text = std::move(*read);
+        return true;
+    }
+};
+
+// A number written as a string ("1043") or as a number.
+qint64 pulledNumber(QByteArrayView value)
+{
+    if (value.size() >= 2 && value.front() == '"')
+        value = value.sliced(1, value.size() - 2);
+    local::detail::JsonNumber number;
+    return local::detail::readJsonNumber(value, number) && number.whole ? number.integer : 0;
+}
+
+// One change read from its object's text, the row's text left where it lies; false when it is no change.
+bool readPulledChange(QByteArrayView object, PulledName& bucket, PulledName& table, local::DownloadChange& change)
+{
+    local::detail::JsonMembers members(object);
+    local::detail::JsonMember member;
+    bool put = false;
+    bool named = false;
+    while (members.next(member)) {
+        const QByteArrayView name = member.name;
+        if (name == "op") {
+            put = member.value == "\"put\"";
+        } else if (name == "bucket") {
+            if (!bucket.read(member.value))
+                return false;
+        } else if (name == "table") {
+            if (!table.read(member.value))
+                return false;
+        } else if (name == "id") {
+            std::optional<QString> id = pulledText(member.value);
+            if (!id)
+                return false;
+            change.id = std::move(*id);
+            named = true;
+        } else if (name == "op_id") {
+            change.opId = pulledNumber(member.value);
+        } else if (name == "checksum") {
+            change.checksum = pulledNumber(member.value);
+        } else if (name == "data") {
+            change.data = member.value;
+        }
+    }
+    if (!members.complete() || !named)
+        return false;
+    change.kind = put ? local::DownloadChange::Kind::put : local::DownloadChange::Kind::remove;
+    // A put whose row is no object puts a row of NULLs, as an empty object does.
+    if (!put)
+        change.data = {};
+    else if (change.data.isEmpty() || change.data.front() != '{')
+        change.data = "{}";
+    change.bucket = bucket.text;
+    change.table = table.text;
+    return true;
+}
+
+} // namespace
+
 bool readAnswerChanges(const QByteArray& body, PulledAnswer& answer)
 {
     if (answer.changesFrom < 0)
         return true; // an answer without changes
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(
-        QByteArray::fromRawData(body.constData() + answer.changesFrom, answer.changesTo - answer.changesFrom),
-        &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray())
+    // The changes' rows stay in the answer's text, which the answer holds: nothing of them is copied.
+    answer.stored.text = body;
+    const char* at = body.constData() + answer.changesFrom;
+    const char* end = body.constData() + answer.changesTo;
+    if (at >= end || *at != '[')
         return false;
-    const QJsonArray changes = document.array();
     auto& stored = answer.stored.changes;
-    stored.reserve(std::size_t(changes.size()));
-    for (const auto& value : changes) {
-        const QJsonObject change = value.toObject();
-        const bool put = change.value(u"op").toString() == u"put";
-        stored.push_back({put ? local::DownloadChange::Kind::put : local::DownloadChange::Kind::remove,
-            change.value(u"bucket").toString(), change.value(u"table").toString(), change.value(u"id").toString(),
-            change.value(u"op_id").toString().toLongLong(), put ? change.value(u"data").toObject() : QJsonObject(),
-            change.value(u"checksum").toInteger()});
+    PulledName bucket;
+    PulledName table;
+    at = skipJsonBlanks(at + 1, end);
+    while (at < end && *at != ']') {
+        const char* changeEnd = *at == '{' ? skipJsonValue(at, end) : nullptr;
+        if (!changeEnd)
+            return false;
+        local::DownloadChange& change = stored.emplace_back();
+        if (!readPulledChange(QByteArrayView(at, changeEnd), bucket, table, change))
+            return false;
+        at = skipJsonBlanks(changeEnd, end);
+        if (at < end && *at == ',')
+            at = skipJsonBlanks(at + 1, end);
+        else if (at >= end || *at != ']')
+            return false;
     }
-    return true;
+    return at < end && skipJsonBlanks(at + 1, end) == end;
 }
 
 std::optional<PulledAnswer> parsePulledAnswer(const QByteArray& body)

@@ -178,6 +178,51 @@ private Q_SLOTS:
         QCOMPARE(run((*m_db)->get(u"SELECT count(*) AS n FROM sub_class"_s))[u"n"].toInt(), 2);
     }
 
+    // A downloaded row's values are bound straight from its JSON text, as the row was written: escapes undone
+    // (surrogate pairs joined), whole numbers as integers however written, true and false as 1 and 0, objects and
+    // arrays as their compact JSON text, absent and unknown members left out, and text that is no object a row of
+    // NULLs.
+    void applierBindsTheValuesTheRowTextHolds_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("score");
+        QTest::newRow("plain") << QByteArray(R"({"remark":"plain","version":3,"score":12.5})") << u"'plain'"_s << u"3"_s
+                               << u"12.5"_s;
+        QTest::newRow("escapes") << QByteArray(
+            "{\"remark\":\"\\u00e9t\\u00e9 \\ud83d\\ude00 \\\"q\\\" \\\\ \\/ \\t.\"}")
+                                 << u"'\u00e9t\u00e9 \U0001F600 \"q\" \\ / \t.'"_s << u"NULL"_s << u"NULL"_s;
+        QTest::newRow("a lone surrogate")
+            << QByteArray(R"({"remark":"a\ud83d b"})") << u"'a\uFFFD b'"_s << u"NULL"_s << u"NULL"_s;
+        QTest::newRow("empty text, null, booleans")
+            << QByteArray(R"({"remark":"","version":true,"score":null})") << u"''"_s << u"1"_s << u"NULL"_s;
+        QTest::newRow("whole numbers however written")
+            << QByteArray(R"( { "version" : 1e2 , "score" : -0 , "remark" : false } )") << u"'0'"_s << u"100"_s
+            << u"0.0"_s;
+        QTest::newRow("an object and an array")
+            << QByteArray(R"({"remark":{"b":1,"a":[1, 2]},"version":[3]})")
+            << QString::fromLatin1(R"('{"a":[1,2],"b":1}')") << u"'[3]'"_s << u"NULL"_s;
+        QTest::newRow("escaped member names, unknown members")
+            << QByteArray(R"({"rem\u0061rk":"x","other":{"remark":"no"},"version":7.0})") << u"'x'"_s << u"7"_s
+            << u"NULL"_s;
+        QTest::newRow("no object") << QByteArray(R"({"remark":"x","version":)") << u"NULL"_s << u"NULL"_s << u"NULL"_s;
+    }
+
+    void applierBindsTheValuesTheRowTextHolds()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, remark);
+        QFETCH(QString, version);
+        QFETCH(QString, score);
+        run((*m_db)->applierTransaction([&row](ApplierContext& sync) { sync.put(u"mark"_s, u"m1"_s, row); }));
+        const Row stored = run((*m_db)->get(
+            u"SELECT quote(remark) AS r, quote(version) AS v, quote(score) AS s FROM mark WHERE id = 'm1'"_s));
+        QCOMPARE(stored[u"r"].toString(), remark);
+        QCOMPARE(stored[u"v"].toString(), version);
+        QCOMPARE(stored[u"s"].toString(), score);
+    }
+
     void applierUpsertsAndRemovesWithoutQueueing()
     {
         DownloadBatch batch {{

@@ -62,8 +62,10 @@ void TestPulledAnswer::readsTheHeadThenTheChanges()
     QCOMPARE(changes[0].kind, local::DownloadChange::Kind::put);
     QCOMPARE(changes[0].opId, qint64(41));
     QCOMPARE(changes[0].checksum, qint64(11));
-    QCOMPARE(changes[0].data.value(u"note").toString(), u"a ] } \" \\ changes"_s);
-    QCOMPARE(changes[0].data.value(u"score").toInt(), 7);
+    // The row is its text as it stands in the answer, held by the answer.
+    QCOMPARE(changes[0].data.toByteArray(), QByteArray(R"({"id":"m1","score":7,"note":"a ] } \" \\ changes"})"));
+    QVERIFY(changes[0].data.data() >= answer->stored.text.constData()
+        && changes[0].data.data() < answer->stored.text.constData() + answer->stored.text.size());
     QCOMPARE(changes[1].kind, local::DownloadChange::Kind::remove);
     QCOMPARE(changes[1].bucket, u"global"_s);
     QCOMPARE(changes[1].id, u"m0"_s);
