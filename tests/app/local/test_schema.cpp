@@ -114,6 +114,8 @@ private Q_SLOTS:
             {u"student"_s, {u"student_current_class(current_sub_class_id)"_s}},
             {u"assessment"_s, {u"assessment_offering_sequence(subject_offering_id,sequence_id)"_s}},
             {u"mark"_s, {u"mark_assessment(assessment_id)"_s}},
+            {u"message"_s, {u"message_conversation_sent(conversation_id,sent_at)"_s}},
+            {u"conversation_member"_s, {u"conversation_member_conversation(conversation_id)"_s}},
         };
         for (const auto& table : appSchema().tables)
             QCOMPARE(declaredIndexes(**m_db, table.name), expected.value(table.name));

@@ -365,8 +365,9 @@ private Q_SLOTS:
         QTest::newRow("auth: too many") << failed(
             AuthException(429, u"over_email_send_rate_limit"_s, u"Email rate limit exceeded"_s))
                                         << texts->errorTooManyAttempts();
-        QTest::newRow("other auth failure: its message, no code")
-            << failed(AuthException(500, u"unexpected_failure"_s, u"Database error"_s)) << u"Database error"_s;
+        QTest::newRow("other auth failure: a general text, never the server's own")
+            << failed(AuthException(500, u"unexpected_failure"_s, u"Database error"_s))
+            << texts->errorServerRefused() + u' ' + texts->errorTryAgainHint();
         QTest::newRow("a refused step: its own text")
             << failed(SignUpFailure(texts->signUpStaffPhoneMismatch())) << texts->signUpStaffPhoneMismatch();
         QTest::newRow("the service's answer without an address")
