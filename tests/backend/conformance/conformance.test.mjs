@@ -488,7 +488,8 @@ const rpcCases = [
   },
 ];
 
-const bucket = 'message-attachments';
+// The school's own papers: its principal files, reads, moves and removes them under the school's folder.
+const bucket = 'school-documents';
 const bytes = (text) => new Blob([text], { type: 'text/plain' });
 
 const storageCases = [
