@@ -34,12 +34,7 @@ const std::vector<std::string>& libraryRemoverRoles()
 AccessTerm libraryTerm(
     AccessTerm::Kind kind, const std::string& column, unsigned access, const std::vector<std::string>& roles = {})
 {
-    AccessTerm term;
-    term.kind = kind;
-    term.column = column;
-    term.access = access;
-    term.roles = roles;
-    return term;
+    return AccessTerm::of(kind, column, access, roles);
 }
 
 bool holdsLibraryRole(const AccessContext& context, const std::string& school, const std::vector<std::string>& roles)

@@ -7,11 +7,7 @@ namespace {
 using Kind = AccessTerm::Kind;
 AccessTerm messagingTerm(Kind kind, const std::string& column, unsigned access = readAccess)
 {
-    AccessTerm term;
-    term.kind = kind;
-    term.column = column;
-    term.access = access;
-    return term;
+    return AccessTerm::of(kind, column, access);
 }
 
 AccessTerm messagingWhen(AccessTerm term, const std::string& column, const std::string& value)

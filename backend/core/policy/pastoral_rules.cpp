@@ -35,12 +35,7 @@ const std::vector<std::string>& caseHandlers()
 AccessTerm pastoralTerm(
     AccessTerm::Kind kind, const std::string& column, unsigned access, const std::vector<std::string>& roles = {})
 {
-    AccessTerm term;
-    term.kind = kind;
-    term.column = column;
-    term.access = access;
-    term.roles = roles;
-    return term;
+    return AccessTerm::of(kind, column, access, roles);
 }
 
 bool pastoralHolds(

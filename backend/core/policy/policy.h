@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillora::backend {
@@ -79,6 +80,16 @@ struct AccessTerm {
     std::vector<std::string> roles; // for roleSchool
     // Also required: each column equals its value (or IS NULL when it has none).
     std::vector<std::pair<std::string, std::optional<std::string>>> when;
+    // A term of `kind` on `column`, granting `access` (to holders of `roles`, for roleSchool).
+    static AccessTerm of(Kind kind, std::string column, unsigned access, std::vector<std::string> roles = {})
+    {
+        AccessTerm term;
+        term.kind = kind;
+        term.column = std::move(column);
+        term.access = access;
+        term.roles = std::move(roles);
+        return term;
+    }
 };
 
 // The access rules, in one place, standing for the hosted row-level security (and, later, deciding which

@@ -15,11 +15,7 @@ using ScholarshipValues = std::vector<std::pair<const ColumnDef*, SqlValue>>;
 
 AccessTerm scholarshipTerm(Kind kind, const std::string& column, unsigned access)
 {
-    AccessTerm made;
-    made.kind = kind;
-    made.column = column;
-    made.access = access;
-    return made;
+    return AccessTerm::of(kind, column, access);
 }
 
 AccessTerm scholarshipVia(const std::string& column, const std::string& table, const AccessTerm& inner, unsigned access)
